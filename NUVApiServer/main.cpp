@@ -1,0 +1,7 @@
+#include <cstdio>
+
+int main()
+{
+    std::printf("NUVApiServer\n");
+    return 0;
+}

@@ -1,0 +1,7 @@
+#include <cstdio>
+
+int main()
+{
+    std::printf("NUVMouseServer\n");
+    return 0;
+}

@@ -1,0 +1,7 @@
+#include <cstdio>
+
+int main()
+{
+    std::printf("NUVPlayer\n");
+    return 0;
+}

@@ -1,0 +1,7 @@
+#include <cstdio>
+
+int main()
+{
+    std::printf("audiorecv\n");
+    return 0;
+}

@@ -1,0 +1,7 @@
+#include <cstdio>
+
+int main()
+{
+    std::printf("audiosend\n");
+    return 0;
+}

@@ -1,0 +1,62 @@
+# Helpers shared by every folder of the tree.
+
+# tessalo_add_qtest(NAME <name> SOURCES <files...> LIBS <targets...> [LOCKS <resources...>] [TIMEOUT <s>])
+# Builds one Qt Test program and registers it with CTest. Every test gets the
+# location of the running services and of the built programs through its
+# environment; LOCKS names fixed ports (port9984, ...) the test binds, so CTest
+# never runs two tests that need the same port at once.
+function(tessalo_add_qtest)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LOCKS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${T_NAME} PRIVATE tessalo_testsupport Qt5::Test ${T_LIBS})
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSALO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;TESSALO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(T_LOCKS)
+    set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
+  endif()
+endfunction()
+
+# tessalo_add_subdirectories(): adds every direct subfolder that has a
+# CMakeLists.txt, so that folders can be added without editing their parent.
+macro(tessalo_add_subdirectories)
+  file(GLOB _tessalo_children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT _tessalo_children)
+  foreach(_child ${_tessalo_children})
+    get_filename_component(_dir ${_child} DIRECTORY)
+    add_subdirectory(${_dir})
+  endforeach()
+endmacro()
+
+# tessalo_program_library(<target> <folders...>): a static library of every
+# source in the folders (the program's main.cpp excluded), or an empty
+# interface library while there are none yet. Programs are a thin main.cpp
+# over it, and their tests link the same library.
+function(tessalo_program_library TARGET)
+  set(_sources "")
+  foreach(_dir ${ARGN})
+    file(GLOB _found CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/*.c
+      ${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/*.ui
+      ${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/*.qrc)
+    list(APPEND _sources ${_found})
+  endforeach()
+  list(FILTER _sources EXCLUDE REGEX "/main\\.cpp$")
+  set(_compiled ${_sources})
+  list(FILTER _compiled INCLUDE REGEX "\\.(cpp|c)$")
+  if(_compiled)
+    add_library(${TARGET} STATIC ${_sources})
+    set(_scope PUBLIC)
+  else()
+    add_library(${TARGET} INTERFACE)
+    set(_scope INTERFACE)
+  endif()
+  foreach(_dir ${ARGN})
+    target_include_directories(${TARGET} ${_scope} ${CMAKE_CURRENT_SOURCE_DIR}/${_dir})
+  endforeach()
+  set(TESSALO_LIB_SCOPE ${_scope} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,7 @@
+#include <cstdio>
+
+int main()
+{
+    std::printf("TessaloSettings\n");
+    return 0;
+}

@@ -1,0 +1,311 @@
+#include "TestEnv.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <unistd.h>
+
+TestEnv::TestEnv()
+    : mcDir(QDir::tempPath() + QStringLiteral("/tessalo-test-XXXXXX"))
+{
+    QDir().mkpath(configDir());
+    QDir().mkpath(path(QStringLiteral("Tessalolog")));
+    const QString strIni = varDir() + QStringLiteral("/unit/config/unit.ini");
+    if (QFileInfo::exists(strIni)) {
+        QFile::copy(strIni, configDir() + QStringLiteral("/unit.ini"));
+        QFile::setPermissions(configDir() + QStringLiteral("/unit.ini"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    mbaOldHome = qgetenv("TESSALO_HOME");
+    qputenv("TESSALO_HOME", home().toLocal8Bit());
+}
+
+TestEnv::~TestEnv()
+{
+    for (QProcess *pProcess : qAsConst(mlstPrograms)) {
+        if (pProcess->state() != QProcess::NotRunning) {
+            pProcess->terminate();
+            if (!pProcess->waitForFinished(3000)) {
+                pProcess->kill();
+                pProcess->waitForFinished(3000);
+            }
+        }
+        delete pProcess;
+    }
+    if (!mstrScratchDb.isEmpty()) {
+        {
+            QSqlDatabase oDb = database(QStringLiteral("testenv-drop"));
+            if (oDb.isOpen())
+                QSqlQuery(oDb).exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(mstrScratchDb));
+            oDb.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("testenv-drop"));
+    }
+    if (mpXvfb) {
+        mpXvfb->terminate();
+        if (!mpXvfb->waitForFinished(3000))
+            mpXvfb->kill();
+        mpXvfb->waitForFinished(3000);
+        delete mpXvfb;
+    }
+    if (mbaOldHome.isNull())
+        qunsetenv("TESSALO_HOME");
+    else
+        qputenv("TESSALO_HOME", mbaOldHome);
+}
+
+QString TestEnv::home() const { return mcDir.path(); }
+QString TestEnv::configDir() const { return home() + QStringLiteral("/config"); }
+QString TestEnv::path(const QString &strRelative) const { return home() + QLatin1Char('/') + strRelative; }
+
+void TestEnv::writeConfigFile(const QString &strName, const QByteArray &baContent)
+{
+    const QString strPath = configDir() + QLatin1Char('/') + strName;
+    QDir().mkpath(QFileInfo(strPath).absolutePath());
+    QFile oFile(strPath);
+    if (oFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        oFile.write(baContent);
+}
+
+void TestEnv::removeConfigFile(const QString &strName)
+{
+    QFile::remove(configDir() + QLatin1Char('/') + strName);
+}
+
+QByteArray TestEnv::readFile(const QString &strRelative) const
+{
+    QFile oFile(path(strRelative));
+    if (!oFile.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return oFile.readAll();
+}
+
+bool TestEnv::servicesUp() const
+{
+    return QFileInfo::exists(configDir() + QStringLiteral("/unit.ini"));
+}
+
+QString TestEnv::iniValue(const QString &strKey) const
+{
+    QSettings oSettings(configDir() + QStringLiteral("/unit.ini"), QSettings::IniFormat);
+    return oSettings.value(strKey).toString();
+}
+
+void TestEnv::setIniValue(const QString &strKey, const QString &strValue)
+{
+    QSettings oSettings(configDir() + QStringLiteral("/unit.ini"), QSettings::IniFormat);
+    oSettings.setValue(strKey, strValue);
+    oSettings.sync();
+}
+
+QSqlDatabase TestEnv::database(const QString &strConnection)
+{
+    QSqlDatabase oDb = QSqlDatabase::contains(strConnection)
+        ? QSqlDatabase::database(strConnection, false)
+        : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), strConnection);
+    oDb.setHostName(iniValue(QStringLiteral("database/host")));
+    oDb.setPort(iniValue(QStringLiteral("database/port")).toInt());
+    oDb.setDatabaseName(iniValue(QStringLiteral("database/name")));
+    oDb.setUserName(iniValue(QStringLiteral("database/user")));
+    oDb.setPassword(iniValue(QStringLiteral("database/password")));
+    if (!oDb.isOpen() && !oDb.open())
+        qWarning("TestEnv: database %s: %s", qPrintable(oDb.databaseName()),
+                 qPrintable(oDb.lastError().text()));
+    return oDb;
+}
+
+QString TestEnv::createScratchDatabase()
+{
+    if (!servicesUp())
+        return QString();
+    const QString strName = QStringLiteral("ksb_t%1_%2")
+                                .arg(::getpid())
+                                .arg(QRandomGenerator::global()->bounded(1000000));
+    QFile oSchema(sourceDir() + QStringLiteral("/db/ksb.sql"));
+    if (!oSchema.open(QIODevice::ReadOnly))
+        return QString();
+    const QString strSchema = QString::fromUtf8(oSchema.readAll());
+    {
+        QSqlDatabase oDb = database(QStringLiteral("testenv-create"));
+        if (!oDb.isOpen())
+            return QString();
+        QSqlQuery oQuery(oDb);
+        if (!oQuery.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(strName))) {
+            qWarning("TestEnv: %s", qPrintable(oQuery.lastError().text()));
+            return QString();
+        }
+        oQuery.exec(QStringLiteral("USE `%1`").arg(strName));
+        // The schema holds plain statements separated by ";" at line ends.
+        QString strStatement;
+        const QStringList lstLines = strSchema.split(QLatin1Char('\n'));
+        for (const QString &strLine : lstLines) {
+            const QString strTrim = strLine.trimmed();
+            if (strTrim.startsWith(QStringLiteral("--")) || strTrim.isEmpty())
+                continue;
+            strStatement += strLine + QLatin1Char('\n');
+            if (strTrim.endsWith(QLatin1Char(';'))) {
+                if (!oQuery.exec(strStatement))
+                    qWarning("TestEnv: schema: %s", qPrintable(oQuery.lastError().text()));
+                strStatement.clear();
+            }
+        }
+        oDb.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("testenv-create"));
+    mstrScratchDb = strName;
+    setIniValue(QStringLiteral("database/name"), strName);
+    if (QSqlDatabase::contains(QStringLiteral("testenv"))) {
+        QSqlDatabase::database(QStringLiteral("testenv"), false).close();
+    }
+    return strName;
+}
+
+QString TestEnv::ldapRootDn()
+{
+    return QStringLiteral("cn=admin,dc=ksb,dc=test");
+}
+
+QString TestEnv::ldapRootPassword()
+{
+    QFile oFile(varDir() + QStringLiteral("/services/ldap.secret"));
+    if (!oFile.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLatin1(oFile.readAll()).trimmed();
+}
+
+QString TestEnv::startXvfb(const QString &strScreen)
+{
+    if (mpXvfb)
+        return mstrDisplay;
+    // -displayfd 1: the server picks a free display and writes its number on
+    // our end of its stdout.
+    mpXvfb = new QProcess;
+    mpXvfb->setProcessChannelMode(QProcess::SeparateChannels);
+    mpXvfb->start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                   QStringLiteral("0"), strScreen, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                   QStringLiteral("-noreset")});
+    if (!mpXvfb->waitForStarted(5000))
+        return QString();
+    QByteArray baOut;
+    QElapsedTimer oTimer;
+    oTimer.start();
+    while (!baOut.contains('\n') && oTimer.elapsed() < 10000) {
+        mpXvfb->waitForReadyRead(200);
+        baOut += mpXvfb->readAllStandardOutput();
+    }
+    if (!baOut.contains('\n'))
+        return QString();
+    mstrDisplay = QLatin1Char(':') + QString::fromLatin1(baOut.trimmed());
+    return mstrDisplay;
+}
+
+QString TestEnv::display() const { return mstrDisplay; }
+
+QProcessEnvironment TestEnv::environment() const
+{
+    QProcessEnvironment oEnv = QProcessEnvironment::systemEnvironment();
+    oEnv.insert(QStringLiteral("TESSALO_HOME"), home());
+    if (!mstrDisplay.isEmpty()) {
+        oEnv.insert(QStringLiteral("DISPLAY"), mstrDisplay);
+        oEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
+    return oEnv;
+}
+
+QProcess *TestEnv::startProgram(const QString &strName, const QStringList &lstArgs,
+                                const QStringList &lstExtraEnv)
+{
+    QProcessEnvironment oEnv = environment();
+    for (const QString &strPair : lstExtraEnv) {
+        const int n = strPair.indexOf(QLatin1Char('='));
+        if (n > 0)
+            oEnv.insert(strPair.left(n), strPair.mid(n + 1));
+    }
+    QProcess *pProcess = new QProcess;
+    pProcess->setProcessEnvironment(oEnv);
+    pProcess->setWorkingDirectory(home());
+    pProcess->setProcessChannelMode(QProcess::ForwardedChannels);
+    pProcess->start(binDir() + QLatin1Char('/') + strName, lstArgs);
+    pProcess->waitForStarted(5000);
+    mlstPrograms.append(pProcess);
+    return pProcess;
+}
+
+QString TestEnv::binDir()
+{
+    const QByteArray ba = qgetenv("TESSALO_BIN_DIR");
+    return ba.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")
+                        : QString::fromLocal8Bit(ba);
+}
+
+QString TestEnv::sourceDir()
+{
+    return QString::fromLocal8Bit(qgetenv("TESSALO_SOURCE_DIR"));
+}
+
+QString TestEnv::varDir()
+{
+    const QByteArray ba = qgetenv("TESSALO_VAR");
+    return ba.isEmpty() ? sourceDir() + QStringLiteral("/var") : QString::fromLocal8Bit(ba);
+}
+
+bool TestEnv::waitForPort(quint16 nPort, int nTimeoutMs)
+{
+    QElapsedTimer oTimer;
+    oTimer.start();
+    while (oTimer.elapsed() < nTimeoutMs) {
+        QTcpSocket oSocket;
+        oSocket.connectToHost(QStringLiteral("127.0.0.1"), nPort);
+        if (oSocket.waitForConnected(500)) {
+            oSocket.disconnectFromHost();
+            return true;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+QByteArray TestEnv::exchange(quint16 nPort, const QByteArray &baData, int nTimeoutMs, int nQuietMs,
+                             const QString &strHost)
+{
+    QTcpSocket oSocket;
+    oSocket.connectToHost(strHost, nPort);
+    if (!oSocket.waitForConnected(nTimeoutMs))
+        return QByteArray();
+    oSocket.write(baData);
+    oSocket.waitForBytesWritten(nTimeoutMs);
+    QByteArray baReply;
+    QElapsedTimer oTimer;
+    oTimer.start();
+    while (oTimer.elapsed() < nTimeoutMs) {
+        if (!oSocket.waitForReadyRead(baReply.isEmpty() ? nTimeoutMs - int(oTimer.elapsed()) : nQuietMs))
+            break;
+        baReply += oSocket.readAll();
+    }
+    return baReply;
+}
+
+QString TestEnv::writeScript(const QString &strRelative, const QByteArray &baBody)
+{
+    const QString strPath = path(strRelative);
+    QDir().mkpath(QFileInfo(strPath).absolutePath());
+    QFile oFile(strPath);
+    if (oFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        oFile.write("#!/bin/sh\n");
+        oFile.write(baBody);
+        oFile.close();
+        oFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    return strPath;
+}

@@ -1,0 +1,82 @@
+#ifndef TESTENV_H
+#define TESTENV_H
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+
+// One scratch room unit for a test: a data folder used as TESSALO_HOME (set for
+// this process and for every program it starts), a unit.ini that points at the
+// servers scripts/services.sh runs, and optionally a scratch database, an own
+// X server and programs from build/bin. Everything is removed or stopped when
+// the object goes away.
+class TestEnv
+{
+public:
+    TestEnv();
+    ~TestEnv();
+
+    QString home() const;                          // the scratch TESSALO_HOME
+    QString configDir() const;                     // home() + "/config"
+    QString path(const QString &strRelative) const; // home() + "/" + relative
+
+    // Config-folder files.
+    void writeConfigFile(const QString &strName, const QByteArray &baContent = QByteArray());
+    void removeConfigFile(const QString &strName);
+    QByteArray readFile(const QString &strRelative) const;
+
+    // unit.ini of the scratch home.
+    bool servicesUp() const;                       // services.sh wrote a unit.ini we could copy
+    QString iniValue(const QString &strKey) const;
+    void setIniValue(const QString &strKey, const QString &strValue);
+
+    // A database of its own (ksb_t...), loaded from db/ksb.sql, named in
+    // unit.ini as [database]/name; dropped at the end. Returns the name or "".
+    QString createScratchDatabase();
+    // A connection to the database unit.ini names (open, or invalid on failure).
+    QSqlDatabase database(const QString &strConnection = QStringLiteral("testenv"));
+
+    // The LDAP root account of the test directory server.
+    static QString ldapRootDn();
+    static QString ldapRootPassword();
+
+    // Starts an Xvfb of its own on a free display; returns ":N" or "" on failure.
+    QString startXvfb(const QString &strScreen = QStringLiteral("1920x1080x24"));
+    QString display() const;
+
+    // Starts build/bin/<name> with TESSALO_HOME (and DISPLAY when an X server
+    // was started); the process is killed at the end. extraEnv is "KEY=value".
+    QProcess *startProgram(const QString &strName, const QStringList &lstArgs = QStringList(),
+                           const QStringList &lstExtraEnv = QStringList());
+    QProcessEnvironment environment() const;
+
+    static QString binDir();
+    static QString sourceDir();
+    static QString varDir();                       // $TESSALO_VAR or <source>/var
+
+    // Polls until something accepts TCP connections on 127.0.0.1:nPort.
+    static bool waitForPort(quint16 nPort, int nTimeoutMs = 10000);
+    // Connects, writes baData, collects what arrives until nothing more comes
+    // for nQuietMs (or nTimeoutMs in all), and returns it.
+    static QByteArray exchange(quint16 nPort, const QByteArray &baData,
+                               int nTimeoutMs = 3000, int nQuietMs = 300,
+                               const QString &strHost = QStringLiteral("127.0.0.1"));
+
+    // Writes an executable shell script (for stand-ins of outside programs that
+    // record their arguments).
+    QString writeScript(const QString &strRelative, const QByteArray &baBody);
+
+private:
+    QTemporaryDir mcDir;
+    QString mstrScratchDb;
+    QString mstrDisplay;
+    QProcess *mpXvfb = nullptr;
+    QList<QProcess *> mlstPrograms;
+    QByteArray mbaOldHome;
+};
+
+#endif
