@@ -51,6 +51,21 @@ CCommandParser::CmdInformation CCommandParser::parse(const QString &strXml)
     return oInfo;
 }
 
+int CCommandParser::ResyncPoint(const QByteArray &baText)
+{
+    // Only text that is malformed as it stands is cut: a well-formed record
+    // never is.
+    QXmlStreamReader oReader(QString::fromLatin1(baText));
+    while (!oReader.atEnd())
+        oReader.readNext();
+    if (oReader.error() != QXmlStreamReader::NotWellFormedError)
+        return -1;
+    const int nStart = baText.lastIndexOf("<P>");
+    if (nStart <= 0 || baText.left(nStart).trimmed().isEmpty())
+        return -1;
+    return nStart;
+}
+
 CCommandParser::TakeResult CCommandParser::TakeRecord(QByteArray &baPending, QString &strRecord)
 {
     static const QByteArray baEnd("/P>");
@@ -58,12 +73,21 @@ CCommandParser::TakeResult CCommandParser::TakeRecord(QByteArray &baPending, QSt
         const int nEnd = baPending.indexOf(baEnd);
         if (nEnd >= 0) {
             const QByteArray baPiece = baPending.left(nEnd + baEnd.size());
-            baPending.remove(0, nEnd + baEnd.size());
             if (baPiece.trimmed() == baEnd) {
+                baPending.remove(0, baPiece.size());
                 // A closing tag with nothing before it (the tail of a record
                 // that was dropped as too long): not a record of its own.
                 continue;
             }
+            const int nStart = ResyncPoint(baPiece);
+            if (nStart > 0) {
+                // Junk in front of a record: the junk is answered on its own
+                // and the record after it is not lost with it.
+                strRecord = QString::fromLatin1(baPiece.left(nStart));
+                baPending.remove(0, nStart);
+                return Record;
+            }
+            baPending.remove(0, baPiece.size());
             strRecord = QString::fromLatin1(baPiece);
             return Record;
         }
@@ -87,7 +111,14 @@ CCommandParser::TakeResult CCommandParser::TakeRecord(QByteArray &baPending, QSt
         return NoRecord;
     }
     // Not the start of a record and never going to be one (or a complete
-    // document of another shape): hand it over now rather than hold it.
+    // document of another shape): hand it over now rather than hold it, up
+    // to the start of a record that may follow it.
+    const int nStart = ResyncPoint(baPending);
+    if (nStart > 0) {
+        strRecord = QString::fromLatin1(baPending.left(nStart));
+        baPending.remove(0, nStart);
+        return Record;
+    }
     strRecord = strRest;
     baPending.clear();
     return Record;

@@ -60,8 +60,14 @@ public:
     // has sent and that are not handled yet, Latin-1). A record is complete at
     // its closing "/P>"; a remainder that is the unfinished start of an XML
     // document waits for more input; anything else is handed over as it is,
-    // so that it gets the same answer a malformed record gets.
+    // so that it gets the same answer a malformed record gets. Junk in front
+    // of a record's "<P>" is handed over on its own, so the record after it
+    // still gets its answer.
     static TakeResult TakeRecord(QByteArray &baPending, QString &strRecord);
+
+    // Where a record's "<P>" starts inside malformed text that has junk in
+    // front of it, or -1.
+    static int ResyncPoint(const QByteArray &baText);
 
     // The record's text with the content of its Pwd element left out, for the log.
     static QString WithoutPassword(const QString &strRecord);

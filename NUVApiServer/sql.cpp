@@ -19,6 +19,13 @@ bool isConnectionErrorCode(const QString &strCode)
                                          QStringLiteral("2055"), QStringLiteral("4031")};
     return lstCodes.contains(strCode);
 }
+
+// An empty field arrives as a null string, which Qt binds as SQL NULL; the
+// statements compare texts, so an empty field is bound as empty text.
+QString text(const QString &strValue)
+{
+    return strValue.isNull() ? QStringLiteral("") : strValue;
+}
 } // namespace
 
 CSQL::CSQL(CServer *pServer, QObject *parent)
@@ -137,7 +144,7 @@ int CSQL::Login(const QString &strUser, const QString &strPassword)
     QSqlQuery oQuery(mydb);
     const bool bOk = Run(oQuery,
                          QStringLiteral("SELECT AppUserID FROM AppUserList WHERE AppLoginName = ? AND Password = MD5(?)"),
-                         {strUser, strPassword});
+                         {text(strUser), text(strPassword)});
     LogFile(QStringLiteral("Login : "), strUser);
     if (bOk && oQuery.next()) {
         LogFile(QStringLiteral("Login While loop : "), QStringLiteral("InsideLoop"));
@@ -150,7 +157,7 @@ bool CSQL::ChkLoginOfApiClient(const QString &strAddress)
 {
     QSqlQuery oQuery(mydb);
     const QString strStatement = QStringLiteral("SELECT DID FROM deviceinventory WHERE DeviceIP = ?");
-    const bool bOk = Run(oQuery, strStatement, {strAddress});
+    const bool bOk = Run(oQuery, strStatement, {text(strAddress)});
     LogFile(QStringLiteral("ChkLoginOfApiClient : "),
             QStringLiteral("SELECT DID FROM deviceinventory WHERE DeviceIP = '%1'").arg(strAddress));
     if (bOk && oQuery.next()) {
@@ -173,7 +180,7 @@ bool CSQL::SetNetwrkStatus(const QString &strAddress, int nStatus)
         bOk = Run(oQuery,
                   QStringLiteral("UPDATE tbl_sys_report SET Network_status = ?, Last_Updated_Time = ? "
                                  "WHERE deviceID_Fk IN (SELECT DID FROM deviceinventory WHERE DeviceIP = ?)"),
-                  {nStatus, strNow, strAddress});
+                  {nStatus, strNow, text(strAddress)});
     }
     LogFile(QStringLiteral("SetNetwrkStatus"), bOk ? QString() : ErrorText(oQuery));
     return bOk;
@@ -183,7 +190,7 @@ bool CSQL::InsertMacAddress(const QString &strAddress, const QString &strMac)
 {
     QSqlQuery oQuery(mydb);
     const bool bOk = Run(oQuery, QStringLiteral("UPDATE deviceinventory SET MacAddress = ? WHERE DeviceIP = ?"),
-                         {strMac, strAddress});
+                         {text(strMac), text(strAddress)});
     LogFile(QStringLiteral("InsertMacAddress"), bOk ? QString() : ErrorText(oQuery));
     return bOk;
 }
