@@ -139,6 +139,7 @@ private slots:
     void connectionsLeaveNoSockets();
     void junkDoesNotStopTheService();
     void logLeavesOutPasswordsAndCapsLines();
+    void refusedLoginHoldsOnlyItsConnection();
     void databaseReopenedAfterLosingConnection();
     void databaseDownAtStartRefusesLogins();
 
@@ -524,6 +525,19 @@ void TestApiServer::logLeavesOutPasswordsAndCapsLines()
         QVERIFY2(baLine.size() < 4096 + 200, baLine.left(100).constData());
 }
 
+void TestApiServer::refusedLoginHoldsOnlyItsConnection()
+{
+    Peer oGuesser(QStringLiteral("127.0.0.2"));
+    QCOMPARE(oGuesser.readUntil("Login\r\n"), QByteArray("Login\r\n"));
+    oGuesser.send(rec("alice", "guess1", "Login") + rec("alice", "guess2", "Login") + rec("alice", "secret", "Login"));
+    // Another connection is served while the guesses wait their turn.
+    Peer oOther(QStringLiteral("127.0.0.2"));
+    oOther.send(rec("bob", "bobpw", "Login"));
+    QCOMPARE(oOther.drain(), QByteArray("Login\r\n" + kLoginOk));
+    // The guesses are answered one after the other, in order.
+    QCOMPARE(oGuesser.drain(), QByteArray(kLoginFail + kLoginFail + kLoginOk));
+}
+
 void TestApiServer::databaseReopenedAfterLosingConnection()
 {
     // Cut the server's database connection under it, as a database restart would.
@@ -553,6 +567,9 @@ void TestApiServer::databaseDownAtStartRefusesLogins()
     TestEnv env;
     QVERIFY(env.servicesUp());
     env.setIniValue(QStringLiteral("database/port"), QStringLiteral("1")); // nothing listens there
+    // A log that has reached its size limit is set aside at the next line.
+    const QByteArray baOldLog(4 * 1024 * 1024, 'o');
+    env.writeConfigFile(QStringLiteral("nuvapilog.txt"), baOldLog);
     QVERIFY(startServer(env));
 
     Peer oRemote(QStringLiteral("127.0.0.2"));
@@ -568,6 +585,9 @@ void TestApiServer::databaseDownAtStartRefusesLogins()
     const QByteArray baLog = env.readFile(QStringLiteral("config/nuvapilog.txt"));
     QVERIFY(baLog.contains(": Database -> NotConnected\r\n"));
     QVERIFY(!baLog.contains("Databse -> opened"));
+    QVERIFY(baLog.contains(": Server -> Constructer\r\n"));
+    QVERIFY(!baLog.contains("ooo"));
+    QCOMPARE(env.readFile(QStringLiteral("config/nuvapilog.txt.1")), baOldLog);
 }
 
 QTEST_GUILESS_MAIN(TestApiServer)
