@@ -1,15 +1,16 @@
-// A stand-in owner for the room screens, driven over stdin, so tests can
-// start the screens under an X server of their own and read back where each
-// window and label ended up. One command per line, one answer line each:
-//   code <text>   a new room code (as the room code object hands it over)
-//   showcode      a client asked for the code
+// The display program's room code object with its room screens, driven over
+// stdin, so tests can start the screens under an X server of their own and
+// read back where each window and label ended up. One command per line, one
+// answer line each:
+//   showcode      a client asked for the code ("showRcode|")
 //   hideall       "<HideAll>"
 //   showall       "<ShowAll>"
 //   date          one tick of the date timer
 //   dump          one JSON object describing every window
 //   shot <file>   a PNG of the whole X screen
 //   quit
-#include "croomscreens.h"
+#include "crandromcode.h"
+#include "roomscreens.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -67,10 +68,8 @@ QJsonObject WindowInfo(QWidget *p, const QList<QLabel *> &lstLabels)
 int main(int argc, char **argv)
 {
     QApplication oApp(argc, argv);
-    CRoomScreens oScreens;
-    // What the room code object does at start: a first code.
-    oScreens.SetCodeText(QStringLiteral("4711"));
-    oScreens.ShowCode(0);
+    CRandromCode oRoomCode;
+    CRoomScreens &oScreens = *oRoomCode.screens();
 
     QTextStream oOut(stdout);
     QSocketNotifier oNotifier(STDIN_FILENO, QSocketNotifier::Read);
@@ -90,14 +89,12 @@ int main(int argc, char **argv)
             const QString strCmd = strLine.section(QLatin1Char(' '), 0, 0);
             const QString strArg = strLine.section(QLatin1Char(' '), 1);
             QString strAnswer = QStringLiteral("ok");
-            if (strCmd == QLatin1String("code")) {
-                oScreens.SetCodeText(strArg);
-            } else if (strCmd == QLatin1String("showcode")) {
-                oScreens.ShowCode(1);
+            if (strCmd == QLatin1String("showcode")) {
+                oRoomCode.RandomCode(1);
             } else if (strCmd == QLatin1String("hideall")) {
-                oScreens.hideAll(1);
+                oRoomCode.hideAll(1);
             } else if (strCmd == QLatin1String("showall")) {
-                oScreens.hideAll(0);
+                oRoomCode.hideAll(0);
             } else if (strCmd == QLatin1String("date")) {
                 oScreens.updateDate();
             } else if (strCmd == QLatin1String("dump")) {
@@ -105,6 +102,7 @@ int main(int argc, char **argv)
                 for (QScreen *pScreen : QGuiApplication::screens())
                     aScreens.append(Rect(pScreen->geometry()));
                 QJsonObject o{{"screens", aScreens},
+                              {"code", oRoomCode.currentCode()},
                               {"factor", oScreens.factor},
                               {"iSDesktopHeight", oScreens.iSDesktopHeight},
                               {"iShowingAll", oScreens.iShowingAll},
