@@ -1,10 +1,10 @@
 // The room screens as a person in the room sees them: the room code object
-// and its windows run in a probe process (or in the real NUVPlayer) under an
-// X server of their own, over a wallpaper, and the tests read back where the
+// and its windows run in a probe process under an X server of their own, over a wallpaper, and the tests read back where the
 // windows and their labels are, what they say, in which size and colour, and
 // what the screenshot shows there.
 #include "TestEnv.h"
 #include "roomscreens.h"
+#include "roomscreens_support.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -26,54 +26,6 @@
 #include <functional>
 
 namespace {
-
-const QColor kcNameColour(255, 255, 0);
-const QColor kcCodeColour(0, 255, 0);
-const QColor kcDateColour(255, 255, 255);
-
-// The room unit's wallpaper, drawn here: a blue-green gradient with a pale disc.
-QImage Wallpaper(const QSize &oSize)
-{
-    QImage oImage(oSize, QImage::Format_RGB32);
-    QPainter oPainter(&oImage);
-    QLinearGradient oGradient(0, 0, 0, oSize.height());
-    oGradient.setColorAt(0, QColor(20, 60, 120));
-    oGradient.setColorAt(1, QColor(10, 120, 110));
-    oPainter.fillRect(oImage.rect(), oGradient);
-    oPainter.setPen(Qt::NoPen);
-    oPainter.setBrush(QColor(255, 255, 255, 40));
-    oPainter.drawEllipse(QPointF(oSize.width() * 0.7, oSize.height() * 0.3), oSize.height() * 0.45,
-                         oSize.height() * 0.45);
-    return oImage;
-}
-
-QRect RectOf(const QJsonValue &v)
-{
-    const QJsonArray a = v.toArray();
-    return QRect(a.at(0).toInt(), a.at(1).toInt(), a.at(2).toInt(), a.at(3).toInt());
-}
-
-// Pixels of the image inside the rectangle that are within 60 of the colour
-// on every channel.
-int CountNear(const QImage &oImage, const QRect &oRect, const QColor &oColour)
-{
-    int n = 0;
-    const QRect oClip = oRect & oImage.rect();
-    for (int y = oClip.top(); y <= oClip.bottom(); ++y) {
-        for (int x = oClip.left(); x <= oClip.right(); ++x) {
-            const QColor c = oImage.pixelColor(x, y);
-            if (qAbs(c.red() - oColour.red()) < 60 && qAbs(c.green() - oColour.green()) < 60
-                && qAbs(c.blue() - oColour.blue()) < 60)
-                ++n;
-        }
-    }
-    return n;
-}
-
-QString Tool(const QString &strName)
-{
-    return QStandardPaths::findExecutable(strName);
-}
 
 // A two-head X server: Xorg with two dummy screens side by side (Xinerama),
 // 1920 x 1080 each. Xvfb cannot give Qt two screens.
@@ -260,31 +212,6 @@ private:
     QProcess moProcess;
 };
 
-// Config folder of a unit that shows everything, with distinct colours.
-void WriteFullConfig(TestEnv &oEnv)
-{
-    oEnv.writeConfigFile(QStringLiteral("roomname.txt"), "255,255,0\n");
-    oEnv.writeConfigFile(QStringLiteral("roomcode.txt"), "0,255,0\n");
-    oEnv.writeConfigFile(QStringLiteral("roomcodeshow.txt"), "1\n");
-    oEnv.writeConfigFile(QStringLiteral("strDateTime.txt"), "255,255,255\n");
-    oEnv.writeConfigFile(QStringLiteral("roomnamevalueshow.txt"), "Board Room 2\n");
-    oEnv.writeConfigFile(QStringLiteral("UnSetDisplayConf.sh"), "exit 0\n");
-}
-
-bool PutWallpaper(const TestEnv &oEnv, const QString &strDisplay, const QSize &oSize)
-{
-    const QString strPicture = oEnv.configDir() + QStringLiteral("/Default.png");
-    if (!Wallpaper(oSize).save(strPicture, "PNG"))
-        return false;
-    QProcess oTool;
-    QProcessEnvironment oProcEnv = oEnv.environment();
-    oProcEnv.insert(QStringLiteral("DISPLAY"), strDisplay);
-    oProcEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    oTool.setProcessEnvironment(oProcEnv);
-    oTool.start(QCoreApplication::applicationDirPath() + QStringLiteral("/roomscreens_wallpaper"), {strPicture});
-    return oTool.waitForFinished(10000) && oTool.exitCode() == 0;
-}
-
 } // namespace
 
 class TestRoomScreens : public QObject
@@ -302,7 +229,6 @@ private slots:
     void twoScreens();
     void dateText_data();
     void dateText();
-    void realProgram();
 };
 
 void TestRoomScreens::layout_data()
@@ -639,94 +565,6 @@ void TestRoomScreens::dateText()
     QFETCH(QString, expected);
     const QDateTime oWhen(QDate(2016, 3, 8), QTime(14, 5));
     QCOMPARE(CRoomScreens::DateText(oWhen, format, language), expected);
-}
-
-void TestRoomScreens::realProgram()
-{
-    // The display program itself, as the room unit starts it: windows seen
-    // from outside through the X server, commands over its port.
-    const QString strXdotool = Tool(QStringLiteral("xdotool"));
-    if (strXdotool.isEmpty())
-        QSKIP("xdotool is not installed");
-    TestEnv oEnv;
-    WriteFullConfig(oEnv);
-    const QString strDisplay = oEnv.startXvfb(QStringLiteral("1920x1080x24"));
-    QVERIFY2(!strDisplay.isEmpty(), "Xvfb did not start");
-    QVERIFY(PutWallpaper(oEnv, strDisplay, QSize(1920, 1080)));
-    QProcess *pPlayer = oEnv.startProgram(QStringLiteral("NUVPlayer"));
-    QVERIFY(pPlayer);
-    QVERIFY(TestEnv::waitForPort(9984, 20000));
-
-    // Visible windows of the program as "x,y,w,h".
-    auto oWindows = [&]() {
-        QProcess oTool;
-        oTool.setProcessEnvironment(oEnv.environment());
-        oTool.start(strXdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                 QStringLiteral("--classname"), QStringLiteral("NUVPlayer"),
-                                 QStringLiteral("getwindowgeometry"), QStringLiteral("%@")});
-        oTool.waitForFinished(10000);
-        QStringList lstRects;
-        const QString strOut = QString::fromUtf8(oTool.readAllStandardOutput());
-        QString strPos;
-        for (const QString &strLine : strOut.split(QLatin1Char('\n'))) {
-            const QString s = strLine.trimmed();
-            if (s.startsWith(QLatin1String("Position:")))
-                strPos = s.section(QLatin1Char(' '), 1, 1);
-            else if (s.startsWith(QLatin1String("Geometry:")))
-                lstRects << strPos + QLatin1Char(',') + s.section(QLatin1Char(' '), 1, 1).replace(QLatin1Char('x'), QLatin1Char(','));
-        }
-        lstRects.sort();
-        return lstRects;
-    };
-    auto oWaitFor = [&](const std::function<bool(const QStringList &)> &fnOk) {
-        QElapsedTimer oTimer;
-        oTimer.start();
-        QStringList lst = oWindows();
-        while (!fnOk(lst) && oTimer.elapsed() < 30000) {
-            QTest::qWait(300);
-            lst = oWindows();
-        }
-        return lst;
-    };
-    const QString strNameWindow = QStringLiteral("20,910,770,114");
-    auto oHasCodeOnly = [](const QStringList &lst) {
-        for (const QString &s : lst) {
-            const QStringList f = s.split(QLatin1Char(','));
-            // The code-only window: bottom right, 200 pixels above the bottom.
-            if (f.size() == 4 && f.at(1) == QLatin1String("880") && f.at(0).toInt() + f.at(2).toInt() == 1920)
-                return true;
-        }
-        return false;
-    };
-
-    QStringList lst = oWaitFor([&](const QStringList &l) { return l.contains(strNameWindow) && l.size() == 2; });
-    QVERIFY2(lst.contains(strNameWindow), qPrintable(lst.join(QLatin1Char(' '))));
-    QCOMPARE(lst.size(), 2); // room name and date, no code-only window yet
-    QVERIFY(!oHasCodeOnly(lst));
-
-    TestEnv::exchange(9984, "showRcode|", 1000, 200);
-    lst = oWaitFor(oHasCodeOnly);
-    QVERIFY2(oHasCodeOnly(lst), qPrintable(lst.join(QLatin1Char(' '))));
-
-    TestEnv::exchange(9984, "<HideAll>", 1000, 200);
-    lst = oWaitFor([&](const QStringList &l) { return !l.contains(strNameWindow); });
-    QVERIFY2(!lst.contains(strNameWindow), qPrintable(lst.join(QLatin1Char(' '))));
-    QCOMPARE(lst.size(), 1);
-    QVERIFY(oHasCodeOnly(lst));
-
-    TestEnv::exchange(9984, "<ShowAll>", 1000, 200);
-    lst = oWaitFor([&](const QStringList &l) { return l.contains(strNameWindow); });
-    QVERIFY2(lst.contains(strNameWindow), qPrintable(lst.join(QLatin1Char(' '))));
-
-    // The code-only window goes again by itself.
-    lst = oWaitFor([&](const QStringList &l) { return !oHasCodeOnly(l); });
-    QVERIFY2(!oHasCodeOnly(lst), qPrintable(lst.join(QLatin1Char(' '))));
-    QCOMPARE(lst.size(), 2);
-
-    // The room code it shows is the one it wrote for the control server.
-    const QByteArray baCode = oEnv.readFile(QStringLiteral("config/roomcodevalue.txt"));
-    QCOMPARE(baCode.size(), 4);
-    QVERIFY(!baCode.contains('0'));
 }
 
 QTEST_MAIN(TestRoomScreens)
