@@ -38,7 +38,9 @@ bool makeClip(const QString &strPath, int nSeconds, const QString &strSize, cons
     if (!strBitrate.isEmpty())
         lstArgs << QStringLiteral("-b:v") << strBitrate << QStringLiteral("-minrate") << strBitrate
                 << QStringLiteral("-maxrate") << strBitrate << QStringLiteral("-bufsize") << strBitrate;
-    lstArgs << QStringLiteral("-c:a") << QStringLiteral("aac") << strPath;
+    // The index first: libvlc can start a relayed file without seeking to its end.
+    lstArgs << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-movflags")
+            << QStringLiteral("+faststart") << strPath;
     QProcess oProcess;
     oProcess.setProcessChannelMode(QProcess::ForwardedChannels);
     oProcess.start(QStringLiteral("ffmpeg"), lstArgs);
@@ -127,16 +129,25 @@ FtpPeer::~FtpPeer()
     stop();
 }
 
-bool FtpPeer::start(const QString &strFolder, quint16 nPort)
+bool FtpPeer::start(const QString &strFolder, quint16 nPort, int nBytesPerSecond)
 {
     stop();
+    static const char *const kServer =
+        "import sys\n"
+        "from pyftpdlib.authorizers import DummyAuthorizer\n"
+        "from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler\n"
+        "from pyftpdlib.servers import FTPServer\n"
+        "a = DummyAuthorizer(); a.add_anonymous(sys.argv[2])\n"
+        "h = FTPHandler; h.authorizer = a\n"
+        "if int(sys.argv[3]) > 0:\n"
+        "    ThrottledDTPHandler.write_limit = int(sys.argv[3]); h.dtp_handler = ThrottledDTPHandler\n"
+        "FTPServer(('127.0.0.1', int(sys.argv[1])), h).serve_forever()\n";
     mpProcess = new QProcess;
     mpProcess->setProcessChannelMode(QProcess::MergedChannels);
     mpProcess->setStandardOutputFile(QProcess::nullDevice());
     mpProcess->start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"),
-                      QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(nPort),
-                      QStringLiteral("-d"), strFolder});
+                     {QStringLiteral("-c"), QString::fromLatin1(kServer), QString::number(nPort), strFolder,
+                      QString::number(nBytesPerSecond)});
     return mpProcess->waitForStarted(5000) && TestEnv::waitForPort(nPort, 10000);
 }
 

@@ -51,12 +51,14 @@ private:
     QList<QByteArray> mlstChunks;
 };
 
-// pyftpdlib serving a folder anonymously, read-only, on 127.0.0.1:nPort.
+// pyftpdlib serving a folder anonymously, read-only, on 127.0.0.1:nPort;
+// with nBytesPerSecond, its data connections send no faster than that (as a
+// participant's relay over a real network does).
 class FtpPeer
 {
 public:
     ~FtpPeer();
-    bool start(const QString &strFolder, quint16 nPort = 9954);
+    bool start(const QString &strFolder, quint16 nPort = 9954, int nBytesPerSecond = 0);
     void stop();
     qint64 pid() const;
     bool freeze();     // SIGSTOP: the connection stays open and sends nothing
