@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QMetaType>
 #include <QPointer>
 
 #include <atomic>
@@ -15,6 +16,10 @@ struct libvlc_media_t;
 struct libvlc_event_t;
 class VlcInstance;
 class VlcVideoDelegate;
+
+// libvlc's media handle travels in signals as an opaque pointer.
+Q_DECLARE_OPAQUE_POINTER(libvlc_media_t *)
+Q_DECLARE_METATYPE(libvlc_media_t *)
 
 // One libvlc media player. libvlc reports on threads of its own; every report
 // is queued to the thread that owns this object, so the signals always arrive
