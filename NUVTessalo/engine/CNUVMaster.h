@@ -10,8 +10,11 @@
 
 #include "CNUVData.h"
 
+class CLinuxViewerClnt;
 class CLogin;
 class CMainWindow;
+class CNUVNotification;
+class CNuvApiClient;
 class CPasswordVault;
 class CSqlite;
 class QProcess;
@@ -77,8 +80,25 @@ public:
     void SendClientFeature(const QString &strTo);
     void SendNuvMsg(const QString &strBody, const QString &strSubject, const QString &strTo);
 
-    // Logout.
+    // Logout and close-down.
     void SendPresenceAtlogOut(int nMode);
+    void CloseAllProcess();
+
+    // Control-server link: counts and lists of the room, its pushes.
+    int CountNoOfUsers(int nKind) const;
+    QString GetUserList(int nKind) const;
+    QString GetJID(const QString &strUser) const;
+    int DisplayStatusOfUser(const QString &strUser) const;
+    void WriteUpdateNUVApiClient(const QString &strUser, const QString &strCommand, const QString &strDetail,
+                                 int nValue);
+    void StartStopScreenShare(const QString &strWord, bool bOn);
+    void onCaptureCard1CommandRecived(bool bOn);
+    void onCaptureCard2CommandRecived(bool bOn);
+
+    // Viewer link and notification bridge.
+    void CommandForNotification(const QString &strKey, const QString &strValue);
+    void sendPostMsg(const QString &strText);
+    void CreateNotificationBridge();
 
     // Flag files of the unit.
     void CheckForMediaMode();
@@ -120,6 +140,14 @@ public:
     int mnLocationId = 0;
     bool mbMessagePosted = false;
     QString mstrClientFeatures;
+    CNuvApiClient *mpApiClient = nullptr;
+    CLinuxViewerClnt *mpViewerClient = nullptr;
+    CNUVNotification *mpNotification = nullptr;
+    int mnLastCardChecked = -1;
+    QProcess *mpStreamProcess = nullptr;
+    bool mbAudioChannel = false;
+    int mnDisplayCount = 0;
+    QString mstrViewerJid;
 
 signals:
     void loggedIn(bool);
@@ -141,8 +169,11 @@ public slots:
     void SlotWifiReadyReadStandardOutput();
     void onSlotSetCaptureCardState(bool bState);
     void onSlotSetMirroringState(bool bState);
+    void SlotSetIsMessagePostState();
 
 private:
+    void stopMediaPanel();
+    void killByName(const QString &strProgram);
     bool flagFile(const char *pszName) const;
     QString protectPassword(const QString &strPlain) const;
     QString unprotectPassword(const QString &strStored) const;
