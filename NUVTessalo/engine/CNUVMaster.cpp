@@ -9,6 +9,7 @@
 #include "CNuvApiClient.h"
 #include "CPasswordVault.h"
 #include "CRegisterParser.h"
+#include "CSql.h"
 #include "CSqlite.h"
 #include "CUnitConfig.h"
 
@@ -94,6 +95,8 @@ CNUVMaster::CNUVMaster(CMainWindow *pWindow, QObject *)
         CheckForMediaMode();
         // Not a child of the engine: a logout deletes the engine's children.
         mpViewerClient = new CLinuxViewerClnt(this);
+        // The unit's database: only the room unit's own client writes there.
+        mpSql = new CSql(this, QString());
     }
     mbFirstLogin = false;
 
@@ -123,6 +126,7 @@ CNUVMaster::~CNUVMaster()
     delete mpApiClient;
     delete mpViewerClient;
     delete mpNotification;
+    delete mpSql;
 }
 
 // ------------------------------------------------------------ flag files
@@ -441,6 +445,7 @@ void CNUVMaster::CallLogin()
         mpLogin->loginCallAdvanceRoster(mstrLoginJid, mstrPassword, mstrUserName, mstrUnitAddress);
     connect(mpLogin.data(), &CLogin::ErrorGenrated, this, &CNUVMaster::onSlotErrorGenratedRecived,
             Qt::UniqueConnection);
+    ConnectLoginSignals();
 }
 
 void CNUVMaster::loginSuccess(bool bOk)

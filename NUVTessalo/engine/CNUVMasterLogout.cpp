@@ -52,7 +52,7 @@ void CNUVMaster::SendPresenceAtlogOut(int nMode)
     if (mstrRegResult == QLatin1String("0"))
         return;
     mstrRegResult = QStringLiteral("0");
-    PartCall::invoke(this, "CloseCheckCardStateTimer");
+    CloseCheckCardStateTimer();
     mpData->mstrStreamingIpConf.clear();
     mpData->mstrStreamingIp.clear();
     mnDisplayCount = 0;

@@ -376,19 +376,18 @@ void CNuvApiClient::ChkAndLaunchApp(const QString &, const QString &strP1, const
             SendResultToServer(QStringLiteral("Launch|Error121"), strP7);
         break;
     case 1:
-        PartCall::invoke(mpEngine, "StartCommand", Q_ARG(QString, QStringLiteral("skype")));
+        mpEngine->StartCommand(QStringLiteral("skype"));
         break;
     case 2:
-        PartCall::invoke(mpEngine, "StartCommand", Q_ARG(QString, QStringLiteral("lync")));
+        mpEngine->StartCommand(QStringLiteral("lync"));
         break;
     case 3:
-        PartCall::invoke(mpEngine, "StartCommand",
-                         Q_ARG(QString, QStringLiteral("ie ")
-                                            + CUnitConfig::stringValue(QStringLiteral("client/meeting_url"),
-                                                                       QStringLiteral("https://meet.jit.si"))));
+        mpEngine->StartCommand(QStringLiteral("ie ")
+                               + CUnitConfig::stringValue(QStringLiteral("client/meeting_url"),
+                                                          QStringLiteral("https://meet.jit.si")));
         break;
     case 4:
-        PartCall::invoke(mpEngine, "StartCommand", Q_ARG(QString, QStringLiteral("ie ") + strP2));
+        mpEngine->StartCommand(QStringLiteral("ie ") + strP2);
         break;
     default:
         break;
