@@ -45,23 +45,10 @@ void CNUVMaster::CloseCheckCardStateTimer() { reached("CloseCheckCardStateTimer"
 void CNUVMaster::SendMessageToNUVPlayer() { reached("SendMessageToNUVPlayer"); }
 void CNUVMaster::SetGatewayDisplaySetting() { reached("SetGatewayDisplaySetting"); }
 
-void CNUVMaster::WriteUpdateNUVApiClient(const QString &strUser, const QString &strKey, const QString &strValue,
-                                         int nValue)
-{
-    reached("WriteUpdateNUVApiClient",
-            strUser + QLatin1Char(' ') + strKey + QLatin1Char(' ') + strValue + QLatin1Char(' ')
-                + QString::number(nValue));
-}
-
 // ------------------------------------------------------------ command words
 
 void CNUVMaster::RequestRejected(const QString &strUser) { reached("RequestRejected", strUser); }
 void CNUVMaster::RequestForDisplay() { reached("RequestForDisplay"); }
-
-void CNUVMaster::CommandForNotification(const QString &strKey, const QString &strValue)
-{
-    reached("CommandForNotification", strKey + QLatin1Char(' ') + strValue);
-}
 
 void CNUVMaster::OnGrantStartStop(const QString &strWord, const QString &strBareJid)
 {
@@ -81,7 +68,6 @@ void CNUVMaster::ProcessRequestFromStaff(const QString &strParticipant, const QS
 void CNUVMaster::ShowMessageDisplayUnAvail(const QString &strText) { reached("ShowMessageDisplayUnAvail", strText); }
 void CNUVMaster::SendWaitingStatus() { reached("SendWaitingStatus"); }
 void CNUVMaster::StartCommand(const QString &strWhat) { reached("StartCommand", strWhat); }
-void CNUVMaster::sendPostMsg(const QString &strUser) { reached("sendPostMsg", strUser); }
 
 void CNUVMaster::OnPairingCloseRecive(const QString &, const QString &, bool)
 {
@@ -100,8 +86,6 @@ void CNUVMaster::onGetStreamingIpConfRecived(const QString &strBareJid)
     reached("onGetStreamingIpConfRecived", strBareJid);
 }
 
-void CNUVMaster::onCaptureCard1CommandRecived(bool bOn) { reached("onCaptureCard1CommandRecived", flag(bOn)); }
-void CNUVMaster::onCaptureCard2CommandRecived(bool bOn) { reached("onCaptureCard2CommandRecived", flag(bOn)); }
 void CNUVMaster::ShutDownSystem() { reached("ShutDownSystem"); }
 void CNUVMaster::RestartSystem() { reached("RestartSystem"); }
 
