@@ -1,7 +1,26 @@
-#include <cstdio>
+#include "CBuildTraits.h"
+#include "CMainWindow.h"
 
-int main()
+#include <QApplication>
+#include <QFont>
+
+int main(int argc, char **argv)
 {
-    std::printf("Tessalo\n");
-    return 0;
+    CBuildTraits::install(tessaloBuildTraits());
+    const int nPoints = CBuildTraits::current()->widgetFontPoints();
+
+    QApplication::setDesktopSettingsAware(false);
+    QApplication::setFont(QFont(QStringLiteral("verdana")));
+    static const char *const s_aClasses[] = {
+        "QCheckBox", "QLabel", "QLineEdit", "QWidget", "QPushButton",
+        "QToolButton", "QAbstractButton", "QTableWidget", "QComboBox" };
+    for (const char *pszClass : s_aClasses)
+        QApplication::setFont(QFont(QApplication::font().family(), nPoints), pszClass);
+
+    QApplication oApp(argc, argv);
+    CMainWindow *pWindow = new CMainWindow(nullptr);
+    pWindow->show();
+    const int nResult = oApp.exec();
+    delete pWindow;
+    return nResult;
 }

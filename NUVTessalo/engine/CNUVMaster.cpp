@@ -1,0 +1,536 @@
+#include "CNUVMaster.h"
+
+#include "CBuildTraits.h"
+#include "CLogin.h"
+#include "CMainWindow.h"
+#include "CNUVFunc.h"
+#include "CPasswordVault.h"
+#include "CRegisterParser.h"
+#include "CSql.h"
+#include "CSqlite.h"
+#include "CUnitConfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QXmppClient.h>
+#include <QXmppTransferManager.h>
+
+bool CNUVMaster::sbWindowGateway = false;
+bool CNUVMaster::sbDisplayLog = false;
+QString CNUVMaster::sstrPath;
+QStringList CNUVMaster::slstFeatures;
+QStringList CNUVMaster::slstClientFeature;
+const char *const CNUVMaster::kProtocolLevel = "15";
+
+// Text going into a record we write: markup characters of the user's text
+// must not change the record's structure.
+static QString xmlEscaped(const QString &strText)
+{
+    QString strOut;
+    strOut.reserve(strText.size());
+    for (const QChar c : strText) {
+        switch (c.unicode()) {
+        case '&': strOut += QLatin1String("&amp;"); break;
+        case '<': strOut += QLatin1String("&lt;"); break;
+        case '>': strOut += QLatin1String("&gt;"); break;
+        case '"': strOut += QLatin1String("&quot;"); break;
+        case '\'': strOut += QLatin1String("&apos;"); break;
+        default: strOut += c;
+        }
+    }
+    return strOut;
+}
+
+QString CNUVMaster::AdminXmppPassword()
+{
+    return CUnitConfig::stringValue(QStringLiteral("accounts/admin_password"), QStringLiteral("v4rnish2qt7e"));
+}
+
+QString CNUVMaster::ParticipantXmppPassword()
+{
+    return CUnitConfig::stringValue(QStringLiteral("accounts/visitor_password"), QStringLiteral("p6ostrek9wy"));
+}
+
+CNUVMaster::CNUVMaster(CMainWindow *pWindow, QObject *)
+    : QObject(nullptr)
+    , mpMainWindow(pWindow)
+{
+    const CBuildTraits *pTraits = CBuildTraits::current();
+    const bool bGatewayBuild = pTraits && pTraits->isGateway();
+
+    mstrAppPath = pWindow->ApplicationFolder();
+    mstrDataPath = pWindow->DataFolder();
+    sstrPath = mstrDataPath;
+
+    mpData.reset(new CNUVData(this));
+    mpData->CreateAppAdminList();
+    mpData->CreateMasterList();
+    mpData->mstrDocumentsPath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    mpData->mstrPicturesPath = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    mpData->mstrMoviesPath = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+
+    mpSqlite = new CSqlite(this, mstrDataPath);
+    mpVault = new CPasswordVault(mstrDataPath);
+
+    mpData->mstrAppName = pWindow->ApplicationName();
+    mpData->mstrAppPath = mstrAppPath;
+    mpData->mstrDataPath = mstrDataPath;
+    mpData->mstrConfigPath = pWindow->ConfigFolder();
+
+    mbPresenting = false;
+    mbMessagePosted = false;
+    if (bGatewayBuild) {
+        mbGateway = true;
+        sbWindowGateway = true;
+        mstrUserName = mpData->GetAppAdminName();
+        CheckForMediaMode();
+        // The unit's database: only the room unit's own client writes there.
+        mpSql = new CSql(this, QString());
+    }
+    mbFirstLogin = false;
+
+    InitUi();
+
+    mbLoggedIn = false;
+    mpData->mstrLanguage = QStringLiteral("en");
+    mpData->mbViewing = false;
+    mbCaptureCard = false;
+    mbMirroring = false;
+
+    CNUVFunc::WriteLog(QStringLiteral("CNUVMaster"), QStringLiteral("ConstructorBeforeChk"));
+    if (mbGateway)
+        CNUVFunc::WriteLog(QStringLiteral("CNUVMaster"), QStringLiteral("Constructor"));
+
+    connect(pWindow, &CMainWindow::SetCaptureCardState, this, &CNUVMaster::onSlotSetCaptureCardState, Qt::UniqueConnection);
+    connect(pWindow, &CMainWindow::SetMirroringState, this, &CNUVMaster::onSlotSetMirroringState, Qt::UniqueConnection);
+    connect(pWindow, &CMainWindow::ShowRcode, this, &CNUVMaster::slotShowRcode, Qt::UniqueConnection);
+}
+
+CNUVMaster::~CNUVMaster()
+{
+    mpLogin.reset();
+    mpData.reset();
+    delete mpSql;
+}
+
+// ------------------------------------------------------------ flag files
+
+bool CNUVMaster::flagFile(const char *pszName) const
+{
+    return QFileInfo::exists(mpData->mstrConfigPath + QLatin1String(pszName));
+}
+
+void CNUVMaster::CheckForMediaMode()
+{
+    mpData->mbMediaMode = false;
+    mpData->mbMediaMode = flagFile("/Media.txt");
+}
+
+bool CNUVMaster::CheckRunningPip() const { return flagFile("/runningpip.txt"); }
+bool CNUVMaster::CheckRunningCard() const { return flagFile("/running.txt"); }
+bool CNUVMaster::CheckRunningCardTwo() const { return flagFile("/running2.txt"); }
+bool CNUVMaster::CheckForPresentMode() const { return flagFile("/chkPresentationMode.txt"); }
+
+void CNUVMaster::onSlotSetCaptureCardState(bool bState) { mbCaptureCard = bState; }
+void CNUVMaster::onSlotSetMirroringState(bool bState) { mbMirroring = bState; }
+
+// ------------------------------------------------------------ room login
+
+QString CNUVMaster::GetLocationIP(const QString &strName)
+{
+    const QHostInfo oInfo = QHostInfo::fromName(QString::fromLatin1(strName.toLatin1()));
+    if (oInfo.error() == QHostInfo::NoError) {
+        for (const QHostAddress &oAddress : oInfo.addresses())
+            if (oAddress.protocol() == QAbstractSocket::IPv4Protocol)
+                return oAddress.toString();
+    }
+    return strName;
+}
+
+void CNUVMaster::CallNUVDataLogin(const QString &strAddress, const QString &strUser, const QString &strRoomCode,
+                                  const QString &strLoginJid, const QString &strPassword, bool bAdvanced)
+{
+    mstrLoginJid = strLoginJid;
+    mstrUserName = CNUVFunc::Encryption(strUser, false);
+    mstrRoomCode = strRoomCode;
+    mpData->mstrRoomCode = strRoomCode;
+    mstrUnitAddress = strAddress;
+    mpData->mstrUnitAddress = strAddress;
+
+    if (strPassword.trimmed().isEmpty() && mnLoginType == 1)
+        mstrPassword = mbGateway ? AdminXmppPassword() : ParticipantXmppPassword();
+    else
+        mstrPassword = strPassword;
+    mpData->mstrPassword = mstrPassword;
+    mbAdvancedLogin = bAdvanced;
+
+    if (mstrRegResult == QLatin1String("1")) {
+        if (mpData->mstrUserName == mstrUserName && mstrRegRoomCode == mstrRoomCode) {
+            CallLogin();
+        } else if (mpData->mstrUserName != mstrUserName) {
+            SendRegCommand();
+        } else {
+            ConnectToRegisterServer(mstrUnitAddress);
+            SendRegCommand();
+        }
+    } else {
+        ConnectToRegisterServer(mstrUnitAddress);
+        SendRegCommand();
+    }
+    mpData->mstrLoginJid = mstrLoginJid;
+    mpData->mstrUserName = mstrUserName;
+}
+
+void CNUVMaster::ConnectToRegisterServer(const QString &strAddress)
+{
+    if (!mpRegSocket) {
+        mpRegSocket = new QTcpSocket;
+        connect(mpRegSocket, &QTcpSocket::readyRead, this, &CNUVMaster::onSlotReadSocketData, Qt::UniqueConnection);
+    }
+    if (mpRegSocket->state() == QAbstractSocket::UnconnectedState) {
+        mpRegSocket->connectToHost(strAddress, knDisplayPort, QIODevice::ReadWrite);
+        if (!mpRegSocket->waitForConnected(3000)) {
+            mpMainWindow->mcpushBtnLogin->setText(tr("Login"));
+            mpMainWindow->ShowErrorWindow(tr("Network timed out."), 3);
+        }
+    }
+}
+
+void CNUVMaster::DisconnectFrmRegisterServer()
+{
+    if (!mpRegSocket)
+        return;
+    mpRegSocket->disconnect(this);
+    mpRegSocket->abort();
+    mpRegSocket->deleteLater();
+    mpRegSocket = nullptr;
+}
+
+void CNUVMaster::SendCommand(const QByteArray &baCommand)
+{
+    if (!mpRegSocket)
+        return;
+    if (mpRegSocket->state() == QAbstractSocket::UnconnectedState) {
+        mpRegSocket->connectToHost(mstrUnitAddress, knDisplayPort, QIODevice::ReadWrite);
+        if (!mpRegSocket->waitForConnected(2000)) {
+            // A failed attempt must leave the socket unconnected for the next one.
+            mpRegSocket->abort();
+            return;
+        }
+    }
+    if (mpRegSocket->state() != QAbstractSocket::ConnectedState)
+        return;
+    mpRegSocket->write(baCommand);
+    mpRegSocket->waitForBytesWritten(500);
+    CNUVFunc::WriteLog(QStringLiteral("CWMSC"), QStringLiteral("SC"));
+}
+
+QByteArray CNUVMaster::RegisterRecord() const
+{
+    // The user name travels as its UTF-8 bytes; the record as a whole is
+    // Latin-1, so those bytes reach the display program unchanged.
+    const QString strUser = QString::fromLatin1(xmlEscaped(mstrUserName).toUtf8());
+    const QString strRecord = QStringLiteral("<Register><UN>") + strUser
+        + QStringLiteral("</UN><Pwd>") + xmlEscaped(mstrPassword)
+        + QStringLiteral("</Pwd><Rcode>") + xmlEscaped(mstrRoomCode)
+        + QStringLiteral("</Rcode><P1>") + xmlEscaped(mstrUnitAddress)
+        + QStringLiteral("</P1><P2>") + QLatin1String(kProtocolLevel)
+        + QStringLiteral("</P2><P3></P3><P4></P4></Register>");
+    return strRecord.toLatin1();
+}
+
+void CNUVMaster::SendRegCommand()
+{
+    SendCommand(RegisterRecord());
+}
+
+void CNUVMaster::onSlotReadSocketData()
+{
+    if (!mpRegSocket)
+        return;
+    QByteArray baData = mpRegSocket->readAll();
+    const int nNul = baData.indexOf('\0');
+    if (nNul >= 0)
+        baData.truncate(nNul);
+    const QString strText = QString::fromLatin1(baData).trimmed();
+    CNUVFunc::WriteLog(QStringLiteral("CWMSRSD"), QStringLiteral("SRSD"));
+    if (strText.isEmpty())
+        return;
+    ProcessSocketData(strText);
+}
+
+void CNUVMaster::ProcessSocketData(QString strText)
+{
+    if (strText.contains(QLatin1String("<Register>"))) {
+        CNUVFunc::WriteLog(QStringLiteral("CWMSRSD"), QStringLiteral("REG"));
+        CRegisterParser *pParser = new CRegisterParser(this);
+        pParser->xmlToParse(strText);
+        const CRegisterParser::RegInformation oReply = CRegisterParser::sRegInfVector.value(0);
+        pParser->deleteLater();
+        mstrReplyUN = oReply.UN;
+        mstrReplyPwd = oReply.Pwd;
+        mstrReplyRcode = oReply.Rcode;
+        mstrReplyP1 = oReply.P1;
+        mstrReplyP2 = oReply.P2;
+        mstrReplyP3 = oReply.P3;
+
+        const QStringList lstPwd = mstrReplyPwd.split(QLatin1Char('-'));
+        mpData->SetT7Version(lstPwd.value(1).toInt());
+        mpMainWindow->mcpushBtnLogin->setText(tr("Login"));
+        if (mstrReplyPwd.isEmpty() || mpData->GetT7Version() <= 14) {
+            mpMainWindow->T7IsOld();
+            return;
+        }
+        if (mstrReplyUN.trimmed() == QLatin1String("-2")) {
+            if (mstrReplyP3.trimmed().isEmpty()) {
+                mnLoginType = 1;
+                mpMainWindow->setHiddenItems(2, false);
+                mpMainWindow->ShowErrorWindow(tr("Nick name already in use please try with another nick name."), 3);
+            } else {
+                mnLoginType = 2;
+                mpMainWindow->setHiddenItems(3, false);
+                mpMainWindow->onSlotAdvanceBtnClicked(true);
+                mpMainWindow->ShowErrorWindow(tr("User name already in use please try with another user name."), 3);
+            }
+            mstrRegResult = QStringLiteral("0");
+            mpMainWindow->mcLineEditRoomCode->clear();
+            return;
+        }
+        if (mstrReplyP3.isEmpty()) {
+            mpData->mstrGroupId = QStringLiteral("4");
+            mnLoginType = 1;
+            if (mstrReplyUN == QLatin1String("0"))
+                mpMainWindow->setHiddenItems(2, false);
+            CheckForSuccess();
+        } else {
+            mpData->mstrGroupId = mstrReplyP3;
+            if (mstrReplyP3 == QLatin1String("4") || mstrReplyP3 == QLatin1String("9")) {
+                mpMainWindow->setHiddenItems(3, true);
+                CheckForSuccess();
+            } else {
+                mnLoginType = 2;
+                mpMainWindow->setHiddenItems(3, false);
+                mpMainWindow->onSlotAdvanceBtnClicked(true);
+            }
+        }
+        if (!mstrReplyRcode.trimmed().isEmpty())
+            mpMainWindow->setHiddenItems(1, false);
+        return;
+    }
+    if (strText.startsWith(QLatin1String("getVol|"))) {
+        CNUVFunc::WriteLog(QStringLiteral("CWMSRSD"), QStringLiteral("GTV"));
+        const double dVolume = strText.mid(7).trimmed().toDouble();
+        if (mpData->GetOsType() == 0)
+            emit onGetVolume(int(dVolume * 100));
+        else if (mpData->GetOsType() == 1)
+            emit onGetVolume(int(dVolume));
+        return;
+    }
+    if (strText.startsWith(QLatin1String("getPlS|"))) {
+        CNUVFunc::WriteLog(QStringLiteral("CWMSRSD"), QStringLiteral("GPLS"));
+        emit PlsRecived(strText.mid(7).trimmed().toInt());
+        return;
+    }
+    if (strText.startsWith(QLatin1String("getFeature|"))) {
+        CNUVFunc::WriteLog(QStringLiteral("CWMSRSD"), QStringLiteral("GFET"));
+        SetFeatureList(strText.split(QLatin1Char('|')).value(1));
+        return;
+    }
+    if (strText.startsWith(QLatin1String("-3"))) {
+        if (!mbLoggedIn)
+            return;
+        if (mbGateway) {
+            mpData->mbMediaPlaying = true;
+            QTimer::singleShot(3000, mpMainWindow, &CMainWindow::SlotSetGatewayOnTop);
+        }
+        // The media panel that follows the play state hooks in here.
+        return;
+    }
+    if (strText.startsWith(QLatin1String("-1"))) {
+        if (!mbLoggedIn)
+            return;
+        if (mbGateway)
+            mpData->mbMediaPlaying = false;
+        // A play-state reply may have arrived in the same read.
+        if (strText.contains(QLatin1String("getPlS|")))
+            ProcessSocketData(strText.mid(2));
+        return;
+    }
+    CNUVFunc::WriteLog(QStringLiteral("CWMSRSD"), QStringLiteral("ELS"));
+}
+
+void CNUVMaster::CheckForSuccess()
+{
+    mstrRegResult = mstrReplyUN;
+    mstrRegRoomCode = mstrReplyRcode;
+    mnUnitValue = mstrReplyP2.toInt();
+
+    const QStringList lstPwd = mstrReplyPwd.split(QLatin1Char('-'));
+    if (lstPwd.size() > 2) {
+        sbDisplayLog = lstPwd.at(2).toInt() != 0;
+        mpData->SetOsType(lstPwd.size() > 3 ? lstPwd.at(3).toInt() : 0);
+    } else {
+        mpData->SetOsType(0);
+    }
+    mpData->mstrOwnAddress = lstPwd.value(0);
+
+    const bool bAccepted = mstrReplyUN == QLatin1String("1");
+    const int nWaitMs = mstrReplyP1 == QLatin1String("1") ? 2000 : 0;
+    if ((mstrReplyRcode.isEmpty() && bAccepted) || (mstrReplyRcode == mstrRoomCode && bAccepted)) {
+        if (nWaitMs > 0)
+            QTimer::singleShot(nWaitMs, this, &CNUVMaster::CallLogin);
+        else
+            CallLogin();
+        return;
+    }
+    if (mpData->IsThisAppAdmin(mstrUserName)) {
+        mbFirstLogin = true;
+        mpData->mstrGroupId = QStringLiteral("4");
+        mpData->mstrRoomCode = mstrReplyRcode;
+        QTimer::singleShot(mstrReplyP1 == QLatin1String("1") ? 1000 : 0, this, &CNUVMaster::CallLogin);
+        QTimer::singleShot(100, this, &CNUVMaster::SlotSetFstLoginFalse);
+        return;
+    }
+    if (mstrRoomCode.trimmed().isEmpty()) {
+        mpMainWindow->setHiddenItems(1, false);
+        mpMainWindow->mclabelRCAvail->show();
+        mpMainWindow->mclabelRCAvail->setToolTip(tr("Please provide a room code."));
+        return;
+    }
+    if (mstrReplyRcode == mstrRoomCode) {
+        mpMainWindow->ShowErrorWindow(tr("You are not authorized to login to this room."), 3);
+        return;
+    }
+    if (bAccepted) {
+        mpMainWindow->setHiddenItems(1, false);
+        mpMainWindow->mclabelRCAvail->show();
+        mpMainWindow->mclabelRCAvail->setToolTip(
+            tr("You are not authenticated to join this room. Room code does not match."));
+        return;
+    }
+    mpMainWindow->ShowErrorWindow(tr("You are not authorized to login to this room."), 3);
+}
+
+void CNUVMaster::SlotSetFstLoginFalse()
+{
+    mbFirstLogin = false;
+}
+
+void CNUVMaster::CallLogin()
+{
+    mpMainWindow->mclabelRCAvail->hide();
+    if (!mpLogin)
+        mpLogin.reset(new CLogin(this));
+    const QString strRolePassword = mpData->IsThisAppAdmin(mstrUserName) ? AdminXmppPassword()
+                                                                        : ParticipantXmppPassword();
+    if (!mbAdvancedLogin)
+        mpLogin->loginCallRoster(mstrUnitAddress, mstrUserName, mstrPassword, strRolePassword);
+    else
+        mpLogin->loginCallAdvanceRoster(mstrLoginJid, mstrPassword, mstrUserName, mstrUnitAddress);
+    connect(mpLogin.data(), &CLogin::ErrorGenrated, this, &CNUVMaster::onSlotErrorGenratedRecived,
+            Qt::UniqueConnection);
+    ConnectLoginSignals();
+}
+
+void CNUVMaster::loginSuccess(bool bOk)
+{
+    emit loggedIn(bOk);
+    WriteLocationTable();
+    mbLoggedIn = true;
+    if (mbGateway) {
+        const QString strShareFile = mpData->mstrConfigPath + QStringLiteral("/ShareDirPath.txt");
+        QFile oFile(strShareFile);
+        if (oFile.exists() && oFile.open(QIODevice::ReadOnly | QIODevice::Text))
+            mpData->mstrSharePath = QString::fromUtf8(oFile.readAll()).trimmed() + QLatin1Char('/');
+        else
+            mpData->mstrSharePath = CUnitConfig::sysPath(QStringLiteral("/var/www/TessaloData/"));
+        mpData->mlstSharePaths = QStringList() << mpData->mstrSharePath;
+        mpData->mstrMasterPath = QStringLiteral("C:/TessaloMaster/");
+        GetFeatureList();
+    }
+    // A participant asks for its list when the unit's admin account shows up
+    // in the room's presence (CLogin::OnSlotPresenceChanged).
+}
+
+void CNUVMaster::getVol()
+{
+    SendCommand(QByteArrayLiteral("getVol|"));
+}
+
+void CNUVMaster::SetVol(int nValue)
+{
+    double dLevel = -1;
+    if (mpData->GetOsType() == 0)
+        dLevel = nValue / 100.0;
+    else if (mpData->GetOsType() == 1)
+        dLevel = nValue;
+    SendCommand(QByteArrayLiteral("setVol|") + QByteArray::number(dLevel, 'g', 6));
+}
+
+void CNUVMaster::GetMediaPlayStatus()
+{
+    SendCommand(QByteArrayLiteral("getPlS"));
+}
+
+void CNUVMaster::slotShowRcode()
+{
+    SendCommand(QByteArrayLiteral("showRcode|"));
+}
+
+void CNUVMaster::slotGetRcode()
+{
+    SendCommand(QByteArrayLiteral("getRcode|"));
+}
+
+// ------------------------------------------------------------ logout
+
+void CNUVMaster::onSlotErrorGenratedRecived(QString strText, int nMode)
+{
+    mpMainWindow->ShowErrorWindow(strText, 3);
+    SendPresenceAtlogOut(nMode);
+}
+
+void CNUVMaster::SendPresenceAtlogOut(int nMode)
+{
+    mbCaptureCard = false;
+    mbMirroring = false;
+    mpData->SetPairingJid(QString());
+    mpData->SetPassCode(QString());
+    slstFeatures.clear();
+    if (mstrRegResult == QLatin1String("0"))
+        return;
+    mstrRegResult = QStringLiteral("0");
+    mpData->mstrStreamingIpConf.clear();
+    mpData->mstrStreamingIp.clear();
+    mpData->mbMediaPlaying = false;
+    mpData->mbTouch = false;
+    mbLoggedIn = false;
+    mstrRoomCode.clear();
+    mpData->mstrRoomCode.clear();
+    mpData->mmapParticipants.clear();
+    mpData->mbViewing = false;
+    mpData->mbControlled = false;
+    SendCommand(QByteArrayLiteral("stopM|") + mstrUserName.toLatin1() + '|'
+                + mpData->mstrOwnAddress.toLatin1());
+    if (mpRegSocket) {
+        mpRegSocket->disconnect(this);
+        mpRegSocket->close();
+        mpRegSocket->deleteLater();
+        mpRegSocket = nullptr;
+    }
+    if (nMode == 1 && mpLogin && mpLogin->client() && mpLogin->client()->isConnected()) {
+        mbLoggedIn = true;   // the presence goes out only while logged in
+        mpLogin->SendNewPresence(QStringLiteral("NotPresenting|") + mpData->mstrGroupId, 0);
+        mbLoggedIn = false;
+        if (mpLogin->transferManager())
+            mpLogin->client()->removeExtension(mpLogin->transferManager());
+        mpLogin->client()->disconnectFromServer();
+    }
+    mpMainWindow->LogOutAnimation();
+}

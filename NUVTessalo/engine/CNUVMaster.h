@@ -1,0 +1,217 @@
+#ifndef CNUVMASTER_H
+#define CNUVMASTER_H
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QScopedPointer>
+#include <QString>
+#include <QStringList>
+
+#include "CNUVData.h"
+
+class CLogin;
+class CMainWindow;
+class CPasswordVault;
+class CSql;
+class CSqlite;
+class QProcess;
+class QTcpSocket;
+
+// The client's one controller. The main window creates it while it is built
+// and keeps it for the life of the process; every other part of the client
+// reaches the session through it.
+//
+// Room login, in short: the room name resolves to the unit address; the
+// Register record goes to the display program on TCP 9984 of the unit; its
+// reply says whether we may enter, with which group and whether a room code
+// is needed; then the XMPP session logs in to the unit (first presence
+// "NotPresenting|" + group) and, once it is up, loginSuccess sets up the
+// logged-in session.
+class CNUVMaster : public QObject
+{
+    Q_OBJECT
+public:
+    CNUVMaster(CMainWindow *pWindow, QObject *pParent = nullptr);
+    ~CNUVMaster() override;
+
+    static bool sbWindowGateway;
+    static bool sbDisplayLog;
+    static QString sstrPath;
+    static QStringList slstFeatures;
+    static QStringList slstClientFeature;
+
+    // Display link protocol level of this client.
+    static const char *const kProtocolLevel;
+    // The port of the display program on the unit.
+    static const quint16 knDisplayPort = 9984;
+
+    // Room login and display link.
+    QString GetLocationIP(const QString &strName);
+    void CallNUVDataLogin(const QString &strAddress, const QString &strUser, const QString &strRoomCode,
+                          const QString &strLoginJid, const QString &strPassword, bool bAdvanced);
+    void ConnectToRegisterServer(const QString &strAddress);
+    void DisconnectFrmRegisterServer();
+    void SendCommand(const QByteArray &baCommand);
+    void SendRegCommand();
+    QByteArray RegisterRecord() const;
+    void CheckForSuccess();
+    void CallLogin();
+    void loginSuccess(bool bOk);
+    void getVol();
+    void SetVol(int nValue);
+    void GetMediaPlayStatus();
+
+    // Remembered rooms and Wi-Fi login.
+    void InitUi();
+    int GetLocationExists(const QString &strLocation);
+    void WriteLocationTable();
+    bool AutoLoginWithWifi();
+    void ConnectToWifi(const QString &strFolder, const QString &strSsid, const QString &strKey);
+
+    // Feature lists.
+    void GetFeatureList();
+    QString GetGatewayFeatureFromFile();
+    QString GetClientFeatureFromFile();
+    void SetFeatureList(const QString &strList);
+    void GetFeatureListForClient();
+    void SendClientFeature(const QString &strTo);
+    void SendNuvMsg(const QString &strBody, const QString &strSubject, const QString &strTo);
+
+    // Logout.
+    void SendPresenceAtlogOut(int nMode);
+
+    // Flag files of the unit.
+    void CheckForMediaMode();
+    bool CheckRunningPip() const;
+    bool CheckRunningCard() const;
+    bool CheckRunningCardTwo() const;
+    bool CheckForPresentMode() const;
+
+    // Participant tracking, usage log and login table (room unit).
+    void SetIdToRemove(const QString &strBareJid);
+    QString GetIdToRemove() const;
+    void WriteProjectorLog(const QString &strUser, const QString &strState, const QString &strKind,
+                           int nGroup, int nFlag);
+    // Connects the XMPP session's dispatcher signals to the engine's slots.
+    void ConnectLoginSignals();
+
+    // Operations the participant tracker and the command dispatcher hand
+    // their events to (CNUVMasterHooks.cpp).
+    void ParticipantAdded(bool bAdded, bool bFlag, const QString &strBareJid);
+    void ForceShutdownUserDisplay(const QString &strUser, const QString &strBareJid);
+    void CheckForAudioChannelToStart(bool bStart, const QString &strBareJid);
+    void CheckDisplayCountOnGateway(bool bCapture);
+    void CheckForCaprureCardStates();
+    void CloseCheckCardStateTimer();
+    void SendMessageToNUVPlayer();
+    void SetGatewayDisplaySetting();
+    void WriteUpdateNUVApiClient(const QString &strUser, const QString &strKey, const QString &strValue, int nValue);
+    void RequestRejected(const QString &strUser);
+    void RequestForDisplay();
+    void CommandForNotification(const QString &strKey, const QString &strValue);
+    void OnGrantStartStop(const QString &strWord, const QString &strBareJid);
+    void ProcessRequestFromParticipant(const QString &strBareJid);
+    void ProcessRequestFromStaff(const QString &strParticipant, const QString &strStaff);
+    void ShowMessageDisplayUnAvail(const QString &strText);
+    void SendWaitingStatus();
+    void StartCommand(const QString &strWhat);
+    void sendPostMsg(const QString &strUser);
+    void OnPairingCloseRecive(const QString &strFirst, const QString &strSecond, bool bFlag);
+    void OnManualPairMessageArived(const QString &strBareJid);
+    void onGetStreamingIpRecived(const QString &strBareJid);
+    void onGetStreamingIpConfRecived(const QString &strBareJid);
+    void onCaptureCard1CommandRecived(bool bOn);
+    void onCaptureCard2CommandRecived(bool bOn);
+    void ShutDownSystem();
+    void RestartSystem();
+    void SendStopAtGrantDisplayFull(int nMode);
+    void ShowWindowForAllow(const QString &strBareJid, const QString &strUser, bool bGrant, int nType);
+    void StartAudioChannel(const QString &strPort);
+    void CancelFileRecived(const QString &strTransfer, const QString &strFromJid);
+    void OpenCloudFile(const QString &strFile, const QString &strMode, const QString &strExtra);
+    void OnPairUrlRecived(const QString &strAddress, const QString &strWord);
+    void RecivePassCode(const QString &strCode, const QString &strBareJid, const QString &strDomain);
+    void ReciveAutoPassCode(const QString &strCode, const QString &strBareJid, const QString &strDomain);
+    void ReciveUserList(const QString &strDocument);
+    void ShowNameForViewDisplay(const QString &strUser);
+    void StartDisplay(const QString &strAddress, bool bFlag);
+    void StopDisplayfromGateway(const QString &strAddress);
+
+    CSql *mpSql = nullptr;
+    QString mstrIdToRemove;
+
+    // The XMPP passwords of the two roles (installation settings).
+    static QString AdminXmppPassword();
+    static QString ParticipantXmppPassword();
+
+    CMainWindow *mpMainWindow;
+    QScopedPointer<CNUVData> mpData;
+    QScopedPointer<CLogin> mpLogin;
+    CSqlite *mpSqlite = nullptr;
+    CPasswordVault *mpVault = nullptr;
+    QTcpSocket *mpRegSocket = nullptr;
+    bool mbPresenting = false;
+    bool mbGateway = false;
+    bool mbFirstLogin = false;
+    bool mbLoggedIn = false;
+    bool mbCaptureCard = false;
+    bool mbMirroring = false;
+    int mnUnitValue = 0;
+    QString mstrRegResult;
+    QString mstrRegRoomCode;
+    QString mstrLocation;
+    int mnLoginType = 1;
+    QString mstrLoginJid;
+    QString mstrUnitAddress;
+    QString mstrUserName;
+    QString mstrRoomCode;
+    QString mstrPassword;
+    QString mstrAppPath;
+    QString mstrDataPath;
+    QProcess *mpWifiProcess = nullptr;
+    bool mbAdvancedLogin = false;
+    int mnLocationId = 0;
+    bool mbMessagePosted = false;
+    QString mstrClientFeatures;
+
+signals:
+    void loggedIn(bool);
+    void UpdateParticipantTable(bool);
+    void onGetVolume(int);
+    void ShowHideFullScreen(bool);
+    void PlsRecived(int);
+    void MediaStatusChange(int);
+    void PairUserListRecived(bool);
+
+public slots:
+    void onSlotReadSocketData();
+    void ProcessSocketData(QString strText);
+    void slotShowRcode();
+    void slotGetRcode();
+    void SlotSetFstLoginFalse();
+    void onSlotErrorGenratedRecived(QString strText, int nMode);
+    void SlotWifiReadyReadStandardError();
+    void SlotWifiReadyReadStandardOutput();
+    void onSlotSetCaptureCardState(bool bState);
+    void onSlotSetMirroringState(bool bState);
+    // Dispatcher signals of the XMPP session (CNUVMasterHooks.cpp).
+    void onSlotShowStopYourDisplay(int nWhich, bool bStop);
+    void onSlotStartViewer(QString strBareJid);
+    void onSlotStopViewer(QString strBareJid);
+    void onSlotChatMessageArrived(QString strTo, QString strFrom, QString strBody);
+    void onSlotGrantControllDisplay();
+    void onSlotOpenfilePath(QString strText);
+    void onSlotSetStreamingIpRecived(QString strAddress, QString strHost);
+    void onSlotSetStreamingIpConfRecived(QString strAddress, QString strHost);
+
+private:
+    bool flagFile(const char *pszName) const;
+    QString protectPassword(const QString &strPlain) const;
+    QString unprotectPassword(const QString &strStored) const;
+
+    // The fields of the last Register reply.
+    QString mstrReplyUN, mstrReplyPwd, mstrReplyRcode, mstrReplyP1, mstrReplyP2, mstrReplyP3;
+};
+
+#endif

@@ -1,0 +1,6 @@
+#include "CGatewayTraits.h"
+
+CBuildTraits *tessaloBuildTraits()
+{
+    return new CGatewayTraits;
+}

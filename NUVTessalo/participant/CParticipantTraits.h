@@ -1,0 +1,24 @@
+#ifndef CPARTICIPANTTRAITS_H
+#define CPARTICIPANTTRAITS_H
+
+#include "CBuildTraits.h"
+
+// A participant's client: brand from the program's own name, files in the
+// user's home folder, language from the desktop's language list.
+class CParticipantTraits : public CBuildTraits
+{
+public:
+    bool isGateway() const override { return false; }
+    QString applicationName() const override;
+    QString dataFolder(const QString &strAppName) const override;
+    QString applicationFolder() const override;
+    QString configFolder(const QString &strAppFolder) const override;
+    int widgetFontPoints() const override { return 12; }
+    QString languageCode(const QString &strAppFolder) const override;
+
+    // "TessaloParticipant" -> "Tessalo", "OroParticipant" -> "Oro": the
+    // program of this build carries the brand followed by the build's name.
+    static QString brandFromProgramName(const QString &strProgram);
+};
+
+#endif

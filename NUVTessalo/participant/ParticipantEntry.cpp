@@ -1,0 +1,6 @@
+#include "CParticipantTraits.h"
+
+CBuildTraits *tessaloBuildTraits()
+{
+    return new CParticipantTraits;
+}

@@ -1,0 +1,5 @@
+#include <CNUVMaster.h>
+
+bool CNUVMaster::sbWindowGateway = false;
+bool CNUVMaster::sbDisplayLog = false;
+QString CNUVMaster::sstrPath;
