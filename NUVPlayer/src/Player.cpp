@@ -465,21 +465,11 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
     QString strGroup;
     if (bAccountMode) {
         mcCRandomCode->writeLog(QString::number(iPresentationMode));
-        int nGroup = -1;
-        if (iPresentationMode == 2) {
-            // Directory domains in order; the unit database when none accepts.
-            const QStringList lstDomains = strDomainName.split(QLatin1Char(','), Qt::KeepEmptyParts);
-            for (const QString &strDomain : lstDomains) {
-                nGroup = mcCRandomCode->CreateUserProfileAD(strUser, strPassword, strUnitAddress, strDomain,
-                                                            iAD_OU_Grp, strStaffProfile, strParticipantProfile);
-                if (nGroup != -1)
-                    break;
-            }
-            if (nGroup == -1)
-                nGroup = mcCRandomCode->CreateUserProfile(strUser, strPassword, strUnitAddress);
-        } else {
-            nGroup = mcCRandomCode->CreateUserProfile(strUser, strPassword, strUnitAddress);
-        }
+        // Directory mode: every domain in order, then the unit database.
+        const int nGroup = (iPresentationMode == 2)
+            ? mcCRandomCode->CreateUserProfileDirectory(strUser, strPassword, strUnitAddress, strDomainName,
+                                                        iAD_OU_Grp, strStaffProfile, strParticipantProfile)
+            : mcCRandomCode->CreateUserProfile(strUser, strPassword, strUnitAddress);
         strGroup = QString::number(nGroup);
         nRegistration = 1;
     } else if (strPassword == CRandromCode::visitorPassword() && !strUser.isEmpty()) {
