@@ -1,5 +1,7 @@
 #include "Player.h"
 
+#include <QRegularExpression>
+
 #include "CPlayerLog.h"
 #include "CUnitConfig.h"
 #include "Global/PlayerCodes.h"
@@ -214,8 +216,14 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
     QPointer<QTcpSocket> pSocket(socket);
 
     text = text.trimmed();
-    if (text.contains(QLatin1Char('&')))
-        text.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    // Older senders write "&" bare, which no XML reader accepts; our own
+    // clients escape it. Only a bare "&" is made well-formed, so an escaped
+    // name is not escaped twice and read back as "&amp;".
+    if (text.contains(QLatin1Char('&'))) {
+        static const QRegularExpression sBareAmpersand(
+            QStringLiteral("&(?!(?:amp|lt|gt|quot|apos|#[0-9]+|#x[0-9A-Fa-f]+);)"));
+        text.replace(sBareAmpersand, QStringLiteral("&amp;"));
+    }
     nuvPlayer->writeLog(QStringLiteral("coming to accept commands"));
 
     if (text.contains(QLatin1String(PlayerCommandWord::ScreenLock)))

@@ -343,6 +343,21 @@ private slots:
         setRoomCode(true);
     }
 
+    void escapedAmpersandReadOnce()
+    {
+        // Our clients escape "&"; the name must arrive as typed, not as "&amp;".
+        const QString strName = user(QStringLiteral("x&y"));
+        mlstXmppUsers << strName;
+        QString strEscaped = strName;
+        strEscaped.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+        setRoomCode(false);
+        QCOMPARE(registerFrom(record(strEscaped, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"))),
+                 reply("1", QStringLiteral("127.0.0.1"), "", "1", ""));
+        setRoomCode(true);
+        QCOMPARE(loggedInRows(strName), 1);
+        QCOMPARE(loggedInRows(strEscaped), 0);
+    }
+
     void visitorNewThenExisting()
     {
         const QString strName = user(QStringLiteral("visitor"));
