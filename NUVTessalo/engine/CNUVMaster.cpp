@@ -5,6 +5,7 @@
 #include "CMainWindow.h"
 #include "CNUVFunc.h"
 #include "CPasswordVault.h"
+#include "CPrefrences.h"
 #include "CRegisterParser.h"
 #include "CSqlite.h"
 #include "CUnitConfig.h"
@@ -111,6 +112,8 @@ CNUVMaster::CNUVMaster(CMainWindow *pWindow, QObject *)
 
 CNUVMaster::~CNUVMaster()
 {
+    delete mpPrefrences;
+    mpPrefrences = nullptr;
     mpLogin.reset();
     mpData.reset();
 }
@@ -451,6 +454,12 @@ void CNUVMaster::loginSuccess(bool bOk)
     }
     // A participant asks for its list when the unit's admin account shows up
     // in the room's presence (CLogin::OnSlotPresenceChanged).
+    if (bOk && !mbGateway) {
+        // Every login starts from the default preferences.
+        delete mpPrefrences;
+        mpPrefrences = new CPrefrences(this, nullptr);
+        CheckForAutoHideClient();
+    }
 }
 
 void CNUVMaster::getVol()

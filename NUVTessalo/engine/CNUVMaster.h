@@ -13,9 +13,11 @@
 class CLogin;
 class CMainWindow;
 class CPasswordVault;
+class CPrefrences;
 class CSqlite;
 class QProcess;
 class QTcpSocket;
+class QTimer;
 
 // The client's one controller. The main window creates it while it is built
 // and keeps it for the life of the process; every other part of the client
@@ -87,6 +89,13 @@ public:
     bool CheckRunningCardTwo() const;
     bool CheckForPresentMode() const;
 
+    // Client preferences (participant only): the auto-hide check slides the
+    // window to the screen edge after the chosen delay, then again at that
+    // interval while auto hide stays on.
+    void CheckForAutoHideClient();
+    CPrefrences *mpPrefrences = nullptr;
+    QTimer *mpAutoHideTimer = nullptr;
+
     // The XMPP passwords of the two roles (installation settings).
     static QString AdminXmppPassword();
     static QString ParticipantXmppPassword();
@@ -141,6 +150,7 @@ public slots:
     void SlotWifiReadyReadStandardOutput();
     void onSlotSetCaptureCardState(bool bState);
     void onSlotSetMirroringState(bool bState);
+    void SlotCheckForAutoHideClient();
 
 private:
     bool flagFile(const char *pszName) const;
