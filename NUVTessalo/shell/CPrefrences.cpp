@@ -45,5 +45,7 @@ void CPrefrences::SetPrefrenceTable(int nPref, int nValue1, int nValue2)
     oRow.PrefVal2 = nValue2;
     // PrefVal3 is not used by any reader; new rows carry 0 there.
     oRow.PrefVal3 = 0;
+    // Empty texts, not NULLs.
+    oRow.PrefVal4 = oRow.PrefVal5 = oRow.PrefVal6 = QLatin1String("");
     pStore->InsertPrefrence(&oRow);
 }
