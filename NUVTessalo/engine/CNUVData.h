@@ -92,6 +92,8 @@ public:
     bool mbViewing = false;
     bool mbTouch = false;
     bool mbMediaMode = false;
+    // Desktop collaboration (remote mouse or touch mouse pad) is running.
+    bool mbCollaboration = false;
     int mnScreenNumber = -1;
     int mnLocalScreens = 1;
     QMap<QString, participantDetails> mmapOwnDetails;

@@ -8,6 +8,7 @@
 #include "CNUVNotification.h"
 #include "CNuvApiClient.h"
 #include "CPasswordVault.h"
+#include "CPrefrences.h"
 #include "CRegisterParser.h"
 #include "CSql.h"
 #include "CSqlite.h"
@@ -121,6 +122,8 @@ CNUVMaster::CNUVMaster(CMainWindow *pWindow, QObject *)
 
 CNUVMaster::~CNUVMaster()
 {
+    delete mpPrefrences;
+    mpPrefrences = nullptr;
     mpLogin.reset();
     mpData.reset();
     delete mpApiClient;
@@ -469,6 +472,12 @@ void CNUVMaster::loginSuccess(bool bOk)
     // in the room's presence (CLogin::OnSlotPresenceChanged).
     if (mpViewerClient)
         mpViewerClient->SendCommand(CLinuxViewerClnt::knLoggedIn);
+    if (bOk && !mbGateway) {
+        // Every login starts from the default preferences.
+        delete mpPrefrences;
+        mpPrefrences = new CPrefrences(this, nullptr);
+        CheckForAutoHideClient();
+    }
 }
 
 void CNUVMaster::getVol()

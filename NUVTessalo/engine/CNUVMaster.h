@@ -17,9 +17,11 @@ class CNUVNotification;
 class CNuvApiClient;
 class CPasswordVault;
 class CSql;
+class CPrefrences;
 class CSqlite;
 class QProcess;
 class QTcpSocket;
+class QTimer;
 
 // The client's one controller. The main window creates it while it is built
 // and keeps it for the life of the process; every other part of the client
@@ -154,6 +156,12 @@ public:
 
     CSql *mpSql = nullptr;
     QString mstrIdToRemove;
+    // Client preferences (participant only): the auto-hide check slides the
+    // window to the screen edge after the chosen delay, then again at that
+    // interval while auto hide stays on.
+    void CheckForAutoHideClient();
+    CPrefrences *mpPrefrences = nullptr;
+    QTimer *mpAutoHideTimer = nullptr;
 
     // The XMPP passwords of the two roles (installation settings).
     static QString AdminXmppPassword();
@@ -227,6 +235,7 @@ public slots:
     void onSlotOpenfilePath(QString strText);
     void onSlotSetStreamingIpRecived(QString strAddress, QString strHost);
     void onSlotSetStreamingIpConfRecived(QString strAddress, QString strHost);
+    void SlotCheckForAutoHideClient();
 
 private:
     void stopMediaPanel();

@@ -123,6 +123,7 @@ CMainWindow::CMainWindow(QWidget *pParent)
     connect(mcpushbtnLoginClose, &QPushButton::clicked, this, &CMainWindow::onSlotCloseBtnClicked);
     connect(mcpushbtnclose, &QPushButton::clicked, this, &CMainWindow::onSlotCloseBtnClicked);
     connect(mcpushbtnhelp, &QPushButton::clicked, this, &CMainWindow::onSlotHelpClicked);
+    connect(mbtnTeslSetting, &QToolButton::clicked, this, &CMainWindow::OnSlotTessaloSettingClicked);
     connect(mpMaster.data(), &CNUVMaster::loggedIn, this, &CMainWindow::OnSlotLoggedIn);
     connect(mcLineEditRoomCode, &QLineEdit::textEdited, this, &CMainWindow::onSlotConvertTextToUpper);
     connect(mcLineEditNickName, &QLineEdit::textEdited, this, &CMainWindow::onSlotConvertTextToLower);
@@ -221,6 +222,8 @@ void CMainWindow::OnSlotLoggedIn(bool bOk)
             mbFilteringEvents = false;
         }
     }
+    if (mpMaster->mbGateway)
+        OpenFloatWindow();
 }
 
 // The login form gives way to the top bar.

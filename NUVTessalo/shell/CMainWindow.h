@@ -2,6 +2,7 @@
 #define CMAINWINDOW_H
 
 #include <QMap>
+#include <QPointer>
 #include <QScopedPointer>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,13 @@
 class CFloatWindow;
 class CLanguageTrans;
 class CNUVMaster;
+class CPairFTWindow;
+class CPairingWindow;
+class CSettingAuthentication;
+class CTeslDirWindow;
+class WhiteBoardController;
+class QDragEnterEvent;
+class QDropEvent;
 class CTransAlertWindow;
 class QMovie;
 
@@ -84,6 +92,62 @@ public:
     CTransAlertWindow *mpTransAlert = nullptr;
     CFloatWindow *mpFloatWindow = nullptr;
 
+    // File drop (CMainWindowDrop.cpp).
+    void SendFileforPlay();
+    QString CheckForDesForFileTransfer();
+
+    // Windows the main window opens for the engine and the panels, one of
+    // each kind at a time (CMainWindowHooks.cpp). A window clears its
+    // reference when it closes.
+    void OpenWhiteBoard(bool bDesktop);
+    void CloseWhiteBoard();
+    void OpenPairingWindow(const QString &strPeer, const QString &strDomain, bool bShowCode);
+    void PassCodeForAuth(const QString &strPeer, const QString &strDomain, const QString &strCode, bool bShown);
+    void OnPairUrlRecived(const QString &strUrl);
+    void ClosePairFTWindow();
+    void SetPairingDetails(int nPaired);
+    void OpenTeslDir(const QString &strJid, int nMode);
+    void FileForUser(const QString &strJid, const QString &strFile, int nMode);
+    void RemovePatFromChat(const QString &strUser);
+    void OpenCloseFlotWindow(int nOpen);
+    void OpenFloatWindow();
+    void ShowHideSetiingButton(bool bHide);
+
+    WhiteBoardController *mpWhiteBoard = nullptr;
+    CPairingWindow *mpPairingWindow = nullptr;
+    CPairFTWindow *mpPairFTWindow = nullptr;
+    CTeslDirWindow *mpTeslDirWindow = nullptr;
+    QPointer<CSettingAuthentication> mpSettingAuthentication;
+
+    // Stand-ins for operations of windows and engine parts that are not in
+    // this build yet (CMainWindowPending.cpp): each records the call in the
+    // trace log and returns.
+    void pendingAnimationOnDisplay();
+    void pendingNUVLogoClicked();
+    void pendingOpenMinimizeClient(int nMode);
+    void pendingOpenMediaPanel(const QStringList &lstFiles);
+    void pendingTopToBottomAnimation();
+    void pendingBottomToTopAnimation(bool bFlag);
+    void pendingAnimationWhiteBoard();
+    void pendingFileToSend(const QString &strTo, const QString &strFile, const QString &strDecision);
+    bool pendingCreateWhiteBoard(bool bDesktop);
+    void pendingRaiseWhiteBoard();
+    void pendingCloseWhiteBoardToolBar();
+    void pendingSendMessageToNUVPlayer();
+    void pendingCreatRmvWhiteBrdFile(int nCreate);
+    bool pendingCreatePairingWindow(const QString &strPeer, const QString &strDomain, bool bShowCode);
+    void pendingSendPassCode(const QString &strPeer, const QString &strDomain, const QString &strCode, bool bShown);
+    bool pendingCreatePairFTWindow();
+    void pendingPairFTAddUrl(const QString &strUrl);
+    void pendingClosePairFTWindow();
+    void pendingRefreshPairButton();
+    bool pendingCreateTeslDir(int nMode);
+    void pendingShowTeslDir(const QString &strJid, int nMode);
+    void pendingFileForUserToSend(const QString &strJid, const QString &strFile, int nMode);
+    void pendingRemoveChatWith(const QString &strUser);
+    bool pendingCreateFloatWindow();
+    void pendingCloseFloatWindow();
+
 signals:
     void NUVAppClosed();
     void SetCaptureCardState(bool);
@@ -105,6 +169,8 @@ public slots:
     void onSlotHelpClicked(bool bChecked);
     void onSlotCloseBtnClicked(bool bChecked);
     void animationFinished();
+    void OnSlotTessaloSettingClicked();
+    void OnSlotlDropAnimationFinished();
 
     void onSlotFeatureClicked(bool bChecked);
     void OnSlotParticipantClicked(bool bChecked);
@@ -127,6 +193,8 @@ public slots:
 protected:
     bool eventFilter(QObject *pObject, QEvent *pEvent) override;
     void closeEvent(QCloseEvent *pEvent) override;
+    void dragEnterEvent(QDragEnterEvent *pEvent) override;
+    void dropEvent(QDropEvent *pEvent) override;
 
 private:
     void collapseAdvancePanel();
@@ -157,6 +225,9 @@ private:
     QString mstrCurrentWindow;
     QString mstrPreviousWindow;
     QStringList mlstDroppedFiles;
+    // What the dropped items are for: 1 play in the media panel, 2 send as
+    // files, 3 send as links, 4 only open the panel area.
+    int mnDropMode = 1;
     float mfSavedX = 0;
     QMovie *mpMovie = nullptr;
     bool mbFilteringEvents = false;

@@ -196,6 +196,18 @@ int main(int argc, char **argv)
             for (int i = 0; i < 4; ++i)
                 p.drawRect(QRectF(6 + i * 10, 40 - i * 9, 7, 6 + i * 9));
         });
+    // The settings login's on-screen keyboard button.
+    save("Keyboard.png", 32, 32, [](QPainter &p) {
+        p.setPen(QPen(kBlue, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(2, 8, 28, 17), 3, 3);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 5; ++c)
+                p.drawRect(QRectF(5.5 + c * 4.5, 11 + r * 4.5, 3, 3));
+        p.drawRect(QRectF(9, 20, 14, 2.5));
+    });
     // Frames of the busy animation; makeart.sh joins them into loading.gif.
     for (int i = 0; i < 8; ++i)
         save(QString("frame%1.png").arg(i), 100, 100, [i](QPainter &p) {

@@ -1,0 +1,351 @@
+// Files and links dropped on a logged-in participant's main window: video
+// files go to the media panel without a question, other files and links
+// are offered to the room unit's own client after one question. Links go
+// as XMPP messages and are observed by a peer logged in as the unit's admin
+// account; files go through the file transfer, whose calls are read from the
+// trace log while that transfer is not in this build.
+#include <QtTest>
+
+#include <QMimeData>
+#include <QMessageBox>
+
+#include <QXmppClient.h>
+#include <QXmppMessage.h>
+
+#include "CMainWindow.h"
+#include "CNUVData.h"
+#include "CNUVMaster.h"
+#include "ClientTestSupport.h"
+#include "ShellTestMain.h"
+
+// Answers every question box that shows up with the given button and keeps
+// what it saw.
+class BoxAnswerer : public QObject
+{
+public:
+    explicit BoxAnswerer(QMessageBox::StandardButton eAnswer) : meAnswer(eAnswer)
+    {
+        connect(&mcTimer, &QTimer::timeout, this, [this]() {
+            for (QWidget *pWidget : QApplication::topLevelWidgets()) {
+                QMessageBox *pBox = qobject_cast<QMessageBox *>(pWidget);
+                if (!pBox || !pBox->isVisible() || mlstSeen.contains(pBox))
+                    continue;
+                mlstSeen << pBox;
+                mlstTexts << pBox->text();
+                mlstTitles << pBox->windowTitle();
+                mbDefaultYes = pBox->defaultButton() == pBox->button(QMessageBox::Yes);
+                mlstButtons = QStringList();
+                for (QAbstractButton *pButton : pBox->buttons())
+                    mlstButtons << pButton->text();
+                if (QAbstractButton *pButton = pBox->button(meAnswer))
+                    pButton->click();
+                else
+                    pBox->reject();
+            }
+        });
+        mcTimer.start(20);
+    }
+    QMessageBox::StandardButton meAnswer;
+    QTimer mcTimer;
+    QList<QPointer<QMessageBox>> mlstSeen;
+    QStringList mlstTexts, mlstTitles, mlstButtons;
+    bool mbDefaultYes = false;
+};
+
+class TestClientDrop : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TestClientDrop(TestEnv *pEnv) : mpEnv(pEnv) {}
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void dropElsewhereDoesNothing();
+    void videosGoToMediaPanel();
+    void filesAskOnceAndSendDecision_data();
+    void filesAskOnceAndSendDecision();
+    void linkGoesAsMessageToUnit_data();
+    void linkGoesAsMessageToUnit();
+    void unitWithOsTypeOneIsNotAsked();
+    void unitNotInRoomSendsNothing();
+    void dropWithoutUrlsSendsNothing();
+    void logoInEdgeStripSlidesBackThenSends();
+    void roomUnitIgnoresDrops();
+
+private:
+    void drop(QWidget *pTarget, const QList<QUrl> &lstUrls, const QStringList &lstText = QStringList());
+    QStringList newLogLines();
+    QStringList sentLines();
+
+    TestEnv *mpEnv;
+    FakeDisplay *mpDisplay = nullptr;
+    CMainWindow *mpWindow = nullptr;
+    QXmppClient *mpAdmin = nullptr;
+    QStringList mlstAccounts;
+    QString mstrAdminJid;
+    qint64 mnLogOffset = 0;
+    QList<QXmppMessage> mlstReceived;
+};
+
+void TestClientDrop::initTestCase()
+{
+    QVERIFY2(mpEnv->servicesUp(), "services.sh must be running");
+    qputenv("HOME", mpEnv->path(QStringLiteral("user")).toLocal8Bit());
+    const QString strVisitor = uniqueName(QStringLiteral("vp"));
+    mpEnv->setIniValue(QStringLiteral("accounts/visitor_password"), strVisitor);
+    CBuildTraits::install(new TestParticipantTraits(QStringLiteral("Tessalo")));
+    mpDisplay = new FakeDisplay;
+    QVERIFY2(mpDisplay->start(), "port 9984 is taken");
+    mpDisplay->mbaReply = FakeDisplay::reply("1", "127.0.0.1-15-0-1", "", "2", "1", "9");
+
+    // The room unit's own client, as the participant sees it.
+    mstrAdminJid = QStringLiteral("tessaloadmin@127.0.0.1");
+    mpAdmin = Xmpp::login(QStringLiteral("tessaloadmin"), mpEnv->iniValue(QStringLiteral("accounts/admin_password")));
+    QVERIFY(mpAdmin);
+    connect(mpAdmin, &QXmppClient::messageReceived, this, [this](const QXmppMessage &oMessage) {
+        if (oMessage.subject() != QLatin1String("Command"))
+            mlstReceived << oMessage;
+    });
+
+    const QString strNick = uniqueName(QStringLiteral("dr"));
+    QVERIFY(Xmpp::registerAccount(strNick, strVisitor));
+    mlstAccounts << strNick;
+    CNUVMaster::sbDisplayLog = true;
+    mpWindow = new CMainWindow;
+    mpWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mpWindow));
+    mpWindow->mcCmbboxLocation->setEditText(QStringLiteral("127.0.0.1"));
+    mpWindow->mcLineEditNickName->setText(strNick);
+    mpWindow->mcpushBtnLogin->click();
+    QTRY_VERIFY_WITH_TIMEOUT(mpWindow->Master()->mbLoggedIn, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(mpWindow->mWidgetAfterLogin->isVisible(), 5000);
+    CNUVData *pData = mpWindow->Master()->mpData.data();
+    QTRY_VERIFY_WITH_TIMEOUT(pData->mmapParticipants.contains(mstrAdminJid), 10000);
+    QCOMPARE(pData->GetT7AdminJid(), mstrAdminJid);
+    CNUVMaster::sbDisplayLog = true;
+}
+
+void TestClientDrop::init()
+{
+    closeAllAlerts();
+    mlstReceived.clear();
+    mpWindow->Master()->mpData->SetOsType(0);
+    mnLogOffset = QFileInfo(CNUVMaster::sstrPath + QStringLiteral("/tessaloclient.txt")).size();
+}
+
+void TestClientDrop::cleanupTestCase()
+{
+    delete mpWindow;
+    delete mpAdmin;
+    delete mpDisplay;
+    for (const QString &strAccount : qAsConst(mlstAccounts))
+        Xmpp::unregisterAccount(strAccount);
+}
+
+void TestClientDrop::drop(QWidget *pTarget, const QList<QUrl> &lstUrls, const QStringList &lstText)
+{
+    QMimeData oMime;
+    if (!lstUrls.isEmpty())
+        oMime.setUrls(lstUrls);
+    if (!lstText.isEmpty())
+        oMime.setText(lstText.join(QLatin1Char('\n')));
+    const QPoint cPoint = pTarget->mapTo(mpWindow, pTarget->rect().center());
+    QDragEnterEvent oEnter(cPoint, Qt::CopyAction, &oMime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(mpWindow, &oEnter);
+    QVERIFY(oEnter.isAccepted());
+    QDropEvent oDrop(cPoint, Qt::CopyAction, &oMime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(mpWindow, &oDrop);
+    QVERIFY(oDrop.isAccepted());
+}
+
+QStringList TestClientDrop::newLogLines()
+{
+    QFile oLog(CNUVMaster::sstrPath + QStringLiteral("/tessaloclient.txt"));
+    if (!oLog.open(QIODevice::ReadOnly))
+        return QStringList();
+    oLog.seek(mnLogOffset);
+    return QString::fromLatin1(oLog.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+// The file-transfer and media-panel calls of the drops since init.
+QStringList TestClientDrop::sentLines()
+{
+    QStringList lstOut;
+    for (const QString &strLine : newLogLines())
+        if (strLine.startsWith(QLatin1String("CMWPEND-FileToSend "))
+            || strLine.startsWith(QLatin1String("CMWPEND-onMainWindowFileRecived ")))
+            lstOut << strLine.mid(8);
+    return lstOut;
+}
+
+void TestClientDrop::dropElsewhereDoesNothing()
+{
+    BoxAnswerer oAnswer(QMessageBox::Yes);
+    drop(mpWindow->mcpushbtnFeature, {QUrl::fromLocalFile(QStringLiteral("/tmp/notes.pdf"))});
+    drop(mpWindow->mcWidgetMainWhite, {QUrl::fromLocalFile(QStringLiteral("/tmp/clip.mkv"))});
+    QTest::qWait(200);
+    QVERIFY(oAnswer.mlstTexts.isEmpty());
+    QVERIFY(sentLines().isEmpty());
+}
+
+void TestClientDrop::videosGoToMediaPanel()
+{
+    BoxAnswerer oAnswer(QMessageBox::Yes);
+    drop(mpWindow->mcpushbtnDisplay, {QUrl::fromLocalFile(QStringLiteral("/tmp/media/first clip.mkv")),
+                                      QUrl::fromLocalFile(QStringLiteral("/tmp/media/Second.MP4")),
+                                      QUrl::fromLocalFile(QStringLiteral("/tmp/media/film.rmvb"))});
+    QTest::qWait(200);
+    QVERIFY(oAnswer.mlstTexts.isEmpty());
+    QCOMPARE(sentLines(), QStringList{QStringLiteral(
+                              "onMainWindowFileRecived /tmp/media/first clip.mkv|/tmp/media/Second.MP4|/tmp/media/film.rmvb")});
+}
+
+void TestClientDrop::filesAskOnceAndSendDecision_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("decision");
+    QTest::newRow("Yes: open on the room display") << int(QMessageBox::Yes) << "openOnly";
+    QTest::newRow("YesToAll: share with everyone") << int(QMessageBox::YesToAll) << "openAll";
+    QTest::newRow("Cancel: nothing") << int(QMessageBox::Cancel) << "";
+}
+
+// A video among other files makes the whole drop a file transfer: one
+// question, then every file in drop order with the chosen word.
+void TestClientDrop::filesAskOnceAndSendDecision()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, decision);
+    BoxAnswerer oAnswer{QMessageBox::StandardButton(answer)};
+    const QStringList lstFiles = {QStringLiteral("/tmp/docs/report.pdf"), QStringLiteral("/tmp/docs/talk.mp4"),
+                                  QStringLiteral("/tmp/docs/it's \"odd\"; rm -rf x.docx")};
+    QList<QUrl> lstUrls;
+    for (const QString &strFile : lstFiles)
+        lstUrls << QUrl::fromLocalFile(strFile);
+    drop(mpWindow->mcpushbtnDisplay, lstUrls);
+
+    QCOMPARE(oAnswer.mlstTexts.size(), 1);
+    QCOMPARE(oAnswer.mlstTexts.first(),
+             QStringLiteral("Press 'Yes' to open file on Tessalo unit. \nPress 'Yes To All' to share file with all "
+                            "participants,this file will not be open at Tessalo display. \nPress 'Cancel' to cancel "
+                            "the process."));
+    QCOMPARE(oAnswer.mlstTitles.first(), QStringLiteral("ALERT"));
+    QCOMPARE(oAnswer.mlstButtons.size(), 3);
+    for (const char *pszCaption : {"Yes", "YesToAll", "Cancel"})
+        QVERIFY2(oAnswer.mlstButtons.contains(QLatin1String(pszCaption)), pszCaption);
+    QVERIFY(oAnswer.mbDefaultYes);
+
+    QStringList lstExpected;
+    if (!decision.isEmpty())
+        for (const QString &strFile : lstFiles)
+            lstExpected << QStringLiteral("FileToSend ") + mstrAdminJid + QLatin1Char(' ') + decision + QLatin1Char(' ')
+                               + strFile;
+    QCOMPARE(sentLines(), lstExpected);
+    QVERIFY(newLogLines().contains(QStringLiteral("CMWCFDFFT-")
+                                   + (answer == QMessageBox::Yes ? "Yes" : answer == QMessageBox::YesToAll ? "YesToAll" : "Cancel")));
+}
+
+void TestClientDrop::linkGoesAsMessageToUnit_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("decision");
+    QTest::newRow("Yes") << int(QMessageBox::Yes) << "openOnly";
+    QTest::newRow("YesToAll") << int(QMessageBox::YesToAll) << "openAll";
+    QTest::newRow("Cancel") << int(QMessageBox::Cancel) << "";
+}
+
+void TestClientDrop::linkGoesAsMessageToUnit()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, decision);
+    BoxAnswerer oAnswer{QMessageBox::StandardButton(answer)};
+    const QUrl oLink(QStringLiteral("https://example.test/deck?x=1&y=<2>"));
+    drop(mpWindow->mbuttonNUVLogo, {oLink});
+    QCOMPARE(oAnswer.mlstTexts.size(), 1);
+    if (decision.isEmpty()) {
+        QTest::qWait(1000);
+        QVERIFY(mlstReceived.isEmpty());
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(mlstReceived.size(), 1, 10000);
+    QCOMPARE(mlstReceived.first().body(), oLink.toString());
+    QCOMPARE(mlstReceived.first().subject(), decision);
+    QVERIFY(mlstReceived.first().from().startsWith(mpWindow->Master()->mpData->mstrOwnJid));
+    QVERIFY(sentLines().isEmpty());
+}
+
+void TestClientDrop::unitWithOsTypeOneIsNotAsked()
+{
+    mpWindow->Master()->mpData->SetOsType(1);
+    BoxAnswerer oAnswer(QMessageBox::Cancel);
+    drop(mpWindow->mcpushbtnDisplay, {QUrl::fromLocalFile(QStringLiteral("/tmp/slides.pptx")),
+                                      QUrl(QStringLiteral("http://example.test/page"))});
+    QTest::qWait(200);
+    QVERIFY(oAnswer.mlstTexts.isEmpty());
+    // The link came last: the whole drop goes as links.
+    QTRY_COMPARE_WITH_TIMEOUT(mlstReceived.size(), 2, 10000);
+    QCOMPARE(mlstReceived.at(0).body(), QStringLiteral("/tmp/slides.pptx"));
+    QCOMPARE(mlstReceived.at(1).body(), QStringLiteral("http://example.test/page"));
+    QCOMPARE(mlstReceived.at(0).subject(), QStringLiteral("openAll"));
+    QCOMPARE(mlstReceived.at(1).subject(), QStringLiteral("openAll"));
+}
+
+void TestClientDrop::unitNotInRoomSendsNothing()
+{
+    CNUVData *pData = mpWindow->Master()->mpData.data();
+    const participantDetails oAdmin = pData->mmapParticipants.take(mstrAdminJid);
+    BoxAnswerer oAnswer(QMessageBox::Yes);
+    drop(mpWindow->mcpushbtnDisplay, {QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf"))});
+    drop(mpWindow->mcpushbtnDisplay, {QUrl(QStringLiteral("http://example.test/b"))});
+    pData->mmapParticipants.insert(mstrAdminJid, oAdmin);
+    QTest::qWait(1000);
+    QVERIFY(sentLines().isEmpty());
+    QVERIFY(mlstReceived.isEmpty());
+    QVERIFY(openAlertTexts().isEmpty());
+}
+
+void TestClientDrop::dropWithoutUrlsSendsNothing()
+{
+    BoxAnswerer oAnswer(QMessageBox::Yes);
+    drop(mpWindow->mcpushbtnDisplay, {}, {QStringLiteral("plain text")});
+    QTest::qWait(500);
+    QVERIFY(oAnswer.mlstTexts.isEmpty());
+    QVERIFY(sentLines().isEmpty());
+    QVERIFY(mlstReceived.isEmpty());
+}
+
+// In the 20 px edge strip the window first comes back, then the drop is
+// handled.
+void TestClientDrop::logoInEdgeStripSlidesBackThenSends()
+{
+    const QRect cSaved = mpWindow->geometry();
+    mpWindow->setGeometry(cSaved.x(), cSaved.y(), 20, 86);
+    QTRY_COMPARE(mpWindow->width(), 20);
+    BoxAnswerer oAnswer(QMessageBox::YesToAll);
+    drop(mpWindow->mbuttonNUVLogo, {QUrl::fromLocalFile(QStringLiteral("/tmp/edge.pdf"))});
+    mpWindow->setGeometry(cSaved);
+    QCOMPARE(oAnswer.mlstTexts.size(), 1);
+    const QStringList lstLog = newLogLines();
+    const int nReturn = lstLog.indexOf(QStringLiteral("CMWPEND-OpenMinimizeClient 1"));
+    const int nSend = lstLog.indexOf(QStringLiteral("CMWPEND-FileToSend ") + mstrAdminJid + QStringLiteral(" openAll /tmp/edge.pdf"));
+    QVERIFY2(nReturn >= 0 && nSend > nReturn, qPrintable(lstLog.join(QLatin1Char('\n'))));
+}
+
+void TestClientDrop::roomUnitIgnoresDrops()
+{
+    CNUVMaster *pMaster = mpWindow->Master();
+    pMaster->mbGateway = true;
+    BoxAnswerer oAnswer(QMessageBox::Yes);
+    drop(mpWindow->mcpushbtnDisplay, {QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf")),
+                                      QUrl(QStringLiteral("http://example.test/c"))});
+    pMaster->mbGateway = false;
+    QTest::qWait(500);
+    QVERIFY(oAnswer.mlstTexts.isEmpty());
+    QVERIFY(sentLines().isEmpty());
+    QVERIFY(mlstReceived.isEmpty());
+}
+
+SHELL_TEST_MAIN(TestClientDrop)
+#include "tst_clientdrop.moc"
