@@ -232,7 +232,6 @@ void CMainWindow::animationFinished()
 
 void CMainWindow::LogOutAnimation()
 {
-    emit NUVAppClosed();
     mWidgetAfterLogin->hide();
     mwidgetLogin->show();
     setGeometry(x(), y(), 569, 600);

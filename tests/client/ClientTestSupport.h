@@ -1,0 +1,80 @@
+#ifndef CLIENTTESTSUPPORT_H
+#define CLIENTTESTSUPPORT_H
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+
+#include <functional>
+
+#include "CGatewayTraits.h"
+#include "CParticipantTraits.h"
+
+class CNUVAlertWindow;
+class QTcpSocket;
+class QXmppClient;
+
+// Participant build whose brand is chosen by the test (the test program's
+// own name carries none).
+class TestParticipantTraits : public CParticipantTraits
+{
+public:
+    explicit TestParticipantTraits(const QString &strBrand, const QString &strAppFolder = QString())
+        : mstrBrand(strBrand), mstrAppFolder(strAppFolder) {}
+    QString applicationName() const override { return mstrBrand; }
+    QString applicationFolder() const override
+    {
+        return mstrAppFolder.isEmpty() ? CParticipantTraits::applicationFolder() : mstrAppFolder;
+    }
+    QString mstrBrand;
+    QString mstrAppFolder;
+};
+
+// Stands in for the display program on 127.0.0.1:9984: keeps what each
+// connection wrote and answers a Register record with the reply the test set.
+class FakeDisplay : public QTcpServer
+{
+    Q_OBJECT
+public:
+    explicit FakeDisplay(QObject *pParent = nullptr);
+    bool start();
+    // Reply for the next Register records (empty: no answer).
+    QByteArray mbaReply;
+    QByteArray received() const { return mbaReceived; }
+    int registerCount() const { return mbaReceived.count("<Register>"); }
+    void clearReceived() { mbaReceived.clear(); }
+    static QByteArray reply(const QString &strUN, const QString &strPwd, const QString &strRcode = QString(),
+                            const QString &strP1 = QStringLiteral("2"), const QString &strP2 = QStringLiteral("1"),
+                            const QString &strP3 = QString());
+
+private:
+    void onNewConnection();
+    QByteArray mbaReceived;
+    QList<QPointer<QTcpSocket>> mlstSockets;
+};
+
+// ejabberd of the running services.
+struct Xmpp
+{
+    static bool registerAccount(const QString &strUser, const QString &strPassword);
+    static bool unregisterAccount(const QString &strUser);
+    // A logged-in client of its own; null when the login fails within 10 s.
+    static QXmppClient *login(const QString &strUser, const QString &strPassword);
+    // Status text of the account's presence as this client sees it.
+    static QString statusOf(QXmppClient *pClient, const QString &strBareJid);
+};
+
+// Texts of the timed alert windows now open.
+QStringList openAlertTexts();
+void closeAllAlerts();
+// Runs fn on the next modal message box that shows up (within nTimeoutMs),
+// gives it its text and closes it; returns the text seen.
+QSharedPointer<QString> watchNextMessageBox(int nTimeoutMs = 8000);
+
+QString uniqueName(const QString &strPrefix);
+
+#endif
