@@ -124,6 +124,7 @@ CMainWindow::CMainWindow(QWidget *pParent)
     connect(mcpushbtnclose, &QPushButton::clicked, this, &CMainWindow::onSlotCloseBtnClicked);
     connect(mcpushbtnhelp, &QPushButton::clicked, this, &CMainWindow::onSlotHelpClicked);
     connect(mpMaster.data(), &CNUVMaster::loggedIn, this, &CMainWindow::OnSlotLoggedIn);
+    connectDisplayButtons();
     connect(mcLineEditRoomCode, &QLineEdit::textEdited, this, &CMainWindow::onSlotConvertTextToUpper);
     connect(mcLineEditNickName, &QLineEdit::textEdited, this, &CMainWindow::onSlotConvertTextToLower);
     connect(mcLineEditUserName, &QLineEdit::textEdited, this, &CMainWindow::onSlotConvertUserTextToLower);
