@@ -61,9 +61,15 @@ void CNUVMaster::EndProgram(QProcess *pProcess, const QString &strName)
     }
     // Copies started before (an earlier session, a restart whose handle was
     // replaced) are only reachable by name.
-    if (!bOwnEnded || getProcIdByName(strName.toLocal8Bit()) != -1)
-        QProcess::execute(CUnitConfig::programPath(QStringLiteral("killall"), QStringLiteral("/usr/bin/killall")),
-                          QStringList() << QStringLiteral("-9") << strName);
+    if (bOwnEnded && getProcIdByName(strName.toLocal8Bit()) == -1)
+        return;
+    QProcess oKill;
+    oKill.setStandardOutputFile(QProcess::nullDevice());
+    oKill.setStandardErrorFile(QProcess::nullDevice());
+    oKill.start(CUnitConfig::programPath(QStringLiteral("killall"), QStringLiteral("/usr/bin/killall")),
+                QStringList() << QStringLiteral("-9") << strName);
+    if (oKill.waitForStarted(1000))
+        oKill.waitForFinished(3000);
 }
 
 QString CNUVMaster::PresentationArgument(const QString &strAddress) const
