@@ -180,6 +180,8 @@ void TestPresentParticipant::startPresenting()
 {
     mpAdmin->send(mstrJid, QStringLiteral("Command"), QStringLiteral("Present"));
     QTRY_COMPARE_WITH_TIMEOUT(mpAdmin->statusOf(mstrJid), QStringLiteral("Presenting|9"), 10000);
+    // The stand-in has written down its pid and argument.
+    QTRY_VERIFY(!fileText(bin(QStringLiteral("NUVPresentationServer.args"))).isEmpty());
 }
 
 void TestPresentParticipant::presentStartsServerWithScrambledArgument()
