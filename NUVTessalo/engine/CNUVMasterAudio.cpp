@@ -7,6 +7,8 @@
 
 #include "CNUVMaster.h"
 
+#include "CEngineTrace.h"
+
 #include "CLogin.h"
 #include "CNUVData.h"
 #include "CNUVFunc.h"
@@ -37,6 +39,7 @@ bool isPortText(const QString &strPort)
 
 void CNUVMaster::CheckForAudioChannelToStart(bool bStart, const QString &strBareJid)
 {
+    engineTrace("CheckForAudioChannelToStart", engineTraceFlag(bStart) + QLatin1Char(' ') + strBareJid);
     if (!bStart) {
         const auto itPort = mmapAudioPorts.find(strBareJid);
         if (itPort == mmapAudioPorts.end())
@@ -154,6 +157,7 @@ static QProcess *startSender(QObject *pParent, const QString &strFolder, const Q
 
 void CNUVMaster::StartAudioChannel(const QString &strPort)
 {
+    engineTrace("StartAudioChannel", strPort);
     if (!isPortText(strPort)) {
         CNUVFunc::WriteLog(QStringLiteral("CWMSAC"), QStringLiteral("BADPORT"));
         return;

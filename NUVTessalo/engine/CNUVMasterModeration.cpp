@@ -10,6 +10,8 @@
 
 #include "CNUVMaster.h"
 
+#include "CEngineTrace.h"
+
 #include "CLogin.h"
 #include "CMainWindow.h"
 #include "CNUVData.h"
@@ -92,9 +94,9 @@ int CNUVMaster::CheckForAllowType() const
 
 void CNUVMaster::ProcessRequestFromParticipant(const QString &strRequester)
 {
+    engineTrace("ProcessRequestFromParticipant", strRequester);
     if (!mpLogin)
         return;
-    CNUVFunc::WriteLog(QStringLiteral("CWMPRP"), strRequester);
     const auto itRequester = mpData->mmapParticipants.constFind(strRequester);
     if (itRequester != mpData->mmapParticipants.constEnd() && itRequester->mnState == knWaiting)
         mpLogin->NUVSendMessage(QStringLiteral("GDARequestState"), command(), strRequester);
@@ -133,6 +135,7 @@ QByteArray CNUVMaster::MediaStopRecord() const
 // Room for a full-screen grant on the first (1) or second (2) screen.
 void CNUVMaster::SendStopAtGrantDisplayFull(int nMode)
 {
+    engineTrace("SendStopAtGrantDisplayFull", QString::number(nMode));
     mnCaptureStopCode = -1;
     int nStopScreen = nMode == 2 ? 2 : 1;
     if (mpData->mbMediaMode) {
@@ -167,6 +170,7 @@ void CNUVMaster::SendStopAtGrantDisplayFull(int nMode)
 
 void CNUVMaster::ProcessRequestFromStaff(const QString &strParticipant, const QString &strStaff)
 {
+    engineTrace("ProcessRequestFromStaff", strParticipant + QLatin1Char(' ') + strStaff);
     if (!mpLogin)
         return;
     const participantDetails oRecord = mpData->mmapParticipants.value(strParticipant);
@@ -198,6 +202,7 @@ void CNUVMaster::ProcessRequestFromStaff(const QString &strParticipant, const QS
 
 void CNUVMaster::CheckDisplayCountOnGateway(bool bForced)
 {
+    engineTrace("CheckDisplayCountOnGateway", engineTraceFlag(bForced));
     const int nCount = CheckNoForPatDisplaying();
     CNUVFunc::WriteLog(QStringLiteral("CWMCDC"), QString::number(nCount));
     const bool bLoggedInView = mpMainWindow && mpMainWindow->mwidgetLogin->isHidden();
@@ -259,6 +264,7 @@ void CNUVMaster::RejectedDisplayRequest()
 
 void CNUVMaster::SendWaitingStatus()
 {
+    engineTrace("SendWaitingStatus");
     if (mpData->mmapOwnDetails.isEmpty() || !mpLogin)
         return;
     if (mpData->mmapOwnDetails.first().mnState == 0)
@@ -267,24 +273,29 @@ void CNUVMaster::SendWaitingStatus()
 
 void CNUVMaster::ShowWindowForAllow(const QString &strBareJid, const QString &strUser, bool bGrant, int nType)
 {
+    engineTrace("ShowWindowForAllow", strBareJid + QLatin1Char(' ') + strUser + QLatin1Char(' ') + engineTraceFlag(bGrant)
+                                          + QLatin1Char(' ') + QString::number(nType));
     if (mpMainWindow)
         mpMainWindow->RequestforAllowScreen(strBareJid, strUser, bGrant, nType);
 }
 
 void CNUVMaster::ShowMessageDisplayUnAvail(const QString &strText)
 {
+    engineTrace("ShowMessageDisplayUnAvail", strText);
     if (mpMainWindow)
         mpMainWindow->ShowErrorWindow(strText, 3);
 }
 
 void CNUVMaster::RequestRejected(const QString &strUser)
 {
+    engineTrace("RequestRejected", strUser);
     if (mpMainWindow)
         mpMainWindow->ShowErrorWindow(strUser + tr(" is rejected display request."), 3);
 }
 
 void CNUVMaster::RequestForDisplay()
 {
+    engineTrace("RequestForDisplay");
     if (mpMainWindow)
         mpMainWindow->RequestForAllowDisplay();
 }
@@ -294,6 +305,7 @@ void CNUVMaster::RequestForDisplay()
 // screen named.
 void CNUVMaster::onSlotShowStopYourDisplay(int nWhich, bool bStop)
 {
+    engineTrace("onSlotShowStopYourDisplay", QString::number(nWhich) + QLatin1Char(' ') + engineTraceFlag(bStop));
     if (mbGateway || !mpMainWindow)
         return;
     if (nWhich == 0 && !bStop && !mbPresenting) {

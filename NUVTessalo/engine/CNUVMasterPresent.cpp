@@ -10,6 +10,8 @@
 
 #include "CNUVMaster.h"
 
+#include "CEngineTrace.h"
+
 #include "CLogin.h"
 #include "CMainWindow.h"
 #include "CNUVData.h"
@@ -84,6 +86,7 @@ QString CNUVMaster::PresentationArgument(const QString &strAddress) const
 
 void CNUVMaster::StartDisplay(const QString &strAddress, bool bRestart)
 {
+    engineTrace("StartDisplay", strAddress + QLatin1Char(' ') + engineTraceFlag(bRestart));
     const QString strArgument = PresentationArgument(strAddress);
     CNUVFunc::WriteLog(QStringLiteral("Startdisplay"), strAddress);
     if (mbPresenting && !bRestart)
@@ -168,6 +171,7 @@ void CNUVMaster::calculateBandwidth(float fSpeed)
 
 void CNUVMaster::StopDisplayfromGateway(const QString &strAddress)
 {
+    engineTrace("StopDisplayfromGateway", strAddress);
     QProcess *pProcess = new QProcess(this);
     mpPresentationProcess = pProcess;
     connect(pProcess, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), pProcess,
@@ -191,7 +195,7 @@ void CNUVMaster::SndStpDisplayMessage(const QString &, const QString &)
 
 void CNUVMaster::ForceShutdownUserDisplay(const QString &strUser, const QString &strBareJid)
 {
-    CNUVFunc::WriteLog(QStringLiteral("CWMFSUD"), strUser);
+    engineTrace("ForceShutdownUserDisplay", strUser + QLatin1Char(' ') + strBareJid);
     const auto itPort = mmapAudioPorts.find(strBareJid);
     if (itPort == mmapAudioPorts.end())
         return;
@@ -205,6 +209,7 @@ void CNUVMaster::ForceShutdownUserDisplay(const QString &strUser, const QString 
 
 void CNUVMaster::ShowNameForViewDisplay(const QString &strUser)
 {
+    engineTrace("ShowNameForViewDisplay", strUser);
     if (mpMainWindow)
         mpMainWindow->ShowErrorWindow(strUser + tr(" has started View Main Display"), 1);
 }
@@ -213,6 +218,7 @@ void CNUVMaster::ShowNameForViewDisplay(const QString &strUser)
 
 void CNUVMaster::onSlotStartViewer(QString strFrom)
 {
+    engineTrace("onSlotStartViewer", strFrom);
     if (mbPresenting) {
         if (mpMainWindow)
             mpMainWindow->RequestforShareScreen(strFrom);
@@ -234,8 +240,9 @@ void CNUVMaster::onSlotSendCommandIp()
         mpLogin->NUVSendMessage(mpData->mstrOwnAddress, QStringLiteral("CommandIp"), mstrViewerJid);
 }
 
-void CNUVMaster::onSlotStopViewer(QString)
+void CNUVMaster::onSlotStopViewer(QString strFrom)
 {
+    engineTrace("onSlotStopViewer", strFrom);
     if (mbGateway)
         return;
     mpData->mbViewing = false;
@@ -285,6 +292,7 @@ static QString firstLineOf(const QString &strPath)
 
 void CNUVMaster::onGetStreamingIpRecived(const QString &strFrom)
 {
+    engineTrace("onGetStreamingIpRecived", strFrom);
     if (mpLogin)
         mpLogin->NUVSendMessage(firstLineOf(mpData->mstrConfigPath + QStringLiteral("/streamingIp.txt")),
                                 QStringLiteral("SetStreamingIp"), strFrom);
@@ -292,25 +300,29 @@ void CNUVMaster::onGetStreamingIpRecived(const QString &strFrom)
 
 void CNUVMaster::onGetStreamingIpConfRecived(const QString &strFrom)
 {
+    engineTrace("onGetStreamingIpConfRecived", strFrom);
     if (mpLogin)
         mpLogin->NUVSendMessage(firstLineOf(mpData->mstrConfigPath + QStringLiteral("/streamingIpConf.txt")),
                                 QStringLiteral("SetStreamingIpConf"), strFrom);
 }
 
-void CNUVMaster::onSlotSetStreamingIpRecived(QString strAddress, QString)
+void CNUVMaster::onSlotSetStreamingIpRecived(QString strAddress, QString strHost)
 {
+    engineTrace("onSlotSetStreamingIpRecived", strAddress + QLatin1Char(' ') + strHost);
     mpData->mstrStreamingIp = strAddress;
 }
 
-void CNUVMaster::onSlotSetStreamingIpConfRecived(QString strAddress, QString)
+void CNUVMaster::onSlotSetStreamingIpConfRecived(QString strAddress, QString strHost)
 {
+    engineTrace("onSlotSetStreamingIpConfRecived", strAddress + QLatin1Char(' ') + strHost);
     mpData->mstrStreamingIpConf = strAddress;
 }
 
 // ------------------------------------------------------------ participant list
 
-void CNUVMaster::ParticipantAdded(bool bAdded, bool, const QString &strBareJid)
+void CNUVMaster::ParticipantAdded(bool bAdded, bool bFlag, const QString &strBareJid)
 {
+    engineTrace("ParticipantAdded", engineTraceFlag(bAdded) + engineTraceFlag(bFlag) + QLatin1Char(' ') + strBareJid);
     emit UpdateParticipantTable(bAdded);
     if (bAdded)
         return;

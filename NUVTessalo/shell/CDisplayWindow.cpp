@@ -46,7 +46,7 @@ void CDisplayWindow::setUp(const QString &strMessage, const QString &strButton1,
     }
     SetButtonsState(false, bHide2, bHide3);
     SetDisplayGuiValues(strMessage, strButton1, strButton2, strButton3);
-    QTimer::singleShot(knCloseAfterMs, this, &CDisplayWindow::onSlotTimerCloseWindow);
+    QTimer::singleShot(knCloseAfterMs, Qt::PreciseTimer, this, &CDisplayWindow::onSlotTimerCloseWindow);
     connect(mbtnClose, &QPushButton::clicked, this, &CDisplayWindow::CloseWindow);
     show();
 }
@@ -74,7 +74,7 @@ void CDisplayWindow::SetDisplayGuiValues(const QString &strMessage, const QStrin
 void CDisplayWindow::onSlotTimerCloseWindow()
 {
     if (geometry().contains(QCursor::pos())) {
-        QTimer::singleShot(knRetryCloseMs, this, &CDisplayWindow::onSlotTimerCloseWindow);
+        QTimer::singleShot(knRetryCloseMs, Qt::PreciseTimer, this, &CDisplayWindow::onSlotTimerCloseWindow);
         return;
     }
     CloseWindow();

@@ -234,7 +234,7 @@ void CMainWindow::RequestforShareScreen(const QString &)
     connect(pAlert->mcpushbtnFirst, &QPushButton::clicked, this, &CMainWindow::SlotAcceptRequest);
     connect(pAlert->mcpushbtnSecond, &QPushButton::clicked, this, &CMainWindow::SlotRejectRequest);
     connect(pAlert->mpushBtnClsAlrtView, &QPushButton::clicked, this, &CMainWindow::SlotRejectRequest);
-    QTimer::singleShot(30000, pAlert, &CNUVAlertWindow::CloseWindow);
+    QTimer::singleShot(30000, Qt::PreciseTimer, pAlert, &CNUVAlertWindow::CloseWindow);
 }
 
 // The alert that holds the button that was clicked.
@@ -270,7 +270,7 @@ void CMainWindow::RequestForAllowDisplay()
     connect(pAlert->mcpushbtnFirst, &QPushButton::clicked, this, &CMainWindow::SlotAcceptDisplayRequest);
     connect(pAlert->mcpushbtnSecond, &QPushButton::clicked, this, &CMainWindow::SlotRejectDisplayRequest);
     connect(pAlert->mpushBtnClsAlrtView, &QPushButton::clicked, this, &CMainWindow::SlotRejectDisplayRequest);
-    QTimer::singleShot(15000, pAlert, &CNUVAlertWindow::CloseWindow);
+    QTimer::singleShot(15000, Qt::PreciseTimer, pAlert, &CNUVAlertWindow::CloseWindow);
 }
 
 void CMainWindow::SlotAcceptDisplayRequest()
