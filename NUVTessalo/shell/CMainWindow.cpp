@@ -228,7 +228,13 @@ void CMainWindow::animationFinished()
 {
     mwidgetLogin->hide();
     mWidgetAfterLogin->show();
-    setGeometry(x(), y(), 569, 86);
+    // The top bar grows in from nothing.
+    QPropertyAnimation *pAnimation = new QPropertyAnimation(this, "geometry");
+    pAnimation->setDuration(200);
+    pAnimation->setStartValue(QRect(x(), y(), 569, 0));
+    pAnimation->setEndValue(QRect(x(), y(), 569, 86));
+    pAnimation->setEasingCurve(QEasingCurve::Linear);
+    pAnimation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void CMainWindow::LogOutAnimation()
@@ -637,6 +643,15 @@ bool CMainWindow::eventFilter(QObject *pObject, QEvent *pEvent)
         const int nKey = static_cast<QKeyEvent *>(pEvent)->key();
         if (nKey == Qt::Key_Return || nKey == Qt::Key_Enter) {
             mcpushBtnLogin->click();
+            // Then to the first field still empty.
+            if (mcCmbboxLocation->currentText().trimmed().isEmpty()) {
+                mcCmbboxLocation->setFocus(Qt::OtherFocusReason);
+            } else if (mcLineEditNickName->text().trimmed().isEmpty()) {
+                mclabelLocAvail->hide();
+                mcLineEditNickName->setFocus(Qt::OtherFocusReason);
+            } else if (mcLineEditRoomCode->text().isEmpty()) {
+                mcLineEditRoomCode->setFocus(Qt::OtherFocusReason);
+            }
             return true;
         }
     }
