@@ -144,7 +144,7 @@ void allowedPresenterStep(CLogin *pLogin, CNUVMaster *pMaster, const Incoming &o
         return;
     }
     pMaster->SendStopAtGrantDisplayFull(nStopMode);
-    QTimer::singleShot(2000, pLogin, [pLogin, strJid]() {
+    QTimer::singleShot(2000, Qt::PreciseTimer, pLogin, [pLogin, strJid]() {
         pLogin->NUVSendMessage(QStringLiteral("Present"), QStringLiteral("Command"), strJid);
     });
 }

@@ -7,6 +7,8 @@
 #include <QScopedPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <QMap>
 
 #include "CNUVData.h"
 
@@ -201,9 +203,71 @@ public:
     CNUVNotification *mpNotification = nullptr;
     int mnLastCardChecked = -1;
     QProcess *mpStreamProcess = nullptr;
-    bool mbAudioChannel = false;
+
+    // ---- Display moderation, presenting and viewing, audio channels
+    // (CNUVMasterModeration.cpp, CNUVMasterPresent.cpp, CNUVMasterAudio.cpp).
+    int CheckNoForPatDisplaying() const;
+    int CheckForAllowType() const;
+    void CloseAllDisplayAtSwitch();
+    void SetNoOfPatDisplaying(int nCount) { mnDisplayCount = nCount; }
+    int GetNoOfPatDisplaying() const { return mnDisplayCount; }
+    void SetFullButtonsOnDisplay();
+    void SendRequestForDisplay();
+    void GrantDisplay(const QString &strBody, const QString &strSubject);
+    void RejectedDisplayRequest();
+    void SendOpenT7Command(const QString &strBody);
+    // The Play record that stops the media on the room display.
+    QByteArray MediaStopRecord() const;
+
+    void StopDisplay(const QString &strText, bool bForce);
+    void StartBandwidthChecking();
+    void StopBandwidthChecking();
+    void calculateBandwidth(float fSpeed);
+    void SndStpDisplayMessage(const QString &, const QString &);
+    void SetGatewayViewState(bool bOn);
+    void SetJidForViewer(const QString &strJid) { mstrViewerJid = strJid; }
+    QString GetJidForViewer() const { return mstrViewerJid; }
+    // The presentation server's one argument for that address (scrambled).
+    QString PresentationArgument(const QString &strAddress) const;
+
+    QString StartVLC(const QString &strName);
+    static int getProcIdByName(const QByteArray &baName);
+    void StopAudioChannel();
+    void StopAudioAtPause();
+    void StartAudioAtResume();
+
     int mnDisplayCount = 0;
+    int mnCaptureStopCode = -1;
+    QPointer<QProcess> mpPresentationProcess;
     QString mstrViewerJid;
+    QTimer mBandwidthTimer;
+    int mnMaxSpeed = 0;
+    float mfSlowSpeed = 0.0f;
+    float mfCriticalSpeed = 0.0f;
+    float mfCurrentSpeed = 0.0f;
+    bool mbAudioChannel = false;
+    QString mstrAudioPort;
+    QMap<QString, QString> mmapAudioPorts;
+    // Handles of what this client started itself, so that it can end them
+    // before it falls back to ending them by name.
+    QMap<QString, QProcess *> mmapReceivers;   // port -> receiver
+    QProcess *mpAudioSender = nullptr;
+
+public slots:
+    void SlotCalculateBandwidth() {}
+    void onSlotSendCommandIp();
+    void SlotGetStreamingIp(QString strHost);
+    void SlotGetStreamingIpConf(QString strHost);
+
+public:
+    // Calls an operation of another part of the client by name, when that
+    // part has it (false otherwise); used where the operation belongs to a
+    // part that is built apart from this one.
+    static bool CallPart(QObject *pTarget, const char *pszMethod, QGenericArgument a1 = QGenericArgument(),
+                         QGenericArgument a2 = QGenericArgument());
+    // Ends a process this client started: its own handle first, then (when
+    // it still runs or was never ours) "killall -9" on the program name.
+    static void EndProgram(QProcess *pProcess, const QString &strName);
 
 signals:
     void loggedIn(bool);

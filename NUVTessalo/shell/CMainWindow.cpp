@@ -125,6 +125,7 @@ CMainWindow::CMainWindow(QWidget *pParent)
     connect(mcpushbtnhelp, &QPushButton::clicked, this, &CMainWindow::onSlotHelpClicked);
     connect(mbtnTeslSetting, &QToolButton::clicked, this, &CMainWindow::OnSlotTessaloSettingClicked);
     connect(mpMaster.data(), &CNUVMaster::loggedIn, this, &CMainWindow::OnSlotLoggedIn);
+    connectDisplayButtons();
     connect(mcLineEditRoomCode, &QLineEdit::textEdited, this, &CMainWindow::onSlotConvertTextToUpper);
     connect(mcLineEditNickName, &QLineEdit::textEdited, this, &CMainWindow::onSlotConvertTextToLower);
     connect(mcLineEditUserName, &QLineEdit::textEdited, this, &CMainWindow::onSlotConvertUserTextToLower);
@@ -231,7 +232,13 @@ void CMainWindow::animationFinished()
 {
     mwidgetLogin->hide();
     mWidgetAfterLogin->show();
-    setGeometry(x(), y(), 569, 86);
+    // The top bar grows in from nothing.
+    QPropertyAnimation *pAnimation = new QPropertyAnimation(this, "geometry");
+    pAnimation->setDuration(200);
+    pAnimation->setStartValue(QRect(x(), y(), 569, 0));
+    pAnimation->setEndValue(QRect(x(), y(), 569, 86));
+    pAnimation->setEasingCurve(QEasingCurve::Linear);
+    pAnimation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void CMainWindow::SlotSetGatewayOnTop()
@@ -616,6 +623,15 @@ bool CMainWindow::eventFilter(QObject *pObject, QEvent *pEvent)
         const int nKey = static_cast<QKeyEvent *>(pEvent)->key();
         if (nKey == Qt::Key_Return || nKey == Qt::Key_Enter) {
             mcpushBtnLogin->click();
+            // Then to the first field still empty.
+            if (mcCmbboxLocation->currentText().trimmed().isEmpty()) {
+                mcCmbboxLocation->setFocus(Qt::OtherFocusReason);
+            } else if (mcLineEditNickName->text().trimmed().isEmpty()) {
+                mclabelLocAvail->hide();
+                mcLineEditNickName->setFocus(Qt::OtherFocusReason);
+            } else if (mcLineEditRoomCode->text().isEmpty()) {
+                mcLineEditRoomCode->setFocus(Qt::OtherFocusReason);
+            }
             return true;
         }
     }

@@ -87,7 +87,6 @@ public:
     void AnimationWhiteBoard();
     void AnimationOnDisplay();
     void OpenMinimizeClient(int nThenAct);
-    int mnPlsPurpose = 0;
 
     CTransAlertWindow *mpTransAlert = nullptr;
     CFloatWindow *mpFloatWindow = nullptr;
@@ -147,6 +146,37 @@ public:
     void pendingRemoveChatWith(const QString &strUser);
     bool pendingCreateFloatWindow();
     void pendingCloseFloatWindow();
+    // Display buttons, play state and request prompts (CMainWindowDisplay.cpp).
+    void SetButtonEnbDis(bool bEnable);
+    void RequestforShareScreen(const QString &strFrom);
+    void RequestForAllowDisplay();
+    void RequestforAllowScreen(const QString &strUser, const QString &strName, bool bSelected, int nMode);
+    QString UnitAddress() const { return mstrUnitAddress; }
+    void SetUnitAddress(const QString &strAddress) { mstrUnitAddress = strAddress; }
+    // Why the pending "getPlS" was asked: 0 display button, 1 media panel,
+    // 2 picture-in-picture.
+    int mnPlsPurpose = 0;
+
+public slots:
+    void OnSlotDisplayMeClicked(bool bChecked);
+    void OnSlotDisplayClicked(bool bChecked);
+    void onSlotPlsRecived(int nState);
+    void onSlotPauseClicked();
+    void onSlotFullClicked();
+    void SendFullCommand();
+    void OnSlotLoggedInShowHideFullScreen(bool bHide);
+    void onSlotMediaStatusChange(int nStatus);
+    void SlotDisplayButtonState();
+    void SlotCheckForAudio();
+    void SlotAcceptRequest();
+    void SlotRejectRequest();
+    void SlotAcceptDisplayRequest();
+    void SlotRejectDisplayRequest();
+    void SlotAllowOnFull();
+    void SlotAllowOnFullTwo();
+    void SlotAllowShare();
+
+public:
 
 signals:
     void NUVAppClosed();
@@ -205,6 +235,9 @@ private:
     void animateGeometry(const QRect &cFrom, const QRect &cTo, int nMs, void (CMainWindow::*pfnDone)() = nullptr);
     bool inEdgeStrip() const { return width() == 20; }
     int screenZeroWidth() const;
+    void connectDisplayButtons();
+    void setDisplayButtonOff();
+    void answerAllowWindow(const char *pszWord);
 
     QScopedPointer<CNUVMaster> mpMaster;   // deleted last (declared first)
     CLanguageTrans *mpLanguage = nullptr;

@@ -551,7 +551,9 @@ void TstTrackingGateway::dispatcherWords()
             QStringLiteral("CNUVMHK-SetGatewayDisplaySetting"), QStringLiteral("CNUVMHK-WriteUpdateNUVApiClient"),
             QStringLiteral("CNUVMHK-CheckForAudioChannelToStart"), QStringLiteral("CNUVMHK-CheckDisplayCountOnGateway 0"),
             QStringLiteral("CNUVMHK-ForceShutdownUserDisplay"), QStringLiteral("CNUVMHK-CheckForCaprureCardStates"),
-            QStringLiteral("CNUVMHK-CloseCheckCardStateTimer"), QStringLiteral("CNUVMHK-onGetStreamingIpConfRecived")};
+            QStringLiteral("CNUVMHK-CloseCheckCardStateTimer"), QStringLiteral("CNUVMHK-onGetStreamingIpConfRecived"),
+            // The unit's answer to that streaming question reaches the asker.
+            QStringLiteral("CNUVMHK-onSlotSetStreamingIpConfRecived")};
         for (const QString &strLine : lstLines) {
             if (!strLine.startsWith(QLatin1String("CNUVMHK-")))
                 continue;

@@ -1,0 +1,335 @@
+// Presenting and viewing. A participant presents its screen by starting the
+// presentation server (one scrambled argument naming the room unit, port 9990
+// and the user); while it presents it publishes "Presenting|" + group. The
+// room unit shares its own screen with "Share"; a viewer answers with its
+// address ("CommandIp") and says "CloseDisplay" when it stops.
+//
+// Outside programs are started with a program path from the installation's
+// [programs] settings and an argument list, never through a shell; the ones
+// this client started are ended through their own handles first.
+
+#include "CNUVMaster.h"
+
+#include "CEngineTrace.h"
+
+#include "CLogin.h"
+#include "CMainWindow.h"
+#include "CNUVData.h"
+#include "CNUVFunc.h"
+#include "CUnitConfig.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTextStream>
+#include <QTimer>
+#include <QXmppUtils.h>
+
+namespace {
+
+const char *const kPresentationServer = "NUVPresentationServer";
+const char *const kGatewayControl = "KSBClient-Linux.exe";
+const char *const kViewer = "NUVViewer";
+const int knPresentationPort = 9990;
+const int knBandwidthIntervalMs = 2000;
+
+} // namespace
+
+bool CNUVMaster::CallPart(QObject *pTarget, const char *pszMethod, QGenericArgument a1, QGenericArgument a2)
+{
+    if (!pTarget)
+        return false;
+    // Look first, so that a part not built into this client is only noted
+    // in the trace log.
+    QByteArray baSignature = QByteArray(pszMethod) + '(';
+    if (a1.name())
+        baSignature += a1.name();
+    if (a2.name())
+        baSignature += ',' + QByteArray(a2.name());
+    baSignature += ')';
+    if (pTarget->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(baSignature.constData())) < 0) {
+        CNUVFunc::WriteLog(QStringLiteral("CWMCP"), QLatin1String(pszMethod));
+        return false;
+    }
+    return QMetaObject::invokeMethod(pTarget, pszMethod, Qt::DirectConnection, a1, a2);
+}
+
+void CNUVMaster::EndProgram(QProcess *pProcess, const QString &strName)
+{
+    bool bOwnEnded = false;
+    if (pProcess && pProcess->state() != QProcess::NotRunning) {
+        pProcess->kill();
+        pProcess->waitForFinished(1000);
+        bOwnEnded = true;
+    }
+    // Copies started before (an earlier session, a restart whose handle was
+    // replaced) are only reachable by name.
+    if (bOwnEnded && getProcIdByName(strName.toLocal8Bit()) == -1)
+        return;
+    QProcess oKill;
+    oKill.setStandardOutputFile(QProcess::nullDevice());
+    oKill.setStandardErrorFile(QProcess::nullDevice());
+    oKill.start(CUnitConfig::programPath(QStringLiteral("killall"), QStringLiteral("/usr/bin/killall")),
+                QStringList() << QStringLiteral("-9") << strName);
+    if (oKill.waitForStarted(1000))
+        oKill.waitForFinished(3000);
+}
+
+QString CNUVMaster::PresentationArgument(const QString &strAddress) const
+{
+    const QString strPlain = QStringLiteral("NUV -ksbconnecthost ") + strAddress
+        + QStringLiteral(" -ksbconnectport ") + QString::number(knPresentationPort)
+        + QStringLiteral("  -ksbquad 0 -ksbuser ") + mstrUserName + QStringLiteral("  -ksbdisablelog ");
+    return CNUVFunc::Encryption(strPlain, true);
+}
+
+// ------------------------------------------------------------ presenting
+
+void CNUVMaster::StartDisplay(const QString &strAddress, bool bRestart)
+{
+    engineTrace("StartDisplay", strAddress + QLatin1Char(' ') + engineTraceFlag(bRestart));
+    const QString strArgument = PresentationArgument(strAddress);
+    CNUVFunc::WriteLog(QStringLiteral("Startdisplay"), strAddress);
+    if (mbPresenting && !bRestart)
+        return;
+
+    QProcess *pProcess = new QProcess(this);
+    mpPresentationProcess = pProcess;
+    pProcess->setWorkingDirectory(mstrAppPath);
+    pProcess->start(CUnitConfig::programPath(QLatin1String(kPresentationServer),
+                                             mstrAppPath + QLatin1Char('/') + QLatin1String(kPresentationServer)),
+                    QStringList() << strArgument, QIODevice::ReadWrite);
+    if (!pProcess->waitForStarted(2000)) {
+        // Nothing is shown on the room display: say so, and do not tell the
+        // room that this client presents.
+        CNUVFunc::WriteLog(QStringLiteral("Startdisplay"), QStringLiteral("NS ") + pProcess->errorString());
+        pProcess->deleteLater();
+        if (mpMainWindow)
+            mpMainWindow->ShowErrorWindow(tr("The presentation could not be started."), 3);
+        return;
+    }
+    if (bRestart)
+        return;
+
+    mbPresenting = true;
+    mpData->mbPresenting = true;
+    if (mpLogin)
+        mpLogin->SendNewPresence(QStringLiteral("Presenting|") + mpData->mstrGroupId, 1);
+    StartBandwidthChecking();
+}
+
+void CNUVMaster::StopDisplay(const QString &, bool bForce)
+{
+    if (mbPresenting || bForce)
+        EndProgram(mpPresentationProcess, QLatin1String(kPresentationServer));
+    if (!mbPresenting)
+        return;
+    mbAudioChannel = false;
+    StopAudioChannel();
+    if (mpLogin)
+        mpLogin->SendNewPresence(QStringLiteral("NotPresenting|") + mpData->mstrGroupId, 1);
+    mbPresenting = false;
+    mpData->mbPresenting = false;
+    StopBandwidthChecking();
+}
+
+// ------------------------------------------------------------ network speed
+
+void CNUVMaster::StartBandwidthChecking()
+{
+    connect(&mBandwidthTimer, &QTimer::timeout, this, &CNUVMaster::SlotCalculateBandwidth, Qt::UniqueConnection);
+    mBandwidthTimer.start(knBandwidthIntervalMs);
+    mnMaxSpeed = 0;
+    mfSlowSpeed = 0.0f;
+}
+
+void CNUVMaster::StopBandwidthChecking()
+{
+    disconnect(&mBandwidthTimer, &QTimer::timeout, this, &CNUVMaster::SlotCalculateBandwidth);
+    mBandwidthTimer.stop();
+}
+
+void CNUVMaster::calculateBandwidth(float fSpeed)
+{
+    mfCurrentSpeed = fSpeed;
+    if (mnMaxSpeed == 0)
+        mnMaxSpeed = fSpeed < 54.0f ? 54 : int(fSpeed);
+    else if (mnMaxSpeed > 0 && fSpeed > mnMaxSpeed)
+        mnMaxSpeed = int(fSpeed);
+    mfSlowSpeed = 30.0f;
+    mfCriticalSpeed = 20.0f;
+    CNUVFunc::WriteLog(QStringLiteral("Max Speed"), QString::number(mnMaxSpeed));
+    CNUVFunc::WriteLog(QStringLiteral("Currnt Speed"), QString::number(fSpeed, 'g', 6));
+    CNUVFunc::WriteLog(QStringLiteral("Slow Speed"), QString::number(mfSlowSpeed, 'g', 6));
+    const int nSpeed = int(fSpeed);
+    if (nSpeed < int(mfCriticalSpeed))
+        CallPart(mpMainWindow, "ShwBandwidthMsg", Q_ARG(QString, QStringLiteral("Critical")), Q_ARG(float, fSpeed));
+    else if (nSpeed < int(mfSlowSpeed))
+        CallPart(mpMainWindow, "ShwBandwidthMsg", Q_ARG(QString, QStringLiteral("Slow")), Q_ARG(float, fSpeed));
+}
+
+// ------------------------------------------------------------ the room unit's side of viewing
+
+void CNUVMaster::StopDisplayfromGateway(const QString &strAddress)
+{
+    engineTrace("StopDisplayfromGateway", strAddress);
+    QProcess *pProcess = new QProcess(this);
+    mpPresentationProcess = pProcess;
+    connect(pProcess, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), pProcess,
+            &QObject::deleteLater);
+    pProcess->setWorkingDirectory(mstrAppPath);
+    pProcess->start(CUnitConfig::programPath(QLatin1String(kGatewayControl),
+                                             mstrAppPath + QLatin1Char('/') + QLatin1String(kGatewayControl)),
+                    QStringList() << QStringLiteral("-ksbcontrolapp") << QStringLiteral("-ksbdisconnect")
+                                  << strAddress);
+    if (!pProcess->waitForStarted(1000)) {
+        CNUVFunc::WriteLog(QStringLiteral("CWMSDG"), QStringLiteral("NS ") + pProcess->errorString());
+        pProcess->deleteLater();
+    }
+}
+
+void CNUVMaster::SndStpDisplayMessage(const QString &, const QString &)
+{
+    if (mpLogin)
+        mpLogin->NUVSendMessage(mpData->mstrOwnAddress, QStringLiteral("CloseDisplay"), mpData->GetT7AdminJid());
+}
+
+void CNUVMaster::ForceShutdownUserDisplay(const QString &strUser, const QString &strBareJid)
+{
+    engineTrace("ForceShutdownUserDisplay", strUser + QLatin1Char(' ') + strBareJid);
+    const auto itPort = mmapAudioPorts.find(strBareJid);
+    if (itPort == mmapAudioPorts.end())
+        return;
+    const QString strPort = itPort.value();
+    mmapAudioPorts.erase(itPort);
+    QProcess *pReceiver = mmapReceivers.take(strPort);
+    EndProgram(pReceiver, strPort + QStringLiteral(".exe"));
+    if (pReceiver)
+        pReceiver->deleteLater();
+}
+
+void CNUVMaster::ShowNameForViewDisplay(const QString &strUser)
+{
+    engineTrace("ShowNameForViewDisplay", strUser);
+    if (mpMainWindow)
+        mpMainWindow->ShowErrorWindow(strUser + tr(" has started View Main Display"), 1);
+}
+
+// ------------------------------------------------------------ viewing on a participant
+
+void CNUVMaster::onSlotStartViewer(QString strFrom)
+{
+    engineTrace("onSlotStartViewer", strFrom);
+    if (mbPresenting) {
+        if (mpMainWindow)
+            mpMainWindow->RequestforShareScreen(strFrom);
+        return;
+    }
+    if (mpData->mbViewing)
+        return;
+    mpData->mbViewing = true;
+    if (mpData->mstrStreamingIp.isEmpty()) {
+        mstrViewerJid = strFrom;
+        QTimer::singleShot(1500, this, &CNUVMaster::onSlotSendCommandIp);
+        CallPart(mpMainWindow, "OpenWhiteBoard", Q_ARG(bool, true));
+    }
+}
+
+void CNUVMaster::onSlotSendCommandIp()
+{
+    if (mpLogin)
+        mpLogin->NUVSendMessage(mpData->mstrOwnAddress, QStringLiteral("CommandIp"), mstrViewerJid);
+}
+
+void CNUVMaster::onSlotStopViewer(QString strFrom)
+{
+    engineTrace("onSlotStopViewer", strFrom);
+    if (mbGateway)
+        return;
+    mpData->mbViewing = false;
+    EndProgram(nullptr, QLatin1String(kViewer));
+    CallPart(mpMainWindow, "CloseWhiteBoard");
+}
+
+void CNUVMaster::SetGatewayViewState(bool bOn)
+{
+    if (mbGateway)
+        return;
+    mpData->mbViewing = bOn;
+    if (!bOn) {
+        if (!mbLoggedIn)
+            return;
+        SndStpDisplayMessage(QString(), QString());
+    }
+    if (mpData->mstrStreamingIp.isEmpty()) {
+        EndProgram(nullptr, QLatin1String(kViewer));
+        CallPart(mpMainWindow, "CloseWhiteBoard");
+    }
+}
+
+// ------------------------------------------------------------ streaming addresses
+
+void CNUVMaster::SlotGetStreamingIp(QString)
+{
+    if (mpData->mstrStreamingIp.isEmpty() && mpLogin)
+        mpLogin->NUVSendMessage(QStringLiteral("GetStreamingIp"), QStringLiteral("Command"), mpData->GetT7AdminJid());
+}
+
+void CNUVMaster::SlotGetStreamingIpConf(QString)
+{
+    if (mpData->mstrStreamingIpConf.isEmpty() && mpLogin)
+        mpLogin->NUVSendMessage(QStringLiteral("GetStreamingIpConf"), QStringLiteral("Command"),
+                                mpData->GetT7AdminJid());
+}
+
+static QString firstLineOf(const QString &strPath)
+{
+    QFile oFile(strPath);
+    if (!oFile.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    QTextStream oStream(&oFile);
+    return oStream.readLine().trimmed();
+}
+
+void CNUVMaster::onGetStreamingIpRecived(const QString &strFrom)
+{
+    engineTrace("onGetStreamingIpRecived", strFrom);
+    if (mpLogin)
+        mpLogin->NUVSendMessage(firstLineOf(mpData->mstrConfigPath + QStringLiteral("/streamingIp.txt")),
+                                QStringLiteral("SetStreamingIp"), strFrom);
+}
+
+void CNUVMaster::onGetStreamingIpConfRecived(const QString &strFrom)
+{
+    engineTrace("onGetStreamingIpConfRecived", strFrom);
+    if (mpLogin)
+        mpLogin->NUVSendMessage(firstLineOf(mpData->mstrConfigPath + QStringLiteral("/streamingIpConf.txt")),
+                                QStringLiteral("SetStreamingIpConf"), strFrom);
+}
+
+void CNUVMaster::onSlotSetStreamingIpRecived(QString strAddress, QString strHost)
+{
+    engineTrace("onSlotSetStreamingIpRecived", strAddress + QLatin1Char(' ') + strHost);
+    mpData->mstrStreamingIp = strAddress;
+}
+
+void CNUVMaster::onSlotSetStreamingIpConfRecived(QString strAddress, QString strHost)
+{
+    engineTrace("onSlotSetStreamingIpConfRecived", strAddress + QLatin1Char(' ') + strHost);
+    mpData->mstrStreamingIpConf = strAddress;
+}
+
+// ------------------------------------------------------------ participant list
+
+void CNUVMaster::ParticipantAdded(bool bAdded, bool bFlag, const QString &strBareJid)
+{
+    engineTrace("ParticipantAdded", engineTraceFlag(bAdded) + engineTraceFlag(bFlag) + QLatin1Char(' ') + strBareJid);
+    emit UpdateParticipantTable(bAdded);
+    if (bAdded)
+        return;
+    if (!strBareJid.isEmpty() && strBareJid == mpData->GetPairingJid()) {
+        mpData->SetPairingJid(QString());
+        mpData->SetPassCode(QString());
+        CallPart(mpMainWindow, "SetPairingDetails", Q_ARG(int, 0));
+    }
+    CallPart(mpMainWindow, "RemovePatFromChat", Q_ARG(QString, QXmppUtils::jidToUser(strBareJid)));
+}

@@ -1,0 +1,276 @@
+// The room unit's own client as a program (build/bin/Tessalo under an own X
+// server, one screen) moderating real XMPP peers: requests to present, the
+// staff's answers, making room, audio ports for presenters and the
+// disconnect of a viewer.
+#include <QtTest>
+
+#include "PresentPeer.h"
+#include "PresentSupport.h"
+#include "TestEnv.h"
+
+namespace {
+const QString kAdminJid = QStringLiteral("tessaloadmin@127.0.0.1");
+const QString kPeerPassword = QStringLiteral("peerpw");
+}
+
+class TestPresentGateway : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void requestWithoutStaffIsAnsweredPresent();
+    void staffIsAskedAndFullGrantPresentsAfterPause();
+    void shareGrantPresentsAtOnce();
+    void secondPresenterOnOneScreen();
+    void staffSelectsParticipant();
+    void audioPortsFollowPresenters();
+    void foreignReceiverTakesPort();
+    void viewerStopDisconnectsItsAddress();
+
+private:
+    PresentPeer *peer(const QString &strPrefix, const QString &strStatus);
+    QStringList receiverPorts() const;
+
+    TestEnv *mpEnv = nullptr;
+    AdminDisplay *mpDisplay = nullptr;
+    QString mstrReceivers;
+    QList<PresentPeer *> mlstPeers;
+};
+
+PresentPeer *TestPresentGateway::peer(const QString &strPrefix, const QString &strStatus)
+{
+    const QString strUser = uniqueUser(strPrefix);
+    if (!PresentPeer::registerInBand(strUser, kPeerPassword))
+        return nullptr;
+    PresentPeer *pPeer = new PresentPeer;
+    if (!pPeer->login(strUser, kPeerPassword, strStatus)) {
+        delete pPeer;
+        return nullptr;
+    }
+    mlstPeers << pPeer;
+    return pPeer;
+}
+
+// Ports of the receivers the gateway runs now (program path, then the port).
+QStringList TestPresentGateway::receiverPorts() const
+{
+    QStringList lstPorts;
+    for (const QStringList &lst : Procs::running(mstrReceivers))
+        lstPorts << lst.value(2);
+    lstPorts.sort();
+    return lstPorts;
+}
+
+void TestPresentGateway::initTestCase()
+{
+    mpEnv = new TestEnv;
+    QVERIFY2(mpEnv->servicesUp(), "services.sh must be running");
+    QVERIFY(!mpEnv->startXvfb(QStringLiteral("1280x800x24")).isEmpty());
+    mpEnv->writeConfigFile(QStringLiteral("ipadd.txt"), "127.0.0.1\n");
+    mpEnv->writeConfigFile(QStringLiteral("roomnamevalueshow.txt"), "Board Room\n");
+
+    // One receiver program per port, as the unit installs them; a copy of
+    // sleep keeps running with the port as its argument.
+    mstrReceivers = mpEnv->path(QStringLiteral("VideoPlayer"));
+    QDir().mkpath(mstrReceivers);
+    for (int nPort = 7001; nPort <= 7007; nPort += 2)
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), mstrReceivers + QLatin1Char('/') + QString::number(nPort)
+                                                                + QStringLiteral(".exe")));
+    mpEnv->setIniValue(QStringLiteral("programs/audio_receivers"), mstrReceivers);
+    mpEnv->setIniValue(QStringLiteral("programs/KSBClient-Linux.exe"),
+                       mpEnv->writeScript(QStringLiteral("bin/KSBClient-Linux.exe"),
+                                          "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$0.args\"\n"));
+
+    mpDisplay = new AdminDisplay;
+    QVERIFY2(mpDisplay->start(), "port 9984 is taken");
+    QProcess *pGateway = mpEnv->startProgram(QStringLiteral("Tessalo"));
+    QVERIFY(pGateway->waitForStarted(5000));
+
+    PresentPeer *pWatcher = peer(QStringLiteral("watch"), QStringLiteral("NotPresenting|9"));
+    QVERIFY(pWatcher);
+    QTRY_COMPARE_WITH_TIMEOUT(pWatcher->statusOf(kAdminJid), QStringLiteral("NotPresenting|4"), 20000);
+}
+
+void TestPresentGateway::cleanup()
+{
+    qDeleteAll(mlstPeers.mid(1));
+    mlstPeers = mlstPeers.mid(0, 1);
+    // Presenters that left give their ports back.
+    QTRY_VERIFY_WITH_TIMEOUT(receiverPorts().isEmpty(), 10000);
+}
+
+void TestPresentGateway::cleanupTestCase()
+{
+    qDeleteAll(mlstPeers);
+    mlstPeers.clear();
+    delete mpEnv;   // ends the gateway
+    mpEnv = nullptr;
+    Procs::killAll(mstrReceivers);
+    delete mpDisplay;
+}
+
+void TestPresentGateway::requestWithoutStaffIsAnsweredPresent()
+{
+    PresentPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
+    QVERIFY(pPeer);
+    QTest::qWait(800);
+    pPeer->send(kAdminJid, QStringLiteral("Command"), QStringLiteral("GrantDisplayMe"));
+    QTRY_VERIFY_WITH_TIMEOUT(pPeer->find(QStringLiteral("Command"), QStringLiteral("Present")) >= 0, 5000);
+    QCOMPARE(pPeer->count(QStringLiteral("Command"), QStringLiteral("GDARequestProcess")), 0);
+}
+
+void TestPresentGateway::staffIsAskedAndFullGrantPresentsAfterPause()
+{
+    PresentPeer *pStaff = peer(QStringLiteral("staff"), QStringLiteral("NotPresenting|4"));
+    PresentPeer *pStaff2 = peer(QStringLiteral("stafftwo"), QStringLiteral("NotPresenting|4"));
+    PresentPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
+    QVERIFY(pStaff && pStaff2 && pPeer);
+    QTest::qWait(800);
+
+    pPeer->send(kAdminJid, QStringLiteral("Command"), QStringLiteral("GrantDisplayMe"));
+    // Nothing on the display: each staff member may allow the full screen.
+    QTRY_VERIFY_WITH_TIMEOUT(pStaff->find(QStringLiteral("GDARequestFull"), pPeer->jid()) >= 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pStaff2->find(QStringLiteral("GDARequestFull"), pPeer->jid()) >= 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(pPeer->count(QStringLiteral("Command"), QStringLiteral("GDARequestProcess")), 1, 5000);
+    QCOMPARE(pPeer->count(QStringLiteral("Command"), QStringLiteral("Present")), 0);
+
+    // The participant's client says it waits; a second request is told so,
+    // and the staff are asked again.
+    pPeer->setStatus(QStringLiteral("Waiting|9"));
+    QTest::qWait(500);
+    pPeer->send(kAdminJid, QStringLiteral("Command"), QStringLiteral("GrantDisplayMe"));
+    QTRY_COMPARE_WITH_TIMEOUT(pPeer->count(QStringLiteral("Command"), QStringLiteral("GDARequestState")), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(pStaff->count(QStringLiteral("GDARequestFull"), pPeer->jid()), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(pPeer->count(QStringLiteral("Command"), QStringLiteral("GDARequestProcess")), 2, 5000);
+
+    const qint64 nGrantAt = pPeer->elapsedMs();
+    pStaff->send(kAdminJid, QStringLiteral("GDAllowedOne"), pPeer->jid());
+    QTRY_VERIFY_WITH_TIMEOUT(pPeer->find(QStringLiteral("Command"), QStringLiteral("Present")) >= 0, 8000);
+    const qint64 nPresentAt = pPeer->messages().at(pPeer->find(QStringLiteral("Command"), QStringLiteral("Present"))).nAtMs;
+    QVERIFY2(nPresentAt - nGrantAt >= 2000, qPrintable(QString::number(nPresentAt - nGrantAt)));
+
+    // A grant for somebody who is not in the room sends nothing.
+    pStaff->send(kAdminJid, QStringLiteral("GDAllowedShare"), QStringLiteral("nobody@127.0.0.1"));
+    QTest::qWait(1000);
+    QCOMPARE(pPeer->count(QStringLiteral("Command"), QStringLiteral("Present")), 1);
+}
+
+void TestPresentGateway::shareGrantPresentsAtOnce()
+{
+    PresentPeer *pStaff = peer(QStringLiteral("staff"), QStringLiteral("NotPresenting|4"));
+    PresentPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
+    QVERIFY(pStaff && pPeer);
+    QTest::qWait(800);
+    pStaff->send(kAdminJid, QStringLiteral("GDAllowedShare"), pPeer->jid());
+    QTRY_VERIFY_WITH_TIMEOUT(pPeer->find(QStringLiteral("Command"), QStringLiteral("Present")) >= 0, 5000);
+}
+
+// One local screen with somebody presenting: the staff may only place the
+// next one beside the presenter or ask the presenter on screen 1 to stop.
+void TestPresentGateway::secondPresenterOnOneScreen()
+{
+    PresentPeer *pStaff = peer(QStringLiteral("staff"), QStringLiteral("NotPresenting|4"));
+    PresentPeer *pFirst = peer(QStringLiteral("first"), QStringLiteral("Presenting|9"));
+    PresentPeer *pSecond = peer(QStringLiteral("second"), QStringLiteral("NotPresenting|9"));
+    QVERIFY(pStaff && pFirst && pSecond);
+    QTest::qWait(800);
+
+    pSecond->send(kAdminJid, QStringLiteral("Command"), QStringLiteral("GrantDisplayMe"));
+    QTRY_VERIFY_WITH_TIMEOUT(pStaff->find(QStringLiteral("GDARequestShare"), pSecond->jid()) >= 0, 5000);
+    QCOMPARE(pStaff->count(QStringLiteral("GDARequestFull")), 0);
+
+    pStaff->send(kAdminJid, QStringLiteral("GDAllowedOne"), pSecond->jid());
+    QTRY_VERIFY_WITH_TIMEOUT(pSecond->find(QStringLiteral("Command"), QStringLiteral("Present")) >= 0, 8000);
+    const int nStop = pFirst->find(QStringLiteral("Command"), QStringLiteral("PresentStopOne"));
+    QVERIFY(nStop >= 0);
+    QVERIFY(pFirst->messages().at(nStop).nAtMs
+            < pSecond->messages().at(pSecond->find(QStringLiteral("Command"), QStringLiteral("Present"))).nAtMs);
+    QCOMPARE(pSecond->count(QStringLiteral("Command"), QStringLiteral("PresentStopOne")), 0);
+}
+
+void TestPresentGateway::staffSelectsParticipant()
+{
+    PresentPeer *pStaff = peer(QStringLiteral("staff"), QStringLiteral("NotPresenting|4"));
+    PresentPeer *pOtherStaff = peer(QStringLiteral("stafftwo"), QStringLiteral("NotPresenting|4"));
+    PresentPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
+    PresentPeer *pPresenter = peer(QStringLiteral("pres"), QStringLiteral("Presenting|9"));
+    QVERIFY(pStaff && pOtherStaff && pPeer && pPresenter);
+    QTest::qWait(800);
+
+    pStaff->send(kAdminJid, QStringLiteral("GrantDisplay"), pOtherStaff->jid());
+    QTRY_VERIFY_WITH_TIMEOUT(pStaff->find(QStringLiteral("Command"), QStringLiteral("GrantDisplayNotAllowed")) >= 0, 5000);
+
+    pStaff->send(kAdminJid, QStringLiteral("GrantDisplay"), pPresenter->jid());
+    QTRY_VERIFY_WITH_TIMEOUT(pPresenter->find(QStringLiteral("Command"), QStringLiteral("PresentStop")) >= 0, 5000);
+
+    // One presenter on one screen: the staff member is told how it may place
+    // the selected participant.
+    pStaff->send(kAdminJid, QStringLiteral("GrantDisplay"), pPeer->jid());
+    QTRY_VERIFY_WITH_TIMEOUT(pStaff->find(QStringLiteral("GDAGrantShare"), pPeer->jid()) >= 0, 5000);
+    QCOMPARE(pPeer->count(QStringLiteral("Command"), QStringLiteral("Present")), 0);
+}
+
+void TestPresentGateway::audioPortsFollowPresenters()
+{
+    PresentPeer *pFirst = peer(QStringLiteral("first"), QStringLiteral("NotPresenting|9"));
+    PresentPeer *pSecond = peer(QStringLiteral("second"), QStringLiteral("NotPresenting|9"));
+    PresentPeer *pThird = peer(QStringLiteral("third"), QStringLiteral("NotPresenting|9"));
+    QVERIFY(pFirst && pSecond && pThird);
+    QTest::qWait(500);
+
+    pFirst->setStatus(QStringLiteral("Presenting|9"));
+    QTRY_VERIFY_WITH_TIMEOUT(pFirst->find(QStringLiteral("CommandPort"), QStringLiteral("7001")) >= 0, 5000);
+    pSecond->setStatus(QStringLiteral("Presenting|9"));
+    QTRY_VERIFY_WITH_TIMEOUT(pSecond->find(QStringLiteral("CommandPort"), QStringLiteral("7003")) >= 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(receiverPorts(), (QStringList() << "7001" << "7003"), 5000);
+
+    // The first presenter leaves: its receiver ends and the port is free.
+    pFirst->logout();
+    QTRY_COMPARE_WITH_TIMEOUT(receiverPorts(), QStringList() << "7003", 5000);
+    pThird->setStatus(QStringLiteral("Presenting|9"));
+    QTRY_VERIFY_WITH_TIMEOUT(pThird->find(QStringLiteral("CommandPort"), QStringLiteral("7001")) >= 0, 5000);
+
+    // Stopping to present gives the port back as well.
+    pSecond->setStatus(QStringLiteral("NotPresenting|9"));
+    QTRY_COMPARE_WITH_TIMEOUT(receiverPorts(), QStringList() << "7001", 5000);
+    QCOMPARE(pSecond->count(QStringLiteral("CommandPort")), 1);
+}
+
+// A process named like a receiver that the gateway did not start still
+// takes its port.
+void TestPresentGateway::foreignReceiverTakesPort()
+{
+    const QString strForeign = mpEnv->path(QStringLiteral("elsewhere"));
+    QDir().mkpath(strForeign);
+    QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), strForeign + QStringLiteral("/7001.exe")));
+    QProcess oForeign;
+    oForeign.start(strForeign + QStringLiteral("/7001.exe"), QStringList() << QStringLiteral("60"));
+    QVERIFY(oForeign.waitForStarted());
+
+    PresentPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
+    QVERIFY(pPeer);
+    QTest::qWait(500);
+    pPeer->setStatus(QStringLiteral("Presenting|9"));
+    QTRY_VERIFY_WITH_TIMEOUT(pPeer->find(QStringLiteral("CommandPort")) >= 0, 5000);
+    QCOMPARE(pPeer->messages().at(pPeer->find(QStringLiteral("CommandPort"))).strBody, QStringLiteral("7003"));
+    oForeign.kill();
+    oForeign.waitForFinished();
+}
+
+void TestPresentGateway::viewerStopDisconnectsItsAddress()
+{
+    PresentPeer *pPeer = peer(QStringLiteral("view"), QStringLiteral("NotPresenting|9"));
+    QVERIFY(pPeer);
+    QTest::qWait(800);
+    const QString strRecord = mpEnv->path(QStringLiteral("bin/KSBClient-Linux.exe.args"));
+    QFile::remove(strRecord);
+    // Whatever the address text holds, it reaches the program as one argument.
+    pPeer->send(kAdminJid, QStringLiteral("CloseDisplay"), QStringLiteral("10.0.0.7; touch x"));
+    QTRY_COMPARE_WITH_TIMEOUT(fileText(strRecord), QByteArray("-ksbcontrolapp\n-ksbdisconnect\n10.0.0.7; touch x\n"),
+                              5000);
+}
+
+QTEST_MAIN(TestPresentGateway)
+#include "tst_presentgateway.moc"

@@ -1,0 +1,226 @@
+// The participant's window on its own (offscreen, no room): the prompts'
+// timers, the accept answer of the share-screen request and the play-state
+// answers of the display button. Outside programs, including the fallback
+// "killall", are recording stand-ins.
+#include <QtTest>
+
+#include "CBuildTraits.h"
+#include "CDisplayWindow.h"
+#include "CMainWindow.h"
+#include "CNUVAlertWindow.h"
+#include "CNUVData.h"
+#include "CNUVMaster.h"
+#include "CParticipantTraits.h"
+#include "PresentSupport.h"
+#include "TestEnv.h"
+
+#include <signal.h>
+
+namespace {
+
+class Traits : public CParticipantTraits
+{
+public:
+    explicit Traits(const QString &strFolder) : mstrFolder(strFolder) {}
+    QString applicationName() const override { return QStringLiteral("Tessalo"); }
+    QString applicationFolder() const override { return mstrFolder; }
+    QString mstrFolder;
+};
+
+CNUVAlertWindow *alertWithText(const QString &strText)
+{
+    for (QWidget *pWidget : QApplication::topLevelWidgets())
+        if (CNUVAlertWindow *pAlert = qobject_cast<CNUVAlertWindow *>(pWidget))
+            if (pAlert->isVisible() && pAlert->mcTextToSet->toPlainText() == strText)
+                return pAlert;
+    return nullptr;
+}
+
+} // namespace
+
+class TestPresentPrompts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void playStateAnswer_data();
+    void playStateAnswer();
+    void answerWhileLoggedOutChangesNothing();
+    void acceptedShareRequestStopsPresentingFirst();
+    void promptsCloseUnanswered();
+
+private:
+    QString bin(const QString &strName) const { return mpEnv->path(QStringLiteral("bin/") + strName); }
+
+    TestEnv *mpEnv = nullptr;
+    CMainWindow *mpWindow = nullptr;
+    CNUVMaster *mpMaster = nullptr;
+};
+
+void TestPresentPrompts::initTestCase()
+{
+    mpEnv = new TestEnv;
+    qputenv("HOME", mpEnv->path(QStringLiteral("user")).toLocal8Bit());
+    QDir().mkpath(mpEnv->path(QStringLiteral("user")));
+    mpEnv->setIniValue(QStringLiteral("programs/NUVPresentationServer"),
+                       mpEnv->writeScript(QStringLiteral("bin/NUVPresentationServer"),
+                                          "echo $$ >> \"$0.pid\"\nexec sleep 60\n"));
+    mpEnv->setIniValue(QStringLiteral("programs/killall"),
+                       mpEnv->writeScript(QStringLiteral("bin/killall"), "echo \"$@\" >> \"$0.args\"\n"));
+    mpEnv->setIniValue(QStringLiteral("programs/AudioSwitcher"),
+                       mpEnv->writeScript(QStringLiteral("bin/AudioSwitcher"), "exit 0\n"));
+    CBuildTraits::install(new Traits(mpEnv->path(QStringLiteral("bin"))));
+    mpWindow = new CMainWindow;
+    mpMaster = mpWindow->Master();
+    mpMaster->mstrUnitAddress = QStringLiteral("127.0.0.1");
+    mpMaster->mpData->mstrGroupId = QStringLiteral("9");
+    mpMaster->mnLoginType = 2;
+}
+
+void TestPresentPrompts::cleanupTestCase()
+{
+    delete mpWindow;
+    for (const QByteArray &baPid : fileText(bin(QStringLiteral("NUVPresentationServer.pid"))).split('\n'))
+        if (Procs::isRunning(baPid.toLongLong()))
+            ::kill(pid_t(baPid.toLongLong()), SIGKILL);
+    delete mpEnv;
+}
+
+void TestPresentPrompts::cleanup()
+{
+    if (mpMaster->mbPresenting)
+        mpWindow->OnSlotDisplayClicked(true);
+    for (QWidget *pWidget : QApplication::topLevelWidgets())
+        if (qobject_cast<CNUVAlertWindow *>(pWidget) || qobject_cast<CDisplayWindow *>(pWidget))
+            pWidget->close();
+    mpMaster->mbLoggedIn = false;
+    mpMaster->mpData->mbMediaPlaying = false;
+    mpMaster->mpData->mbViewing = false;
+    QFile::remove(bin(QStringLiteral("killall.args")));
+}
+
+// What the display button makes of the display program's play state: 0 and
+// 3 mean the room display is free.
+void TestPresentPrompts::playStateAnswer_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("presents");
+    QTest::newRow("nothing plays") << 0 << true;
+    QTest::newRow("media plays, one screen") << 1 << false;
+    QTest::newRow("media plays, two screens") << 3 << true;
+}
+
+void TestPresentPrompts::playStateAnswer()
+{
+    QFETCH(int, state);
+    QFETCH(bool, presents);
+    mpMaster->mbLoggedIn = true;
+    mpWindow->mnPlsPurpose = 0;
+    emit mpMaster->PlsRecived(state);
+    QCOMPARE(mpMaster->mbPresenting, presents);
+    QCOMPARE(mpMaster->mpData->mbMediaPlaying, !presents);
+    QCOMPARE(mpWindow->mcpushbtnDisplay->accessibleName(), presents ? QStringLiteral("PRESENT-ON")
+                                                                   : QStringLiteral("PRESENT-OFF"));
+    QCOMPARE(mpWindow->mcpushbtnDisplay->text(), presents ? QStringLiteral("Stop Display")
+                                                         : QStringLiteral("Display Me"));
+    QCOMPARE(alertWithText(QStringLiteral("Please wait while media is playing on the Main Display.")) != nullptr,
+             !presents);
+    if (presents) {
+        // The buttons come back after their pause; pressing the display
+        // button now stops at once, without a question.
+        QVERIFY(!mpWindow->mcpushbtnDisplay->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(mpWindow->mcpushbtnDisplay->isEnabled(), 5000);
+        mpWindow->mcpushbtnDisplay->click();
+        QVERIFY(!mpMaster->mbPresenting);
+        QCOMPARE(mpWindow->mcpushbtnDisplay->accessibleName(), QStringLiteral("PRESENT-OFF"));
+    }
+}
+
+void TestPresentPrompts::answerWhileLoggedOutChangesNothing()
+{
+    mpMaster->mbLoggedIn = false;
+    mpMaster->mpData->mbMediaPlaying = true;
+    emit mpMaster->PlsRecived(0);
+    QVERIFY(mpMaster->mpData->mbMediaPlaying);
+    QVERIFY(!mpMaster->mbPresenting);
+}
+
+void TestPresentPrompts::acceptedShareRequestStopsPresentingFirst()
+{
+    const QString strPids = bin(QStringLiteral("NUVPresentationServer.pid"));
+    const int nBefore = fileText(strPids).count('\n');
+    mpMaster->mbLoggedIn = true;
+    mpWindow->mnPlsPurpose = 0;
+    emit mpMaster->PlsRecived(0);
+    QVERIFY(mpMaster->mbPresenting);
+    QTRY_COMPARE(fileText(strPids).count('\n'), nBefore + 1);
+    const qint64 nServer = fileText(strPids).trimmed().split('\n').last().toLongLong();
+    QVERIFY(Procs::isRunning(nServer));
+
+    // "Share" while presenting only asks.
+    mpMaster->onSlotStartViewer(QStringLiteral("tessaloadmin@127.0.0.1"));
+    CNUVAlertWindow *pAlert = alertWithText(QStringLiteral("Incoming Share Screen request from main display"));
+    QVERIFY(pAlert);
+    QVERIFY(mpMaster->mbPresenting);
+    QVERIFY(!mpMaster->mpData->mbViewing);
+
+    pAlert->mcpushbtnFirst->click();
+    QVERIFY(!mpMaster->mbPresenting);
+    QVERIFY(mpMaster->mpData->mbViewing);
+    // Its own server was ended through its handle; no name had to be used.
+    QTRY_VERIFY(!Procs::isRunning(nServer));
+    QVERIFY(!fileText(bin(QStringLiteral("killall.args"))).contains("NUVPresentationServer"));
+    QTRY_VERIFY(!alertWithText(QStringLiteral("Incoming Share Screen request from main display")));
+}
+
+// Allow window 10 s (longer while the pointer rests on it), display offer
+// 15 s, share-screen request 30 s: all close without an answer.
+void TestPresentPrompts::promptsCloseUnanswered()
+{
+    QElapsedTimer oClock;
+    oClock.start();
+    mpWindow->RequestforAllowScreen(QStringLiteral("one@127.0.0.1"), QStringLiteral("one"), false, 1);
+    mpWindow->RequestforAllowScreen(QStringLiteral("two@127.0.0.1"), QStringLiteral("two"), false, 1);
+    mpWindow->RequestForAllowDisplay();
+    mpWindow->RequestforShareScreen(QStringLiteral("tessaloadmin@127.0.0.1"));
+    QPointer<CNUVAlertWindow> pOffer = alertWithText(
+        QStringLiteral("Display Screen request is coming from main display. Do you want to allow?"));
+    QPointer<CNUVAlertWindow> pShare = alertWithText(QStringLiteral("Incoming Share Screen request from main display"));
+    QVERIFY(pOffer && pShare);
+    QPointer<CDisplayWindow> pFree, pHovered;
+    for (QWidget *pWidget : QApplication::topLevelWidgets())
+        if (CDisplayWindow *p = qobject_cast<CDisplayWindow *>(pWidget))
+            (p->mstrRequestUser == QLatin1String("one@127.0.0.1") ? pFree : pHovered) = p;
+    QVERIFY(pFree && pHovered);
+    pFree->move(0, 0);
+    pHovered->move(600, 400);
+    QCursor::setPos(pHovered->geometry().center());
+    QCOMPARE(QCursor::pos(), pHovered->geometry().center());
+
+    auto waitUntil = [&oClock](qint64 nMs) { QTest::qWait(int(qMax<qint64>(0, nMs - oClock.elapsed()))); };
+    waitUntil(9500);
+    QVERIFY(pFree && pFree->isVisible());
+    QVERIFY(pHovered && pHovered->isVisible());
+    waitUntil(10800);
+    QVERIFY(!pFree || !pFree->isVisible());
+    QVERIFY(pHovered && pHovered->isVisible());
+    QCursor::setPos(QPoint(5, 700));
+    // The next look comes 5 s after the first.
+    waitUntil(14500);
+    QVERIFY(pHovered && pHovered->isVisible());
+    QVERIFY(pOffer && pOffer->isVisible());
+    waitUntil(15800);
+    QVERIFY(!pHovered || !pHovered->isVisible());
+    QVERIFY(!pOffer || !pOffer->isVisible());
+    QVERIFY(pShare && pShare->isVisible());
+    waitUntil(29500);
+    QVERIFY(pShare && pShare->isVisible());
+    waitUntil(30800);
+    QVERIFY(!pShare || !pShare->isVisible());
+    QVERIFY(!mpMaster->mbPresenting);
+}
+
+QTEST_MAIN(TestPresentPrompts)
+#include "tst_presentprompts.moc"
