@@ -1,7 +1,32 @@
-#include <cstdio>
+#include "Player.h"
 
-int main()
+#include "CUnitConfig.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTextCodec>
+#include <QTranslator>
+
+int main(int argc, char *argv[])
 {
-    std::printf("NUVPlayer\n");
-    return 0;
+    QApplication oApp(argc, argv);
+
+    QString strLanguage = QStringLiteral("en");
+    QFile oLanguage(CUnitConfig::configFile(QStringLiteral("language.txt")));
+    if (oLanguage.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QString strCode = QString::fromUtf8(oLanguage.readAll()).trimmed();
+        if (!strCode.isEmpty())
+            strLanguage = strCode;
+    }
+    QTranslator oTranslator;
+    oTranslator.load(QCoreApplication::applicationDirPath() + QStringLiteral("/lang_") + strLanguage
+                     + QStringLiteral(".qm"));
+    oApp.installTranslator(&oTranslator);
+
+    QCoreApplication::setApplicationName(QStringLiteral("NUV Player"));
+    // Command texts, replies, records and log lines are UTF-8 throughout.
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+
+    Player oPlayer;
+    return oApp.exec();
 }

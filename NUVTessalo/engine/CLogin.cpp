@@ -223,29 +223,8 @@ void CLogin::NUVSendMessage(const QString &strBody, const QString &strSubject, c
     mpClient->sendPacket(oMessage);
 }
 
-// Command messages. Only the rows of the feature exchange live here so far:
-// the gateway answers "GetClntFeature" with its participants' list, and a
-// participant applies a "SetFeature" list. Anything else that is not a
-// command is chat text.
-void CLogin::onSlotMessagerecived(const QXmppMessage &oMessage)
-{
-    CNUVFunc::WriteLog(QStringLiteral("CLMR"), QStringLiteral("SMR"));
-    const QString strFromBare = QXmppUtils::jidToBareJid(oMessage.from());
-    const QString strToUser = QXmppUtils::jidToUser(oMessage.to());
-    const QString strToBare = QXmppUtils::jidToBareJid(oMessage.to());
-    CNUVData *pData = mpMaster->mpData.data();
-
-    if (oMessage.subject() == QLatin1String("Command")) {
-        if (oMessage.body() == QLatin1String("GetClntFeature") && pData->IsThisAppAdmin(strToUser))
-            mpMaster->SendClientFeature(strFromBare);
-        return;
-    }
-    if (oMessage.subject() == QLatin1String("SetFeature")) {
-        mpMaster->SetFeatureList(oMessage.body());
-        return;
-    }
-    emit ChatMessageArrived(strToBare, strFromBare, oMessage.body());
-}
+// The command dispatcher (onSlotMessagerecived) and the participant tracker
+// (OnSlotPresenceChanged) are in CLoginDispatch.cpp.
 
 void CLogin::onSlotRosterItemAdded(const QString &)
 {
@@ -260,78 +239,4 @@ void CLogin::OnSlotRosterRecived()
 {
     const int nCount = mpRoster ? mpRoster->getRosterBareJids().size() : 0;
     CNUVFunc::WriteLog(QStringLiteral("CLSRR"), QStringLiteral("SRR") + QString::number(nCount));
-}
-
-// Presence of the room. The status is a state word, "|" and the group id.
-// Kept here: the own record, the participant map and the JIDs of the unit's
-// admin and master accounts (the admin's arrival reloads the feature list).
-void CLogin::OnSlotPresenceChanged(const QString &strBareJid, const QString &strResource)
-{
-    CNUVFunc::WriteLog(QStringLiteral("CLSPC"), QStringLiteral("SPPC"));
-    if (!mpRoster)
-        return;
-    CNUVData *pData = mpMaster->mpData.data();
-    const QXmppPresence oPresence = mpRoster->getPresence(strBareJid, strResource);
-    const QString strUser = QXmppUtils::jidToUser(strBareJid);
-    const QStringList lstParts = oPresence.statusText().split(QLatin1Char('|'));
-    const QString strWord = lstParts.value(0);
-    const bool bWithGroup = lstParts.size() >= 2;
-
-    if (oPresence.type() == QXmppPresence::Unavailable) {
-        pData->mmapParticipants.remove(strBareJid);
-        if (pData->IsThisAppMaster(strUser))
-            pData->SetT7MasterJid(QString());
-        else if (pData->IsThisAppAdmin(strUser))
-            pData->SetT7AdminJid(QString());
-        return;
-    }
-    if (oPresence.type() != QXmppPresence::Available)
-        return;
-
-    if (QString::compare(strBareJid, pData->mstrOwnJid, Qt::CaseInsensitive) == 0) {
-        participantDetails oOwn;
-        if (strWord == QLatin1String("Presenting"))
-            oOwn.mnState = 1;
-        else if (strWord == QLatin1String("Waiting") && bWithGroup)
-            oOwn.mnState = 2;
-        oOwn.mstrBareJid = pData->mstrOwnJid;
-        oOwn.mstrUserName = QXmppUtils::jidToUser(oOwn.mstrBareJid);
-        if (pData->IsThisAppMaster(oOwn.mstrUserName))
-            pData->SetT7MasterJid(oOwn.mstrBareJid);
-        else if (pData->IsThisAppAdmin(oOwn.mstrUserName))
-            pData->SetT7AdminJid(oOwn.mstrBareJid);
-        oOwn.mnGroupId = pData->mstrGroupId.toInt();
-        oOwn.mstrResource = strResource;
-        pData->mmapOwnDetails.insert(pData->mstrOwnJid, oOwn);
-        return;
-    }
-
-    participantDetails oRecord = pData->mmapParticipants.value(strBareJid);
-    oRecord.mstrBareJid = strBareJid;
-    oRecord.mstrUserName = strUser;
-    CNUVFunc::WriteLog(QStringLiteral("CLSPCM"), QStringLiteral("AVA"));
-    bool bReloadFeatures = false;
-    if (pData->IsThisAppMaster(strUser)) {
-        pData->SetT7MasterJid(strBareJid);
-    } else if (pData->IsThisAppAdmin(strUser)) {
-        pData->SetT7AdminJid(strBareJid);
-        bReloadFeatures = true;
-    }
-    if (bWithGroup)
-        oRecord.mnGroupId = lstParts.at(1).toInt();
-    if (strWord == QLatin1String("Presenting")) {
-        oRecord.mnState = 1;
-    } else if (strWord == QLatin1String("NotPresenting")) {
-        oRecord.mnState = 0;
-        if (bWithGroup)
-            oRecord.mnControl = 0;
-    } else if (strWord == QLatin1String("Waiting") && bWithGroup) {
-        oRecord.mnState = 2;
-        oRecord.mnControl = 0;
-    }
-    oRecord.mstrResource = strResource;
-    pData->mmapParticipants.insert(strBareJid, oRecord);
-    // The admin JID is known from here on, so the feature request can go out.
-    if (bReloadFeatures)
-        mpMaster->GetFeatureList();
 }

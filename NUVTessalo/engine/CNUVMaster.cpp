@@ -6,6 +6,7 @@
 #include "CNUVFunc.h"
 #include "CPasswordVault.h"
 #include "CRegisterParser.h"
+#include "CSql.h"
 #include "CSqlite.h"
 #include "CUnitConfig.h"
 
@@ -89,6 +90,8 @@ CNUVMaster::CNUVMaster(CMainWindow *pWindow, QObject *)
         sbWindowGateway = true;
         mstrUserName = mpData->GetAppAdminName();
         CheckForMediaMode();
+        // The unit's database: only the room unit's own client writes there.
+        mpSql = new CSql(this, QString());
     }
     mbFirstLogin = false;
 
@@ -113,6 +116,7 @@ CNUVMaster::~CNUVMaster()
 {
     mpLogin.reset();
     mpData.reset();
+    delete mpSql;
 }
 
 // ------------------------------------------------------------ flag files
@@ -431,6 +435,7 @@ void CNUVMaster::CallLogin()
         mpLogin->loginCallAdvanceRoster(mstrLoginJid, mstrPassword, mstrUserName, mstrUnitAddress);
     connect(mpLogin.data(), &CLogin::ErrorGenrated, this, &CNUVMaster::onSlotErrorGenratedRecived,
             Qt::UniqueConnection);
+    ConnectLoginSignals();
 }
 
 void CNUVMaster::loginSuccess(bool bOk)

@@ -13,6 +13,7 @@
 class CLogin;
 class CMainWindow;
 class CPasswordVault;
+class CSql;
 class CSqlite;
 class QProcess;
 class QTcpSocket;
@@ -87,6 +88,59 @@ public:
     bool CheckRunningCardTwo() const;
     bool CheckForPresentMode() const;
 
+    // Participant tracking, usage log and login table (room unit).
+    void SetIdToRemove(const QString &strBareJid);
+    QString GetIdToRemove() const;
+    void WriteProjectorLog(const QString &strUser, const QString &strState, const QString &strKind,
+                           int nGroup, int nFlag);
+    // Connects the XMPP session's dispatcher signals to the engine's slots.
+    void ConnectLoginSignals();
+
+    // Operations the participant tracker and the command dispatcher hand
+    // their events to (CNUVMasterHooks.cpp).
+    void ParticipantAdded(bool bAdded, bool bFlag, const QString &strBareJid);
+    void ForceShutdownUserDisplay(const QString &strUser, const QString &strBareJid);
+    void CheckForAudioChannelToStart(bool bStart, const QString &strBareJid);
+    void CheckDisplayCountOnGateway(bool bCapture);
+    void CheckForCaprureCardStates();
+    void CloseCheckCardStateTimer();
+    void SendMessageToNUVPlayer();
+    void SetGatewayDisplaySetting();
+    void WriteUpdateNUVApiClient(const QString &strUser, const QString &strKey, const QString &strValue, int nValue);
+    void RequestRejected(const QString &strUser);
+    void RequestForDisplay();
+    void CommandForNotification(const QString &strKey, const QString &strValue);
+    void OnGrantStartStop(const QString &strWord, const QString &strBareJid);
+    void ProcessRequestFromParticipant(const QString &strBareJid);
+    void ProcessRequestFromStaff(const QString &strParticipant, const QString &strStaff);
+    void ShowMessageDisplayUnAvail(const QString &strText);
+    void SendWaitingStatus();
+    void StartCommand(const QString &strWhat);
+    void sendPostMsg(const QString &strUser);
+    void OnPairingCloseRecive(const QString &strFirst, const QString &strSecond, bool bFlag);
+    void OnManualPairMessageArived(const QString &strBareJid);
+    void onGetStreamingIpRecived(const QString &strBareJid);
+    void onGetStreamingIpConfRecived(const QString &strBareJid);
+    void onCaptureCard1CommandRecived(bool bOn);
+    void onCaptureCard2CommandRecived(bool bOn);
+    void ShutDownSystem();
+    void RestartSystem();
+    void SendStopAtGrantDisplayFull(int nMode);
+    void ShowWindowForAllow(const QString &strBareJid, const QString &strUser, bool bGrant, int nType);
+    void StartAudioChannel(const QString &strPort);
+    void CancelFileRecived(const QString &strTransfer, const QString &strFromJid);
+    void OpenCloudFile(const QString &strFile, const QString &strMode, const QString &strExtra);
+    void OnPairUrlRecived(const QString &strAddress, const QString &strWord);
+    void RecivePassCode(const QString &strCode, const QString &strBareJid, const QString &strDomain);
+    void ReciveAutoPassCode(const QString &strCode, const QString &strBareJid, const QString &strDomain);
+    void ReciveUserList(const QString &strDocument);
+    void ShowNameForViewDisplay(const QString &strUser);
+    void StartDisplay(const QString &strAddress, bool bFlag);
+    void StopDisplayfromGateway(const QString &strAddress);
+
+    CSql *mpSql = nullptr;
+    QString mstrIdToRemove;
+
     // The XMPP passwords of the two roles (installation settings).
     static QString AdminXmppPassword();
     static QString ParticipantXmppPassword();
@@ -141,6 +195,15 @@ public slots:
     void SlotWifiReadyReadStandardOutput();
     void onSlotSetCaptureCardState(bool bState);
     void onSlotSetMirroringState(bool bState);
+    // Dispatcher signals of the XMPP session (CNUVMasterHooks.cpp).
+    void onSlotShowStopYourDisplay(int nWhich, bool bStop);
+    void onSlotStartViewer(QString strBareJid);
+    void onSlotStopViewer(QString strBareJid);
+    void onSlotChatMessageArrived(QString strTo, QString strFrom, QString strBody);
+    void onSlotGrantControllDisplay();
+    void onSlotOpenfilePath(QString strText);
+    void onSlotSetStreamingIpRecived(QString strAddress, QString strHost);
+    void onSlotSetStreamingIpConfRecived(QString strAddress, QString strHost);
 
 private:
     bool flagFile(const char *pszName) const;

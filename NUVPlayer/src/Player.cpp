@@ -1,0 +1,366 @@
+#include "Player.h"
+
+#include "CPlayerLog.h"
+#include "CUnitConfig.h"
+#include "Global/PlayerCodes.h"
+#include "MediaPlayer.h"
+#include "ServerThread.h"
+#include "clsSettings.h"
+#include "crandromcode.h"
+#include "nuvplayvideo.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QPalette>
+#include <QPointer>
+#include <QScreen>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+const int snVersionNoticeMs = 5000;
+const int snRaiseAgainMs = 2000;
+
+// Every line of the file, trimmed, as a decimal integer (0 when it is no
+// number); the last line wins. False when the file does not open.
+bool readIntLines(const QString &strPath, int &nValue, const std::function<void(int)> &fnEach = nullptr)
+{
+    QFile oFile(strPath);
+    if (!oFile.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QTextStream oStream(&oFile);
+    while (!oStream.atEnd()) {
+        nValue = oStream.readLine().trimmed().toInt();
+        if (fnEach)
+            fnEach(nValue);
+    }
+    return true;
+}
+
+} // namespace
+
+Player::Player()
+    : QWidget(nullptr)
+{
+    mcLabelLockScreen = new QLabel(this);
+    QPalette oBlack;
+    oBlack.setBrush(QPalette::Active, QPalette::Window, QBrush(Qt::black, Qt::SolidPattern));
+    mcLabelLockScreen->setPalette(oBlack);
+    setPalette(oBlack);
+
+    nuvPlayer = new NUVPlayVideo(nullptr);
+
+    // The listener is open from here on; the thread only connects its
+    // signal. Waiting for it means no connection can come before the
+    // accepting slot is connected.
+    mcpServerThreadObj = new ServerThread;
+    mcpServerThreadObj->start(QThread::InheritPriority);
+    mcpServerThreadObj->wait();
+
+    mcCRandomCode = new CRandromCode(nullptr);
+    mcCRandomCode->deleteExisitngUser(1);
+
+    mcclsSettings = new clsSettings;
+
+    connect(mcpServerThreadObj, SIGNAL(ArriveNewData(QString, QTcpSocket *)), this,
+            SLOT(StartProcess(QString, QTcpSocket *)));
+    connect(nuvPlayer, SIGNAL(positionChanged(const float &)), this, SLOT(fGetCurrentPosition(const float &)));
+    connect(nuvPlayer, SIGNAL(stateChanged()), this, SLOT(changePlayerState()));
+    connect(nuvPlayer, SIGNAL(sAlredyPlaying()), this, SLOT(AlredyPlaying()));
+    connect(nuvPlayer, SIGNAL(sMediaName(QString)), this, SLOT(MediaName(QString)));
+
+    iPresentationMode = 0;
+    iCaptureCard = -1;
+    SetCaptureCardInfo();
+
+    buildVersionNotice();
+
+    strLogEnabled = CUnitConfig::flagExists(QStringLiteral("enabllog.txt")) ? QStringLiteral("1")
+                                                                             : QStringLiteral("0");
+}
+
+Player::~Player() = default;
+
+void Player::buildVersionNotice()
+{
+    qwShowversionMissshow = new QWidget(nullptr);
+    qwShowversionMissshow->setObjectName(QStringLiteral("frmShowVersionMiss"));
+    qwShowversionMissshow->resize(885, 205);
+    qwShowversionMissshow->setWindowTitle(
+        QCoreApplication::translate("frmShowVersionMiss", "Client Version Missmatch"));
+    qwShowversionMissshow->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    qwShowversionMissshow->setAttribute(Qt::WA_TranslucentBackground);
+
+    QLabel *pLabel = new QLabel(qwShowversionMissshow);
+    pLabel->setObjectName(QStringLiteral("lblTimerShow"));
+    pLabel->setGeometry(2, 2, 882, 202);
+    QFont oFont(QStringLiteral("Verdana"), 30);
+    oFont.setBold(true);
+    oFont.setWeight(75);
+    pLabel->setFont(oFont);
+    pLabel->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);\nbackground-color: rgb(0, 0, 0);"));
+    pLabel->setTextFormat(Qt::AutoText);
+    pLabel->setAlignment(Qt::AlignCenter);
+    pLabel->setWordWrap(true);
+    pLabel->setMargin(2);
+    pLabel->setText(QCoreApplication::translate(
+        "frmShowVersionMiss",
+        "<html><head/><body><p>User is having older version of software, please upgrade to lateset "
+        "version</p></body></html>"));
+    uishowversionMiss.lblTimerShow = pLabel;
+    qwShowversionMissshow->hide();
+}
+
+void Player::SetCaptureCardInfo()
+{
+    const QString strCards = CUnitConfig::configFile(QStringLiteral("CaptureCardInfo.txt"));
+    if (QFileInfo::exists(strCards))
+        readIntLines(strCards, iCaptureCard);
+
+    const QString strMode = CUnitConfig::configFile(QStringLiteral("chkPresentationMode.txt"));
+    if (QFileInfo::exists(strMode)) {
+        iPresentationMode = 1;
+        readIntLines(strMode, iPresentationMode, [this](int n) {
+            nuvPlayer->writeLog(QStringLiteral("showing presentation mode -- ") + QString::number(n));
+        });
+    }
+
+    const QString strGroup = CUnitConfig::configFile(QStringLiteral("strOU_GroupFile.txt"));
+    if (QFileInfo::exists(strGroup)) {
+        nuvPlayer->writeLog(QStringLiteral("coming to read file for group"));
+        readIntLines(strGroup, iAD_OU_Grp, [this](int n) { nuvPlayer->writeLog(QString::number(n)); });
+    }
+
+    QFile oAd(CUnitConfig::configFile(QStringLiteral("strADSettings.txt")));
+    if (oAd.exists() && oAd.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream oStream(&oAd);
+        int nLine = 0;
+        while (!oStream.atEnd()) {
+            const QString strLine = oStream.readLine().trimmed();
+            if (nLine == 0)
+                strDomainName = strLine;
+            else if (nLine == 1)
+                strStaffProfile = strLine;
+            else if (nLine == 2)
+                strParticipantProfile = strLine;
+            ++nLine;
+        }
+    }
+}
+
+QString Player::peerAddressText(const QTcpSocket *socket)
+{
+    if (!socket)
+        return QString();
+    const QHostAddress oPeer = socket->peerAddress();
+    bool bIpv4 = false;
+    const quint32 nIpv4 = oPeer.toIPv4Address(&bIpv4);
+    if (bIpv4)
+        return QHostAddress(nIpv4).toString();
+    return oPeer.toString();
+}
+
+void Player::writeReply(QTcpSocket *socket, const QString &strReply)
+{
+    if (socket && socket->state() == QAbstractSocket::ConnectedState)
+        socket->write(strReply.toUtf8());
+}
+
+void Player::ShowLockedScreen()
+{
+    const QRect oScreen = QGuiApplication::primaryScreen()->geometry();
+    mcLabelLockScreen->setGeometry(0, 0, oScreen.width(), oScreen.height());
+    mcLabelLockScreen->setCursor(QCursor(Qt::BlankCursor));
+    setGeometry(oScreen);
+    setCursor(QCursor(Qt::BlankCursor));
+
+    QPalette oPalette;
+    oPalette.setBrush(QPalette::Active, QPalette::Window, QBrush(Qt::black, Qt::SolidPattern));
+    oPalette.setBrush(QPalette::Active, QPalette::WindowText, QBrush(Qt::white, Qt::SolidPattern));
+    mcLabelLockScreen->setPalette(oPalette);
+    mcLabelLockScreen->setAutoFillBackground(true);
+    QFont oFont(QStringLiteral("Helvetica"), 42);
+    oFont.setWeight(75);
+    oFont.setItalic(false);
+    mcLabelLockScreen->setFont(oFont);
+    mcLabelLockScreen->setText(QStringLiteral("Presenter's screen is locked"));
+    mcLabelLockScreen->setAlignment(Qt::AlignCenter);
+
+    mcLabelLockScreen->show();
+    show();
+    mbLockShowing = true;
+}
+
+void Player::hideLockedScreen()
+{
+    mcLabelLockScreen->setText(QString());
+    mcLabelLockScreen->hide();
+    hide();
+    mbLockShowing = false;
+}
+
+void Player::StartProcess(QString text, QTcpSocket *socket)
+{
+    // The connection may go while a handler runs (a failed write): it is
+    // deleted only later, from the event loop, but never written to once
+    // unconnected.
+    QPointer<QTcpSocket> pSocket(socket);
+
+    text = text.trimmed();
+    if (text.contains(QLatin1Char('&')))
+        text.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    nuvPlayer->writeLog(QStringLiteral("coming to accept commands"));
+
+    if (text.contains(QLatin1String(PlayerCommandWord::ScreenLock)))
+        ShowLockedScreen();
+    else if (mbLockShowing)
+        hideLockedScreen();
+
+    const QStringList lstFields = text.split(QLatin1Char('|'), Qt::KeepEmptyParts);
+
+    if (text.startsWith(QLatin1String(PlayerCommandWord::PlayRecord))) {
+        nuvPlayer->ProcessCommand(text, pSocket);
+    } else if (text.startsWith(QLatin1String(PlayerCommandWord::RegisterRecord))) {
+        RegisterUser(text, pSocket);
+    } else if (text.startsWith(QLatin1String(PlayerCommandWord::HideAll))) {
+        nuvPlayer->writeLog(QStringLiteral("hide  msg comes"));
+        mcCRandomCode->hideAll(1);
+        if (nuvPlayer->isMediaPlaying()) {
+            nuvPlayer->raise();
+            QTimer::singleShot(snRaiseAgainMs, nuvPlayer, SLOT(SlotRaiseMediaPlayer()));
+        }
+    } else if (text.startsWith(QLatin1String(PlayerCommandWord::ShowAll))) {
+        nuvPlayer->writeLog(QStringLiteral("showall msg comes"));
+        if (!nuvPlayer->isMediaPlaying())
+            mcCRandomCode->hideAll(0);
+    } else if (text.startsWith(QLatin1String(PlayerCommandWord::StartMouse))) {
+        if (lstFields.size() < 3) {
+            nuvPlayer->writeLog(QStringLiteral("startM without user and address ignored"));
+            return;
+        }
+        // The pointer client only ever joins the machine that asked for it.
+        const QString strPeer = peerAddressText(pSocket);
+        if (lstFields.at(2).trimmed() != strPeer) {
+            nuvPlayer->writeLog(QStringLiteral("startM refused: address is not the sender's"));
+            return;
+        }
+        mcclsSettings->MousePlay(lstFields.at(1), strPeer, 1);
+    } else if (text.startsWith(QLatin1String(PlayerCommandWord::StopMouse))) {
+        if (lstFields.size() < 3) {
+            nuvPlayer->writeLog(QStringLiteral("stopM without user and address ignored"));
+            return;
+        }
+        mcclsSettings->MousePlay(lstFields.at(1), lstFields.at(2), 0);
+    } else if (text.startsWith(QLatin1String(PlayerCommandWord::SetVolume))) {
+        if (lstFields.size() < 2) {
+            nuvPlayer->writeLog(QStringLiteral("setVol without level ignored"));
+            return;
+        }
+        bool bOk = false;
+        const double dLevel = lstFields.at(1).trimmed().toDouble(&bOk);
+        if (!bOk || !std::isfinite(dLevel)) {
+            // Two commands run together ("setVol|50getVol|") must not mute the room.
+            nuvPlayer->writeLog(QStringLiteral("setVol with a level that is no number ignored"));
+            return;
+        }
+        mcclsSettings->setVolume(float(dLevel));
+    } else if (text.startsWith(QLatin1String(PlayerCommandWord::GetVolume))) {
+        if (lstFields.size() < 2) {
+            nuvPlayer->writeLog(QStringLiteral("getVol without \"|\" ignored"));
+            return;
+        }
+        const QString strVolume = QString::number(double(mcclsSettings->getVolume()), 'g', 6);
+        QString strReply = QStringLiteral("getVol|") + strVolume;
+        if (!lstFields.at(1).trimmed().isEmpty())
+            strReply += QLatin1Char('|') + lstFields.at(1);
+        writeReply(pSocket, strReply);
+    } else if (text.startsWith(QLatin1String(PlayerCommandWord::GetPlayState))) {
+        const bool bPlaying = nuvPlayer->isMediaPlaying();
+        QString strReply = QStringLiteral("getPlS|0");
+        if (QGuiApplication::screens().size() > 1) {
+            if (bPlaying)
+                strReply = QStringLiteral("getPlS|3");
+        } else if (bPlaying) {
+            strReply = QStringLiteral("getPlS|") + QLatin1Char('1');
+        }
+        if (pSocket && pSocket->state() == QAbstractSocket::ConnectedState) {
+            pSocket->flush();
+            writeReply(pSocket, strReply);
+        }
+    } else if (text.startsWith(QLatin1String(PlayerCommandWord::ShowRoomCode))) {
+        mcCRandomCode->RandomCode(1);
+    }
+}
+
+void Player::fGetCurrentPosition(const float &position)
+{
+    nuvPlayer->bCurrentPlayListPoistion = position;
+    if (!nuvPlayer->bStopMediaCalled) {
+        const QString strPosition = QString::number(double(position), 'g', 6);
+        if (!nuvPlayer->myboolPlayeStreaming)
+            writeReply(nuvPlayer->iSocketPlayer, strPosition);
+    }
+    if (nuvPlayer->vcpMediaPlayer)
+        nuvPlayer->vcpMediaPlayer->SetSeekBarValue(position);
+}
+
+void Player::changePlayerState()
+{
+    const int nState = nuvPlayer->mediaPlayerState();
+    if (nState < eStateStopped)
+        return;
+    if (nState == eStateStopped || nState == eStateEnded) {
+        nuvPlayer->writeLog(QStringLiteral("clean socket to null player state changed"));
+        if (!nuvPlayer->myboolPlayeStreaming)
+            WriteBackMessage(MediaStatusCode::Stopped);
+        return;
+    }
+    if (nState == eStateError) {
+        nuvPlayer->writeLog(QStringLiteral("ERROR clean socket to null player state changed"));
+        nuvPlayer->StopVideo();
+        WriteBackMessage(MediaStatusCode::Stopped);
+    }
+}
+
+void Player::AlredyPlaying()
+{
+    nuvPlayer->writeLog(QStringLiteral("media already player"));
+    WriteBackMessage(MediaStatusCode::MediaPrefix);
+}
+
+void Player::MediaName(QString name)
+{
+    const QByteArray baText = (QLatin1String(MediaStatusCode::MediaPrefix) + name).toUtf8();
+    WriteBackMessage(baText.constData());
+    if (nuvPlayer->vcpMediaPlayer)
+        nuvPlayer->vcpMediaPlayer->SetPlayingFileName(name);
+}
+
+void Player::WriteBackMessage(const char *text)
+{
+    const QByteArray baText(text);
+    const QList<QTcpSocket *> lstSockets = mcpServerThreadObj->socketList;
+    for (QTcpSocket *pSocket : lstSockets) {
+        if (pSocket->state() == QAbstractSocket::ConnectedState)
+            pSocket->write(baText);
+    }
+}
+
+void Player::SlotShowStreamTimer()
+{
+    qwShowversionMissshow->hide();
+}
+
+void Player::RegisterUser(QString text, QTcpSocket *socket)
+{
+    Q_UNUSED(text);
+    Q_UNUSED(socket);
+    nuvPlayer->writeLog(QStringLiteral("register handshake not served yet"));
+}

@@ -1,0 +1,93 @@
+#ifndef PLAYER_H
+#define PLAYER_H
+
+#include "driver.h"
+
+#include <QLabel>
+#include <QString>
+#include <QTcpSocket>
+#include <QWidget>
+
+class CRandromCode;
+class NUVPlayVideo;
+class ServerThread;
+class clsSettings;
+
+// Widgets of the client-version notice window.
+struct frmShowVersionMiss
+{
+    QLabel *lblTimerShow = nullptr;
+};
+
+// The central object of the display program. It owns the command server,
+// the stream player, the room code and accounts object and the volume and
+// pointer control for the whole run; every command text reaches
+// StartProcess() and is handled there or handed on. It reads the unit
+// settings that the register handshake needs, shows the locked-screen
+// notice, and relays the media player's position, state and media name to
+// the connected clients.
+//
+// Dispatch, in this order (first match handles the text; case-sensitive;
+// arguments are "|"-separated fields):
+//   0  "scrlock" anywhere   show the locked-screen notice, then go on;
+//      anything else        takes a showing notice down
+//   1  <Play>...            stream player
+//   2  <Register>...        register handshake, Register reply
+//   3  <HideAll>            hide the room screens, raise a playing player
+//   4  <ShowAll>            show the room screens unless media plays
+//   5  startM|user|addr     pointer client towards the sender's address
+//   6  stopM|user|addr      end the user's pointer client
+//   7  setVol|level         set the volume (a level that is no number is ignored)
+//   8  getVol|[tag]         "getVol|" volume ["|" tag]
+//   9  getPlS               "getPlS|0", "getPlS|1" or "getPlS|3"
+//  10  showRcode            show the room code
+class Player : public QWidget
+{
+    Q_OBJECT
+public:
+    Player();
+    ~Player() override;
+
+    void ShowLockedScreen();
+    void SetCaptureCardInfo();
+    void WriteBackMessage(const char *text);
+    void RegisterUser(QString text, QTcpSocket *socket);
+
+    bool isLockNoticeShowing() const { return mbLockShowing; }
+    ServerThread *server() const { return mcpServerThreadObj; }
+
+    // The peer address of a connection, IPv4-mapped addresses in dotted form.
+    static QString peerAddressText(const QTcpSocket *socket);
+
+public slots:
+    void StartProcess(QString text, QTcpSocket *socket);
+    void fGetCurrentPosition(const float &position);
+    void changePlayerState();
+    void AlredyPlaying();
+    void MediaName(QString name);
+    void SlotShowStreamTimer();
+
+private:
+    void buildVersionNotice();
+    void hideLockedScreen();
+    void writeReply(QTcpSocket *socket, const QString &strReply);
+
+    NUVPlayVideo *nuvPlayer = nullptr;
+    ServerThread *mcpServerThreadObj = nullptr;
+    QLabel *mcLabelLockScreen = nullptr;
+    int iCaptureCard = -1;
+    int iPresentationMode = 0;
+    int iAD_OU_Grp = 0;
+    QString strDomainName;
+    QString strStaffProfile;
+    QString strParticipantProfile;
+    CRegisterCommandXML mcCRegisterCommandXML;
+    CRandromCode *mcCRandomCode = nullptr;
+    clsSettings *mcclsSettings = nullptr;
+    frmShowVersionMiss uishowversionMiss;
+    QWidget *qwShowversionMissshow = nullptr;
+    QString strLogEnabled;
+    bool mbLockShowing = false;
+};
+
+#endif

@@ -1,0 +1,417 @@
+#include "crandromcode.h"
+
+#include "CPlayerLog.h"
+#include "CUnitConfig.h"
+#include "ejabreg.h"
+#include "roomscreens.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <QTimer>
+#include <QVariant>
+
+namespace {
+
+const int snCodeTimerMs = 60000;
+const int snDisplayScriptTimeoutMs = 30000;
+const int snDefaultRefreshMinutes = 30;
+
+// Whole file up to its first NUL, UTF-8.
+bool readFileText(const QString &strPath, QString &strText)
+{
+    QFile oFile(strPath);
+    if (!oFile.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QByteArray ba = oFile.readAll();
+    const int nNul = ba.indexOf('\0');
+    if (nNul >= 0)
+        ba.truncate(nNul);
+    strText = QString::fromUtf8(ba);
+    return true;
+}
+
+// The last line of a file, trimmed; empty when it cannot be read.
+QString lastLineOf(const QString &strPath)
+{
+    QString strText;
+    if (!readFileText(strPath, strText))
+        return QString();
+    QString strResult;
+    QTextStream oStream(&strText);
+    while (!oStream.atEnd())
+        strResult = oStream.readLine().trimmed();
+    return strResult;
+}
+
+} // namespace
+
+CRandromCode::CRandromCode(QObject *parent)
+    : QObject(parent)
+{
+    SetFileName();
+    mcClock.start();
+
+    // Refresh period first: the first code below is measured against it.
+    QString strRefresh;
+    if (readFileText(vstrRefreshSettings, strRefresh)) {
+        bool bOk = false;
+        iDeskRefreshTime = strRefresh.trimmed().toInt(&bOk, 10);
+        if (!bOk)
+            iDeskRefreshTime = 0;
+    } else {
+        iDeskRefreshTime = snDefaultRefreshMinutes;
+    }
+
+    mpScreens = new CRoomScreens(this);
+
+    strRandomCode.clear();
+    mnCodeBornMs = mcClock.elapsed();
+    RandomCode(0);
+
+    strPassword = CUnitConfig::stringValue(QStringLiteral("database/password"), QStringLiteral("pexun4"));
+    mdbSqlite = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
+    mdbSqlite.setDatabaseName(CUnitConfig::stringValue(QStringLiteral("database/name"), QStringLiteral("ksb")));
+    mdbSqlite.setUserName(CUnitConfig::stringValue(QStringLiteral("database/user"), QStringLiteral("root")));
+    mdbSqlite.setPassword(strPassword);
+    mdbSqlite.setHostName(CUnitConfig::stringValue(QStringLiteral("database/host"), QStringLiteral("localhost")));
+    mdbSqlite.setPort(CUnitConfig::intValue(QStringLiteral("database/port"), 3306));
+    // Every statement runs on the thread that serves the clients: never wait
+    // long for a database that does not answer.
+    mdbSqlite.setConnectOptions(
+        QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=3;MYSQL_OPT_READ_TIMEOUT=5;MYSQL_OPT_WRITE_TIMEOUT=5"));
+    if (!mdbSqlite.open())
+        qWarning("NUVPlayer: unit database not open: %s", qPrintable(mdbSqlite.lastError().driverText()));
+
+    mpCodeTimer = new QTimer(this);
+    connect(mpCodeTimer, SIGNAL(timeout()), this, SLOT(updateCode()));
+    if (QFileInfo::exists(vstrRoomCodeFile))
+        mpCodeTimer->start(snCodeTimerMs);
+}
+
+CRandromCode::~CRandromCode() = default;
+
+void CRandromCode::SetFileName()
+{
+    vstrDateTimeFile = CUnitConfig::configFile(QStringLiteral("strDateTime.txt"));
+    vstrRoomNameFile = CUnitConfig::configFile(QStringLiteral("roomname.txt"));
+    vstrRoomCodeFile = CUnitConfig::configFile(QStringLiteral("roomcode.txt"));
+    vstrRoomCodeShwFile = CUnitConfig::configFile(QStringLiteral("roomcodeshow.txt"));
+    vstrRoomRoomNameValShwFile = CUnitConfig::configFile(QStringLiteral("roomnamevalueshow.txt"));
+    vstrIPAddFile = CUnitConfig::configFile(QStringLiteral("ipadd.txt"));
+    vstrRefreshSettings = CUnitConfig::configFile(QStringLiteral("refreshtime.txt"));
+    vstrRoomCodeValue = CUnitConfig::configFile(QStringLiteral("roomcodevalue.txt"));
+    vstrRoomCodeBothScreen = CUnitConfig::configFile(QStringLiteral("roomcodebothscreen.txt"));
+}
+
+// ---------------------------------------------------------------- screens
+
+void CRandromCode::hideAll(int mode)
+{
+    writeLog(QString::number(mode));
+    mpScreens->hideAll(mode);
+}
+
+void CRandromCode::ShowCode(int mode)
+{
+    mpScreens->ShowCode(mode);
+}
+
+// ---------------------------------------------------------------- room code
+
+QString CRandromCode::RandomCode(int request)
+{
+    const qint64 nPeriodMs = qint64(iDeskRefreshTime) * 60000;
+    if (!strRandomCode.isEmpty() && codeAgeMs() < nPeriodMs) {
+        if (request == 1)
+            runDisplayScript();
+        ShowCode(request);
+        return strRandomCode;
+    }
+    mnCodeBornMs = mcClock.elapsed();
+    QString strCode;
+    for (int i = 0; i < 4; ++i)
+        strCode += QChar(QLatin1Char(char('0' + QRandomGenerator::system()->bounded(1, 10))));
+    strRandomCode = strCode;
+    mpScreens->showRoomCode(strRandomCode);
+    ShowCode(request);
+    WriteRCToFile(strRandomCode);
+    return strRandomCode;
+}
+
+void CRandromCode::updateCode()
+{
+    if (codeAgeMs() > qint64(iDeskRefreshTime) * 60000)
+        RandomCode(0);
+}
+
+void CRandromCode::WriteRCToFile(QString code)
+{
+    if (!QFileInfo::exists(vstrRoomCodeFile))
+        return;
+    QFile oFile(vstrRoomCodeValue);
+    if (!oFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        qDebug() << "Unable to open room code value file to write.";
+        return;
+    }
+    oFile.write(code.toLatin1());
+    oFile.close();
+}
+
+QString CRandromCode::GetRoomCode()
+{
+    if (QFileInfo::exists(vstrRoomCodeFile) && QFileInfo::exists(vstrRoomCodeShwFile))
+        return strRandomCode;
+    return QString();
+}
+
+void CRandromCode::runDisplayScript()
+{
+    // The unit's display script, run by its path with the unit's shell; the
+    // program waits for it, but not forever.
+    QProcess oScript;
+    oScript.setProcessChannelMode(QProcess::ForwardedChannels);
+    oScript.start(CUnitConfig::programPath(QStringLiteral("sh"), QStringLiteral("/usr/bin/sh")),
+                  {CUnitConfig::configFile(QStringLiteral("UnSetDisplayConf.sh"))});
+    if (oScript.waitForStarted(snDisplayScriptTimeoutMs) && !oScript.waitForFinished(snDisplayScriptTimeoutMs)) {
+        writeLog(QStringLiteral("display script did not end, stopped"));
+        oScript.kill();
+        oScript.waitForFinished(1000);
+    }
+}
+
+// ---------------------------------------------------------------- room name
+
+QString CRandromCode::getHostIp()
+{
+    if (QFileInfo::exists(vstrRoomRoomNameValShwFile))
+        return lastLineOf(vstrRoomRoomNameValShwFile);
+    if (QFileInfo::exists(vstrIPAddFile))
+        return lastLineOf(vstrIPAddFile);
+    return QStringLiteral("10.10.10.10");
+}
+
+bool CRandromCode::isLocalIp(const QHostAddress &address)
+{
+    bool bIpv4 = false;
+    const quint32 nAddress = address.toIPv4Address(&bIpv4);
+    if (!bIpv4 || address.protocol() != QAbstractSocket::IPv4Protocol)
+        return false;
+    struct Range { quint32 nLow, nHigh; };
+    static const Range sRanges[] = {
+        {0x0A000000u, 0x0AFFFFFFu},   // 10.0.0.0 - 10.255.255.255
+        {0xC0A80000u, 0xC0A8FFFFu},   // 192.168.0.0 - 192.168.255.255
+        {0xAC100000u, 0xAC1FFFFFu},   // 172.16.0.0 - 172.31.255.255
+    };
+    for (const Range &r : sRanges) {
+        if (nAddress >= r.nLow && nAddress <= r.nHigh)
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- accounts
+
+QString CRandromCode::visitorPassword()
+{
+    return CUnitConfig::stringValue(QStringLiteral("accounts/visitor_password"), QStringLiteral("p6ostrek9wy"));
+}
+
+bool CRandromCode::isReservedAccountName(const QString &strName)
+{
+    static const char *const sNames[] = {"su", "nuvadmin", "tessaloadmin", "tessalomaster", "oroadmin", "oromaster"};
+    const QString strTrimmed = strName.trimmed();
+    for (const char *pcName : sNames) {
+        if (strTrimmed.compare(QLatin1String(pcName), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool CRandromCode::openDatabase()
+{
+    if (mdbSqlite.isOpen())
+        return true;
+    return mdbSqlite.open();
+}
+
+bool CRandromCode::deleteExisitngUser(int iChec)
+{
+    Q_UNUSED(iChec);
+    QSqlQuery oQuery(mdbSqlite);
+    oQuery.exec(QStringLiteral("TRUNCATE TABLE UserLoggedIn"));
+    return true;
+}
+
+bool CRandromCode::InsertUserLoggedIn(QString strUname, QString location, int isSuccess)
+{
+    const QString strNow = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    QSqlQuery oQuery(mdbSqlite);
+    if (!oQuery.prepare(QStringLiteral("INSERT INTO UserLoggedIn (UserName,Location,ProcessDateTime,Success)"
+                                       "VALUES (?,?,?,?)")))
+        return false;
+    oQuery.addBindValue(strUname);
+    oQuery.addBindValue(location);
+    oQuery.addBindValue(strNow);
+    oQuery.addBindValue(isSuccess);
+    return oQuery.exec();
+}
+
+namespace {
+// Runs a prepared statement with its values bound in order; true when it
+// ran and gave at least one row.
+bool hasRow(QSqlDatabase &oDb, const QString &strSql, const QVariantList &lstValues)
+{
+    QSqlQuery oQuery(oDb);
+    if (!oQuery.prepare(strSql))
+        return false;
+    for (const QVariant &v : lstValues)
+        oQuery.addBindValue(v);
+    return oQuery.exec() && oQuery.next();
+}
+
+bool execBound(QSqlDatabase &oDb, const QString &strSql, const QVariantList &lstValues)
+{
+    QSqlQuery oQuery(oDb);
+    if (!oQuery.prepare(strSql))
+        return false;
+    for (const QVariant &v : lstValues)
+        oQuery.addBindValue(v);
+    return oQuery.exec();
+}
+
+// -1 when the statement failed.
+qint64 countOf(QSqlDatabase &oDb, const QString &strSql, const QVariantList &lstValues)
+{
+    QSqlQuery oQuery(oDb);
+    if (!oQuery.prepare(strSql))
+        return -1;
+    for (const QVariant &v : lstValues)
+        oQuery.addBindValue(v);
+    if (!oQuery.exec() || !oQuery.next())
+        return -1;
+    return oQuery.value(0).toLongLong();
+}
+} // namespace
+
+bool CRandromCode::IsUserAlreadyLoggedIn(QString strUName, QString location, int isSuccess)
+{
+    Q_UNUSED(isSuccess);
+    const QString strRefresh = QStringLiteral("UPDATE UserLoggedIn SET Location = ?, ProcessDateTime = now() "
+                                              "WHERE UserName = ?");
+    writeLog(QStringLiteral("coming to check user"));
+    if (hasRow(mdbSqlite, QStringLiteral("SELECT DISTINCT UserName FROM UserLoggedIn WHERE UserName = ? AND Success = 1"),
+               {strUName})) {
+        if (hasRow(mdbSqlite, QStringLiteral("SELECT DISTINCT UserName FROM UserLoggedIn WHERE UserName = ? AND Location = ?"),
+                   {strUName, location})) {
+            execBound(mdbSqlite, strRefresh, {location, strUName});
+            return true;
+        }
+        writeLog(QStringLiteral("return false"));
+        return false;
+    }
+    writeLog(QStringLiteral("coming to check user with sucess 0 "));
+    if (hasRow(mdbSqlite, QStringLiteral("SELECT DISTINCT UserName FROM UserLoggedIn WHERE UserName = ? AND Success = 0"),
+               {strUName})) {
+        writeLog(QStringLiteral("coming to check user with location and interval"));
+        if (!hasRow(mdbSqlite,
+                    QStringLiteral("SELECT DISTINCT UserName FROM UserLoggedIn WHERE UserName = ? AND Location = ? "
+                                   "AND ProcessDateTime > now() - INTERVAL 2 MINUTE"),
+                    {strUName, location}))
+            execBound(mdbSqlite, strRefresh, {location, strUName});
+        return true;
+    }
+    writeLog(QStringLiteral("coming to insert user name"));
+    InsertUserLoggedIn(strUName, location, 0);
+    return true;
+}
+
+int CRandromCode::CreateUser(QString strnickName, QString strPassword, QString strIPAdd)
+{
+    // The XMPP account goes to the unit's own server, never to an address
+    // that the record named.
+    Q_UNUSED(strIPAdd);
+    openDatabase();
+    if (isReservedAccountName(strnickName)) {
+        // The unit's own accounts are never entered or registered for a visitor.
+        writeLog(QStringLiteral("visitor name is a reserved account name, no account made"));
+        return 1;
+    }
+    if (countOf(mdbSqlite,
+                QStringLiteral("SELECT COUNT(AppUserID) FROM AppUserList WHERE AppLoginName = ? AND Password = md5(?)"),
+                {strnickName, strPassword}) > 0) {
+        writeLog(QStringLiteral("coming to register"));
+        registerXmppAccount(strnickName, strPassword);
+        return 2;
+    }
+    // A name that an account already holds with another password keeps its
+    // row alone: the visitor gets no second row of that name.
+    const qint64 nSameName = countOf(mdbSqlite,
+                                     QStringLiteral("SELECT COUNT(AppUserID) FROM AppUserList WHERE AppLoginName = ?"),
+                                     {strnickName});
+    if (nSameName > 0) {
+        writeLog(QStringLiteral("visitor name held by another account, no account made"));
+    } else {
+        execBound(mdbSqlite,
+                  QStringLiteral("INSERT INTO AppUserList (AppLoginName, Password, Active, ModifyDate) "
+                                 "VALUES (?, md5(?), 'Y', now())"),
+                  {strnickName, strPassword});
+    }
+    writeLog(QStringLiteral("coming to register"));
+    registerXmppAccount(strnickName, strPassword);
+    return 1;
+}
+
+int CRandromCode::CreateUserProfile(QString strnickName, QString strPassword, QString strIPAdd)
+{
+    Q_UNUSED(strIPAdd);
+    openDatabase();
+    QSqlQuery oQuery(mdbSqlite);
+    if (!oQuery.prepare(QStringLiteral("SELECT DISTINCT g.AppGroupID FROM AppUserGroups g "
+                                       "JOIN AppUserList u ON g.AppuserID = u.AppUserID "
+                                       "WHERE u.AppLoginName = ? AND u.Password = md5(?) AND g.AppGroupID IN (4, 9)")))
+        return 0;
+    oQuery.addBindValue(strnickName);
+    oQuery.addBindValue(strPassword);
+    if (!oQuery.exec() || !oQuery.next())
+        return 0;
+    const int nGroup = oQuery.value(0).toInt();
+    registerXmppAccount(strnickName, visitorPassword());
+    return nGroup;
+}
+
+void CRandromCode::registerXmppAccount(const QString &strUser, const QString &strPassword)
+{
+    const QString strHost = CUnitConfig::stringValue(QStringLiteral("xmpp/host"), QStringLiteral("127.0.0.1"));
+    // The XMPP domain is the unit's address; without a setting of its own it
+    // is the address in ipadd.txt, else the server's host.
+    QString strDomain = CUnitConfig::stringValue(QStringLiteral("xmpp/domain"));
+    if (strDomain.isEmpty())
+        strDomain = lastLineOf(vstrIPAddFile);
+    if (strDomain.isEmpty())
+        strDomain = strHost;
+    CEjabReg *pReg = new CEjabReg(this);
+    const QString strName = strUser;
+    connect(pReg, &CEjabReg::finished, this,
+            [this, strName](bool bRegistered) { emit xmppRegistrationFinished(strName, bRegistered); });
+    pReg->SetEjabIp(strHost);
+    pReg->SetEjabDomain(strDomain);
+    pReg->SetEjabPort(quint16(CUnitConfig::intValue(QStringLiteral("xmpp/port"), 5222)));
+    pReg->SetUName(strUser);
+    pReg->SetPssWrd(strPassword);
+    pReg->CreateEjabConnection();
+    pReg->CallejabRegister();
+}
+
+// ---------------------------------------------------------------- trace log
+
+void CRandromCode::writeLog(QString text)
+{
+    CPlayerLog::write(text, true);
+}

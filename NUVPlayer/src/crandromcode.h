@@ -1,0 +1,109 @@
+#ifndef CRANDROMCODE_H
+#define CRANDROMCODE_H
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+class CRoomScreens;
+class QTimer;
+
+// The room code, the room screens and the unit's visitor accounts.
+//
+//  - Room code: four digits of 1..9 drawn from the system's random source,
+//    renewed after iDeskRefreshTime minutes (refreshtime.txt, default 30);
+//    written to roomcodevalue.txt while roomcode.txt exists.
+//  - Accounts: AppUserList / AppUserGroups / UserLoggedIn of the unit
+//    database (every value a bound placeholder, passwords as md5() digests),
+//    and the XMPP account of every admitted user, registered in-band on the
+//    unit's own XMPP server ([xmpp] host/port/domain of unit.ini).
+//  - Room name text: the configured room name, else the unit's address.
+//  - Trace log: writeLog() writes one line of PlayerLog.txt.
+//
+// The database is the process's default connection, opened once by the
+// constructor from unit.ini [database] (defaults localhost, ksb, root and
+// the shipped password).
+class CRandromCode : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CRandromCode(QObject *parent = nullptr);
+    ~CRandromCode() override;
+
+    // Room screens.
+    void hideAll(int mode);
+    CRoomScreens *screens() const { return mpScreens; }
+
+    // Room code.
+    QString RandomCode(int request);
+    void WriteRCToFile(QString code);
+    QString GetRoomCode();
+    QString currentCode() const { return strRandomCode; }
+    int refreshMinutes() const { return iDeskRefreshTime; }
+    // Moves the current code's birth nMs into the past; the period checks
+    // of RandomCode() and updateCode() see the code that much older.
+    void backdateCode(qint64 nMs) { mnCodeBornMs -= nMs; }
+
+    // Room name text.
+    QString getHostIp();
+    static bool isLocalIp(const QHostAddress &address);
+
+    // Accounts.
+    bool deleteExisitngUser(int iChec);
+    bool InsertUserLoggedIn(QString strUname, QString location, int isSuccess);
+    bool IsUserAlreadyLoggedIn(QString strUName, QString location, int isSuccess);
+    int CreateUser(QString strnickName, QString strPassword, QString strIPAdd);
+    int CreateUserProfile(QString strnickName, QString strPassword, QString strIPAdd);
+    // Directory server accounts: -1 when the directory did not accept the
+    // user in that domain, else the user's group.
+    int CreateUserProfileAD(QString strnickName, QString strPassword, QString strIPAdd, QString strDomainName,
+                            int iOU_Grp, QString strStaffP, QString strParticipantp);
+
+    // Settings the accounts use.
+    static QString visitorPassword();
+    // The unit's fixed account names: no visitor may take them.
+    static bool isReservedAccountName(const QString &strName);
+
+    // Trace log.
+    void writeLog(QString text);
+
+public slots:
+    void updateCode();
+
+signals:
+    // One in-band registration has ended (true: the server registered it).
+    void xmppRegistrationFinished(QString strUser, bool bRegistered);
+
+private:
+    void SetFileName();
+    void ShowCode(int mode);
+    bool openDatabase();
+    void registerXmppAccount(const QString &strUser, const QString &strPassword);
+    void runDisplayScript();
+    qint64 codeAgeMs() const { return mcClock.elapsed() - mnCodeBornMs; }
+
+public:
+    QString vstrDateTimeFile;
+    QString vstrRoomNameFile;
+    QString vstrRoomCodeFile;
+    QString vstrRoomCodeShwFile;
+    QString vstrRoomRoomNameValShwFile;
+    QString vstrIPAddFile;
+    QString vstrRefreshSettings;
+    QString vstrRoomCodeValue;
+    QString vstrRoomCodeBothScreen;
+
+private:
+    QElapsedTimer mcClock;
+    qint64 mnCodeBornMs = 0;
+    QString strRandomCode;
+    QString strPassword;
+    QSqlDatabase mdbSqlite;
+    int iDeskRefreshTime = 30;
+    CRoomScreens *mpScreens = nullptr;
+    QTimer *mpCodeTimer = nullptr;
+};
+
+#endif

@@ -1,0 +1,187 @@
+// The engine operations that participant tracking and the command dispatcher
+// hand their events to, whose work belongs to moderation, presenting, audio,
+// capture cards, desktop control, pairing, files and chat, and the
+// control-server link. Until those are in place each one records in the
+// trace log that it was reached and with what, so the session goes on and the
+// calls can be followed. Secrets (pass codes) are not written.
+
+#include "CNUVMaster.h"
+
+#include "CNUVFunc.h"
+
+static void reached(const char *pszName, const QString &strDetail = QString())
+{
+    CNUVFunc::WriteLog(QStringLiteral("CNUVMHK"),
+                       strDetail.isEmpty() ? QLatin1String(pszName)
+                                           : QLatin1String(pszName) + QLatin1Char(' ') + strDetail);
+}
+
+static QString flag(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
+
+// ------------------------------------------------------------ presence side effects
+
+void CNUVMaster::ParticipantAdded(bool bAdded, bool bFlag, const QString &strBareJid)
+{
+    reached("ParticipantAdded", flag(bAdded) + flag(bFlag) + QLatin1Char(' ') + strBareJid);
+}
+
+void CNUVMaster::ForceShutdownUserDisplay(const QString &strUser, const QString &strBareJid)
+{
+    reached("ForceShutdownUserDisplay", strUser + QLatin1Char(' ') + strBareJid);
+}
+
+void CNUVMaster::CheckForAudioChannelToStart(bool bStart, const QString &strBareJid)
+{
+    reached("CheckForAudioChannelToStart", flag(bStart) + QLatin1Char(' ') + strBareJid);
+}
+
+void CNUVMaster::CheckDisplayCountOnGateway(bool bCapture)
+{
+    reached("CheckDisplayCountOnGateway", flag(bCapture));
+}
+
+void CNUVMaster::CheckForCaprureCardStates() { reached("CheckForCaprureCardStates"); }
+void CNUVMaster::CloseCheckCardStateTimer() { reached("CloseCheckCardStateTimer"); }
+void CNUVMaster::SendMessageToNUVPlayer() { reached("SendMessageToNUVPlayer"); }
+void CNUVMaster::SetGatewayDisplaySetting() { reached("SetGatewayDisplaySetting"); }
+
+void CNUVMaster::WriteUpdateNUVApiClient(const QString &strUser, const QString &strKey, const QString &strValue,
+                                         int nValue)
+{
+    reached("WriteUpdateNUVApiClient",
+            strUser + QLatin1Char(' ') + strKey + QLatin1Char(' ') + strValue + QLatin1Char(' ')
+                + QString::number(nValue));
+}
+
+// ------------------------------------------------------------ command words
+
+void CNUVMaster::RequestRejected(const QString &strUser) { reached("RequestRejected", strUser); }
+void CNUVMaster::RequestForDisplay() { reached("RequestForDisplay"); }
+
+void CNUVMaster::CommandForNotification(const QString &strKey, const QString &strValue)
+{
+    reached("CommandForNotification", strKey + QLatin1Char(' ') + strValue);
+}
+
+void CNUVMaster::OnGrantStartStop(const QString &strWord, const QString &strBareJid)
+{
+    reached("OnGrantStartStop", strWord + QLatin1Char(' ') + strBareJid);
+}
+
+void CNUVMaster::ProcessRequestFromParticipant(const QString &strBareJid)
+{
+    reached("ProcessRequestFromParticipant", strBareJid);
+}
+
+void CNUVMaster::ProcessRequestFromStaff(const QString &strParticipant, const QString &strStaff)
+{
+    reached("ProcessRequestFromStaff", strParticipant + QLatin1Char(' ') + strStaff);
+}
+
+void CNUVMaster::ShowMessageDisplayUnAvail(const QString &strText) { reached("ShowMessageDisplayUnAvail", strText); }
+void CNUVMaster::SendWaitingStatus() { reached("SendWaitingStatus"); }
+void CNUVMaster::StartCommand(const QString &strWhat) { reached("StartCommand", strWhat); }
+void CNUVMaster::sendPostMsg(const QString &strUser) { reached("sendPostMsg", strUser); }
+
+void CNUVMaster::OnPairingCloseRecive(const QString &, const QString &, bool)
+{
+    reached("OnPairingCloseRecive");
+}
+
+void CNUVMaster::OnManualPairMessageArived(const QString &strBareJid)
+{
+    reached("OnManualPairMessageArived", strBareJid);
+}
+
+void CNUVMaster::onGetStreamingIpRecived(const QString &strBareJid) { reached("onGetStreamingIpRecived", strBareJid); }
+
+void CNUVMaster::onGetStreamingIpConfRecived(const QString &strBareJid)
+{
+    reached("onGetStreamingIpConfRecived", strBareJid);
+}
+
+void CNUVMaster::onCaptureCard1CommandRecived(bool bOn) { reached("onCaptureCard1CommandRecived", flag(bOn)); }
+void CNUVMaster::onCaptureCard2CommandRecived(bool bOn) { reached("onCaptureCard2CommandRecived", flag(bOn)); }
+void CNUVMaster::ShutDownSystem() { reached("ShutDownSystem"); }
+void CNUVMaster::RestartSystem() { reached("RestartSystem"); }
+
+void CNUVMaster::SendStopAtGrantDisplayFull(int nMode)
+{
+    reached("SendStopAtGrantDisplayFull", QString::number(nMode));
+}
+
+void CNUVMaster::ShowWindowForAllow(const QString &strBareJid, const QString &strUser, bool bGrant, int nType)
+{
+    reached("ShowWindowForAllow",
+            strBareJid + QLatin1Char(' ') + strUser + QLatin1Char(' ') + flag(bGrant) + QLatin1Char(' ')
+                + QString::number(nType));
+}
+
+void CNUVMaster::StartAudioChannel(const QString &strPort) { reached("StartAudioChannel", strPort); }
+
+void CNUVMaster::CancelFileRecived(const QString &strTransfer, const QString &strFromJid)
+{
+    reached("CancelFileRecived", strTransfer + QLatin1Char(' ') + strFromJid);
+}
+
+void CNUVMaster::OpenCloudFile(const QString &strFile, const QString &strMode, const QString &strExtra)
+{
+    reached("OpenCloudFile", strMode + QLatin1Char(' ') + strFile + QLatin1Char(' ') + strExtra);
+}
+
+void CNUVMaster::OnPairUrlRecived(const QString &strAddress, const QString &strWord)
+{
+    reached("OnPairUrlRecived", strWord + QLatin1Char(' ') + strAddress);
+}
+
+void CNUVMaster::RecivePassCode(const QString &, const QString &strBareJid, const QString &strDomain)
+{
+    reached("RecivePassCode", strBareJid + QLatin1Char(' ') + strDomain);
+}
+
+void CNUVMaster::ReciveAutoPassCode(const QString &, const QString &strBareJid, const QString &strDomain)
+{
+    reached("ReciveAutoPassCode", strBareJid + QLatin1Char(' ') + strDomain);
+}
+
+void CNUVMaster::ReciveUserList(const QString &strDocument)
+{
+    reached("ReciveUserList", QString::number(strDocument.size()));
+}
+
+void CNUVMaster::ShowNameForViewDisplay(const QString &strUser) { reached("ShowNameForViewDisplay", strUser); }
+
+void CNUVMaster::StartDisplay(const QString &strAddress, bool bFlag)
+{
+    reached("StartDisplay", strAddress + QLatin1Char(' ') + flag(bFlag));
+}
+
+void CNUVMaster::StopDisplayfromGateway(const QString &strAddress) { reached("StopDisplayfromGateway", strAddress); }
+
+// ------------------------------------------------------------ dispatcher signals
+
+void CNUVMaster::onSlotShowStopYourDisplay(int nWhich, bool bStop)
+{
+    reached("onSlotShowStopYourDisplay", QString::number(nWhich) + QLatin1Char(' ') + flag(bStop));
+}
+
+void CNUVMaster::onSlotStartViewer(QString strBareJid) { reached("onSlotStartViewer", strBareJid); }
+void CNUVMaster::onSlotStopViewer(QString strBareJid) { reached("onSlotStopViewer", strBareJid); }
+
+void CNUVMaster::onSlotChatMessageArrived(QString strTo, QString strFrom, QString)
+{
+    reached("onSlotChatMessageArrived", strFrom + QLatin1Char(' ') + strTo);
+}
+
+void CNUVMaster::onSlotGrantControllDisplay() { reached("onSlotGrantControllDisplay"); }
+void CNUVMaster::onSlotOpenfilePath(QString strText) { reached("onSlotOpenfilePath", strText); }
+
+void CNUVMaster::onSlotSetStreamingIpRecived(QString strAddress, QString strHost)
+{
+    reached("onSlotSetStreamingIpRecived", strAddress + QLatin1Char(' ') + strHost);
+}
+
+void CNUVMaster::onSlotSetStreamingIpConfRecived(QString strAddress, QString strHost)
+{
+    reached("onSlotSetStreamingIpConfRecived", strAddress + QLatin1Char(' ') + strHost);
+}

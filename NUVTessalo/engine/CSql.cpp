@@ -1,0 +1,101 @@
+#include "CSql.h"
+
+#include "CNUVFunc.h"
+#include "CUnitConfig.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+const char *const CSql::kConnectionName = "TWO";
+
+CSql::CSql(CNUVMaster *pMaster, const QString &, QObject *)
+    : QObject(nullptr)
+    , mpMaster(pMaster)
+{
+    const QString strName = QLatin1String(kConnectionName);
+    mdbMysql = QSqlDatabase::contains(strName) ? QSqlDatabase::database(strName, false)
+                                                : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), strName);
+    mstrPassword = CUnitConfig::stringValue(QStringLiteral("database/password"), QStringLiteral("pexun4"));
+    mdbMysql.setHostName(CUnitConfig::stringValue(QStringLiteral("database/host"), QStringLiteral("localhost")));
+    mdbMysql.setPort(CUnitConfig::intValue(QStringLiteral("database/port"), 3306));
+    mdbMysql.setDatabaseName(CUnitConfig::stringValue(QStringLiteral("database/name"), QStringLiteral("ksb")));
+    mdbMysql.setUserName(CUnitConfig::stringValue(QStringLiteral("database/user"), QStringLiteral("root")));
+    mdbMysql.setPassword(mstrPassword);
+    if (!mdbMysql.open())
+        CNUVFunc::WriteLog(QStringLiteral("CSL"), QStringLiteral("DBN"));
+}
+
+CSql::~CSql()
+{
+    mdbMysql.close();
+    mdbMysql = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QLatin1String(kConnectionName));
+}
+
+// The named connection, opened again when it is not open (the database may
+// have been down at an earlier event).
+QSqlDatabase CSql::connection()
+{
+    if (!mdbMysql.isOpen())
+        mdbMysql.open();
+    return mdbMysql;
+}
+
+bool CSql::CreateAndInsertLog(const QString &strUser, int nDeviceId, const QString &strPlayedType,
+                              const QString &strComments, const QString &strProfile, bool bStart)
+{
+    const QDateTime oNow = QDateTime::currentDateTime();
+    const QString strTime = oNow.toString(QStringLiteral("hh:mm:ss"));
+    StructProjectorLog oRow;
+    oRow.UserName = strUser;
+    oRow.ActivityDate = oNow.toString(QStringLiteral("yyyy-MM-dd"));
+    oRow.StartTime = bStart ? strTime : QStringLiteral("00:00:00");
+    oRow.EndTime = bStart ? QStringLiteral("00:00:00") : strTime;
+    oRow.DeviceID = nDeviceId;
+    oRow.PlayedType = strPlayedType;
+    oRow.Comments = strComments;
+    oRow.UserProfile = strProfile;
+    return InsertProjectorLog(&oRow);
+}
+
+bool CSql::InsertProjectorLog(StructProjectorLog *pRow)
+{
+    if (!pRow)
+        return false;
+    QSqlQuery oQuery(connection());
+    oQuery.prepare(QStringLiteral("INSERT INTO ProjectorLog (UserName, ActivityDate,StartTime,EndTime,DeviceID,"
+                                  "PlayedType,Comments,UserProfile)VALUES (?, ?, ?,?,?,?,?,?)"));
+    oQuery.addBindValue(pRow->UserName);
+    oQuery.addBindValue(pRow->ActivityDate);
+    oQuery.addBindValue(pRow->StartTime);
+    oQuery.addBindValue(pRow->EndTime);
+    oQuery.addBindValue(pRow->DeviceID);
+    oQuery.addBindValue(pRow->PlayedType);
+    oQuery.addBindValue(pRow->Comments);
+    oQuery.addBindValue(pRow->UserProfile);
+    const bool bOk = oQuery.exec();
+    CNUVFunc::WriteLog(QStringLiteral("CSLIPL"), bOk ? QString() : oQuery.lastError().text());
+    return bOk;
+}
+
+void CSql::UpdateUserLoggedInTable(const QString &strUser)
+{
+    CNUVFunc::WriteLog(QStringLiteral("CSLUULT"), strUser);
+    QSqlQuery oQuery(connection());
+    oQuery.prepare(QStringLiteral("UPDATE UserLoggedIn SET Success = 1 WHERE UserName = ?"));
+    oQuery.addBindValue(strUser);
+    const bool bOk = oQuery.exec();
+    CNUVFunc::WriteLog(QStringLiteral("CSLUULT"), bOk ? QString() : oQuery.lastError().text());
+}
+
+void CSql::DeleteUserFromLoggedInTable(const QString &strUser)
+{
+    CNUVFunc::WriteLog(QStringLiteral("CSDUFLT"), strUser);
+    QSqlQuery oQuery(connection());
+    oQuery.prepare(QStringLiteral("DELETE FROM UserLoggedIn WHERE UserName = ?"));
+    oQuery.addBindValue(strUser);
+    const bool bOk = oQuery.exec();
+    CNUVFunc::WriteLog(QStringLiteral("CSDUFLT"), bOk ? QString() : oQuery.lastError().text());
+}

@@ -1,0 +1,57 @@
+#ifndef CSQL_H
+#define CSQL_H
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+class CNUVMaster;
+
+// The room unit's own database ("ksb" on the unit's MariaDB): the usage log
+// ProjectorLog, one row per participant event, and the login table
+// UserLoggedIn, where the display program records every user that registers.
+// Only the room unit's own client writes here, and only from the presence
+// handling of the participant tracker.
+//
+// The connection has its own name ("TWO"), because Qt's default connection
+// belongs to the client's local store. The account comes from unit.ini
+// [database] (host, port, name, user, password); the password is never
+// logged. Each statement asks for the connection open, so a database that
+// was down at start is tried again at the next event. Every value is a bound
+// placeholder.
+class CSql : public QObject
+{
+public:
+    struct StructProjectorLog
+    {
+        int ProjectorLogID = 0;   // never set and never stored
+        QString UserName;
+        QString ActivityDate;     // "yyyy-MM-dd"
+        QString StartTime;        // "hh:mm:ss"
+        QString EndTime;          // "hh:mm:ss"
+        int DeviceID = 0;
+        QString PlayedType;
+        QString Comments;         // "LoggedIn", "LoggedOut", "Display Start", "Display Stop" or empty
+        QString UserProfile;      // "Staff", "Participant" or empty
+    };
+
+    static const char *const kConnectionName;   // "TWO"
+
+    CSql(CNUVMaster *pMaster, const QString &strUnused = QString(), QObject *pParent = nullptr);
+    ~CSql() override;
+
+    bool CreateAndInsertLog(const QString &strUser, int nDeviceId, const QString &strPlayedType,
+                            const QString &strComments, const QString &strProfile, bool bStart);
+    bool InsertProjectorLog(StructProjectorLog *pRow);
+    void UpdateUserLoggedInTable(const QString &strUser);
+    void DeleteUserFromLoggedInTable(const QString &strUser);
+
+private:
+    QSqlDatabase connection();
+
+    CNUVMaster *mpMaster;
+    QSqlDatabase mdbMysql;
+    QString mstrPassword;
+};
+
+#endif
