@@ -40,10 +40,6 @@ void CNUVMaster::CheckDisplayCountOnGateway(bool bCapture)
     reached("CheckDisplayCountOnGateway", flag(bCapture));
 }
 
-void CNUVMaster::CheckForCaprureCardStates() { reached("CheckForCaprureCardStates"); }
-void CNUVMaster::CloseCheckCardStateTimer() { reached("CloseCheckCardStateTimer"); }
-void CNUVMaster::SendMessageToNUVPlayer() { reached("SendMessageToNUVPlayer"); }
-void CNUVMaster::SetGatewayDisplaySetting() { reached("SetGatewayDisplaySetting"); }
 
 void CNUVMaster::WriteUpdateNUVApiClient(const QString &strUser, const QString &strKey, const QString &strValue,
                                          int nValue)
@@ -63,11 +59,6 @@ void CNUVMaster::CommandForNotification(const QString &strKey, const QString &st
     reached("CommandForNotification", strKey + QLatin1Char(' ') + strValue);
 }
 
-void CNUVMaster::OnGrantStartStop(const QString &strWord, const QString &strBareJid)
-{
-    reached("OnGrantStartStop", strWord + QLatin1Char(' ') + strBareJid);
-}
-
 void CNUVMaster::ProcessRequestFromParticipant(const QString &strBareJid)
 {
     reached("ProcessRequestFromParticipant", strBareJid);
@@ -80,18 +71,7 @@ void CNUVMaster::ProcessRequestFromStaff(const QString &strParticipant, const QS
 
 void CNUVMaster::ShowMessageDisplayUnAvail(const QString &strText) { reached("ShowMessageDisplayUnAvail", strText); }
 void CNUVMaster::SendWaitingStatus() { reached("SendWaitingStatus"); }
-void CNUVMaster::StartCommand(const QString &strWhat) { reached("StartCommand", strWhat); }
 void CNUVMaster::sendPostMsg(const QString &strUser) { reached("sendPostMsg", strUser); }
-
-void CNUVMaster::OnPairingCloseRecive(const QString &, const QString &, bool)
-{
-    reached("OnPairingCloseRecive");
-}
-
-void CNUVMaster::OnManualPairMessageArived(const QString &strBareJid)
-{
-    reached("OnManualPairMessageArived", strBareJid);
-}
 
 void CNUVMaster::onGetStreamingIpRecived(const QString &strBareJid) { reached("onGetStreamingIpRecived", strBareJid); }
 
@@ -102,8 +82,6 @@ void CNUVMaster::onGetStreamingIpConfRecived(const QString &strBareJid)
 
 void CNUVMaster::onCaptureCard1CommandRecived(bool bOn) { reached("onCaptureCard1CommandRecived", flag(bOn)); }
 void CNUVMaster::onCaptureCard2CommandRecived(bool bOn) { reached("onCaptureCard2CommandRecived", flag(bOn)); }
-void CNUVMaster::ShutDownSystem() { reached("ShutDownSystem"); }
-void CNUVMaster::RestartSystem() { reached("RestartSystem"); }
 
 void CNUVMaster::SendStopAtGrantDisplayFull(int nMode)
 {
@@ -118,36 +96,6 @@ void CNUVMaster::ShowWindowForAllow(const QString &strBareJid, const QString &st
 }
 
 void CNUVMaster::StartAudioChannel(const QString &strPort) { reached("StartAudioChannel", strPort); }
-
-void CNUVMaster::CancelFileRecived(const QString &strTransfer, const QString &strFromJid)
-{
-    reached("CancelFileRecived", strTransfer + QLatin1Char(' ') + strFromJid);
-}
-
-void CNUVMaster::OpenCloudFile(const QString &strFile, const QString &strMode, const QString &strExtra)
-{
-    reached("OpenCloudFile", strMode + QLatin1Char(' ') + strFile + QLatin1Char(' ') + strExtra);
-}
-
-void CNUVMaster::OnPairUrlRecived(const QString &strAddress, const QString &strWord)
-{
-    reached("OnPairUrlRecived", strWord + QLatin1Char(' ') + strAddress);
-}
-
-void CNUVMaster::RecivePassCode(const QString &, const QString &strBareJid, const QString &strDomain)
-{
-    reached("RecivePassCode", strBareJid + QLatin1Char(' ') + strDomain);
-}
-
-void CNUVMaster::ReciveAutoPassCode(const QString &, const QString &strBareJid, const QString &strDomain)
-{
-    reached("ReciveAutoPassCode", strBareJid + QLatin1Char(' ') + strDomain);
-}
-
-void CNUVMaster::ReciveUserList(const QString &strDocument)
-{
-    reached("ReciveUserList", QString::number(strDocument.size()));
-}
 
 void CNUVMaster::ShowNameForViewDisplay(const QString &strUser) { reached("ShowNameForViewDisplay", strUser); }
 
@@ -168,13 +116,6 @@ void CNUVMaster::onSlotShowStopYourDisplay(int nWhich, bool bStop)
 void CNUVMaster::onSlotStartViewer(QString strBareJid) { reached("onSlotStartViewer", strBareJid); }
 void CNUVMaster::onSlotStopViewer(QString strBareJid) { reached("onSlotStopViewer", strBareJid); }
 
-void CNUVMaster::onSlotChatMessageArrived(QString strTo, QString strFrom, QString)
-{
-    reached("onSlotChatMessageArrived", strFrom + QLatin1Char(' ') + strTo);
-}
-
-void CNUVMaster::onSlotGrantControllDisplay() { reached("onSlotGrantControllDisplay"); }
-void CNUVMaster::onSlotOpenfilePath(QString strText) { reached("onSlotOpenfilePath", strText); }
 
 void CNUVMaster::onSlotSetStreamingIpRecived(QString strAddress, QString strHost)
 {
