@@ -10,6 +10,12 @@
 
 const char *const CSql::kConnectionName = "TWO";
 
+// Texts are stored as texts: an unset one is the empty text, not NULL.
+static QString text(const QString &strValue)
+{
+    return strValue.isNull() ? QStringLiteral("") : strValue;
+}
+
 CSql::CSql(CNUVMaster *pMaster, const QString &, QObject *)
     : QObject(nullptr)
     , mpMaster(pMaster)
@@ -67,14 +73,14 @@ bool CSql::InsertProjectorLog(StructProjectorLog *pRow)
     QSqlQuery oQuery(connection());
     oQuery.prepare(QStringLiteral("INSERT INTO ProjectorLog (UserName, ActivityDate,StartTime,EndTime,DeviceID,"
                                   "PlayedType,Comments,UserProfile)VALUES (?, ?, ?,?,?,?,?,?)"));
-    oQuery.addBindValue(pRow->UserName);
-    oQuery.addBindValue(pRow->ActivityDate);
-    oQuery.addBindValue(pRow->StartTime);
-    oQuery.addBindValue(pRow->EndTime);
+    oQuery.addBindValue(text(pRow->UserName));
+    oQuery.addBindValue(text(pRow->ActivityDate));
+    oQuery.addBindValue(text(pRow->StartTime));
+    oQuery.addBindValue(text(pRow->EndTime));
     oQuery.addBindValue(pRow->DeviceID);
-    oQuery.addBindValue(pRow->PlayedType);
-    oQuery.addBindValue(pRow->Comments);
-    oQuery.addBindValue(pRow->UserProfile);
+    oQuery.addBindValue(text(pRow->PlayedType));
+    oQuery.addBindValue(text(pRow->Comments));
+    oQuery.addBindValue(text(pRow->UserProfile));
     const bool bOk = oQuery.exec();
     CNUVFunc::WriteLog(QStringLiteral("CSLIPL"), bOk ? QString() : oQuery.lastError().text());
     return bOk;

@@ -1,0 +1,706 @@
+// The room unit's own client against real room members: participants,
+// staff members and the pairing master are QXmpp clients in this process on
+// the test XMPP server; the usage log and login table are rows of a scratch
+// database on the test MariaDB. Observed: the participant map, the rows, the
+// messages the members receive and the trace log, in which every operation
+// the tracker and the dispatcher hand work to leaves a line.
+//
+// The server's shared roster holds every account of the server, so other
+// programs' members may come and go meanwhile: every check names this run's
+// own accounts.
+
+#include "CLogin.h"
+#include "CMainWindow.h"
+#include "CNUVMaster.h"
+#include "TestEnv.h"
+#include "TrackingPeer.h"
+#include "TrackingSession.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+using TrackingSession::Log;
+
+namespace {
+
+struct LogRow
+{
+    QString strComments;
+    QString strProfile;
+    QString strStart;
+    QString strEnd;
+    int nDevice;
+    QString strPlayed;
+};
+
+} // namespace
+
+class TstTrackingGateway : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void joinAndLeaveRows_data();
+    void joinAndLeaveRows();
+    void quoteInUserName();
+    void presenceStates();
+    void leaveWithoutRecordWritesNothing();
+    void getClntFeatureAnswered();
+    void dispatcherWords_data();
+    void dispatcherWords();
+    void displayAddress();
+    void allowedPresenter();
+    void hundredJoinsAndLeaves();
+
+private:
+    TrackingPeer *newPeer(const QString &strPrefix, const QString &strStatus,
+                          const QString &strResource = QStringLiteral("laptop"));
+    QList<LogRow> rowsOf(const QString &strUser);
+    int loginRows(const QString &strUser, int nSuccess = -1);
+    void addLoginRow(const QString &strUser);
+    bool waitForRecord(const QString &strJid, bool bPresent);
+    bool waitForRows(const QString &strUser, int nRows);
+    TrackingPeer *peerFor(const QString &strRole);
+    void sendAs(const QString &strRole, const QString &strSubject, const QString &strBody);
+    // Sends a word every member may send and waits for its effect: what the
+    // same sender sent before has been handled by then.
+    bool barrier(const QString &strRole);
+
+    TestEnv *mpEnv = nullptr;
+    CMainWindow *mpWindow = nullptr;
+    CNUVMaster *mpMaster = nullptr;
+    Log *mpLog = nullptr;
+    QString mstrAdminJid;
+    QString mstrPeerPassword;
+    TrackingPeer *mpPlain = nullptr;
+    TrackingPeer *mpStaff = nullptr;
+    TrackingPeer *mpMasterPeer = nullptr;
+    TrackingPeer *mpStranger = nullptr;
+    QList<TrackingPeer *> mlstPeers;
+};
+
+void TstTrackingGateway::initTestCase()
+{
+    mpEnv = new TestEnv;
+    if (!mpEnv->servicesUp())
+        QSKIP("services are not running (scripts/services.sh up)");
+    QVERIFY(!mpEnv->createScratchDatabase().isEmpty());
+    mpEnv->writeConfigFile(QStringLiteral("fileClientFeatues.txt"), "B7#B3#B99");
+    mpEnv->writeConfigFile(QStringLiteral("enabllog.txt"));
+
+    mpWindow = TrackingSession::createWindow(true);
+    mpMaster = mpWindow->Master();
+    QVERIFY(mpMaster->mbGateway);
+    QVERIFY(mpMaster->mpSql);
+    mpLog = new Log(mpEnv->path(QStringLiteral("Tessalolog/tessaloclient.txt")));
+    QVERIFY(TrackingSession::login(mpMaster, mpMaster->mpData->GetAppAdminName(), QStringLiteral("4")));
+    mstrAdminJid = mpMaster->mpData->mstrOwnJid;
+    QCOMPARE(mpMaster->mpData->GetT7AdminJid(), mstrAdminJid);
+    QVERIFY(!mpMaster->mpData->mmapParticipants.contains(mstrAdminJid));
+
+    mstrPeerPassword = QStringLiteral("peer-pw-%1").arg(QCoreApplication::applicationPid());
+    mpPlain = newPeer(QStringLiteral("plain"), QStringLiteral("NotPresenting|9"));
+    mpStaff = newPeer(QStringLiteral("staff"), QStringLiteral("NotPresenting|4"));
+    mpStranger = newPeer(QStringLiteral("stranger"), QStringLiteral("NotPresenting|9"));
+    QVERIFY(mpPlain && mpStaff && mpStranger);
+
+    mpMasterPeer = new TrackingPeer(this);
+    const QString strMasterPassword = mpEnv->iniValue(QStringLiteral("accounts/admin_password"));
+    QVERIFY(mpMasterPeer->login(mpMaster->mpData->GetAppMasterName(), strMasterPassword,
+                                QStringLiteral("NotPresenting|4"), TrackingPeer::uniqueName(QStringLiteral("r"))));
+    QVERIFY(waitForRecord(mpMasterPeer->bareJid(), true));
+    QCOMPARE(mpMaster->mpData->GetT7MasterJid(), mpMasterPeer->bareJid());
+}
+
+void TstTrackingGateway::cleanupTestCase()
+{
+    qDeleteAll(mlstPeers);
+    mlstPeers.clear();
+    delete mpMasterPeer;
+    mpMasterPeer = nullptr;
+    delete mpWindow;
+    delete mpLog;
+    delete mpEnv;
+}
+
+TrackingPeer *TstTrackingGateway::newPeer(const QString &strPrefix, const QString &strStatus,
+                                          const QString &strResource)
+{
+    const QString strUser = TrackingPeer::uniqueName(strPrefix);
+    if (!TrackingPeer::registerAccount(strUser, mstrPeerPassword))
+        return nullptr;
+    TrackingPeer *pPeer = new TrackingPeer;
+    mlstPeers.append(pPeer);
+    if (!pPeer->login(strUser, mstrPeerPassword, strStatus, strResource) || !waitForRecord(pPeer->bareJid(), true))
+        return nullptr;
+    return pPeer;
+}
+
+bool TstTrackingGateway::waitForRecord(const QString &strJid, bool bPresent)
+{
+    QElapsedTimer oTimer;
+    oTimer.start();
+    while (mpMaster->mpData->mmapParticipants.contains(strJid) != bPresent && oTimer.elapsed() < 10000)
+        QTest::qWait(20);
+    return mpMaster->mpData->mmapParticipants.contains(strJid) == bPresent;
+}
+
+QList<LogRow> TstTrackingGateway::rowsOf(const QString &strUser)
+{
+    QList<LogRow> lstRows;
+    QSqlQuery oQuery(mpEnv->database());
+    oQuery.prepare(QStringLiteral("SELECT Comments, UserProfile, StartTime, EndTime, DeviceID, PlayedType "
+                                  "FROM ProjectorLog WHERE UserName = ? ORDER BY ProjectorLogID"));
+    oQuery.addBindValue(strUser);
+    if (!oQuery.exec())
+        return lstRows;
+    while (oQuery.next())
+        lstRows.append({oQuery.value(0).toString(), oQuery.value(1).toString(), oQuery.value(2).toString(),
+                        oQuery.value(3).toString(), oQuery.value(4).toInt(), oQuery.value(5).toString()});
+    return lstRows;
+}
+
+int TstTrackingGateway::loginRows(const QString &strUser, int nSuccess)
+{
+    QSqlQuery oQuery(mpEnv->database());
+    if (nSuccess < 0) {
+        oQuery.prepare(QStringLiteral("SELECT COUNT(*) FROM UserLoggedIn WHERE UserName = ?"));
+        oQuery.addBindValue(strUser);
+    } else {
+        oQuery.prepare(QStringLiteral("SELECT COUNT(*) FROM UserLoggedIn WHERE UserName = ? AND Success = ?"));
+        oQuery.addBindValue(strUser);
+        oQuery.addBindValue(nSuccess);
+    }
+    if (!oQuery.exec() || !oQuery.next())
+        return -1;
+    return oQuery.value(0).toInt();
+}
+
+// What the display program writes when it registers a user.
+void TstTrackingGateway::addLoginRow(const QString &strUser)
+{
+    QSqlQuery oQuery(mpEnv->database());
+    oQuery.prepare(QStringLiteral("INSERT INTO UserLoggedIn (UserName, Location, ProcessDateTime, Success) "
+                                  "VALUES (?, 'Room', NOW(), 0)"));
+    oQuery.addBindValue(strUser);
+    QVERIFY(oQuery.exec());
+}
+
+bool TstTrackingGateway::waitForRows(const QString &strUser, int nRows)
+{
+    QElapsedTimer oTimer;
+    oTimer.start();
+    while (rowsOf(strUser).size() != nRows && oTimer.elapsed() < 10000)
+        QTest::qWait(50);
+    if (rowsOf(strUser).size() != nRows)
+        qWarning("%s: %d rows, expected %d", qPrintable(strUser), int(rowsOf(strUser).size()), nRows);
+    return rowsOf(strUser).size() == nRows;
+}
+
+// ------------------------------------------------------------ usage log
+
+void TstTrackingGateway::joinAndLeaveRows_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QStringList>("statuses");   // sent after the join, in order
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QStringList>("comments");   // the rows expected, join to leave
+
+    QTest::newRow("participant") << QStringLiteral("part") << QStringList() << QStringLiteral("Participant")
+                                 << QStringList{QStringLiteral("LoggedIn"), QStringLiteral("LoggedOut")};
+    QTest::newRow("staff") << QStringLiteral("stf") << QStringList() << QStringLiteral("Staff")
+                           << QStringList{QStringLiteral("LoggedIn"), QStringLiteral("LoggedOut")};
+    QTest::newRow("group 7, no profile") << QStringLiteral("g7") << QStringList() << QString()
+                                         << QStringList{QStringLiteral("LoggedIn"), QStringLiteral("LoggedOut")};
+    // Waiting writes nothing; a repeated Presenting writes one more start row;
+    // leaving while presenting first stops the display.
+    QTest::newRow("presents, waits, leaves presenting")
+        << QStringLiteral("pres")
+        << QStringList{QStringLiteral("Presenting|9"), QStringLiteral("Waiting|9"), QStringLiteral("Presenting|9"),
+                       QStringLiteral("Presenting|9")}
+        << QStringLiteral("Participant")
+        << QStringList{QStringLiteral("LoggedIn"), QStringLiteral("Display Start"), QStringLiteral("Display Start"),
+                       QStringLiteral("Display Start"), QStringLiteral("Display Stop"), QStringLiteral("LoggedOut")};
+    QTest::newRow("stops presenting")
+        << QStringLiteral("stop") << QStringList{QStringLiteral("Presenting|9"), QStringLiteral("NotPresenting|9")}
+        << QStringLiteral("Participant")
+        << QStringList{QStringLiteral("LoggedIn"), QStringLiteral("Display Start"), QStringLiteral("Display Stop"),
+                       QStringLiteral("LoggedOut")};
+}
+
+void TstTrackingGateway::joinAndLeaveRows()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QStringList, statuses);
+    QFETCH(QString, profile);
+    QFETCH(QStringList, comments);
+
+    const QString strGroup = profile == QLatin1String("Staff") ? QStringLiteral("4")
+        : profile.isEmpty() ? QStringLiteral("7") : QStringLiteral("9");
+    const QString strUser = TrackingPeer::uniqueName(prefix);
+    QVERIFY(TrackingPeer::registerAccount(strUser, mstrPeerPassword));
+    addLoginRow(strUser);
+    QCOMPARE(loginRows(strUser, 0), 1);
+
+    TrackingPeer oPeer;
+    QVERIFY(oPeer.login(strUser, mstrPeerPassword, QStringLiteral("NotPresenting|") + strGroup));
+    QVERIFY(waitForRecord(oPeer.bareJid(), true));
+    QVERIFY(waitForRows(strUser, 1));
+    QCOMPARE(loginRows(strUser, 1), 1);
+    const participantDetails oRecord = mpMaster->mpData->mmapParticipants.value(oPeer.bareJid());
+    QCOMPARE(oRecord.mnGroupId, strGroup.toInt());
+    QCOMPARE(oRecord.mstrUserName, strUser);
+    QCOMPARE(oRecord.mstrBareJid, oPeer.bareJid());
+    QCOMPARE(oRecord.mstrResource, QStringLiteral("laptop"));
+
+    for (const QString &strStatus : statuses) {
+        mpLog->mark();
+        oPeer.setStatus(strStatus);
+        QVERIFY(mpLog->waitFor(QStringLiteral("CNUVMHK-ParticipantAdded 11 ") + oPeer.bareJid()));
+    }
+    oPeer.leave();
+    QVERIFY(waitForRecord(oPeer.bareJid(), false));
+    QVERIFY(waitForRows(strUser, comments.size()));
+    QCOMPARE(loginRows(strUser), 0);
+    QCOMPARE(mpMaster->GetIdToRemove(), oPeer.bareJid());
+
+    const QList<LogRow> lstRows = rowsOf(strUser);
+    QStringList lstComments;
+    for (const LogRow &oRow : lstRows) {
+        lstComments << oRow.strComments;
+        QCOMPARE(oRow.strProfile, profile);
+        QVERIFY2(oRow.strStart != QLatin1String("00:00:00"), qPrintable(oRow.strStart));
+        QCOMPARE(oRow.strEnd, QStringLiteral("00:00:00"));
+        QCOMPARE(oRow.nDevice, 0);
+        QCOMPARE(oRow.strPlayed, QString());
+    }
+    QCOMPARE(lstComments, comments);
+}
+
+// XMPP names cannot hold a quote, nick names of other sources can: the value
+// is bound, stored and matched as it is.
+void TstTrackingGateway::quoteInUserName()
+{
+    const QString strUser = QStringLiteral("o'neil ") + TrackingPeer::uniqueName(QStringLiteral("q"));
+    addLoginRow(strUser);
+    mpMaster->WriteProjectorLog(strUser, QString(), QStringLiteral("LoggedIn"), 9, 1);
+    QCOMPARE(loginRows(strUser, 1), 1);
+    mpMaster->WriteProjectorLog(strUser, QString(), QStringLiteral("LoggedOut"), 9, 1);
+    QCOMPARE(loginRows(strUser), 0);
+    const QList<LogRow> lstRows = rowsOf(strUser);
+    QCOMPARE(lstRows.size(), 2);
+    QCOMPARE(lstRows.at(0).strComments, QStringLiteral("LoggedIn"));
+    QCOMPARE(lstRows.at(1).strComments, QStringLiteral("LoggedOut"));
+    // No user name, no row.
+    mpMaster->WriteProjectorLog(QString(), QString(), QStringLiteral("LoggedOut"), 9, 1);
+    QCOMPARE(rowsOf(QStringLiteral("")).size(), 0);
+}
+
+// The record follows the status texts; tablets get no audio channel.
+void TstTrackingGateway::presenceStates()
+{
+    TrackingPeer *pPeer = newPeer(QStringLiteral("states"), QStringLiteral("NotPresenting|9"));
+    QVERIFY(pPeer);
+    const QString strJid = pPeer->bareJid();
+    auto record = [&]() { return mpMaster->mpData->mmapParticipants.value(strJid); };
+    auto sendAndWait = [&](const QString &strStatus) {
+        mpLog->mark();
+        pPeer->setStatus(strStatus);
+        return mpLog->waitFor(QStringLiteral("CNUVMHK-ParticipantAdded 11 ") + strJid);
+    };
+
+    QVERIFY(sendAndWait(QStringLiteral("Presenting|9")));
+    QCOMPARE(record().mnState, 1);
+    QVERIFY(mpLog->contains(QStringLiteral("CNUVMHK-CheckForAudioChannelToStart 1 ") + strJid));
+    QVERIFY(mpLog->contains(QStringLiteral("CNUVMHK-CheckDisplayCountOnGateway 0")));
+    QVERIFY(mpLog->contains(QStringLiteral("CNUVMHK-WriteUpdateNUVApiClient ") + pPeer->user()
+                            + QStringLiteral(" DisplayStatus Presenting 1")));
+
+    // Control is granted elsewhere; Waiting takes it back.
+    mpMaster->mpData->mmapParticipants[strJid].mnControl = 1;
+    QVERIFY(sendAndWait(QStringLiteral("Waiting|9")));
+    QCOMPARE(record().mnState, 2);
+    QCOMPARE(record().mnControl, 0);
+
+    // Without "|": state only, group and control stay.
+    mpMaster->mpData->mmapParticipants[strJid].mnControl = 1;
+    QVERIFY(sendAndWait(QStringLiteral("NotPresenting")));
+    QCOMPARE(record().mnState, 0);
+    QCOMPARE(record().mnControl, 1);
+    QCOMPARE(record().mnGroupId, 9);
+    QVERIFY(mpLog->contains(QStringLiteral("CNUVMHK-ForceShutdownUserDisplay ") + pPeer->user() + QLatin1Char(' ')
+                            + strJid));
+
+    // An unknown word leaves the state; a group without a number reads 0.
+    QVERIFY(sendAndWait(QStringLiteral("Presenting|9")));
+    QVERIFY(sendAndWait(QStringLiteral("Away|x")));
+    QCOMPARE(record().mnState, 1);
+    QCOMPARE(record().mnGroupId, 0);
+
+    // A tablet that presents gets no audio channel.
+    TrackingPeer *pTablet = newPeer(QStringLiteral("tablet"), QStringLiteral("NotPresenting|9"), QStringLiteral("Tablet"));
+    QVERIFY(pTablet);
+    mpLog->mark();
+    pTablet->setStatus(QStringLiteral("Presenting|9"));
+    QVERIFY(mpLog->waitFor(QStringLiteral("CNUVMHK-ParticipantAdded 11 ") + pTablet->bareJid()));
+    QCOMPARE(mpMaster->mpData->mmapParticipants.value(pTablet->bareJid()).mnState, 1);
+    QCOMPARE(mpMaster->mpData->mmapParticipants.value(pTablet->bareJid()).mstrResource, QStringLiteral("Tablet"));
+    QVERIFY(!mpLog->contains(QStringLiteral("CNUVMHK-CheckForAudioChannelToStart 1 ") + pTablet->bareJid()));
+    mpLog->mark();
+    pTablet->leave();
+    QVERIFY(waitForRecord(pTablet->bareJid(), false));
+    QVERIFY(mpLog->waitFor(QStringLiteral("CNUVMHK-ParticipantAdded 00 ") + pTablet->bareJid()));
+    QVERIFY(!mpLog->contains(QStringLiteral("CNUVMHK-CheckForAudioChannelToStart 0 ") + pTablet->bareJid()));
+}
+
+// A leave nobody saw arrive (and a second session of the unit's own account)
+// writes no rows and leaves the login table alone.
+void TstTrackingGateway::leaveWithoutRecordWritesNothing()
+{
+    addLoginRow(QStringLiteral(""));
+    const int nEmptyLogins = loginRows(QStringLiteral(""));
+    QVERIFY(nEmptyLogins >= 1);
+
+    TrackingPeer *pPeer = newPeer(QStringLiteral("ghost"), QStringLiteral("NotPresenting|9"));
+    QVERIFY(pPeer);
+    QVERIFY(waitForRows(pPeer->user(), 1));
+    mpMaster->mpData->mmapParticipants.remove(pPeer->bareJid());
+    mpLog->mark();
+    pPeer->leave();
+    QVERIFY(mpLog->waitFor(QStringLiteral("CLSPCU-") + pPeer->bareJid()));
+
+    // The unit's own account from elsewhere: its own record, never a participant.
+    TrackingPeer oSecond;
+    QVERIFY(oSecond.login(mpMaster->mpData->GetAppAdminName(), mpEnv->iniValue(QStringLiteral("accounts/admin_password")),
+                          QStringLiteral("NotPresenting|4"), TrackingPeer::uniqueName(QStringLiteral("second"))));
+    mpLog->mark();
+    oSecond.logout();
+    QVERIFY(mpLog->waitFor(QStringLiteral("CLSPCU-") + mstrAdminJid));
+    QVERIFY(!mpMaster->mpData->mmapParticipants.contains(mstrAdminJid));
+
+    QCOMPARE(rowsOf(pPeer->user()).size(), 1);
+    QCOMPARE(rowsOf(QStringLiteral("")).size(), 0);
+    QCOMPARE(rowsOf(mpMaster->mpData->GetAppAdminName()).size(), 0);
+    QCOMPARE(loginRows(QStringLiteral("")), nEmptyLogins);
+    QVERIFY(!mpMaster->mpData->mmapParticipants.contains(QString()));
+}
+
+// ------------------------------------------------------------ dispatcher
+
+void TstTrackingGateway::getClntFeatureAnswered()
+{
+    mpPlain->mlstReceived.clear();
+    mpPlain->send(mstrAdminJid, QStringLiteral("Command"), QStringLiteral("GetClntFeature"));
+    QTRY_COMPARE_WITH_TIMEOUT(mpPlain->received(QStringLiteral("SetFeature")), 1, 10000);
+    QCOMPARE(mpPlain->mlstReceived.last().body(), QStringLiteral("B7#B3#B99"));
+}
+
+TrackingPeer *TstTrackingGateway::peerFor(const QString &strRole)
+{
+    if (strRole == QLatin1String("plain"))
+        return mpPlain;
+    if (strRole == QLatin1String("staff"))
+        return mpStaff;
+    if (strRole == QLatin1String("master"))
+        return mpMasterPeer;
+    if (strRole == QLatin1String("stranger"))
+        return mpStranger;
+    return nullptr;
+}
+
+// "admin" is the unit's own client writing to itself.
+void TstTrackingGateway::sendAs(const QString &strRole, const QString &strSubject, const QString &strBody)
+{
+    if (strRole == QLatin1String("admin"))
+        mpMaster->mpLogin->NUVSendMessage(strBody, strSubject, mstrAdminJid);
+    else
+        peerFor(strRole)->send(mstrAdminJid, strSubject, strBody);
+}
+
+bool TstTrackingGateway::barrier(const QString &strRole)
+{
+    const QString strFrom = strRole == QLatin1String("admin") ? mstrAdminJid : peerFor(strRole)->bareJid();
+    sendAs(strRole, QStringLiteral("Command"), QStringLiteral("GetStreamingIpConf"));
+    return mpLog->waitFor(QStringLiteral("CNUVMHK-onGetStreamingIpConfRecived ") + strFrom);
+}
+
+void TstTrackingGateway::dispatcherWords_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("effect");   // trace line expected; "" none; "chat"; "refused"
+
+    const QString strChat = QStringLiteral("chat");
+    const QString strRefused = QStringLiteral("refused");
+    const QString strCommand = QStringLiteral("Command");
+    auto row = [&](const char *pszName, const char *pszSender, const QString &strSubject, const char *pszBody,
+                   const QString &strEffect) {
+        QTest::newRow(pszName) << QString::fromLatin1(pszSender) << strSubject << QString::fromLatin1(pszBody)
+                               << strEffect;
+    };
+
+    // Unit commands only from the unit's own account.
+    row("ShutDown from a participant", "plain", strCommand, "ShutDown", strRefused);
+    row("ShutDown from staff", "staff", strCommand, "ShutDown", strRefused);
+    row("ShutDown from the master", "master", strCommand, "ShutDown", strRefused);
+    row("ShutDown from the unit", "admin", strCommand, "ShutDown", QStringLiteral("CNUVMHK-ShutDownSystem"));
+    row("Restart from staff", "staff", strCommand, "Restart", strRefused);
+    row("Restart from the unit", "admin", strCommand, "Restart", QStringLiteral("CNUVMHK-RestartSystem"));
+    // What only the room unit tells its members.
+    row("PresentStopOne from staff", "staff", strCommand, "PresentStopOne", strRefused);
+    row("PresentStopOne from the unit", "admin", strCommand, "PresentStopOne",
+        QStringLiteral("CNUVMHK-onSlotShowStopYourDisplay 1 1"));
+    row("GDARequestProcess from a participant", "plain", strCommand, "GDARequestProcess", strRefused);
+    row("GDARequestProcess from the unit", "admin", strCommand, "GDARequestProcess",
+        QStringLiteral("CNUVMHK-SendWaitingStatus"));
+    row("GrantDisplayIsBusy from a participant", "plain", strCommand, "GrantDisplayIsBusy", strRefused);
+    row("GrantDisplayIsBusy from the unit", "admin", strCommand, "GrantDisplayIsBusy",
+        QStringLiteral("CNUVMHK-ShowMessageDisplayUnAvail Display is busy please try after some time."));
+    row("CommandPort from a participant", "plain", QStringLiteral("CommandPort"), "7001", strRefused);
+    row("CommandPort from the unit", "admin", QStringLiteral("CommandPort"), "7001",
+        QStringLiteral("CNUVMHK-StartAudioChannel 7001"));
+    row("OPENURL from a participant", "plain", QStringLiteral("OPENURL"), "http://x/f|u", strRefused);
+    row("OPENURL from the unit", "admin", QStringLiteral("OPENURL"), "http://x/f|u",
+        QStringLiteral("CNUVMHK-onSlotOpenfilePath http://x/f|u"));
+    row("GDARequestFull from staff", "staff", QStringLiteral("GDARequestFull"), "someone@127.0.0.1", strRefused);
+    row("GDAGrantShare from the unit", "admin", QStringLiteral("GDAGrantShare"), "someone@127.0.0.1",
+        QStringLiteral("CNUVMHK-ShowWindowForAllow someone@127.0.0.1 someone 1 2"));
+    row("SetFeature from a participant", "plain", QStringLiteral("SetFeature"), "B1", strRefused);
+    // Staff words.
+    row("Present from a participant", "plain", strCommand, "Present", strRefused);
+    row("Present from staff", "staff", strCommand, "Present", QStringLiteral("CNUVMHK-onSlotShowStopYourDisplay 0 0"));
+    row("PresentRequest from a participant", "plain", strCommand, "PresentRequest", strRefused);
+    row("PresentRequest from staff", "staff", strCommand, "PresentRequest", QStringLiteral("CNUVMHK-RequestForDisplay"));
+    row("GrantControl from a participant", "plain", strCommand, "GrantControl", strRefused);
+    row("GrantControl from the unit", "admin", strCommand, "GrantControl",
+        QStringLiteral("CNUVMHK-onSlotGrantControllDisplay"));
+    row("GrantDisplay from a participant", "plain", QStringLiteral("GrantDisplay"), "x@127.0.0.1", strRefused);
+    row("GrantDisplay from a sender without record", "stranger", QStringLiteral("GrantDisplay"), "x@127.0.0.1",
+        strRefused);
+    // Words every member sends to the unit.
+    row("GrantDisplayMe", "plain", strCommand, "GrantDisplayMe", QStringLiteral("CNUVMHK-ProcessRequestFromParticipant %1"));
+    row("PresentRejected", "plain", strCommand, "PresentRejected", QStringLiteral("CNUVMHK-RequestRejected %2"));
+    row("CaptureCard", "plain", strCommand, "CaptureCard", QStringLiteral("CNUVMHK-CheckDisplayCountOnGateway 1"));
+    row("PIPMode", "plain", strCommand, "PIPMode", QStringLiteral("CNUVMHK-CommandForNotification -ksbPIPMode 1"));
+    row("Share", "plain", strCommand, "Share", QStringLiteral("CNUVMHK-onSlotStartViewer %1"));
+    row("Stop", "plain", strCommand, "Stop", QStringLiteral("CNUVMHK-onSlotStopViewer %1"));
+    row("GrantStart", "plain", strCommand, "GrantStart", QStringLiteral("CNUVMHK-OnGrantStartStop GrantStart %1"));
+    row("CollabGoing", "plain", strCommand, "CollabGoing", QStringLiteral("CNUVMHK-OnGrantStartStop CollabGoing %1"));
+    row("OpenWb", "plain", strCommand, "OpenWb", QStringLiteral("CNUVMHK-StartCommand whiteboard"));
+    row("CaptureCard2Off", "plain", strCommand, "CaptureCard2Off", QStringLiteral("CNUVMHK-onCaptureCard2CommandRecived 0"));
+    row("GetStreamingIp", "plain", strCommand, "GetStreamingIp", QStringLiteral("CNUVMHK-onGetStreamingIpRecived %1"));
+    row("openAll", "plain", QStringLiteral("openAll"), "/x/a b.pdf", QStringLiteral("CNUVMHK-OpenCloudFile openAll /x/a b.pdf %2"));
+    row("FILECANCEL", "plain", QStringLiteral("FILECANCEL"), "t1", QStringLiteral("CNUVMHK-CancelFileRecived t1 %1/laptop"));
+    // Pairing: from the master account only, otherwise chat (subject form).
+    row("UserList from a participant", "plain", QStringLiteral("UserList"), "<UserList/>", strChat);
+    row("UserList from the master", "master", QStringLiteral("UserList"), "<UserList/>",
+        QStringLiteral("CNUVMHK-ReciveUserList 11"));
+    row("PassCode from the master", "master", QStringLiteral("PassCode"), "AB12",
+        QStringLiteral("CNUVMHK-RecivePassCode %1 127.0.0.1"));
+    row("ManualPair from the master", "master", strCommand, "ManualPair",
+        QStringLiteral("CNUVMHK-OnManualPairMessageArived %1"));
+    row("ManualPair from a participant", "plain", strCommand, "ManualPair", QString());
+    row("PassCodeClose from the master", "master", strCommand, "PassCodeClose", QString());
+    row("PassCodePass not to the master", "plain", strCommand, "PassCodePass", QString());
+    row("SetStreamingIp from a participant", "plain", QStringLiteral("SetStreamingIp"), "10.0.0.9", strChat);
+    row("SetStreamingIp from the unit", "admin", QStringLiteral("SetStreamingIp"), "10.0.0.9",
+        QStringLiteral("CNUVMHK-onSlotSetStreamingIpRecived 10.0.0.9 127.0.0.1"));
+    // Exact words only.
+    row("lower-case command is chat", "plain", QStringLiteral("command"), "ShutDown", strChat);
+    row("lower-case word is dropped", "staff", strCommand, "present", QString());
+    row("chat text", "plain", QStringLiteral("Chat"), "hello", strChat);
+    row("empty chat", "plain", QStringLiteral("Chat"), "", strChat);
+    row("FTCommad is never chat", "plain", QStringLiteral("FTCommad"), "FTAccepted", QString());
+}
+
+void TstTrackingGateway::dispatcherWords()
+{
+    QFETCH(QString, sender);
+    QFETCH(QString, subject);
+    QFETCH(QString, body);
+    QFETCH(QString, effect);
+
+    const QString strFrom = sender == QLatin1String("admin") ? mstrAdminJid : peerFor(sender)->bareJid();
+    const QString strFromUser = strFrom.section(QLatin1Char('@'), 0, 0);
+    // The stranger's arrival is forgotten: a sender the unit has no record of.
+    if (sender == QLatin1String("stranger"))
+        mpMaster->mpData->mmapParticipants.remove(strFrom);
+    const bool bHadRecord = mpMaster->mpData->mmapParticipants.contains(strFrom);
+    const QStringList lstNotCalled = {QStringLiteral("CNUVMHK-ShutDownSystem"), QStringLiteral("CNUVMHK-RestartSystem")};
+
+    mpLog->mark();
+    sendAs(sender, subject, body);
+    QVERIFY(barrier(sender));
+    const QStringList lstLines = mpLog->lines();
+    const QString strChatLine = QStringLiteral("CNUVMHK-onSlotChatMessageArrived ") + strFrom + QLatin1Char(' ')
+        + mstrAdminJid;
+    const QString strRefusedLine = QStringLiteral("CLMRX-") + (subject == QLatin1String("Command") ? body : subject)
+        + QLatin1Char(' ') + strFrom;
+
+    if (effect == QLatin1String("chat")) {
+        QVERIFY2(lstLines.contains(strChatLine), qPrintable(lstLines.join(QLatin1Char('\n'))));
+    } else if (effect == QLatin1String("refused")) {
+        QVERIFY2(lstLines.contains(strRefusedLine), qPrintable(lstLines.join(QLatin1Char('\n'))));
+        QVERIFY(!lstLines.contains(strChatLine));
+        // Nothing was handed on (presence of other members may go on meanwhile).
+        static const QStringList s_lstPresenceHooks = {
+            QStringLiteral("CNUVMHK-ParticipantAdded"), QStringLiteral("CNUVMHK-SendMessageToNUVPlayer"),
+            QStringLiteral("CNUVMHK-SetGatewayDisplaySetting"), QStringLiteral("CNUVMHK-WriteUpdateNUVApiClient"),
+            QStringLiteral("CNUVMHK-CheckForAudioChannelToStart"), QStringLiteral("CNUVMHK-CheckDisplayCountOnGateway 0"),
+            QStringLiteral("CNUVMHK-ForceShutdownUserDisplay"), QStringLiteral("CNUVMHK-CheckForCaprureCardStates"),
+            QStringLiteral("CNUVMHK-CloseCheckCardStateTimer"), QStringLiteral("CNUVMHK-onGetStreamingIpConfRecived")};
+        for (const QString &strLine : lstLines) {
+            if (!strLine.startsWith(QLatin1String("CNUVMHK-")))
+                continue;
+            bool bPresence = false;
+            for (const QString &strHook : s_lstPresenceHooks)
+                bPresence = bPresence || strLine.startsWith(strHook);
+            QVERIFY2(bPresence, qPrintable(strLine));
+        }
+    } else {
+        QVERIFY(!lstLines.contains(strChatLine));
+        QVERIFY(!lstLines.contains(strRefusedLine));
+        if (!effect.isEmpty()) {
+            QString strExpected = effect;
+            strExpected.replace(QStringLiteral("%1"), strFrom).replace(QStringLiteral("%2"), strFromUser);
+            QVERIFY2(lstLines.contains(strExpected), qPrintable(strExpected + QStringLiteral(" in\n")
+                                                                + lstLines.join(QLatin1Char('\n'))));
+        }
+    }
+    for (const QString &strLine : lstNotCalled)
+        if (!effect.startsWith(strLine))
+            QVERIFY(!lstLines.contains(strLine));
+    // No command makes or drops a record.
+    QCOMPARE(mpMaster->mpData->mmapParticipants.contains(strFrom), bHadRecord);
+    QVERIFY(!mpMaster->mpData->mmapParticipants.contains(QString()));
+
+    if (sender == QLatin1String("stranger")) {
+        // Bring its record back for the next rows.
+        mpStranger->setStatus(QStringLiteral("NotPresenting|9"));
+        QVERIFY(waitForRecord(strFrom, true));
+    }
+}
+
+// "CommandIp" / "CloseDisplay": the sender's own record takes the address.
+void TstTrackingGateway::displayAddress()
+{
+    const QString strJid = mpPlain->bareJid();
+    mpLog->mark();
+    mpPlain->send(mstrAdminJid, QStringLiteral("CommandIp"), QStringLiteral("10.1.2.3"));
+    QVERIFY(mpLog->waitFor(QStringLiteral("CNUVMHK-ParticipantAdded 10 ") + strJid));
+    participantDetails oRecord = mpMaster->mpData->mmapParticipants.value(strJid);
+    QCOMPARE(oRecord.mstrIp, QStringLiteral("10.1.2.3"));
+    QCOMPARE(oRecord.mnDisplay, 1);
+    QCOMPARE(oRecord.mnGroupId, 9);
+    QVERIFY(mpLog->contains(QStringLiteral("CNUVMHK-ShowNameForViewDisplay ") + mpPlain->user()));
+    // A unit of version 14 or higher starts no viewer display here.
+    QVERIFY(!mpLog->contains(QStringLiteral("CNUVMHK-StartDisplay 10.1.2.3 1")));
+
+    mpMaster->mpData->SetT7Version(13);
+    mpLog->mark();
+    mpPlain->send(mstrAdminJid, QStringLiteral("CommandIp"), QStringLiteral("10.1.2.4"));
+    QVERIFY(mpLog->waitFor(QStringLiteral("CNUVMHK-StartDisplay 10.1.2.4 1")));
+    mpMaster->mpData->SetT7Version(15);
+
+    mpLog->mark();
+    mpPlain->send(mstrAdminJid, QStringLiteral("CloseDisplay"), QStringLiteral("10.1.2.4"));
+    QVERIFY(mpLog->waitFor(QStringLiteral("CNUVMHK-StopDisplayfromGateway 10.1.2.4")));
+    oRecord = mpMaster->mpData->mmapParticipants.value(strJid);
+    QCOMPARE(oRecord.mnDisplay, 0);
+    QCOMPARE(oRecord.mstrIp, QStringLiteral("10.1.2.4"));
+
+    // From a sender the unit has no record of: refused, no empty record.
+    mpMaster->mpData->mmapParticipants.remove(mpStranger->bareJid());
+    mpLog->mark();
+    mpStranger->send(mstrAdminJid, QStringLiteral("CommandIp"), QStringLiteral("10.9.9.9"));
+    QVERIFY(mpLog->waitFor(QStringLiteral("CLMRX-CommandIp ") + mpStranger->bareJid()));
+    QVERIFY(!mpMaster->mpData->mmapParticipants.contains(QString()));
+    QVERIFY(!mpMaster->mpData->mmapParticipants.contains(mpStranger->bareJid()));
+    for (const QString &strLine : mpLog->lines())
+        QVERIFY2(!strLine.startsWith(QLatin1String("CNUVMHK-ShowNameForViewDisplay")), qPrintable(strLine));
+    mpStranger->setStatus(QStringLiteral("NotPresenting|9"));
+    QVERIFY(waitForRecord(mpStranger->bareJid(), true));
+}
+
+// A staff member's allow: stop requests first, then "Present" to the
+// participant named; nothing for a JID that is not in the room.
+void TstTrackingGateway::allowedPresenter()
+{
+    mpPlain->mlstReceived.clear();
+    mpLog->mark();
+    mpStaff->send(mstrAdminJid, QStringLiteral("GDAllowedShare"), mpPlain->bareJid());
+    QTRY_COMPARE_WITH_TIMEOUT(mpPlain->received(QStringLiteral("Command"), QStringLiteral("Present")), 1, 10000);
+    QVERIFY(!mpLog->contains(QStringLiteral("CNUVMHK-SendStopAtGrantDisplayFull 1")));
+
+    mpPlain->mlstReceived.clear();
+    mpLog->mark();
+    mpStaff->send(mstrAdminJid, QStringLiteral("GDAllowedTwo"), mpPlain->bareJid());
+    QVERIFY(mpLog->waitFor(QStringLiteral("CNUVMHK-SendStopAtGrantDisplayFull 2")));
+    QCOMPARE(mpPlain->received(QStringLiteral("Command"), QStringLiteral("Present")), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(mpPlain->received(QStringLiteral("Command"), QStringLiteral("Present")), 1, 10000);
+
+    // Not from a participant, and not for somebody who is not in the room.
+    mpPlain->mlstReceived.clear();
+    mpStaff->mlstReceived.clear();
+    mpLog->mark();
+    mpPlain->send(mstrAdminJid, QStringLiteral("GDAllowedShare"), mpPlain->bareJid());
+    mpStaff->send(mstrAdminJid, QStringLiteral("GDAllowedOne"), QStringLiteral("nobody@127.0.0.1"));
+    mpStaff->send(mstrAdminJid, QStringLiteral("GDAllowedShare"), mpStaff->bareJid());
+    QTRY_COMPARE_WITH_TIMEOUT(mpStaff->received(QStringLiteral("Command"), QStringLiteral("Present")), 1, 10000);
+    QVERIFY(barrier(QStringLiteral("plain")));
+    QVERIFY(mpLog->contains(QStringLiteral("CLMRX-GDAllowedShare ") + mpPlain->bareJid()));
+    QVERIFY(!mpLog->contains(QStringLiteral("CNUVMHK-SendStopAtGrantDisplayFull 1")));
+    QCOMPARE(mpPlain->received(QStringLiteral("Command"), QStringLiteral("Present")), 0);
+}
+
+// ------------------------------------------------------------ many in a row
+
+void TstTrackingGateway::hundredJoinsAndLeaves()
+{
+    TrackingPeer *pStays = newPeer(QStringLiteral("stays"), QStringLiteral("NotPresenting|9"));
+    QVERIFY(pStays);
+    const QString strUser = TrackingPeer::uniqueName(QStringLiteral("many"));
+    QVERIFY(TrackingPeer::registerAccount(strUser, mstrPeerPassword));
+    addLoginRow(strUser);
+    TrackingPeer oPeer;
+    QVERIFY(oPeer.login(strUser, mstrPeerPassword, QStringLiteral("NotPresenting|9")));
+    QVERIFY(waitForRows(strUser, 1));
+    QCOMPARE(loginRows(strUser, 1), 1);
+
+    const int nCycles = 100;
+    for (int i = 0; i < nCycles; ++i) {
+        oPeer.leave();
+        oPeer.setStatus(i % 10 == 0 ? QStringLiteral("Presenting|9") : QStringLiteral("NotPresenting|9"));
+    }
+    oPeer.leave();
+    // Each arrival logs in, each leave logs out; the tenth arrivals came
+    // presenting and so also stopped the display when they left.
+    QVERIFY(waitForRows(strUser, 2 * (nCycles + 1) + nCycles / 10));
+    QVERIFY(waitForRecord(oPeer.bareJid(), false));
+
+    QMap<QString, int> mapCounts;
+    for (const LogRow &oRow : rowsOf(strUser))
+        ++mapCounts[oRow.strComments];
+    QCOMPARE(mapCounts.value(QStringLiteral("LoggedIn")), nCycles + 1);
+    QCOMPARE(mapCounts.value(QStringLiteral("LoggedOut")), nCycles + 1);
+    QCOMPARE(mapCounts.value(QStringLiteral("Display Stop")), nCycles / 10);
+    QCOMPARE(mapCounts.size(), 3);
+    QCOMPARE(loginRows(strUser), 0);
+
+    // The member who stayed is untouched, and the map holds only real records.
+    QCOMPARE(rowsOf(pStays->user()).size(), 1);
+    QVERIFY(mpMaster->mpData->mmapParticipants.contains(pStays->bareJid()));
+    for (auto it = mpMaster->mpData->mmapParticipants.constBegin(); it != mpMaster->mpData->mmapParticipants.constEnd();
+         ++it) {
+        QVERIFY(!it.key().isEmpty());
+        QCOMPARE(it.value().mstrBareJid, it.key());
+    }
+    QCOMPARE(rowsOf(QStringLiteral("")).size(), 0);
+}
+
+QTEST_MAIN(TstTrackingGateway)
+#include "tst_tracking_gateway.moc"

@@ -1,0 +1,245 @@
+// A participant's client against the room: the unit's admin account, a staff
+// member, another participant and the pairing master are QXmpp clients in
+// this process on the test XMPP server. Observed: the session data, the
+// messages the members receive and the participant's trace log.
+
+#include "CLogin.h"
+#include "CMainWindow.h"
+#include "CNUVMaster.h"
+#include "TestEnv.h"
+#include "TrackingPeer.h"
+#include "TrackingSession.h"
+
+#include <QtTest>
+
+using TrackingSession::Log;
+
+class TstTrackingParticipant : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void adminArrivalAsksForFeatures();
+    void setFeatureFromTheUnitOnly();
+    void wordsBySender_data();
+    void wordsBySender();
+    void masterLeaves();
+
+private:
+    TrackingPeer *peerFor(const QString &strRole);
+
+    TestEnv *mpEnv = nullptr;
+    QByteArray mbaOldHome;
+    CMainWindow *mpWindow = nullptr;
+    CNUVMaster *mpMaster = nullptr;
+    Log *mpLog = nullptr;
+    QString mstrOwnJid;
+    QString mstrAdminPassword;
+    TrackingPeer *mpAdmin = nullptr;
+    TrackingPeer *mpStaff = nullptr;
+    TrackingPeer *mpPlain = nullptr;
+    TrackingPeer *mpMasterPeer = nullptr;
+};
+
+void TstTrackingParticipant::initTestCase()
+{
+    mpEnv = new TestEnv;
+    if (!mpEnv->servicesUp())
+        QSKIP("services are not running (scripts/services.sh up)");
+    // A participant keeps its data under the user's home folder.
+    mbaOldHome = qgetenv("HOME");
+    qputenv("HOME", mpEnv->home().toLocal8Bit());
+
+    mpWindow = TrackingSession::createWindow(false);
+    mpMaster = mpWindow->Master();
+    QVERIFY(!mpMaster->mbGateway);
+    QVERIFY(!mpMaster->mpSql);
+    mpLog = new Log(mpMaster->mstrDataPath + QStringLiteral("/tessaloclient.txt"));
+
+    const QString strUser = TrackingPeer::uniqueName(QStringLiteral("me"));
+    QVERIFY(TrackingPeer::registerAccount(strUser, CNUVMaster::ParticipantXmppPassword()));
+    QVERIFY(TrackingSession::login(mpMaster, strUser, QStringLiteral("9")));
+    mstrOwnJid = mpMaster->mpData->mstrOwnJid;
+    const participantDetails oOwn = mpMaster->mpData->mmapOwnDetails.value(mstrOwnJid);
+    QCOMPARE(oOwn.mnGroupId, 9);
+    QCOMPARE(oOwn.mstrUserName, strUser);
+    QVERIFY(!mpMaster->mpData->mmapParticipants.contains(mstrOwnJid));
+
+    const QString strPassword = QStringLiteral("peer-pw-%1").arg(QCoreApplication::applicationPid());
+    auto peer = [&](const QString &strPrefix, const QString &strStatus) -> TrackingPeer * {
+        const QString strName = TrackingPeer::uniqueName(strPrefix);
+        if (!TrackingPeer::registerAccount(strName, strPassword))
+            return nullptr;
+        TrackingPeer *pPeer = new TrackingPeer(this);
+        if (!pPeer->login(strName, strPassword, strStatus))
+            return nullptr;
+        return pPeer;
+    };
+    mpStaff = peer(QStringLiteral("staff"), QStringLiteral("NotPresenting|4"));
+    mpPlain = peer(QStringLiteral("plain"), QStringLiteral("NotPresenting|9"));
+    QVERIFY(mpStaff && mpPlain);
+    mstrAdminPassword = mpEnv->iniValue(QStringLiteral("accounts/admin_password"));
+    mpMasterPeer = new TrackingPeer(this);
+    QVERIFY(mpMasterPeer->login(mpMaster->mpData->GetAppMasterName(), mstrAdminPassword,
+                                QStringLiteral("NotPresenting|4"), TrackingPeer::uniqueName(QStringLiteral("r"))));
+    QTRY_VERIFY_WITH_TIMEOUT(mpMaster->mpData->mmapParticipants.value(mpStaff->bareJid()).mnGroupId == 4, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mpMaster->mpData->mmapParticipants.contains(mpPlain->bareJid()), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(mpMaster->mpData->GetT7MasterJid(), mpMasterPeer->bareJid(), 10000);
+}
+
+void TstTrackingParticipant::cleanupTestCase()
+{
+    delete mpAdmin;
+    delete mpStaff;
+    delete mpPlain;
+    delete mpMasterPeer;
+    delete mpWindow;
+    delete mpLog;
+    if (!mbaOldHome.isNull())
+        qputenv("HOME", mbaOldHome);
+    delete mpEnv;
+}
+
+// The unit's admin comes online: its JID is learned and the participant asks
+// it for its features; every later status of the admin asks again.
+void TstTrackingParticipant::adminArrivalAsksForFeatures()
+{
+    mpAdmin = new TrackingPeer;
+    QVERIFY(mpAdmin->login(mpMaster->mpData->GetAppAdminName(), mstrAdminPassword, QStringLiteral("NotPresenting|4"),
+                           TrackingPeer::uniqueName(QStringLiteral("unit"))));
+    QTRY_COMPARE_WITH_TIMEOUT(mpMaster->mpData->GetT7AdminJid(), mpAdmin->bareJid(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(mpAdmin->received(QStringLiteral("Command"), QStringLiteral("GetClntFeature")), 1, 10000);
+    QCOMPARE(mpAdmin->mlstReceived.last().from().section(QLatin1Char('/'), 0, 0), mstrOwnJid);
+
+    mpAdmin->setStatus(QStringLiteral("Presenting|4"));
+    QTRY_COMPARE_WITH_TIMEOUT(mpAdmin->received(QStringLiteral("Command"), QStringLiteral("GetClntFeature")), 2, 10000);
+    QCOMPARE(mpMaster->mpData->mmapParticipants.value(mpAdmin->bareJid()).mnState, 1);
+}
+
+// The unit's answer sets the feature list; the same words from anybody else
+// do not.
+void TstTrackingParticipant::setFeatureFromTheUnitOnly()
+{
+    QVERIFY(mpAdmin);
+    mpLog->mark();
+    mpPlain->send(mstrOwnJid, QStringLiteral("SetFeature"), QStringLiteral("B1#B2"));
+    QVERIFY(mpLog->waitFor(QStringLiteral("CLMRX-SetFeature ") + mpPlain->bareJid()));
+    QVERIFY(CNUVMaster::slstFeatures != (QStringList{QStringLiteral("B1"), QStringLiteral("B2")}));
+
+    mpAdmin->send(mstrOwnJid, QStringLiteral("SetFeature"), QStringLiteral("B7#B3#B10"));
+    QTRY_COMPARE_WITH_TIMEOUT(CNUVMaster::slstFeatures,
+                              (QStringList{QStringLiteral("B7"), QStringLiteral("B3"), QStringLiteral("B10")}), 10000);
+}
+
+TrackingPeer *TstTrackingParticipant::peerFor(const QString &strRole)
+{
+    if (strRole == QLatin1String("admin"))
+        return mpAdmin;
+    if (strRole == QLatin1String("staff"))
+        return mpStaff;
+    if (strRole == QLatin1String("master"))
+        return mpMasterPeer;
+    return mpPlain;
+}
+
+void TstTrackingParticipant::wordsBySender_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("effect");   // trace line; "refused"; "chat"; "" nothing
+
+    const QString strCommand = QStringLiteral("Command");
+    auto row = [](const char *pszName, const char *pszSender, const QString &strSubject, const char *pszBody,
+                  const char *pszEffect) {
+        QTest::newRow(pszName) << QString::fromLatin1(pszSender) << strSubject << QString::fromLatin1(pszBody)
+                               << QString::fromLatin1(pszEffect);
+    };
+    row("Present from the unit", "admin", strCommand, "Present", "CNUVMHK-onSlotShowStopYourDisplay 0 0");
+    row("Present from staff", "staff", strCommand, "Present", "CNUVMHK-onSlotShowStopYourDisplay 0 0");
+    row("Present from a participant", "plain", strCommand, "Present", "refused");
+    row("PresentStop from a participant", "plain", strCommand, "PresentStop", "refused");
+    row("PresentStopTwo from staff", "staff", strCommand, "PresentStopTwo", "refused");
+    row("PresentStopTwo from the unit", "admin", strCommand, "PresentStopTwo", "CNUVMHK-onSlotShowStopYourDisplay 2 1");
+    row("GrantControl from staff", "staff", strCommand, "GrantControl", "CNUVMHK-onSlotGrantControllDisplay");
+    row("GrantControl from a participant", "plain", strCommand, "GrantControl", "refused");
+    row("GDARequestProcess from the unit", "admin", strCommand, "GDARequestProcess", "CNUVMHK-SendWaitingStatus");
+    row("GDARequestState from staff", "staff", strCommand, "GDARequestState", "refused");
+    row("CommandPort from the unit", "admin", QStringLiteral("CommandPort"), "7003", "CNUVMHK-StartAudioChannel 7003");
+    row("CommandPort from a participant", "plain", QStringLiteral("CommandPort"), "7003", "refused");
+    row("GDARequestFull from the unit", "admin", QStringLiteral("GDARequestFull"), "ann@127.0.0.1",
+        "CNUVMHK-ShowWindowForAllow ann@127.0.0.1 ann 0 1");
+    row("SetStreamingIpConf from the unit", "admin", QStringLiteral("SetStreamingIpConf"), "10.0.0.7",
+        "CNUVMHK-onSlotSetStreamingIpConfRecived 10.0.0.7 127.0.0.1");
+    row("SetStreamingIpConf from staff", "staff", QStringLiteral("SetStreamingIpConf"), "10.0.0.7", "chat");
+    // Words for the unit's own client are not this client's.
+    row("ShutDown to a participant", "admin", strCommand, "ShutDown", "");
+    row("GetClntFeature to a participant", "plain", strCommand, "GetClntFeature", "");
+    row("openAll to a participant", "plain", QStringLiteral("openAll"), "/f.pdf", "chat");
+    // Pairing words only from the master account.
+    row("UserList from the master", "master", QStringLiteral("UserList"), "<UserList></UserList>",
+        "CNUVMHK-ReciveUserList 21");
+    row("UserList from a participant", "plain", QStringLiteral("UserList"), "<UserList></UserList>", "chat");
+    row("PassCodeCloseMaster from the master", "master", strCommand, "PassCodeCloseMaster",
+        "CNUVMHK-OnPairingCloseRecive");
+    row("PairOpenAll from staff", "staff", QStringLiteral("PairOpenAll"), "http://h/f", "chat");
+    row("lower-case command", "admin", QStringLiteral("command"), "Present", "chat");
+}
+
+void TstTrackingParticipant::wordsBySender()
+{
+    QFETCH(QString, sender);
+    QFETCH(QString, subject);
+    QFETCH(QString, body);
+    QFETCH(QString, effect);
+    TrackingPeer *pPeer = peerFor(sender);
+    QVERIFY(pPeer);
+
+    mpLog->mark();
+    pPeer->send(mstrOwnJid, subject, body);
+    // A word every member may send, handled after the one under test.
+    pPeer->send(mstrOwnJid, QStringLiteral("Command"), QStringLiteral("Share"));
+    QVERIFY(mpLog->waitFor(QStringLiteral("CNUVMHK-onSlotStartViewer ") + pPeer->bareJid()));
+
+    const QStringList lstLines = mpLog->lines();
+    const QString strChat = QStringLiteral("CNUVMHK-onSlotChatMessageArrived ") + pPeer->bareJid() + QLatin1Char(' ')
+        + mstrOwnJid;
+    const QString strRefused = QStringLiteral("CLMRX-") + (subject == QLatin1String("Command") ? body : subject)
+        + QLatin1Char(' ') + pPeer->bareJid();
+    if (effect == QLatin1String("chat")) {
+        QVERIFY(lstLines.contains(strChat));
+    } else if (effect == QLatin1String("refused")) {
+        QVERIFY(lstLines.contains(strRefused));
+        for (const QString &strLine : lstLines)
+            QVERIFY2(!strLine.startsWith(QLatin1String("CNUVMHK-onSlotShowStopYourDisplay"))
+                         && !strLine.startsWith(QLatin1String("CNUVMHK-StartAudioChannel"))
+                         && !strLine.startsWith(QLatin1String("CNUVMHK-onSlotGrantControllDisplay")),
+                     qPrintable(strLine));
+    } else {
+        QVERIFY(!lstLines.contains(strChat));
+        QVERIFY(!lstLines.contains(strRefused));
+        if (!effect.isEmpty())
+            QVERIFY2(lstLines.contains(effect), qPrintable(lstLines.join(QLatin1Char('\n'))));
+    }
+    QVERIFY(!lstLines.contains(QStringLiteral("CNUVMHK-ShutDownSystem")));
+}
+
+// The pairing master going offline clears its JID on every client.
+void TstTrackingParticipant::masterLeaves()
+{
+    const QString strJid = mpMasterPeer->bareJid();
+    mpLog->mark();
+    mpMasterPeer->logout();
+    QTRY_VERIFY_WITH_TIMEOUT(mpMaster->mpData->GetT7MasterJid().isEmpty(), 10000);
+    QVERIFY(!mpMaster->mpData->mmapParticipants.contains(strJid));
+    QCOMPARE(mpMaster->GetIdToRemove(), strJid);
+    QVERIFY(mpLog->contains(QStringLiteral("CNUVMHK-ParticipantAdded 00 ") + strJid));
+    // Participant's client: no unit-side work for a leave.
+    QVERIFY(!mpLog->contains(QStringLiteral("CNUVMHK-CloseCheckCardStateTimer")));
+}
+
+QTEST_MAIN(TstTrackingParticipant)
+#include "tst_tracking_participant.moc"
