@@ -242,7 +242,7 @@ void CNUVMaster::StartCommand(const QString &strWhat)
     delete mpLaunchProcess;
     mpLaunchProcess = new QProcess(this);
     runDetached(CUnitConfig::programPath(QStringLiteral("launchapp"), mstrAppPath + QStringLiteral("/LaunchApp.exe")),
-                lstArgs, "CWMSC");
+                lstArgs, "CWMSCL");
 }
 
 // ------------------------------------------------------------ power
