@@ -1,7 +1,10 @@
-#include <cstdio>
+#include "cserver.h"
 
-int main()
+#include <QCoreApplication>
+
+int main(int argc, char *argv[])
 {
-    std::printf("NUVApiServer\n");
-    return 0;
+    QCoreApplication oApp(argc, argv);
+    CServer oServer;
+    return oApp.exec();
 }

@@ -1,5 +1,7 @@
 #include "Player.h"
 
+#include <QRegularExpression>
+
 #include "CPlayerLog.h"
 #include "CUnitConfig.h"
 #include "Global/PlayerCodes.h"
@@ -214,8 +216,14 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
     QPointer<QTcpSocket> pSocket(socket);
 
     text = text.trimmed();
-    if (text.contains(QLatin1Char('&')))
-        text.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    // Older senders write "&" bare, which no XML reader accepts; our own
+    // clients escape it. Only a bare "&" is made well-formed, so an escaped
+    // name is not escaped twice and read back as "&amp;".
+    if (text.contains(QLatin1Char('&'))) {
+        static const QRegularExpression sBareAmpersand(
+            QStringLiteral("&(?!(?:amp|lt|gt|quot|apos|#[0-9]+|#x[0-9A-Fa-f]+);)"));
+        text.replace(sBareAmpersand, QStringLiteral("&amp;"));
+    }
     nuvPlayer->writeLog(QStringLiteral("coming to accept commands"));
 
     if (text.contains(QLatin1String(PlayerCommandWord::ScreenLock)))
@@ -358,9 +366,136 @@ void Player::SlotShowStreamTimer()
     qwShowversionMissshow->hide();
 }
 
+namespace {
+
+// The unit's own answers in every Register reply.
+const char *const scUnitLevel = "15";
+const char *const scUnitOsType = "1";
+
+// The admin and master accounts of both brands pass the handshake at once.
+bool isAdminName(const QString &strTrimmedName)
+{
+    static const char *const sNames[] = {"tessaloadmin", "tessalomaster", "oromaster", "oroadmin"};
+    for (const char *pcName : sNames) {
+        if (strTrimmedName == QLatin1String(pcName))
+            return true;
+    }
+    return false;
+}
+
+QString xmlEscaped(const QString &strText)
+{
+    QString strOut;
+    strOut.reserve(strText.size());
+    for (const QChar c : strText) {
+        switch (c.unicode()) {
+        case '&': strOut += QLatin1String("&amp;"); break;
+        case '<': strOut += QLatin1String("&lt;"); break;
+        case '>': strOut += QLatin1String("&gt;"); break;
+        case '\'': strOut += QLatin1String("&apos;"); break;
+        case '"': strOut += QLatin1String("&quot;"); break;
+        default: strOut += c; break;
+        }
+    }
+    return strOut;
+}
+
+// <Register><UN>..</UN><Pwd>..</Pwd><Rcode>..</Rcode><P1>..</P1><P2>..</P2><P3>..</P3><P4></P4></Register>
+QString registerReply(const QString &strResult, const QString &strPwd, const QString &strRoomCode,
+                      const QString &strP1, const QString &strP2, const QString &strP3)
+{
+    return QStringLiteral("<Register><UN>") + xmlEscaped(strResult) + QStringLiteral("</UN><Pwd>")
+        + xmlEscaped(strPwd) + QStringLiteral("</Pwd><Rcode>") + xmlEscaped(strRoomCode)
+        + QStringLiteral("</Rcode><P1>") + xmlEscaped(strP1) + QStringLiteral("</P1><P2>") + xmlEscaped(strP2)
+        + QStringLiteral("</P2><P3>") + xmlEscaped(strP3) + QStringLiteral("</P3><P4></P4></Register>");
+}
+
+} // namespace
+
+QString Player::roomCodeMismatch(const QString &strTyped)
+{
+    // Room codes have no 0: a run of zeros other than the typed text can
+    // never be the code nor equal what the user typed.
+    QString strValue = QStringLiteral("0000");
+    while (strValue == strTyped.trimmed())
+        strValue += QLatin1Char('0');
+    return strValue;
+}
+
 void Player::RegisterUser(QString text, QTcpSocket *socket)
 {
-    Q_UNUSED(text);
-    Q_UNUSED(socket);
-    nuvPlayer->writeLog(QStringLiteral("register handshake not served yet"));
+    QPointer<QTcpSocket> pSocket(socket);
+
+    const QByteArray baDocument = text.trimmed().toUtf8();
+    mcCRegisterCommandXML.ProcessCommand(baDocument.constData());
+    const RegisterCommand oRecord = CRegisterCommandXML::sRegisterCommand;
+    const QString strUser = oRecord.mcStrUserName;
+    const QString strPassword = oRecord.mcStrPassword;
+    const QString strUnitAddress = oRecord.mcStrPar1;
+    const QString strLevel = oRecord.mnPar2.trimmed();
+    const QString strAddress = peerAddressText(pSocket);
+
+    if (iCaptureCard == -1)
+        SetCaptureCardInfo();
+    const QString strCards = QString::number(iCaptureCard);
+    const QString strPwdField = strAddress + QLatin1Char('-') + QLatin1String(scUnitLevel) + QLatin1Char('-')
+        + strLogEnabled + QLatin1Char('-') + QLatin1String(scUnitOsType);
+
+    if (isAdminName(strUser.trimmed())) {
+        writeReply(pSocket, registerReply(QLatin1String(RegisterResult::Accepted), strPwdField, QString(),
+                                          QStringLiteral("2"), strCards, QString()));
+        return;
+    }
+
+    const bool bAccountMode = iPresentationMode == 1 || iPresentationMode == 2;
+    const QString strModeFlag = bAccountMode ? QStringLiteral("1") : QString();
+
+    if (!(strLevel > QLatin1String("14"))) {
+        // The name is shown as text, whatever markup it holds.
+        uishowversionMiss.lblTimerShow->setText(
+            strUser.toHtmlEscaped()
+            + QStringLiteral(" is running old version of software, please upgrading to latest version."));
+        qwShowversionMissshow->show();
+        QTimer::singleShot(snVersionNoticeMs, this, SLOT(SlotShowStreamTimer()));
+        writeReply(pSocket, registerReply(QLatin1String(RegisterResult::Refused), strPwdField, QString(),
+                                          QStringLiteral("2"), strCards, strModeFlag));
+        return;
+    }
+
+    if (!mcCRandomCode->IsUserAlreadyLoggedIn(strUser.trimmed(), strAddress, 0)) {
+        writeReply(pSocket, registerReply(QLatin1String(RegisterResult::NameInUse), strPwdField, QString(),
+                                          QStringLiteral("2"), strCards, strModeFlag));
+        return;
+    }
+
+    QString strResult = QLatin1String(RegisterResult::Accepted);
+    int nRegistration = 0;
+    QString strGroup;
+    if (bAccountMode) {
+        mcCRandomCode->writeLog(QString::number(iPresentationMode));
+        // Directory mode: every domain in order, then the unit database.
+        const int nGroup = (iPresentationMode == 2)
+            ? mcCRandomCode->CreateUserProfileDirectory(strUser, strPassword, strUnitAddress, strDomainName,
+                                                        iAD_OU_Grp, strStaffProfile, strParticipantProfile)
+            : mcCRandomCode->CreateUserProfile(strUser, strPassword, strUnitAddress);
+        strGroup = QString::number(nGroup);
+        nRegistration = 1;
+    } else if (strPassword == CRandromCode::visitorPassword() && !strUser.isEmpty()) {
+        nRegistration = mcCRandomCode->CreateUser(strUser, strPassword, strUnitAddress);
+    } else {
+        strResult = QLatin1String(RegisterResult::Refused);
+    }
+
+    // While the room code is in force the reply carries it only to a client
+    // that sent it; anyone else gets a value that cannot match, so the client
+    // asks its user for the code.
+    QString strRoomCode;
+    if (QFileInfo::exists(CUnitConfig::configFile(QStringLiteral("roomcode.txt")))) {
+        const QString strCode = mcCRandomCode->RandomCode(1);
+        strRoomCode = (oRecord.mcStrRoomCode.trimmed() == strCode) ? strCode
+                                                                  : roomCodeMismatch(oRecord.mcStrRoomCode);
+    }
+
+    writeReply(pSocket, registerReply(strResult, strPwdField, strRoomCode, QString::number(nRegistration), strCards,
+                                      strGroup));
 }

@@ -58,6 +58,8 @@ public:
 
     // The peer address of a connection, IPv4-mapped addresses in dotted form.
     static QString peerAddressText(const QTcpSocket *socket);
+    // The Rcode of a Register reply for a client that did not send the code.
+    static QString roomCodeMismatch(const QString &strTyped);
 
 public slots:
     void StartProcess(QString text, QTcpSocket *socket);

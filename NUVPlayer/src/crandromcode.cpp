@@ -241,6 +241,47 @@ bool CRandromCode::openDatabase()
     return mdbSqlite.open();
 }
 
+namespace {
+// Binds the values in order. A missing text is bound as an empty one: Qt
+// would bind it as NULL, which no later "= ?" finds again.
+bool prepareBound(QSqlQuery &oQuery, const QString &strSql, const QVariantList &lstValues)
+{
+    if (!oQuery.prepare(strSql))
+        return false;
+    for (const QVariant &v : lstValues) {
+        if (v.type() == QVariant::String && v.toString().isNull())
+            oQuery.addBindValue(QString(QLatin1String("")));
+        else
+            oQuery.addBindValue(v);
+    }
+    return true;
+}
+
+// Runs a prepared statement; true when it ran and gave at least one row.
+bool hasRow(QSqlDatabase &oDb, const QString &strSql, const QVariantList &lstValues)
+{
+    QSqlQuery oQuery(oDb);
+    return prepareBound(oQuery, strSql, lstValues) && oQuery.exec() && oQuery.next();
+}
+
+bool execBound(QSqlDatabase &oDb, const QString &strSql, const QVariantList &lstValues)
+{
+    QSqlQuery oQuery(oDb);
+    return prepareBound(oQuery, strSql, lstValues) && oQuery.exec();
+}
+
+// -1 when the statement failed.
+qint64 countOf(QSqlDatabase &oDb, const QString &strSql, const QVariantList &lstValues)
+{
+    QSqlQuery oQuery(oDb);
+    if (!prepareBound(oQuery, strSql, lstValues))
+        return -1;
+    if (!oQuery.exec() || !oQuery.next())
+        return -1;
+    return oQuery.value(0).toLongLong();
+}
+} // namespace
+
 bool CRandromCode::deleteExisitngUser(int iChec)
 {
     Q_UNUSED(iChec);
@@ -252,53 +293,12 @@ bool CRandromCode::deleteExisitngUser(int iChec)
 bool CRandromCode::InsertUserLoggedIn(QString strUname, QString location, int isSuccess)
 {
     const QString strNow = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    QSqlQuery oQuery(mdbSqlite);
-    if (!oQuery.prepare(QStringLiteral("INSERT INTO UserLoggedIn (UserName,Location,ProcessDateTime,Success)"
-                                       "VALUES (?,?,?,?)")))
-        return false;
-    oQuery.addBindValue(strUname);
-    oQuery.addBindValue(location);
-    oQuery.addBindValue(strNow);
-    oQuery.addBindValue(isSuccess);
-    return oQuery.exec();
+    return execBound(mdbSqlite,
+                     QStringLiteral("INSERT INTO UserLoggedIn (UserName,Location,ProcessDateTime,Success)"
+                                    "VALUES (?,?,?,?)"),
+                     {strUname, location, strNow, isSuccess});
 }
 
-namespace {
-// Runs a prepared statement with its values bound in order; true when it
-// ran and gave at least one row.
-bool hasRow(QSqlDatabase &oDb, const QString &strSql, const QVariantList &lstValues)
-{
-    QSqlQuery oQuery(oDb);
-    if (!oQuery.prepare(strSql))
-        return false;
-    for (const QVariant &v : lstValues)
-        oQuery.addBindValue(v);
-    return oQuery.exec() && oQuery.next();
-}
-
-bool execBound(QSqlDatabase &oDb, const QString &strSql, const QVariantList &lstValues)
-{
-    QSqlQuery oQuery(oDb);
-    if (!oQuery.prepare(strSql))
-        return false;
-    for (const QVariant &v : lstValues)
-        oQuery.addBindValue(v);
-    return oQuery.exec();
-}
-
-// -1 when the statement failed.
-qint64 countOf(QSqlDatabase &oDb, const QString &strSql, const QVariantList &lstValues)
-{
-    QSqlQuery oQuery(oDb);
-    if (!oQuery.prepare(strSql))
-        return -1;
-    for (const QVariant &v : lstValues)
-        oQuery.addBindValue(v);
-    if (!oQuery.exec() || !oQuery.next())
-        return -1;
-    return oQuery.value(0).toLongLong();
-}
-} // namespace
 
 bool CRandromCode::IsUserAlreadyLoggedIn(QString strUName, QString location, int isSuccess)
 {
@@ -373,12 +373,12 @@ int CRandromCode::CreateUserProfile(QString strnickName, QString strPassword, QS
     Q_UNUSED(strIPAdd);
     openDatabase();
     QSqlQuery oQuery(mdbSqlite);
-    if (!oQuery.prepare(QStringLiteral("SELECT DISTINCT g.AppGroupID FROM AppUserGroups g "
-                                       "JOIN AppUserList u ON g.AppuserID = u.AppUserID "
-                                       "WHERE u.AppLoginName = ? AND u.Password = md5(?) AND g.AppGroupID IN (4, 9)")))
+    if (!prepareBound(oQuery,
+                      QStringLiteral("SELECT DISTINCT g.AppGroupID FROM AppUserGroups g "
+                                     "JOIN AppUserList u ON g.AppuserID = u.AppUserID "
+                                     "WHERE u.AppLoginName = ? AND u.Password = md5(?) AND g.AppGroupID IN (4, 9)"),
+                      {strnickName, strPassword}))
         return 0;
-    oQuery.addBindValue(strnickName);
-    oQuery.addBindValue(strPassword);
     if (!oQuery.exec() || !oQuery.next())
         return 0;
     const int nGroup = oQuery.value(0).toInt();

@@ -60,6 +60,14 @@ public:
     // user in that domain, else the user's group.
     int CreateUserProfileAD(QString strnickName, QString strPassword, QString strIPAdd, QString strDomainName,
                             int iOU_Grp, QString strStaffP, QString strParticipantp);
+    int getProfile(QString strVales, QString strParticipantp, QString strStaffP);
+    int CreateUserAD(QString strnickName, QString strPassword, QString strIPAdd);
+    // The directory mode of the register handshake: every domain of the ","
+    // separated list in order, then the unit database; the user's group (4
+    // or 9), or 0 when neither accepts the user.
+    int CreateUserProfileDirectory(QString strnickName, QString strPassword, QString strIPAdd,
+                                   QString strDomainList, int iOU_Grp, QString strStaffP,
+                                   QString strParticipantp);
 
     // Settings the accounts use.
     static QString visitorPassword();

@@ -1,18 +1,59 @@
 #include "crandromcode.h"
 
-// Directory server accounts are not part of this build: every domain
-// answers "not accepted", so the register handshake falls back to the unit
-// database as it does for a directory that refuses the user.
+#include "cdirectoryaccounts.h"
+
+#include <QStringList>
+
+// Directory server accounts: the lookup itself is CDirectoryAccounts; here
+// it meets the trace log and the XMPP registration of the unit.
+
 int CRandromCode::CreateUserProfileAD(QString strnickName, QString strPassword, QString strIPAdd,
                                       QString strDomainName, int iOU_Grp, QString strStaffP,
                                       QString strParticipantp)
 {
-    Q_UNUSED(strPassword);
+    CDirectoryAccounts oDirectory(CDirectoryAccounts::unitSettings(),
+                                  [this](const QString &strText) { writeLog(strText); });
+    const int nProfile
+        = oDirectory.lookupProfile(strnickName, strPassword, strDomainName, iOU_Grp, strStaffP, strParticipantp);
+    // The directory password is never stored: the XMPP account gets the
+    // visitor password, as every account the unit registers.
+    if (nProfile != CDirectoryAccounts::ProfileNone)
+        CreateUserAD(strnickName, visitorPassword(), strIPAdd);
+    return nProfile;
+}
+
+int CRandromCode::getProfile(QString strVales, QString strParticipantp, QString strStaffP)
+{
+    const int nProfile = CDirectoryAccounts::getProfile(strVales, strParticipantp, strStaffP);
+    if (nProfile == CDirectoryAccounts::ProfileParticipant)
+        writeLog(QStringLiteral(" it is parti"));
+    else if (nProfile == CDirectoryAccounts::ProfileStaff)
+        writeLog(QStringLiteral(" it is starff "));
+    return nProfile;
+}
+
+int CRandromCode::CreateUserAD(QString strnickName, QString strPassword, QString strIPAdd)
+{
+    // The account goes to the unit's own XMPP server, never to an address
+    // that the record named.
     Q_UNUSED(strIPAdd);
-    Q_UNUSED(iOU_Grp);
-    Q_UNUSED(strStaffP);
-    Q_UNUSED(strParticipantp);
-    writeLog(QStringLiteral("coming to check AD -- ") + strDomainName + QStringLiteral(" -- ") + strnickName);
-    writeLog(QStringLiteral("directory accounts are not available in this build"));
-    return -1;
+    writeLog(QStringLiteral("coming to register"));
+    registerXmppAccount(strnickName, strPassword);
+    return 0;
+}
+
+int CRandromCode::CreateUserProfileDirectory(QString strnickName, QString strPassword, QString strIPAdd,
+                                             QString strDomainList, int iOU_Grp, QString strStaffP,
+                                             QString strParticipantp)
+{
+    // Empty pieces are asked too, and pieces are not trimmed: a blank after
+    // a comma is part of the next domain's name.
+    const QStringList lstDomains = strDomainList.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    for (const QString &strDomain : lstDomains) {
+        const int nProfile = CreateUserProfileAD(strnickName, strPassword, strIPAdd, strDomain, iOU_Grp,
+                                                 strStaffP, strParticipantp);
+        if (nProfile != CDirectoryAccounts::ProfileNone)
+            return nProfile;
+    }
+    return CreateUserProfile(strnickName, strPassword, strIPAdd);
 }

@@ -1,63 +1,131 @@
 #ifndef NUVPLAYVIDEO_H
 #define NUVPLAYVIDEO_H
 
-#include "driver.h"
-
+#include <QAbstractSocket>
 #include <QPointer>
 #include <QString>
 #include <QTcpSocket>
 #include <QWidget>
 
-class CMediaPlayer;
+#include "driver.h"
+#include "ui_frmStreamPlay.h"
+#include "ui_nuvplayvideo.h"
 
-// The full-screen stream player. The central object Player uses it through
-// exactly these members:
-//  - ProcessCommand(text, socket) for every Play record, with the
-//    connection it came on;
-//  - isMediaPlaying() (state neither Idle nor Stopped), raise() and
-//    SlotRaiseMediaPlayer() for "getPlS", "<HideAll>" and "<ShowAll>";
-//  - StopVideo() when the media player reports an error;
-//  - writeLog(text): the player's trace lines, without a line end;
-//  - the signals positionChanged(float) and stateChanged(), relayed from the
-//    media player after the player's own handling of them, with
-//    mediaPlayerState() (numbered as MediaPlayerState) for the state;
-//  - sAlredyPlaying() and sMediaName(QString);
-//  - iSocketPlayer (the requester of the current play; guarded, since a
-//    connection is deleted once its peer has gone), bCurrentPlayListPoistion,
-//    bStopMediaCalled, myboolPlayeStreaming and the transport bar
-//    vcpMediaPlayer (null until the first play).
+#include "Vlc.h"
+#include "VlcInstance.h"
+#include "VlcMedia.h"
+#include "VlcMediaList.h"
+#include "VlcMediaListPlayer.h"
+#include "VlcMediaPlayer.h"
+
+class QDesktopWidget;
+class CMediaPlayer;
+struct libvlc_media_t;
+
+// The full-screen window in which the room display plays media: the files
+// participants share from their media panels (relayed to the unit over FTP)
+// and presentation streams (RTSP) the control server asks for. Play records
+// arrive through ProcessCommand() with the connection they came on; the
+// central object relays the media player's position, state and item changes
+// to the clients (and reads the members marked below).
+//
+// Around the video it keeps the requester (the connection of the last
+// accepted play, watched so that its play stops when it goes away), the
+// "Starting in : " countdown of a stream, a watchdog that stops a file play
+// whose position stalls, the media flag file of units with two screens, and
+// the transport bar.
+//
+// The central object listens to positionChanged() and stateChanged(), which
+// relay the media player's own signals after the player has handled them,
+// and reads mediaPlayerState() (numbered as libvlc numbers states).
 class NUVPlayVideo : public QWidget
 {
     Q_OBJECT
 public:
-    explicit NUVPlayVideo(QWidget *parent = nullptr);
+    explicit NUVPlayVideo(QWidget *pParent = nullptr);
     ~NUVPlayVideo() override;
 
     void ProcessCommand(QString cmd, QTcpSocket *iTcpSocket);
+
+    void PuseVideo();
+    void ResumeVideo();
+    void StopVideo();
+    void NextVideo();
+    void PrevVideo();
+    void RewindVideo();
+    void ForwardVideo();
+    void setVideoPosition();
+
     bool isMediaPlaying();
     bool isMediaPaused();
-    void StopVideo();
     int mediaPlayerState() const;
+    void SetStreamingIP();
+    void VideoPlayerParser();
     void writeLog(QString cDebugMessage);
 
-    CServerCommandsXML mcCServerCommandsXML;
-    QPointer<QTcpSocket> iSocketPlayer;
-    float bCurrentPlayListPoistion = 0.0f;
-    bool myboolPlayeStreaming = false;
-    bool bStopMediaCalled = false;
-    CMediaPlayer *vcpMediaPlayer = nullptr;
+    bool eventFilter(QObject *obj, QEvent *event) override;
 
-public slots:
-    void SlotRaiseMediaPlayer();
+    // Whether a location is one a participant's file relay makes
+    // ("ftp://", its address, ":9954/", the file name).
+    static bool isRelayLocation(const QString &strLocation);
+    // Whether a File text of a stream request is a plain stream name.
+    static bool isStreamName(const QString &strName);
+
+    CServerCommandsXML mcCServerCommandsXML;
+    // The requester; cleared when its connection goes away, so that nothing
+    // is written to it any more. The central object writes positions to it.
+    QPointer<QTcpSocket> iSocketPlayer;
+    VlcInstance *_nuvPI;
+    VlcMedia *_nuvM;
+    QString _nuvLastMedia;
+    QString _currentMediaPlay;
+    VlcMediaListPlayer *_nuvMLP;
+    VlcMediaList *_nuvML;
+    QString scpCmd;
+    float bCurrentPlayListPoistion;
+    float fLastPosition;
+    QDesktopWidget *mydeskCheck;
+    QWidget *qtStreamPlayerTimer;
+    bool myboolPlayeStreaming;
+    bool bStopMediaCalled;
+    CMediaPlayer *vcpMediaPlayer;
+    Ui_NUVPlayVideo ui;
+    Ui_frmStreamPlay uishowStreamTimeronly;
+    qint32 iStreamCounter;
+    QString mcStrServerIP;
+    qint32 iNetworkErrorCounter;
+    bool boolisCommandCame;
+    bool vbShuldPlayerVisible;
 
 signals:
     void sAlredyPlaying();
-    void sMediaName(QString name);
+    void sMediaName(QString);
     void positionChanged(const float &position);
     void stateChanged();
 
+public slots:
+    void changePlayerState();
+    void playerMediaChanged(libvlc_media_t *_nuvCurrentM);
+    void SlotShowStreamTimer();
+    void SlotCheckNetworkOnTop();
+    void SlotSetUpdateGateway();
+    void mySocketerror();
+    void mySocketerror(QAbstractSocket::SocketError error);
+    void mySocketStateChanged(QAbstractSocket::SocketState state);
+    void SlotRaiseMediaPlayer();
+
 private:
-    int mnState = 0;
+    void bindRequester(QTcpSocket *pSocket);
+    void releaseRequester();
+    void writeToRequester(const QByteArray &baText);
+    void refuse(QTcpSocket *pSocket, const QString &strWhy);
+    void writeMediaFlag();
+    Vlc::State playerState() const;
+
+    // Each play starts its own countdown and watchdog; a tick of an earlier
+    // play's chain ends it instead of running a second chain beside it.
+    quint32 mnCountdownChain = 0;
+    quint32 mnWatchdogChain = 0;
 };
 
 #endif

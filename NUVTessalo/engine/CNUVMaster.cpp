@@ -1,9 +1,12 @@
 #include "CNUVMaster.h"
 
 #include "CBuildTraits.h"
+#include "CLinuxViewerClnt.h"
 #include "CLogin.h"
 #include "CMainWindow.h"
 #include "CNUVFunc.h"
+#include "CNUVNotification.h"
+#include "CNuvApiClient.h"
 #include "CPasswordVault.h"
 #include "CRegisterParser.h"
 #include "CSql.h"
@@ -90,6 +93,8 @@ CNUVMaster::CNUVMaster(CMainWindow *pWindow, QObject *)
         sbWindowGateway = true;
         mstrUserName = mpData->GetAppAdminName();
         CheckForMediaMode();
+        // Not a child of the engine: a logout deletes the engine's children.
+        mpViewerClient = new CLinuxViewerClnt(this);
         // The unit's database: only the room unit's own client writes there.
         mpSql = new CSql(this, QString());
     }
@@ -104,8 +109,10 @@ CNUVMaster::CNUVMaster(CMainWindow *pWindow, QObject *)
     mbMirroring = false;
 
     CNUVFunc::WriteLog(QStringLiteral("CNUVMaster"), QStringLiteral("ConstructorBeforeChk"));
-    if (mbGateway)
+    if (mbGateway) {
         CNUVFunc::WriteLog(QStringLiteral("CNUVMaster"), QStringLiteral("Constructor"));
+        mpApiClient = new CNuvApiClient(this);
+    }
 
     connect(pWindow, &CMainWindow::SetCaptureCardState, this, &CNUVMaster::onSlotSetCaptureCardState, Qt::UniqueConnection);
     connect(pWindow, &CMainWindow::SetMirroringState, this, &CNUVMaster::onSlotSetMirroringState, Qt::UniqueConnection);
@@ -116,6 +123,9 @@ CNUVMaster::~CNUVMaster()
 {
     mpLogin.reset();
     mpData.reset();
+    delete mpApiClient;
+    delete mpViewerClient;
+    delete mpNotification;
     delete mpSql;
 }
 
@@ -441,6 +451,7 @@ void CNUVMaster::loginSuccess(bool bOk)
     emit loggedIn(bOk);
     WriteLocationTable();
     mbLoggedIn = true;
+    CreateNotificationBridge();
     if (mbGateway) {
         const QString strShareFile = mpData->mstrConfigPath + QStringLiteral("/ShareDirPath.txt");
         QFile oFile(strShareFile);
@@ -454,6 +465,8 @@ void CNUVMaster::loginSuccess(bool bOk)
     }
     // A participant asks for its list when the unit's admin account shows up
     // in the room's presence (CLogin::OnSlotPresenceChanged).
+    if (mpViewerClient)
+        mpViewerClient->SendCommand(CLinuxViewerClnt::knLoggedIn);
 }
 
 void CNUVMaster::getVol()
@@ -484,51 +497,4 @@ void CNUVMaster::slotShowRcode()
 void CNUVMaster::slotGetRcode()
 {
     SendCommand(QByteArrayLiteral("getRcode|"));
-}
-
-// ------------------------------------------------------------ logout
-
-void CNUVMaster::onSlotErrorGenratedRecived(QString strText, int nMode)
-{
-    mpMainWindow->ShowErrorWindow(strText, 3);
-    SendPresenceAtlogOut(nMode);
-}
-
-void CNUVMaster::SendPresenceAtlogOut(int nMode)
-{
-    mbCaptureCard = false;
-    mbMirroring = false;
-    mpData->SetPairingJid(QString());
-    mpData->SetPassCode(QString());
-    slstFeatures.clear();
-    if (mstrRegResult == QLatin1String("0"))
-        return;
-    mstrRegResult = QStringLiteral("0");
-    mpData->mstrStreamingIpConf.clear();
-    mpData->mstrStreamingIp.clear();
-    mpData->mbMediaPlaying = false;
-    mpData->mbTouch = false;
-    mbLoggedIn = false;
-    mstrRoomCode.clear();
-    mpData->mstrRoomCode.clear();
-    mpData->mmapParticipants.clear();
-    mpData->mbViewing = false;
-    mpData->mbControlled = false;
-    SendCommand(QByteArrayLiteral("stopM|") + mstrUserName.toLatin1() + '|'
-                + mpData->mstrOwnAddress.toLatin1());
-    if (mpRegSocket) {
-        mpRegSocket->disconnect(this);
-        mpRegSocket->close();
-        mpRegSocket->deleteLater();
-        mpRegSocket = nullptr;
-    }
-    if (nMode == 1 && mpLogin && mpLogin->client() && mpLogin->client()->isConnected()) {
-        mbLoggedIn = true;   // the presence goes out only while logged in
-        mpLogin->SendNewPresence(QStringLiteral("NotPresenting|") + mpData->mstrGroupId, 0);
-        mbLoggedIn = false;
-        if (mpLogin->transferManager())
-            mpLogin->client()->removeExtension(mpLogin->transferManager());
-        mpLogin->client()->disconnectFromServer();
-    }
-    mpMainWindow->LogOutAnimation();
 }

@@ -11,8 +11,11 @@
 #include "CNUVData.h"
 
 class CChat;
+class CLinuxViewerClnt;
 class CLogin;
 class CMainWindow;
+class CNUVNotification;
+class CNuvApiClient;
 class CPasswordVault;
 class CSql;
 class CSqlite;
@@ -80,8 +83,19 @@ public:
     void SendClientFeature(const QString &strTo);
     void SendNuvMsg(const QString &strBody, const QString &strSubject, const QString &strTo);
 
-    // Logout.
+    // Logout and close-down.
     void SendPresenceAtlogOut(int nMode);
+    void CloseAllProcess();
+
+    // Control-server link: counts and lists of the room, its pushes.
+    int CountNoOfUsers(int nKind) const;
+    QString GetUserList(int nKind) const;
+    QString GetJID(const QString &strUser) const;
+    int DisplayStatusOfUser(const QString &strUser) const;
+    void StartStopScreenShare(const QString &strWord, bool bOn);
+
+    // Viewer link and notification bridge.
+    void CreateNotificationBridge();
 
     // Flag files of the unit.
     void CheckForMediaMode();
@@ -204,6 +218,13 @@ public:
     int mnLocationId = 0;
     bool mbMessagePosted = false;
     QString mstrClientFeatures;
+    CNuvApiClient *mpApiClient = nullptr;
+    CLinuxViewerClnt *mpViewerClient = nullptr;
+    CNUVNotification *mpNotification = nullptr;
+    QProcess *mpStreamProcess = nullptr;
+    bool mbAudioChannel = false;
+    int mnDisplayCount = 0;
+    QString mstrViewerJid;
 
 signals:
     void loggedIn(bool);
@@ -225,6 +246,7 @@ public slots:
     void SlotWifiReadyReadStandardOutput();
     void onSlotSetCaptureCardState(bool bState);
     void onSlotSetMirroringState(bool bState);
+    void SlotSetIsMessagePostState();
     // Dispatcher signals of the XMPP session (CNUVMasterHooks.cpp).
     void onSlotShowStopYourDisplay(int nWhich, bool bStop);
     void onSlotStartViewer(QString strBareJid);
@@ -240,6 +262,8 @@ public slots:
     void onSlotShowChat();
 
 private:
+    void stopMediaPanel();
+    void killByName(const QString &strProgram);
     bool flagFile(const char *pszName) const;
     QString protectPassword(const QString &strPlain) const;
     QString unprotectPassword(const QString &strStored) const;

@@ -40,24 +40,10 @@ void CNUVMaster::CheckDisplayCountOnGateway(bool bCapture)
     reached("CheckDisplayCountOnGateway", flag(bCapture));
 }
 
-
-void CNUVMaster::WriteUpdateNUVApiClient(const QString &strUser, const QString &strKey, const QString &strValue,
-                                         int nValue)
-{
-    reached("WriteUpdateNUVApiClient",
-            strUser + QLatin1Char(' ') + strKey + QLatin1Char(' ') + strValue + QLatin1Char(' ')
-                + QString::number(nValue));
-}
-
 // ------------------------------------------------------------ command words
 
 void CNUVMaster::RequestRejected(const QString &strUser) { reached("RequestRejected", strUser); }
 void CNUVMaster::RequestForDisplay() { reached("RequestForDisplay"); }
-
-void CNUVMaster::CommandForNotification(const QString &strKey, const QString &strValue)
-{
-    reached("CommandForNotification", strKey + QLatin1Char(' ') + strValue);
-}
 
 void CNUVMaster::ProcessRequestFromParticipant(const QString &strBareJid)
 {
@@ -71,7 +57,6 @@ void CNUVMaster::ProcessRequestFromStaff(const QString &strParticipant, const QS
 
 void CNUVMaster::ShowMessageDisplayUnAvail(const QString &strText) { reached("ShowMessageDisplayUnAvail", strText); }
 void CNUVMaster::SendWaitingStatus() { reached("SendWaitingStatus"); }
-void CNUVMaster::sendPostMsg(const QString &strUser) { reached("sendPostMsg", strUser); }
 
 void CNUVMaster::onGetStreamingIpRecived(const QString &strBareJid) { reached("onGetStreamingIpRecived", strBareJid); }
 
@@ -79,9 +64,6 @@ void CNUVMaster::onGetStreamingIpConfRecived(const QString &strBareJid)
 {
     reached("onGetStreamingIpConfRecived", strBareJid);
 }
-
-void CNUVMaster::onCaptureCard1CommandRecived(bool bOn) { reached("onCaptureCard1CommandRecived", flag(bOn)); }
-void CNUVMaster::onCaptureCard2CommandRecived(bool bOn) { reached("onCaptureCard2CommandRecived", flag(bOn)); }
 
 void CNUVMaster::SendStopAtGrantDisplayFull(int nMode)
 {

@@ -128,6 +128,7 @@ CMainWindow::CMainWindow(QWidget *pParent)
     connect(mcLineEditNickName, &QLineEdit::textEdited, this, &CMainWindow::onSlotConvertTextToLower);
     connect(mcLineEditUserName, &QLineEdit::textEdited, this, &CMainWindow::onSlotConvertUserTextToLower);
     connect(mcCmbboxLocation, &QComboBox::editTextChanged, this, &CMainWindow::SlotComboTextChange);
+    connectPanelButtons();
     installEventFilter(this);
     mbFilteringEvents = true;
 
@@ -228,19 +229,6 @@ void CMainWindow::animationFinished()
     mwidgetLogin->hide();
     mWidgetAfterLogin->show();
     setGeometry(x(), y(), 569, 86);
-}
-
-void CMainWindow::LogOutAnimation()
-{
-    mWidgetAfterLogin->hide();
-    mwidgetLogin->show();
-    setGeometry(x(), y(), 569, 600);
-    mcpushBtnLogin->show();
-    mcpushBtnLogin->setText(tr("Login"));
-    if (!mbFilteringEvents) {
-        installEventFilter(this);
-        mbFilteringEvents = true;
-    }
 }
 
 void CMainWindow::SlotSetGatewayOnTop()
@@ -615,17 +603,6 @@ void CMainWindow::onSlotHelpClicked(bool)
         strUrl = CUnitConfig::stringValue(QStringLiteral("client/oro_product_url"));
     if (!strUrl.isEmpty())
         QDesktopServices::openUrl(QUrl(strUrl));
-}
-
-void CMainWindow::onSlotCloseBtnClicked(bool)
-{
-    close();
-}
-
-void CMainWindow::closeEvent(QCloseEvent *pEvent)
-{
-    emit NUVAppClosed();
-    pEvent->accept();
 }
 
 // Until the first login, Return or Enter anywhere in the form is a click on

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 #include "CMoveEvent.h"
 #include "CStyleLoad.h"
 #include "ui_CMainWindow.h"
@@ -61,6 +63,23 @@ public:
 
     // Back to the login form after a logout.
     void LogOutAnimation();
+    void SetObjectToNull();
+    void StopCollabration();
+
+    // Side panels below the top bar. Each panel class registers how it is
+    // built under its panel name ("Feature_Window", "Chat_Window", ...).
+    using SidePanelFactory = std::function<QWidget *(QWidget *pArea, CMainWindow *pWindow)>;
+    static void RegisterSidePanel(const QString &strName, const SidePanelFactory &fnFactory);
+    QString CurrentWindow() const { return mstrCurrentWindow; }
+    QWidget *SidePanel(const QString &strName) const { return mmapSidePanels.value(strName); }
+    int SidePanelCount() const { return mmapSidePanels.size(); }
+    void OnPairControlClicked();
+    void HideAnimation(bool bUnused);
+    void BottomToTopAnimation(bool bShowNext);
+    void AnimationWhiteBoard();
+    void AnimationOnDisplay();
+    void OpenMinimizeClient(int nThenAct);
+    int mnPlsPurpose = 0;
 
     CTransAlertWindow *mpTransAlert = nullptr;
     CFloatWindow *mpFloatWindow = nullptr;
@@ -87,12 +106,37 @@ public slots:
     void onSlotCloseBtnClicked(bool bChecked);
     void animationFinished();
 
+    void onSlotFeatureClicked(bool bChecked);
+    void OnSlotParticipantClicked(bool bChecked);
+    void OnChatClicked(bool bChecked);
+    void OnMultimediaClicked(bool bChecked);
+    void OnFileTranferClicked(bool bChecked);
+    void OnSystemPrefClicked(bool bChecked);
+    void OnSkypeClicked(bool bChecked);
+    void OnMousePadClicked(bool bChecked);
+    void OnThirdPartyClicked(bool bChecked);
+    void TopToBottomAnimation();
+    void WidgetHideShow();
+    void OnSlotUpAnimationFinished();
+    void CloseMousePadWidget(int nCloseArea);
+    void onSlotNUVLogoClicked(bool bChecked);
+    void onSlotMinimizeClicked(bool bChecked);
+    void OnSlotlOutAnimationFinished();
+    void OnSlotlUpAnimationFinished();
+
 protected:
     bool eventFilter(QObject *pObject, QEvent *pEvent) override;
     void closeEvent(QCloseEvent *pEvent) override;
 
 private:
     void collapseAdvancePanel();
+    void connectPanelButtons();
+    enum class PanelPath { First, Same86, Same600, SameOther, Other };
+    PanelPath switchPanel(const QString &strName);
+    QWidget *createPanel(const QString &strName);
+    void animateGeometry(const QRect &cFrom, const QRect &cTo, int nMs, void (CMainWindow::*pfnDone)() = nullptr);
+    bool inEdgeStrip() const { return width() == 20; }
+    int screenZeroWidth() const;
 
     QScopedPointer<CNUVMaster> mpMaster;   // deleted last (declared first)
     CLanguageTrans *mpLanguage = nullptr;

@@ -47,6 +47,8 @@ void TestClientGateway::logsInAsAdmin()
     QFETCH(bool, oro);
     QFETCH(QString, admin);
     TestEnv oEnv;
+    // The gateway writes the usage log and the login table: keep them apart.
+    QVERIFY(!oEnv.createScratchDatabase().isEmpty());
     QVERIFY(!oEnv.startXvfb().isEmpty());
     oEnv.writeConfigFile(QStringLiteral("ipadd.txt"), "10.9.9.9\n127.0.0.1\n");
     oEnv.writeConfigFile(QStringLiteral("roomnamevalueshow.txt"), "Board Room\n");

@@ -316,8 +316,7 @@ void TstTrackingGateway::presenceStates()
     QCOMPARE(record().mnState, 1);
     QVERIFY(mpLog->contains(QStringLiteral("CNUVMHK-CheckForAudioChannelToStart 1 ") + strJid));
     QVERIFY(mpLog->contains(QStringLiteral("CNUVMHK-CheckDisplayCountOnGateway 0")));
-    QVERIFY(mpLog->contains(QStringLiteral("CNUVMHK-WriteUpdateNUVApiClient ") + pPeer->user()
-                            + QStringLiteral(" DisplayStatus Presenting 1")));
+    QVERIFY(mpLog->contains(QStringLiteral("WRIUP-DisplayStatus|UP|") + pPeer->user() + QStringLiteral("|1")));
 
     // Control is granted elsewhere; Waiting takes it back.
     mpMaster->mpData->mmapParticipants[strJid].mnControl = 1;
@@ -485,13 +484,13 @@ void TstTrackingGateway::dispatcherWords_data()
     row("GrantDisplayMe", "plain", strCommand, "GrantDisplayMe", QStringLiteral("CNUVMHK-ProcessRequestFromParticipant %1"));
     row("PresentRejected", "plain", strCommand, "PresentRejected", QStringLiteral("CNUVMHK-RequestRejected %2"));
     row("CaptureCard", "plain", strCommand, "CaptureCard", QStringLiteral("CNUVMHK-CheckDisplayCountOnGateway 1"));
-    row("PIPMode", "plain", strCommand, "PIPMode", QStringLiteral("CNUVMHK-CommandForNotification -ksbPIPMode 1"));
+    row("PIPMode", "plain", strCommand, "PIPMode", QStringLiteral("WNSNE-SNCV"));
     row("Share", "plain", strCommand, "Share", QStringLiteral("CNUVMHK-onSlotStartViewer %1"));
     row("Stop", "plain", strCommand, "Stop", QStringLiteral("CNUVMHK-onSlotStopViewer %1"));
     row("GrantStart", "plain", strCommand, "GrantStart", QStringLiteral("CNUVMHK-OnGrantStartStop GrantStart %1"));
     row("CollabGoing", "plain", strCommand, "CollabGoing", QStringLiteral("CNUVMHK-OnGrantStartStop CollabGoing %1"));
     row("OpenWb", "plain", strCommand, "OpenWb", QStringLiteral("CNUVMHK-StartCommand whiteboard"));
-    row("CaptureCard2Off", "plain", strCommand, "CaptureCard2Off", QStringLiteral("CNUVMHK-onCaptureCard2CommandRecived 0"));
+    row("CaptureCard2On", "plain", strCommand, "CaptureCard2On", QStringLiteral("WNSNE-SNCV"));
     row("GetStreamingIp", "plain", strCommand, "GetStreamingIp", QStringLiteral("CNUVMHK-onGetStreamingIpRecived %1"));
     row("openAll", "plain", QStringLiteral("openAll"), "/x/a b.pdf", QStringLiteral("CNUVMHK-OpenCloudFile openAll /x/a b.pdf %2"));
     row("FILECANCEL", "plain", QStringLiteral("FILECANCEL"), "t1", QStringLiteral("CNUVMHK-CancelFileRecived t1 %1/laptop"));

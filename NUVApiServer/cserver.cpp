@@ -1,0 +1,554 @@
+#include "cserver.h"
+
+#include "CUnitConfig.h"
+#include "logfile.h"
+#include "sql.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+CServer::CServer(QObject *parent)
+    : QObject(parent)
+{
+    LogFile(QStringLiteral("Server"), QStringLiteral("Constructer"));
+    CreateAppAdminList();
+    CreateMasterList();
+    WhatIsAppName();
+
+    sqlDB = new CSQL(this, this);
+
+    server = new QTcpServer(this);
+    vPlayerSocket = nullptr;
+    clientSocket = nullptr;
+    vbLocalClient = false;
+
+    if (server->listen(QHostAddress::Any, ApiPort)) {
+        vcpCCommandParser = new CCommandParser(this);
+        connect(server, &QTcpServer::newConnection, this, &CServer::slotNewConnection);
+    } else {
+        // The service goes on without its port (the display link still
+        // works), but the reason is kept.
+        LogFile(QStringLiteral("Server"), QStringLiteral("Listen on %1 failed: %2").arg(int(ApiPort)).arg(server->errorString()));
+        qWarning("NUVApiServer: cannot listen on port %d: %s", int(ApiPort), qPrintable(server->errorString()));
+    }
+
+    if (vnWhoAmI == 0) {
+        timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, &CServer::SlotConnectToPlayer);
+        timer->start(PlayerRetryMs);
+    }
+
+    init();
+    InstallCommandHandlers();
+}
+
+CServer::~CServer() = default;
+
+bool CServer::isListening() const
+{
+    return server && server->isListening();
+}
+
+void CServer::init()
+{
+    vstrConfigPath = CUnitConfig::configPath();
+    if (!QFileInfo(vstrConfigPath).isDir())
+        QDir().mkdir(vstrConfigPath);
+
+    strRefreshTimeList = QStringList{QStringLiteral("3"),  QStringLiteral("5"),  QStringLiteral("10"),
+                                     QStringLiteral("20"), QStringLiteral("30"), QStringLiteral("50"),
+                                     QStringLiteral("60")};
+    mnTotalNoOfLogs = 0;
+
+    static const struct { int nId; const char *pszWord; } aWords[] = {
+        {0, "Login"},        {1, "IpInfo"},      {2, "IpSetting"},     {3, "PList"},
+        {4, "HDMI"},         {5, "RCode"},       {6, "RName"},         {7, "PIP"},
+        {8, "Log"},          {9, "PrsMode"},     {10, "MediaMode"},    {11, "DateTime"},
+        {12, "QuickLaunch"}, {13, "DisplayStatus"}, {14, "Reset"},     {15, "Reboot"},
+        {16, "PowerOff"},    {17, "Response"},   {18, "Update"},       {19, "Vol"},
+        {20, "SetSSID"},     {21, "MountUSB"},   {22, "UnmountUSB"},   {23, "MountWallUSB"},
+        {27, "SUpdate"},     {32, "WhiteBoard"}, {33, "Launch"},       {34, "Control"},
+        {35, "GetTPApp"},    {36, "ChangeLang"}};
+    vMapCmdToEnum.clear();
+    for (const auto &oWord : aWords)
+        vMapCmdToEnum.insert(QLatin1String(oWord.pszWord), oWord.nId);
+    if (vnWhoAmI == 1) {
+        vMapCmdToEnum.insert(QStringLiteral("Matrix"), 24);
+        vMapCmdToEnum.insert(QStringLiteral("T7Rooms"), 25);
+        vMapCmdToEnum.insert(QStringLiteral("Record"), 26);
+    } else if (vnWhoAmI == 2) {
+        vMapCmdToEnum.insert(QStringLiteral("ProjectorLog"), 28);
+        vMapCmdToEnum.insert(QStringLiteral("SystemInfo"), 29);
+        vMapCmdToEnum.insert(QStringLiteral("Version"), 30);
+    }
+
+    static const char *const apszServerWords[] = {"RCode",   "RName",     "PIP",      "Log",    "PrsMode",
+                                                  "MediaMode", "DateTime", "QuickLaunch", "Reboot", "PowerOff"};
+    vMapResponseToEnum.clear();
+    for (int n = 0; n < 10; ++n)
+        vMapResponseToEnum.insert(QLatin1String(apszServerWords[n]), n);
+
+    vMapPlayerCmdToEnum.clear();
+    vMapPlayerCmdToEnum.insert(QStringLiteral("Vol"), 0);
+    vMapPlayerCmdToEnum.insert(QStringLiteral("Matrix"), 1);
+
+    vmapNetTable.clear();
+    vmapSlashTable.clear();
+    static const int anOctets[] = {128, 192, 224, 240, 248, 252, 254};
+    for (int nBits = 1; nBits <= 7; ++nBits) {
+        vmapNetTable.insert(nBits, anOctets[nBits - 1]);
+        vmapSlashTable.insert(anOctets[nBits - 1], nBits);
+    }
+}
+
+// ---- brand and account names ------------------------------------------------
+
+void CServer::CreateAppAdminList()
+{
+    vstrlstAppAdmin.clear();
+    vstrlstAppAdmin << QStringLiteral("tessaloadmin") << QStringLiteral("oroadmin");
+}
+
+void CServer::CreateMasterList()
+{
+    vstrlstAppMaster.clear();
+    vstrlstAppMaster << QStringLiteral("tessalomaster") << QStringLiteral("oromaster");
+}
+
+QStringList CServer::GetAppAdminList() const { return vstrlstAppAdmin; }
+QStringList CServer::GetAppMasterList() const { return vstrlstAppMaster; }
+
+bool CServer::IsThisAppAdmin(const QString &strName) const
+{
+    return vstrlstAppAdmin.contains(strName, Qt::CaseSensitive);
+}
+
+bool CServer::IsThisAppMaster(const QString &strName) const
+{
+    return vstrlstAppMaster.contains(strName, Qt::CaseSensitive);
+}
+
+QString CServer::GetAppAdminName() const
+{
+    if (vstrlstAppAdmin.isEmpty())
+        return QStringLiteral("tessaloadmin");
+    return mstrGlbAppName == QLatin1String("ORO") && vstrlstAppAdmin.size() > 1 ? vstrlstAppAdmin.at(1)
+                                                                                 : vstrlstAppAdmin.at(0);
+}
+
+QString CServer::GetAppMasterName() const
+{
+    if (vstrlstAppMaster.isEmpty())
+        return QStringLiteral("tessalomaster");
+    return mstrGlbAppName == QLatin1String("ORO") && vstrlstAppMaster.size() > 1 ? vstrlstAppMaster.at(1)
+                                                                                 : vstrlstAppMaster.at(0);
+}
+
+void CServer::WhatIsAppName()
+{
+    mstrGlbAppName = QFileInfo::exists(CUnitConfig::homePath() + QStringLiteral("/oro.txt"))
+        ? QStringLiteral("ORO")
+        : QStringLiteral("Tessalo");
+}
+
+// ---- helpers ----------------------------------------------------------------
+
+void CServer::RegisterCommand(int nId, Check eCheck, const Handler &fnHandler)
+{
+    mMapHandlers.insert(nId, SCommandHandler{eCheck, fnHandler});
+}
+
+bool CServer::HasCommand(int nId) const
+{
+    return mMapHandlers.contains(nId);
+}
+
+void CServer::LogFile(const QString &strMethod, const QString &strMsg)
+{
+    CLogFile::WriteLog(strMethod, strMsg);
+}
+
+void CServer::WriteToRequestedClient(QTcpSocket *pSocket, const QString &strText)
+{
+    // A reply to a connection that has gone is lost without a message.
+    if (!pSocket || pSocket->state() != QAbstractSocket::ConnectedState)
+        return;
+    pSocket->write(strText.toLatin1() + "\r\n");
+}
+
+QString CServer::CreateXML(const QString &strUN, const QString &strPwd, const QString &strCmd,
+                           const QString &strP1, const QString &strP2, const QString &strP3,
+                           const QString &strP4, const QString &strP5, const QString &strP6,
+                           const QString &strP7, const QString &strP8, const QString &strP9,
+                           const QString &strP10)
+{
+    const QString *const apValues[13] = {&strUN, &strPwd, &strCmd, &strP1, &strP2, &strP3, &strP4,
+                                         &strP5, &strP6,  &strP7,  &strP8, &strP9, &strP10};
+    QDomDocument oDoc;
+    QDomElement oRoot = oDoc.createElement(QStringLiteral("P"));
+    oDoc.appendChild(oRoot);
+    for (int n = 0; n < 13; ++n) {
+        QDomElement oElement = oDoc.createElement(QLatin1String(CCommandParser::sXMLTags[n + 1]));
+        oElement.appendChild(oDoc.createTextNode(*apValues[n]));
+        oRoot.appendChild(oElement);
+    }
+    return oDoc.toString(1);
+}
+
+QString CServer::NormalisedAddress(const QHostAddress &oAddress)
+{
+    // A dual-stack listener reports IPv4 peers as ::ffff:a.b.c.d.
+    bool bIsV4 = false;
+    const quint32 nV4 = oAddress.toIPv4Address(&bIsV4);
+    if (bIsV4)
+        return QHostAddress(nV4).toString();
+    return oAddress.toString();
+}
+
+// ---- connections and sessions -----------------------------------------------
+
+void CServer::slotNewConnection()
+{
+    while (server->hasPendingConnections()) {
+        QTcpSocket *pSocket = server->nextPendingConnection();
+        if (!pSocket)
+            break;
+        clientSocket = pSocket;
+        pSocket->setReadBufferSize(SocketReadBufferBytes);
+        connect(pSocket, &QTcpSocket::readyRead, this, &CServer::slotReadyRead);
+        connect(pSocket, &QTcpSocket::disconnected, this, &CServer::SlotOnDisconnected);
+        connect(pSocket, &QAbstractSocket::errorOccurred, this, [this, pSocket]() {
+            if (pSocket->state() == QAbstractSocket::UnconnectedState)
+                RemoveConnection(pSocket);
+        });
+
+        const quint64 nId = mnNextConnectionId++;
+        vMapSockWidDescptr.insert(nId, pSocket);
+        const QString strPeer = NormalisedAddress(pSocket->peerAddress());
+        const QString strLocal = NormalisedAddress(pSocket->localAddress());
+        SaveConnectedUsersInfo(pSocket, strPeer, nId);
+
+        AuthenticatedUserInfo &oEntry = vmapSocktWidAuthnticatdUser[pSocket];
+        if (strPeer == strLocal) {
+            oEntry.bLocalClient = true;
+            vbLocalClient = true;
+            LogFile(QStringLiteral("NewConnection"), QStringLiteral("loclClintTrue"));
+        } else {
+            oEntry.bLocalClient = false;
+            vbLocalClient = false;
+            WriteToRequestedClient(pSocket, QStringLiteral("Login"));
+            LogFile(QStringLiteral("NewConnection"), QStringLiteral("loclClintFalse"));
+        }
+    }
+}
+
+void CServer::SaveConnectedUsersInfo(QTcpSocket *pSocket, const QString &strIp, quint64 nSocketFD)
+{
+    AuthenticatedUserInfo oEntry;
+    oEntry.strIP = strIp;
+    oEntry.nSocketDescrptr = nSocketFD;
+    vmapSocktWidAuthnticatdUser.insert(pSocket, oEntry);
+}
+
+void CServer::SaveAuthenticatedUserInfo(QTcpSocket *pSocket, const QString &strUserName)
+{
+    auto it = vmapSocktWidAuthnticatdUser.find(pSocket);
+    if (it == vmapSocktWidAuthnticatdUser.end())
+        return;
+    it->strUserName = strUserName;
+    it->userAuthnticatd = true;
+}
+
+bool CServer::ChkAuthorisedUser(const QString &strUserName, QTcpSocket *pSocket) const
+{
+    auto it = vmapSocktWidAuthnticatdUser.constFind(pSocket);
+    return it != vmapSocktWidAuthnticatdUser.constEnd() && it->userAuthnticatd
+        && it->strUserName == strUserName;
+}
+
+bool CServer::IsAdminClient(const AuthenticatedUserInfo &oEntry) const
+{
+    return oEntry.userAuthnticatd && IsThisAppAdmin(oEntry.strUserName)
+        && oEntry.strIP == QLatin1String("127.0.0.1");
+}
+
+bool CServer::IsAdminClientSocket(QTcpSocket *pSocket) const
+{
+    auto it = vmapSocktWidAuthnticatdUser.constFind(pSocket);
+    return it != vmapSocktWidAuthnticatdUser.constEnd() && IsAdminClient(*it);
+}
+
+QString CServer::DescriptorOf(QTcpSocket *pSocket) const
+{
+    auto it = vmapSocktWidAuthnticatdUser.constFind(pSocket);
+    return it == vmapSocktWidAuthnticatdUser.constEnd() ? QString() : QString::number(it->nSocketDescrptr);
+}
+
+QTcpSocket *CServer::SocketOf(const QString &strDescriptor) const
+{
+    bool bOk = false;
+    const quint64 nId = strDescriptor.toULongLong(&bOk);
+    return bOk ? vMapSockWidDescptr.value(nId, nullptr) : nullptr;
+}
+
+void CServer::SlotOnDisconnected()
+{
+    RemoveConnection(qobject_cast<QTcpSocket *>(sender()));
+}
+
+void CServer::RemoveConnection(QTcpSocket *pSocket)
+{
+    // The one teardown path: after it nothing reaches the socket.
+    if (!pSocket || !vmapSocktWidAuthnticatdUser.contains(pSocket))
+        return;
+    const quint64 nId = vmapSocktWidAuthnticatdUser.value(pSocket).nSocketDescrptr;
+    vmapSocktWidAuthnticatdUser.remove(pSocket);
+    vMapSockWidDescptr.remove(nId);
+    if (clientSocket == pSocket)
+        clientSocket = nullptr;
+    pSocket->disconnect(this);
+    pSocket->abort();
+    pSocket->deleteLater();
+}
+
+void CServer::logIn()
+{
+    QTcpSocket *pSocket = clientSocket;
+    auto it = vmapSocktWidAuthnticatdUser.constFind(pSocket);
+    if (!pSocket || it == vmapSocktWidAuthnticatdUser.constEnd())
+        return;
+    const CCommandParser::CmdInformation oCmd = vcpCCommandParser->cmdInfo;
+    const QString strPeer = it->strIP;
+
+    // Programs on the unit itself are trusted without a password.
+    if (it->bLocalClient) {
+        SaveAuthenticatedUserInfo(pSocket, oCmd.mcstrUN);
+        return;
+    }
+
+    static const QString strLoginFail = QStringLiteral("Error13\nLogin Fail.\nPlease Login Again:");
+
+    if (IsThisAppMaster(oCmd.mcstrUN)) {
+        if (sqlDB->Login(oCmd.mcstrUN, oCmd.mcstrPwd) == 1)
+            SaveAuthenticatedUserInfo(pSocket, oCmd.mcstrUN);
+        else
+            RefuseLogin(pSocket, strLoginFail);
+        return;
+    }
+
+    if (oCmd.mcstrUN == QLatin1String("ApiClient")) {
+        // The address an API client logs in with must be the address it
+        // connects from: a listed address typed in from elsewhere is refused.
+        if (oCmd.mcstrPwd != strPeer) {
+            LogFile(QStringLiteral("ApiClient Refused"),
+                    QStringLiteral("connection from %1 sent another address").arg(strPeer));
+            RefuseLogin(pSocket, QStringLiteral("Login|0"));
+            return;
+        }
+        if (!sqlDB->ChkLoginOfApiClient(oCmd.mcstrPwd)) {
+            RefuseLogin(pSocket, QStringLiteral("Login|0"));
+            return;
+        }
+        SaveAuthenticatedUserInfo(pSocket, QStringLiteral("ApiClient"));
+        const bool bStatus = sqlDB->SetNetwrkStatus(strPeer, 1);
+        LogFile(QStringLiteral("NtwrkStatus"), bStatus ? QStringLiteral("true") : QStringLiteral("false"));
+        const bool bMac = sqlDB->InsertMacAddress(strPeer, oCmd.mcstrP1);
+        LogFile(QStringLiteral("MacAddrs Insert"), bMac ? QStringLiteral("true") : QStringLiteral("false"));
+        WriteToRequestedClient(pSocket, QStringLiteral("Login|1"));
+        return;
+    }
+
+    if (sqlDB->Login(oCmd.mcstrUN, oCmd.mcstrPwd) == 1) {
+        WriteToRequestedClient(pSocket, QStringLiteral("Login Successful.\nNow Please send a command:"));
+        SaveAuthenticatedUserInfo(pSocket, oCmd.mcstrUN);
+    } else {
+        RefuseLogin(pSocket, strLoginFail);
+    }
+}
+
+void CServer::RefuseLogin(QTcpSocket *pSocket, const QString &strReply)
+{
+    auto it = vmapSocktWidAuthnticatdUser.find(pSocket);
+    if (it == vmapSocktWidAuthnticatdUser.end())
+        return;
+    it->bHeld = true;
+    const quint64 nId = it->nSocketDescrptr;
+    QTimer::singleShot(FailedLoginDelayMs, this, [this, nId, strReply]() {
+        QTcpSocket *pHeld = vMapSockWidDescptr.value(nId, nullptr);
+        if (!pHeld)
+            return;
+        WriteToRequestedClient(pHeld, strReply);
+        vmapSocktWidAuthnticatdUser[pHeld].bHeld = false;
+        // Records that arrived during the pause are handled now, in order.
+        ReadAndProcess(pHeld);
+    });
+}
+
+// ---- reading and dispatch -----------------------------------------------------
+
+void CServer::slotReadyRead()
+{
+    ReadAndProcess(qobject_cast<QTcpSocket *>(sender()));
+}
+
+void CServer::ReadAndProcess(QTcpSocket *pSocket)
+{
+    auto it = vmapSocktWidAuthnticatdUser.find(pSocket);
+    if (!pSocket || it == vmapSocktWidAuthnticatdUser.end())
+        return;
+    // While a refused login's pause runs, input stays in the socket.
+    if (it->bHeld)
+        return;
+    QByteArray baData = pSocket->readAll();
+    // The text of one read ends at its first NUL byte.
+    const int nNul = baData.indexOf('\0');
+    if (nNul >= 0)
+        baData.truncate(nNul);
+    it->baPending += baData;
+    parseXML(pSocket);
+}
+
+void CServer::parseXML(QTcpSocket *pSocket)
+{
+    for (;;) {
+        auto it = vmapSocktWidAuthnticatdUser.find(pSocket);
+        if (it == vmapSocktWidAuthnticatdUser.end() || it->bHeld)
+            return;
+        QString strRecord;
+        const CCommandParser::TakeResult eResult = CCommandParser::TakeRecord(it->baPending, strRecord);
+        if (eResult == CCommandParser::NoRecord)
+            return;
+        clientSocket = pSocket;
+        vbLocalClient = it->bLocalClient;
+        if (eResult == CCommandParser::Overflow) {
+            LogFile(QStringLiteral("Split Received"),
+                    QStringLiteral("input dropped: no record end within %1 bytes").arg(int(CCommandParser::MaxPendingBytes)));
+            WriteToRequestedClient(pSocket, QStringLiteral("Error11"));
+            continue;
+        }
+        strDataXML = strRecord;
+        vcpCCommandParser->xmlToParse(strRecord);
+        LogFile(QStringLiteral("Split Received"), CCommandParser::WithoutPassword(strRecord));
+        CheckCmd();
+    }
+}
+
+void CServer::CheckCmd()
+{
+    QTcpSocket *pSocket = clientSocket;
+    const CCommandParser::CmdInformation oCmd = vcpCCommandParser->cmdInfo;
+    if (oCmd.mcstrUN.isEmpty()) {
+        WriteToRequestedClient(pSocket, QStringLiteral("Error11"));
+        return;
+    }
+    const auto itWord = vMapCmdToEnum.constFind(oCmd.mcstrCmd);
+    const auto itHandler = itWord == vMapCmdToEnum.constEnd() ? mMapHandlers.constEnd()
+                                                              : mMapHandlers.constFind(itWord.value());
+    if (itHandler == mMapHandlers.constEnd()) {
+        WriteToRequestedClient(pSocket, QStringLiteral("InvalidCommand|") + oCmd.mcstrCmd);
+        return;
+    }
+    switch (itHandler->eCheck) {
+    case Check::None:
+        break;
+    case Check::Session:
+        if (!ChkAuthorisedUser(oCmd.mcstrUN, pSocket)) {
+            WriteToRequestedClient(pSocket, QStringLiteral("Error12"));
+            return;
+        }
+        break;
+    case Check::SilentSession:
+        if (!ChkAuthorisedUser(oCmd.mcstrUN, pSocket))
+            return;
+        break;
+    case Check::Routed:
+        AccessLoggedInUsersInfo(itWord.value(), pSocket);
+        return;
+    }
+    itHandler->fnRun(oCmd, pSocket, DescriptorOf(pSocket));
+}
+
+void CServer::AccessLoggedInUsersInfo(int nId, QTcpSocket *pSocket)
+{
+    const CCommandParser::CmdInformation oCmd = vcpCCommandParser->cmdInfo;
+    if (!ChkAuthorisedUser(oCmd.mcstrUN, pSocket)) {
+        WriteToRequestedClient(pSocket, QStringLiteral("Error12"));
+        return;
+    }
+    // Words the server answers itself, words for the display program and
+    // words for the admin client each have their handler registered.
+    const auto itHandler = mMapHandlers.constFind(nId);
+    if (itHandler != mMapHandlers.constEnd())
+        itHandler->fnRun(oCmd, pSocket, DescriptorOf(pSocket));
+}
+
+bool CServer::ChkCmdForServer(const QString &strCmd) const
+{
+    return vMapResponseToEnum.contains(strCmd);
+}
+
+bool CServer::ChkCmdForPlayer(const QString &strCmd) const
+{
+    return vMapPlayerCmdToEnum.contains(strCmd);
+}
+
+void CServer::SendCmdToTessaloAdmin(const QString &strUName, const QString &strCmd, const QString &strP1,
+                                    const QString &strP2, const QString &strP3, const QString &strSockFD)
+{
+    const QString strRecord = CCommandParser::CreateRecord(strUName, QString(), strCmd, strP1, strP2, strP3,
+                                                           QString(), QString(), QString(), strSockFD);
+    int nSent = 0;
+    for (auto it = vMapSockWidDescptr.constBegin(); it != vMapSockWidDescptr.constEnd(); ++it) {
+        const auto itEntry = vmapSocktWidAuthnticatdUser.constFind(it.value());
+        if (itEntry == vmapSocktWidAuthnticatdUser.constEnd() || !IsAdminClient(*itEntry))
+            continue;
+        WriteToRequestedClient(it.value(), strRecord);
+        ++nSent;
+    }
+    if (nSent == 0)
+        LogFile(QStringLiteral("SendCmdToTessaloAdmin"), QStringLiteral("no admin client for ") + strCmd);
+}
+
+void CServer::GetAndReturnResult(const QString &strResult, const QString &strSocketDesc)
+{
+    QTcpSocket *pSocket = SocketOf(strSocketDesc);
+    if (pSocket)
+        WriteToRequestedClient(pSocket, strResult);
+}
+
+void CServer::SendUpdatedResultToAll(const QString &strResult)
+{
+    for (auto it = vMapSockWidDescptr.constBegin(); it != vMapSockWidDescptr.constEnd(); ++it) {
+        const auto itEntry = vmapSocktWidAuthnticatdUser.constFind(it.value());
+        if (itEntry == vmapSocktWidAuthnticatdUser.constEnd() || !itEntry->userAuthnticatd
+            || IsThisAppAdmin(itEntry->strUserName))
+            continue;
+        WriteToRequestedClient(it.value(), strResult);
+    }
+}
+
+void CServer::HandleResponse(const CCommandParser::CmdInformation &oCmd, QTcpSocket *pSocket)
+{
+    // Only the room unit's own client answers relayed requests.
+    if (!IsAdminClientSocket(pSocket)) {
+        LogFile(QStringLiteral("Response"), QStringLiteral("refused from a session that is not the admin client"));
+        WriteToRequestedClient(pSocket, QStringLiteral("Error12"));
+        return;
+    }
+    GetAndReturnResult(oCmd.mcstrP1, oCmd.mcstrP2);
+}
+
+void CServer::HandleUpdate(const CCommandParser::CmdInformation &oCmd, QTcpSocket *pSocket)
+{
+    if (!IsAdminClientSocket(pSocket)) {
+        LogFile(QStringLiteral("Update"), QStringLiteral("refused from a session that is not the admin client"));
+        WriteToRequestedClient(pSocket, QStringLiteral("Error12"));
+        return;
+    }
+    SendUpdatedResultToAll(oCmd.mcstrP1);
+}

@@ -1,0 +1,193 @@
+#ifndef CSERVER_H
+#define CSERVER_H
+
+#include "cparser.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class CSQL;
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+#ifndef NUVAPI_ROLE
+#define NUVAPI_ROLE 0
+#endif
+
+// The control and API server of the room unit: a command service on TCP 9982
+// for the unit's own programs (the room unit's own client, the settings
+// program) and for outside room-control clients.
+//
+// Everything runs on the one event-loop thread. Each accepted connection has
+// a session entry; a "Login" record authenticates it under one user name and
+// every later command is checked against that session. Commands that concern
+// the meeting are relayed to the room unit's own client (the admin client),
+// whose "Response" comes back here and is passed to the connection that
+// asked, found by its connection id. Connection ids count up from 1 and are
+// never reused, so an answer that arrives late can only reach the requester
+// or nobody.
+class CServer : public QObject
+{
+    Q_OBJECT
+public:
+    // 0 room unit (the delivered program), 1 central API server, 2 management
+    // server; chosen when the program is built.
+    static const int vnWhoAmI = NUVAPI_ROLE;
+
+    enum {
+        ApiPort = 9982,
+        PlayerPort = 9984,
+        PlayerRetryMs = 2000,
+        PlayerConnectWaitMs = 1000,
+        // A refused login is answered only after this pause, and the
+        // connection's next records wait for it, so passwords cannot be
+        // tried at network speed.
+        FailedLoginDelayMs = 1000,
+        // What one connection may have read and not yet handled.
+        SocketReadBufferBytes = 256 * 1024
+    };
+
+    // How a command word is checked before its handler runs.
+    enum class Check {
+        None,          // no check ("Login")
+        Session,       // the connection's session must be authenticated under UN, else "Error12"
+        SilentSession, // the same, but a failed check sends nothing
+        Routed         // the session check, then the handler (server, display program or relay)
+    };
+
+    // A handler gets the record, the requesting connection and its id as
+    // decimal text (the text relays and display-link queries carry).
+    using Handler = std::function<void(const CCommandParser::CmdInformation &oCmd, QTcpSocket *pSocket,
+                                       const QString &strFd)>;
+
+    struct AuthenticatedUserInfo
+    {
+        QString strIP;            // peer address, IPv4-mapped forms written as a.b.c.d
+        QString strUserName;      // empty until the first successful login
+        quint64 nSocketDescrptr = 0; // the connection id
+        bool userAuthnticatd = false;
+        bool bLocalClient = false;   // peer address equals the connection's local address
+        QByteArray baPending;        // bytes read and not yet handled
+        bool bHeld = false;          // a refused login's pause is running
+    };
+
+    explicit CServer(QObject *parent = nullptr);
+    ~CServer() override;
+
+    bool isListening() const;
+
+    void init();
+    void CreateAppAdminList();
+    void CreateMasterList();
+    QStringList GetAppAdminList() const;
+    QStringList GetAppMasterList() const;
+    bool IsThisAppAdmin(const QString &strName) const;
+    bool IsThisAppMaster(const QString &strName) const;
+    QString GetAppAdminName() const;
+    QString GetAppMasterName() const;
+    void WhatIsAppName();
+
+    // Registers the handler of a command id (ids of vMapCmdToEnum). A word
+    // whose id has no handler is answered like an unknown word.
+    void RegisterCommand(int nId, Check eCheck, const Handler &fnHandler);
+    bool HasCommand(int nId) const;
+
+    void LogFile(const QString &strMethod, const QString &strMsg);
+    void WriteToRequestedClient(QTcpSocket *pSocket, const QString &strText);
+    static QString CreateXML(const QString &strUN, const QString &strPwd, const QString &strCmd,
+                             const QString &strP1, const QString &strP2, const QString &strP3,
+                             const QString &strP4, const QString &strP5, const QString &strP6,
+                             const QString &strP7, const QString &strP8, const QString &strP9,
+                             const QString &strP10);
+    static QString NormalisedAddress(const QHostAddress &oAddress);
+
+    // Sessions.
+    void logIn();
+    void SaveConnectedUsersInfo(QTcpSocket *pSocket, const QString &strIp, quint64 nSocketFD);
+    void SaveAuthenticatedUserInfo(QTcpSocket *pSocket, const QString &strUserName);
+    bool ChkAuthorisedUser(const QString &strUserName, QTcpSocket *pSocket) const;
+    // The room unit's own client: an admin account logged in over 127.0.0.1.
+    bool IsAdminClient(const AuthenticatedUserInfo &oEntry) const;
+    bool IsAdminClientSocket(QTcpSocket *pSocket) const;
+    QString DescriptorOf(QTcpSocket *pSocket) const;
+    QTcpSocket *SocketOf(const QString &strDescriptor) const;
+
+    // Dispatch.
+    void CheckCmd();
+    void AccessLoggedInUsersInfo(int nId, QTcpSocket *pSocket);
+    bool ChkCmdForServer(const QString &strCmd) const;
+    bool ChkCmdForPlayer(const QString &strCmd) const;
+    void SendCmdToTessaloAdmin(const QString &strUName, const QString &strCmd, const QString &strP1,
+                               const QString &strP2, const QString &strP3, const QString &strSockFD);
+    void GetAndReturnResult(const QString &strResult, const QString &strSocketDesc);
+    void SendUpdatedResultToAll(const QString &strResult);
+
+    // Display-program link.
+    bool ConnectToPlayer(const QHostAddress &oAddress);
+    void WriteToPlayer(const QString &strData);
+    bool IsPlayerConnected() const;
+
+    // Tables, filled by init().
+    QString mstrGlbAppName;
+    QStringList vstrlstAppAdmin;
+    QStringList vstrlstAppMaster;
+    QMap<QString, int> vMapCmdToEnum;
+    QMap<QString, int> vMapResponseToEnum;
+    QMap<QString, int> vMapPlayerCmdToEnum;
+    QStringList strRefreshTimeList;
+    QMap<int, int> vmapNetTable;
+    QMap<int, int> vmapSlashTable;
+    QString vstrConfigPath;
+    int mnTotalNoOfLogs = 0;
+
+    // Sockets and sessions.
+    QTcpServer *server = nullptr;
+    QTcpSocket *clientSocket = nullptr; // the connection whose record is being handled
+    bool vbLocalClient = false;         // its local flag
+    QMap<quint64, QTcpSocket *> vMapSockWidDescptr;
+    QHash<QTcpSocket *, AuthenticatedUserInfo> vmapSocktWidAuthnticatdUser;
+
+    CCommandParser *vcpCCommandParser = nullptr;
+    QString strDataXML;
+
+    QTcpSocket *vPlayerSocket = nullptr;
+    QTimer *timer = nullptr;
+
+    CSQL *sqlDB = nullptr;
+
+public slots:
+    void slotNewConnection();
+    void slotReadyRead();
+    void SlotOnDisconnected();
+    void SlotConnectToPlayer();
+    void SlotOnPlayerDisconnect();
+    void SlotReadPlayerData();
+
+private:
+    struct SCommandHandler
+    {
+        Check eCheck = Check::None;
+        Handler fnRun;
+    };
+
+    void InstallCommandHandlers();
+    void ReadAndProcess(QTcpSocket *pSocket);
+    void parseXML(QTcpSocket *pSocket);
+    void RefuseLogin(QTcpSocket *pSocket, const QString &strReply);
+    void RemoveConnection(QTcpSocket *pSocket);
+    void HandleResponse(const CCommandParser::CmdInformation &oCmd, QTcpSocket *pSocket);
+    void HandleUpdate(const CCommandParser::CmdInformation &oCmd, QTcpSocket *pSocket);
+
+    QMap<int, SCommandHandler> mMapHandlers;
+    quint64 mnNextConnectionId = 1;
+};
+
+#endif

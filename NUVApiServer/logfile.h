@@ -1,0 +1,34 @@
+#ifndef LOGFILE_H
+#define LOGFILE_H
+
+#include <QObject>
+#include <QString>
+
+// The control server's API log, nuvapilog.txt in the unit's config folder.
+// One line per call:
+//   <date and time in Qt's text form>: <subject> -> <text>\r\n
+// The file is opened, written, flushed and closed on every call, so lines of
+// the server and of its database layer interleave in call order and each is
+// on disk when the call returns. The log is always on.
+//
+// Two limits keep it from filling the unit's disk: a message longer than
+// MaxMessageChars is cut (and marked), and once the file has reached
+// MaxFileBytes it is renamed to nuvapilog.txt.1 (replacing the previous one)
+// before the next line is written.
+class CLogFile : public QObject
+{
+public:
+    enum {
+        MaxMessageChars = 4096,
+        MaxFileBytes = 4 * 1024 * 1024
+    };
+
+    explicit CLogFile(QObject *parent = nullptr);
+
+    static void WriteLog(const QString &strSource, const QString &strMessage);
+    static QString logFilePath();
+
+    static int vsnLogLevel;
+};
+
+#endif

@@ -1,0 +1,66 @@
+#ifndef SQL_H
+#define SQL_H
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+class CCommandParser;
+class CServer;
+class QSqlQuery;
+
+// The control server's one connection to the unit database (MySQL, the
+// application's default connection). The account, host, port and database
+// come from [database] in unit.ini; the password is never logged.
+//
+// Every statement that carries a value binds it to a "?" placeholder; only
+// fixed statements go through ExecuteCmd. When the connection is down or a
+// statement fails because the server went away, the connection is opened
+// again (at most once per ReopenIntervalMs) and the statement tried once
+// more, so a database restart does not lock users out until the service
+// restarts.
+class CSQL : public QObject
+{
+    Q_OBJECT
+public:
+    enum { ReopenIntervalMs = 2000, ConnectTimeoutSeconds = 3 };
+
+    explicit CSQL(CServer *pServer, QObject *parent = nullptr);
+
+    // 1 when AppUserList has a row with the name and the MD5 of the password, else 0.
+    int Login(const QString &strUser, const QString &strPassword);
+    // True when deviceinventory lists the address.
+    bool ChkLoginOfApiClient(const QString &strAddress);
+    // Network status of a device's report rows ("All": every row).
+    bool SetNetwrkStatus(const QString &strAddress, int nStatus);
+    // MAC address of the inventory rows of a device.
+    bool InsertMacAddress(const QString &strAddress, const QString &strMac);
+    // One fixed statement that carries no outside value.
+    bool ExecuteCmd(const QString &strStatement);
+
+    void LogFile(const QString &strSubject, const QString &strText);
+
+    bool isOpen() const;
+    static QString databaseNameForRole(int nRole);
+
+    QSqlDatabase mydb;
+    CCommandParser *mcpCCommandParser = nullptr;
+    CServer *mcpServer = nullptr;
+    QStringList strEncoderList;
+    QString vstrConfigPath;
+
+private:
+    bool OpenDatabase();
+    bool EnsureOpen();
+    // Prepares, binds and runs a statement; reopens and retries once when the
+    // connection was lost. The query is left positioned before its first row.
+    bool Run(QSqlQuery &oQuery, const QString &strStatement, const QVariantList &lstValues);
+    bool LostConnection(const QSqlQuery &oQuery) const;
+    QString ErrorText(const QSqlQuery &oQuery) const;
+
+    qint64 mnLastOpenAttempt = 0;
+};
+
+#endif

@@ -1,0 +1,133 @@
+// Logout (the room session ends, the program stays at its login form) and
+// close-down (the program ends).
+
+#include "CNUVMaster.h"
+
+#include "CLogin.h"
+#include "CMainWindow.h"
+#include "CNUVFunc.h"
+#include "CPartCall.h"
+#include "CUnitConfig.h"
+
+#include <QProcess>
+#include <QTcpSocket>
+#include <QXmppClient.h>
+#include <QXmppTransferManager.h>
+
+// Ends an outside program the client started, by its name. The results are
+// not looked at: a program that is not running is simply not found.
+void CNUVMaster::killByName(const QString &strProgram)
+{
+    const QString strKillall = CUnitConfig::programPath(QStringLiteral("killall"), QStringLiteral("/usr/bin/killall"));
+    QProcess::execute(strKillall, QStringList{QStringLiteral("-9"), strProgram});
+}
+
+// The media panel stops what it plays or has paused.
+void CNUVMaster::stopMediaPanel()
+{
+    QWidget *pMedia = mpMainWindow ? mpMainWindow->SidePanel(QStringLiteral("Multimedia_Window")) : nullptr;
+    if (!pMedia)
+        return;
+    bool bPlayState = false;
+    PartCall::invokeReturning(pMedia, "HasPlayState", Q_RETURN_ARG(bool, bPlayState));
+    if (bPlayState)
+        PartCall::invoke(pMedia, "StopMedia");
+}
+
+void CNUVMaster::onSlotErrorGenratedRecived(QString strText, int nMode)
+{
+    mpMainWindow->ShowErrorWindow(strText, 3);
+    SendPresenceAtlogOut(nMode);
+}
+
+void CNUVMaster::SendPresenceAtlogOut(int nMode)
+{
+    mbCaptureCard = false;
+    mbMirroring = false;
+    mnLastCardChecked = -1;
+    mpData->SetPairingJid(QString());
+    mpData->SetPassCode(QString());
+    slstFeatures.clear();
+    // No registered session (a second logout, or a refused login).
+    if (mstrRegResult == QLatin1String("0"))
+        return;
+    mstrRegResult = QStringLiteral("0");
+    CloseCheckCardStateTimer();
+    mpData->mstrStreamingIpConf.clear();
+    mpData->mstrStreamingIp.clear();
+    mnDisplayCount = 0;
+    stopMediaPanel();
+    if (mpMainWindow) {
+        if (QWidget *pCall = mpMainWindow->SidePanel(QStringLiteral("Skype_Window")))
+            PartCall::invoke(pCall, "CloseSocket");
+        if (QWidget *pPad = mpMainWindow->SidePanel(QStringLiteral("MousePad")))
+            PartCall::invoke(pPad, "DisconnectFrmServer");
+    }
+    mpData->mbMediaPlaying = false;
+    mpData->mbTouch = false;
+    if (mpData->mbMousePad) {
+        PartCall::invoke(mpMainWindow, "OpenCloseFlotWindow", Q_ARG(int, 0));
+        PartCall::invoke(this, "SrtStpMouseServer", Q_ARG(QString, QStringLiteral("STOP")));
+        mpData->mbMousePad = false;
+    }
+    killByName(QStringLiteral("Stream"));
+    killByName(QStringLiteral("NUVViewer"));
+    if (mpStreamProcess) {
+        mpStreamProcess->terminate();
+        mpStreamProcess = nullptr;
+    }
+    if (mbAudioChannel)
+        PartCall::invoke(this, "StopAudioChannel");
+    mbLoggedIn = false;
+    if (mbPresenting) {
+        mpData->mnScreenNumber = -1;
+        PartCall::invoke(mpMainWindow, "OnSlotDisplayClicked", Q_ARG(bool, true));
+        PartCall::invoke(mpMainWindow, "onSlotPauseClicked");
+    }
+    mstrRoomCode.clear();
+    mstrViewerJid.clear();
+    mpData->mstrRoomCode.clear();
+    mpData->mmapParticipants.clear();
+    mpData->mbViewing = false;
+    mpData->mbControlled = false;
+    SendCommand(QByteArrayLiteral("stopM|") + mstrUserName.toLatin1() + '|' + mpData->mstrOwnAddress.toLatin1());
+    if (mpRegSocket) {
+        mpRegSocket->disconnect(this);
+        mpRegSocket->close();
+        mpRegSocket->deleteLater();
+        mpRegSocket = nullptr;
+    }
+    PartCall::invoke(mpMainWindow, "CloseWhiteBoard");
+    PartCall::invoke(mpMainWindow, "ClosePairFTWindow");
+    if (nMode == 1 && mpLogin && mpLogin->client() && mpLogin->client()->isConnected()) {
+        // The session sends presence only while logged in; this last one is
+        // the exception.
+        mbLoggedIn = true;
+        mpLogin->SendNewPresence(QStringLiteral("NotPresenting|") + mpData->mstrGroupId, 0);
+        mbLoggedIn = false;
+        if (mpLogin->transferManager())
+            mpLogin->client()->removeExtension(mpLogin->transferManager());
+        mpLogin->client()->disconnectFromServer();
+    }
+    mpMainWindow->LogOutAnimation();
+}
+
+void CNUVMaster::CloseAllProcess()
+{
+    stopMediaPanel();
+    if (mbPresenting) {
+        PartCall::invoke(this, "StopAudioChannel");
+        mbPresenting = false;
+        mpData->mbPresenting = false;
+        killByName(QStringLiteral("NUVPresentationServer"));
+        PartCall::invoke(this, "StopBandwidthChecking");
+    }
+    if (mpData->mbMousePad)
+        PartCall::invoke(this, "SrtStpMouseServer", Q_ARG(QString, QStringLiteral("STOP")));
+    killByName(QStringLiteral("Stream"));
+    killByName(QStringLiteral("NUVViewer"));
+    if (mpWifiProcess) {
+        mpWifiProcess->terminate();
+        mpWifiProcess = nullptr;
+    }
+}

@@ -1,0 +1,196 @@
+#!/bin/sh
+# Commands per second of NUVApiServer on port 9982, on one connection and
+# across 50 connections, beside a bare loopback echo measured the same way in
+# the same run.
+#
+#   TESSALO_VAR=/work/var-dev bench/api_commands.sh [build-dir] [commands]
+#
+# Needs the services of scripts/services.sh (MariaDB) and a built
+# build/bin/NUVApiServer. The server runs on a scratch home and a scratch
+# database (dropped at the end) with the database account of the services'
+# unit.ini. Port 9982 is fixed, so the run holds the lock the tests use.
+#
+# Two kinds of command are measured:
+#   relayed   "PList", passed to a stand-in for the room unit's own client,
+#             which answers with "Response"; the reply comes back through
+#             the server (two hops through the server per command)
+#   direct    a word the server answers itself at once ("InvalidCommand|...")
+set -eu
+
+SRC=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${1:-$SRC/build}
+COUNT=${2:-20000}
+VAR=${TESSALO_VAR:-$SRC/var}
+INI=$VAR/unit/config/unit.ini
+PY=/usr/bin/python3
+
+[ -x "$BUILD/bin/NUVApiServer" ] || { echo "no $BUILD/bin/NUVApiServer: build it first" >&2; exit 1; }
+[ -f "$INI" ] || { echo "no $INI: run scripts/services.sh up first" >&2; exit 1; }
+
+ini() { sed -n "/^\[$1\]/,/^\[/s/^$2=//p" "$INI" | head -n 1; }
+
+WORK=$(mktemp -d /tmp/tessalo-bench-XXXXXX)
+DB=ksb_bench_$$
+SERVER_PID=
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null && wait "$SERVER_PID" 2>/dev/null || true
+    mariadb --defaults-extra-file="$WORK/my.cnf" -e "DROP DATABASE IF EXISTS \`$DB\`" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT INT TERM
+
+# The database password goes through a file only we can read, never the command line.
+umask 077
+cat >"$WORK/my.cnf" <<CNF
+[client]
+host=$(ini database host)
+port=$(ini database port)
+user=$(ini database user)
+password=$(ini database password)
+CNF
+mkdir -p "$WORK/home/config"
+sed "s/^name=.*/name=$DB/" "$INI" >"$WORK/home/config/unit.ini"
+mariadb --defaults-extra-file="$WORK/my.cnf" -e "CREATE DATABASE \`$DB\` CHARACTER SET utf8mb4"
+mariadb --defaults-extra-file="$WORK/my.cnf" "$DB" <"$SRC/db/ksb.sql"
+
+exec 9>/tmp/tessalo-ctest.lock
+flock 9
+
+TESSALO_HOME=$WORK/home "$BUILD/bin/NUVApiServer" >"$WORK/server.out" 2>&1 &
+SERVER_PID=$!
+
+"$PY" - "$COUNT" <<'PYEOF'
+import re, selectors, socket, subprocess, sys, time
+
+COUNT = int(sys.argv[1])
+PORT = 9982
+
+def rec(un, cmd, p1="", p2=""):
+    f = [un, "", cmd, p1, p2] + [""] * 8
+    tags = ["UN", "Pwd", "Cmd"] + ["P%d" % i for i in range(1, 11)]
+    return ("<P>" + "".join("<%s>%s</%s>" % (t, v, t) for t, v in zip(tags, f)) + "</P>").encode()
+
+def connect(port, tries=100):
+    for _ in range(tries):
+        try:
+            return socket.create_connection(("127.0.0.1", port))
+        except OSError:
+            time.sleep(0.1)
+    raise SystemExit("nothing listens on %d" % port)
+
+def run(port, conns, total, request, reply_done, login=None):
+    """conns connections, one command outstanding on each, total commands in all."""
+    sel = selectors.DefaultSelector()
+    socks = []
+    for _ in range(conns):
+        s = connect(port)
+        s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        if login:
+            s.sendall(login)
+        socks.append(s)
+    time.sleep(0.2)
+    sent = done = 0
+    buf = {}
+    start = time.perf_counter()
+    for s in socks:
+        if sent < total:
+            s.sendall(request); sent += 1
+        s.setblocking(False)
+        buf[s] = b""
+        sel.register(s, selectors.EVENT_READ)
+    while done < total:
+        for key, _ in sel.select(5):
+            s = key.fileobj
+            data = s.recv(65536)
+            if not data:
+                raise SystemExit("connection closed")
+            buf[s] += data
+            while True:
+                n = reply_done(buf[s])
+                if n <= 0:
+                    break
+                buf[s] = buf[s][n:]
+                done += 1
+                if sent < total:
+                    s.send(request); sent += 1
+    elapsed = time.perf_counter() - start
+    for s in socks:
+        s.close()
+    return total / elapsed
+
+def line_done(b):
+    n = b.find(b"\r\n")
+    return n + 2 if n >= 0 else 0
+
+# Stand-in for the room unit's own client: answers every relayed request.
+ADMIN = r'''
+import re, socket, sys, time
+for _ in range(100):
+    try:
+        s = socket.create_connection(("127.0.0.1", 9982)); break
+    except OSError:
+        time.sleep(0.1)
+s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+tags = ["UN", "Pwd", "Cmd"] + ["P%d" % i for i in range(1, 11)]
+def rec(f):
+    f = f + [""] * (13 - len(f))
+    return ("<P>" + "".join("<%s>%s</%s>" % (t, v, t) for t, v in zip(tags, f)) + "</P>").encode()
+s.sendall(rec(["tessaloadmin", "", "Login"]))
+sys.stdout.write("ready\n"); sys.stdout.flush()
+buf = b""
+fd = re.compile(rb"<P7>([0-9]+)</P7>")
+while True:
+    d = s.recv(65536)
+    if not d:
+        break
+    buf += d
+    while b"</P>\r\n" in buf:
+        one, buf = buf.split(b"</P>\r\n", 1)
+        m = fd.search(one)
+        if m:
+            s.sendall(rec(["tessaloadmin", "", "Response", "PList|alice|bob", m.group(1).decode()]))
+'''
+
+ECHO = r'''
+import selectors, socket, sys
+srv = socket.socket(); srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+srv.bind(("127.0.0.1", 0)); srv.listen(128)
+sys.stdout.write("%d\n" % srv.getsockname()[1]); sys.stdout.flush()
+sel = selectors.DefaultSelector(); sel.register(srv, selectors.EVENT_READ)
+while True:
+    for key, _ in sel.select():
+        if key.fileobj is srv:
+            c, _ = srv.accept(); c.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            sel.register(c, selectors.EVENT_READ)
+        else:
+            d = key.fileobj.recv(65536)
+            if d:
+                key.fileobj.sendall(d)
+            else:
+                sel.unregister(key.fileobj); key.fileobj.close()
+'''
+
+connect(PORT).close()
+admin = subprocess.Popen([sys.executable, "-c", ADMIN], stdout=subprocess.PIPE, text=True)
+admin.stdout.readline()
+echo = subprocess.Popen([sys.executable, "-c", ECHO], stdout=subprocess.PIPE, text=True)
+echo_port = int(echo.stdout.readline())
+try:
+    login = rec("tessalosetting", "Login")
+    relayed = rec("tessalosetting", "PList")
+    direct = rec("tessalosetting", "Ping")
+    echo_done = lambda b, n=len(relayed): n if len(b) >= n else 0
+    print("commands: %d per figure; record %d bytes" % (COUNT, len(relayed)))
+    print("%-44s %12s %12s" % ("", "1 conn", "50 conns"))
+    rows = [
+        ("loopback echo (same record, no server)", echo_port, relayed, echo_done, None),
+        ("NUVApiServer direct (InvalidCommand)", PORT, direct, line_done, login),
+        ("NUVApiServer relayed PList + Response", PORT, relayed, line_done, login),
+    ]
+    for name, port, req, done, lg in rows:
+        one = run(port, 1, COUNT, req, done, lg)
+        many = run(port, 50, COUNT, req, done, lg)
+        print("%-44s %10.0f/s %10.0f/s" % (name, one, many))
+finally:
+    admin.kill(); echo.kill()
+PYEOF

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Round trips per second of "getPlS" against the real NUVPlayer on 9984, on
+# one connection and on 50 connections at once, printed beside a bare
+# loopback echo server driven by the same client in the same run.
+#
+#   bench/player_commands.sh [build-dir] [seconds-per-figure]
+#
+# The program runs with a scratch data folder, the offscreen platform and no
+# database. Port 9984 is shared with the tests: the run holds the same lock.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=${1:-$ROOT/build}
+SECONDS_EACH=${2:-3}
+BIN=$BUILD/bin/NUVPlayer
+[[ -x $BIN ]] || { echo "no $BIN: build the NUVPlayer target first" >&2; exit 1; }
+PY=/usr/bin/python3
+[[ -x $PY ]] || PY=python3
+
+WORK=$(mktemp -d /tmp/tessalo-bench-XXXXXX)
+PLAYER_PID=
+cleanup() {
+  if [[ -n $PLAYER_PID ]]; then kill "$PLAYER_PID" 2>/dev/null || true; wait "$PLAYER_PID" 2>/dev/null || true; fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+mkdir -p "$WORK/config" "$WORK/Tessalolog"
+printf '[database]\nname=ksb_absent_for_bench\nhost=127.0.0.1\n[xmpp]\nport=1\n' >"$WORK/config/unit.ini"
+
+exec 9>/tmp/tessalo-ctest.lock
+flock 9
+
+TESSALO_HOME=$WORK QT_QPA_PLATFORM=offscreen "$BIN" >"$WORK/player.log" 2>&1 &
+PLAYER_PID=$!
+
+"$PY" - "$SECONDS_EACH" <<'PYEOF'
+import selectors, socket, sys, threading, time
+
+seconds = float(sys.argv[1])
+
+def wait_port(port, limit=10.0):
+    end = time.time() + limit
+    while time.time() < end:
+        try:
+            socket.create_connection(('127.0.0.1', port), timeout=0.5).close()
+            return True
+        except OSError:
+            time.sleep(0.1)
+    return False
+
+def echo_server():
+    srv = socket.socket()
+    srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    srv.bind(('127.0.0.1', 0))
+    srv.listen(128)
+    sel = selectors.DefaultSelector()
+    sel.register(srv, selectors.EVENT_READ)
+    def loop():
+        while True:
+            for key, _ in sel.select():
+                if key.fileobj is srv:
+                    c, _ = srv.accept()
+                    c.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+                    sel.register(c, selectors.EVENT_READ)
+                else:
+                    try:
+                        data = key.fileobj.recv(65536)
+                        if data:
+                            key.fileobj.sendall(b'getPlS|0' if data == b'getPlS' else data)
+                    except OSError:
+                        data = b''
+                    if not data:
+                        sel.unregister(key.fileobj)
+                        key.fileobj.close()
+    threading.Thread(target=loop, daemon=True).start()
+    return srv.getsockname()[1]
+
+def run(port, connections):
+    """Each connection writes getPlS and waits for its 8-byte reply, over and over."""
+    socks = []
+    for _ in range(connections):
+        s = socket.create_connection(('127.0.0.1', port))
+        s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        s.setblocking(False)
+        socks.append(s)
+    sel = selectors.DefaultSelector()
+    pending = {}
+    for s in socks:
+        sel.register(s, selectors.EVENT_READ)
+        s.send(b'getPlS')
+        pending[s] = b''
+    done = 0
+    end = time.perf_counter() + seconds
+    start = time.perf_counter()
+    while time.perf_counter() < end:
+        for key, _ in sel.select(timeout=1.0):
+            s = key.fileobj
+            pending[s] += s.recv(4096)
+            if len(pending[s]) >= 8:
+                if pending[s][:8] != b'getPlS|0':
+                    raise SystemExit('unexpected reply %r' % pending[s])
+                pending[s] = pending[s][8:]
+                done += 1
+                s.send(b'getPlS')
+    elapsed = time.perf_counter() - start
+    for s in socks:
+        s.close()
+    return done / elapsed
+
+if not wait_port(9984):
+    raise SystemExit('NUVPlayer did not listen on 9984')
+echo = echo_server()
+print('%-34s %14s %14s' % ('round trips per second', 'NUVPlayer', 'echo baseline'))
+for n in (1, 50):
+    p = run(9984, n)
+    e = run(echo, n)
+    print('%-34s %14.0f %14.0f' % ('getPlS, %d connection%s' % (n, '' if n == 1 else 's'), p, e))
+PYEOF

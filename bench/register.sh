@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Register handshakes per second and their median time against the real
+# NUVPlayer, the real unit database (a scratch one) and the real ejabberd,
+# for new visitors and for returning ones, printed beside a bare in-band
+# registration on ejabberd (the same request NUVPlayer sends) measured in the
+# same run.
+#
+#   bench/register.sh [build-dir] [visitors]
+#
+# Needs the services of scripts/services.sh (TESSALO_VAR, default ./var).
+# The XMPP accounts the run creates are removed at the end. Port 9984 is
+# shared with the tests: the run holds the same lock.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=${1:-$ROOT/build}
+COUNT=${2:-40}
+VAR=${TESSALO_VAR:-$ROOT/var}
+INI=$VAR/unit/config/unit.ini
+E=$VAR/services/ejabberd
+BIN=$BUILD/bin/NUVPlayer
+[[ -x $BIN ]] || { echo "no $BIN: build the NUVPlayer target first" >&2; exit 1; }
+[[ -f $INI ]] || { echo "no $INI: run scripts/services.sh up first" >&2; exit 1; }
+PY=/usr/bin/python3
+[[ -x $PY ]] || PY=python3
+
+ini_get() { # group key
+  awk -F= -v g="[$1]" -v k="$2" '$0==g{s=1;next} /^\[/{s=0} s&&$1==k{sub(/^[^=]*=/,"");print;exit}' "$INI"
+}
+DB_HOST=$(ini_get database host); DB_PORT=$(ini_get database port)
+DB_USER=$(ini_get database user); DB_PASS=$(ini_get database password)
+
+WORK=$(mktemp -d /tmp/tessalo-bench-XXXXXX)
+DB=ksb_bench_$$
+PREFIX=bench$$x$RANDOM
+PLAYER_PID=
+(umask 077; printf '[client]\nhost=%s\nport=%s\nuser=%s\npassword=%s\n' "$DB_HOST" "$DB_PORT" "$DB_USER" "$DB_PASS" >"$WORK/my.cnf")
+sql() { mariadb --defaults-file="$WORK/my.cnf" "$@"; }
+
+cleanup() {
+  if [[ -n $PLAYER_PID ]]; then kill "$PLAYER_PID" 2>/dev/null || true; wait "$PLAYER_PID" 2>/dev/null || true; fi
+  sql -e "DROP DATABASE IF EXISTS \`$DB\`" 2>/dev/null || true
+  if [[ -f $WORK/users ]]; then
+    xargs -P 4 -I{} ejabberdctl --config-dir "$E/etc" --logs "$E/log" --spool "$E/db" \
+      unregister {} 127.0.0.1 <"$WORK/users" >/dev/null 2>&1 || true
+  fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+sql -e "CREATE DATABASE \`$DB\` CHARACTER SET utf8mb4"
+sql "$DB" <"$ROOT/db/ksb.sql"
+mkdir -p "$WORK/home/config" "$WORK/home/Tessalolog"
+sed "s/^name=.*/name=$DB/" "$INI" >"$WORK/home/config/unit.ini"
+chmod 600 "$WORK/home/config/unit.ini"
+
+exec 9>/tmp/tessalo-ctest.lock
+flock 9
+
+TESSALO_HOME=$WORK/home QT_QPA_PLATFORM=offscreen "$BIN" >"$WORK/player.log" 2>&1 &
+PLAYER_PID=$!
+
+VISITOR_PW=$(ini_get accounts visitor_password)
+"$PY" - "$COUNT" "$PREFIX" "${VISITOR_PW:-p6ostrek9wy}" "$(ini_get xmpp host)" "$(ini_get xmpp port)" \
+  "$WORK/users" <<'PYEOF'
+import socket, statistics, sys, time
+
+count, prefix, password, xmpp_host, xmpp_port, users_file = sys.argv[1:7]
+count, xmpp_port = int(count), int(xmpp_port or 5222)
+xmpp_host = xmpp_host or '127.0.0.1'
+users = []
+
+def wait_port(port, limit=15.0):
+    end = time.time() + limit
+    while time.time() < end:
+        try:
+            socket.create_connection(('127.0.0.1', port), timeout=0.5).close()
+            return True
+        except OSError:
+            time.sleep(0.1)
+    return False
+
+def handshake(name):
+    rec = ('<Register><UN>%s</UN><Pwd>%s</Pwd><Rcode></Rcode><P1>127.0.0.1</P1><P2>15</P2>'
+           '<P3></P3><P4></P4></Register>' % (name, password)).encode()
+    start = time.perf_counter()
+    s = socket.create_connection(('127.0.0.1', 9984))
+    s.sendall(rec)
+    data = b''
+    while not data.endswith(b'</Register>'):
+        chunk = s.recv(4096)
+        if not chunk:
+            break
+        data += chunk
+    took = time.perf_counter() - start
+    s.close()
+    if b'<UN>1</UN>' not in data:
+        raise SystemExit('not admitted: %r' % data)
+    return took
+
+def bare_ibr(name):
+    start = time.perf_counter()
+    s = socket.create_connection((xmpp_host, xmpp_port))
+    s.sendall(("<?xml version='1.0'?><stream:stream to='127.0.0.1' xmlns='jabber:client' "
+               "xmlns:stream='http://etherx.jabber.org/streams' version='1.0'>").encode())
+    s.sendall(("<iq type='set' id='reg2'> <query xmlns='jabber:iq:register'><username>%s</username>"
+               "<password>%s</password></query></iq>" % (name, password)).encode())
+    data = b''
+    while b"id='reg2'" not in data:
+        chunk = s.recv(4096)
+        if not chunk:
+            break
+        data += chunk
+    took = time.perf_counter() - start
+    s.close()
+    if b"type='result'" not in data:
+        raise SystemExit('bare registration failed: %r' % data[-300:])
+    return took
+
+def phase(label, names, fn):
+    start = time.perf_counter()
+    times = [fn(n) for n in names]
+    total = time.perf_counter() - start
+    print('%-44s %10.1f %12.2f' % (label, len(names) / total, statistics.median(times) * 1000))
+
+if not wait_port(9984):
+    raise SystemExit('NUVPlayer did not listen on 9984')
+visitors = ['%sv%d' % (prefix, i) for i in range(count)]
+bare = ['%sb%d' % (prefix, i) for i in range(count)]
+with open(users_file, 'w') as f:
+    f.write('\n'.join(visitors + bare) + '\n')
+print('%-44s %10s %12s' % ('%d each' % count, 'per second', 'median ms'))
+phase('NUVPlayer handshake, new visitors', visitors, handshake)
+phase('NUVPlayer handshake, returning visitors', visitors, handshake)
+phase('bare ejabberd in-band registration', bare, bare_ibr)
+PYEOF

@@ -1,0 +1,594 @@
+// NUVApiServer as the room unit runs it: the program from build/bin on its
+// real port 9982, a scratch unit database on the shared MariaDB, and peers on
+// real sockets. Peers from 127.0.0.1 are the unit's own programs; peers bound
+// to 127.0.0.2 (still loopback, but not the server's own address) stand for
+// room-control clients on the network.
+#include "TestEnv.h"
+#include "cparser.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+const quint16 kPort = 9982;
+const QByteArray kLoginOk = "Login Successful.\nNow Please send a command:\r\n";
+const QByteArray kLoginFail = "Error13\nLogin Fail.\nPlease Login Again:\r\n";
+
+QByteArray rec(const QString &strUN, const QString &strPwd, const QString &strCmd,
+               const QString &strP1 = QString(), const QString &strP2 = QString(),
+               const QString &strP3 = QString(), const QString &strP4 = QString())
+{
+    return CCommandParser::CreateRecord(strUN, strPwd, strCmd, strP1, strP2, strP3, strP4).toLatin1();
+}
+
+// A record every connection answers at once, whatever its session: what
+// arrives before its answer is everything the earlier records produced.
+const QByteArray kProbe = rec(QStringLiteral("probe"), QString(), QStringLiteral("Ping"));
+const QByteArray kProbeReply = "InvalidCommand|Ping\r\n";
+
+class Peer
+{
+public:
+    explicit Peer(const QString &strFrom = QStringLiteral("127.0.0.1"))
+    {
+        if (strFrom != QLatin1String("127.0.0.1"))
+            mcSocket.bind(QHostAddress(strFrom));
+        mcSocket.connectToHost(QHostAddress::LocalHost, kPort);
+        mbConnected = mcSocket.waitForConnected(3000);
+    }
+
+    bool connected() const { return mbConnected; }
+
+    void send(const QByteArray &baData)
+    {
+        mcSocket.write(baData);
+        mcSocket.waitForBytesWritten(3000);
+    }
+
+    // Everything up to and including the first occurrence of baEnd, or all
+    // that came when it did not come within the time-out.
+    QByteArray readUntil(const QByteArray &baEnd, int nTimeoutMs = 6000)
+    {
+        QElapsedTimer oTimer;
+        oTimer.start();
+        while (!mbaIn.contains(baEnd) && oTimer.elapsed() < nTimeoutMs) {
+            if (mcSocket.bytesAvailable() == 0)
+                mcSocket.waitForReadyRead(100);
+            mbaIn += mcSocket.readAll();
+        }
+        const int n = mbaIn.indexOf(baEnd);
+        QByteArray baOut;
+        if (n < 0) {
+            baOut = mbaIn;
+            mbaIn.clear();
+        } else {
+            baOut = mbaIn.left(n + baEnd.size());
+            mbaIn.remove(0, n + baEnd.size());
+        }
+        return baOut;
+    }
+
+    // What the connection received before the answer to a probe record.
+    QByteArray drain()
+    {
+        send(kProbe);
+        QByteArray ba = readUntil(kProbeReply);
+        if (ba.endsWith(kProbeReply))
+            ba.chop(kProbeReply.size());
+        else
+            ba += "<no probe answer>";
+        return ba;
+    }
+
+    void close() { mcSocket.abort(); }
+
+private:
+    QTcpSocket mcSocket;
+    QByteArray mbaIn;
+    bool mbConnected = false;
+};
+
+bool portAnswers(quint16 nPort)
+{
+    QTcpSocket oSocket;
+    oSocket.connectToHost(QHostAddress::LocalHost, nPort);
+    return oSocket.waitForConnected(500);
+}
+
+int socketCount(qint64 nPid)
+{
+    const QDir oFds(QStringLiteral("/proc/%1/fd").arg(nPid));
+    int n = 0;
+    // symLinkTarget resolves against the file system; read the links directly.
+    for (const QString &strName : oFds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray baPath = oFds.filePath(strName).toLocal8Bit();
+        char acTarget[256];
+        const ssize_t nLen = ::readlink(baPath.constData(), acTarget, sizeof(acTarget) - 1);
+        if (nLen > 0 && QByteArray(acTarget, int(nLen)).startsWith("socket:"))
+            ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+class TestApiServer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void replies_data();
+    void replies();
+    void apiClientLoginUpdatesInventory();
+    void relayReachesOnlyTheRequester();
+    void relayGoesToEveryAdminClient();
+    void answerForAGoneConnectionReachesNobody();
+    void updateReachesLoggedInPeersOnly();
+    void recordsInOneWriteAndSplitRecord();
+    void connectionsLeaveNoSockets();
+    void junkDoesNotStopTheService();
+    void logLeavesOutPasswordsAndCapsLines();
+    void refusedLoginHoldsOnlyItsConnection();
+    void databaseReopenedAfterLosingConnection();
+    void databaseDownAtStartRefusesLogins();
+
+private:
+    bool startServer(TestEnv &env);
+    bool seed(TestEnv &env);
+
+    std::unique_ptr<TestEnv> mpEnv;
+    QProcess *mpServer = nullptr;
+};
+
+bool TestApiServer::seed(TestEnv &env)
+{
+    QSqlDatabase oDb = env.database(QStringLiteral("seed"));
+    if (!oDb.isOpen())
+        return false;
+    QSqlQuery oQuery(oDb);
+    const QList<QPair<QString, QString>> lstUsers = {
+        {QStringLiteral("alice"), QStringLiteral("secret")},
+        {QStringLiteral("bob"), QStringLiteral("bobpw")},
+        {QStringLiteral("o'brien\\x"), QStringLiteral("p\"w;'--")},
+        {QStringLiteral("nopw"), QStringLiteral("")},
+        {QStringLiteral("tessalomaster"), QStringLiteral("masterpw")},
+        {QStringLiteral("tessaloadmin"), QStringLiteral("adminpw")}};
+    for (const auto &oUser : lstUsers) {
+        oQuery.prepare(QStringLiteral("INSERT INTO AppUserList (AppLoginName, Password) VALUES (?, MD5(?))"));
+        oQuery.addBindValue(oUser.first);
+        oQuery.addBindValue(oUser.second);
+        if (!oQuery.exec()) {
+            qWarning() << oQuery.lastError().text();
+            return false;
+        }
+    }
+    for (const char *pszIp : {"127.0.0.2", "127.0.0.3"}) {
+        oQuery.prepare(QStringLiteral("INSERT INTO deviceinventory (DeviceName, DeviceIP) VALUES (?, ?)"));
+        oQuery.addBindValue(QStringLiteral("room control"));
+        oQuery.addBindValue(QLatin1String(pszIp));
+        if (!oQuery.exec())
+            return false;
+        oQuery.exec(QStringLiteral("INSERT INTO tbl_sys_report (deviceID_Fk, Network_status) VALUES (LAST_INSERT_ID(), 0)"));
+    }
+    return true;
+}
+
+bool TestApiServer::startServer(TestEnv &env)
+{
+    if (portAnswers(kPort)) {
+        qWarning("something already listens on port 9982");
+        return false;
+    }
+    mpServer = env.startProgram(QStringLiteral("NUVApiServer"));
+    return mpServer->state() == QProcess::Running && TestEnv::waitForPort(kPort, 10000);
+}
+
+void TestApiServer::initTestCase()
+{
+    mpEnv = std::make_unique<TestEnv>();
+    QVERIFY2(mpEnv->servicesUp(), "run scripts/services.sh up first");
+    QVERIFY(!mpEnv->createScratchDatabase().isEmpty());
+    QVERIFY(seed(*mpEnv));
+    QVERIFY(startServer(*mpEnv));
+}
+
+void TestApiServer::cleanupTestCase()
+{
+    mpEnv.reset();
+}
+
+void TestApiServer::replies_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QList<QByteArray>>("records");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QString strLocal = QStringLiteral("127.0.0.1");
+    const QString strRemote = QStringLiteral("127.0.0.2");
+    using L = QList<QByteArray>;
+
+    QTest::newRow("empty user name") << strLocal << L{rec("", "", "Login")} << QByteArray("Error11\r\n");
+    QTest::newRow("word in lower case") << strLocal << L{rec("x", "", "login")}
+                                        << QByteArray("InvalidCommand|login\r\n");
+    QTest::newRow("central-server word") << strLocal << L{rec("x", "", "Matrix")}
+                                         << QByteArray("InvalidCommand|Matrix\r\n");
+    QTest::newRow("not XML") << strLocal << L{"hello"} << QByteArray("Error11\r\n");
+    QTest::newRow("Pwd left out") << strLocal << L{"<P><UN>x</UN><Cmd>Login</Cmd><P1></P1></P>"}
+                                  << QByteArray("InvalidCommand|\r\n");
+    QTest::newRow("relay word before login") << strLocal << L{rec("x", "", "PList")} << QByteArray("Error12\r\n");
+    QTest::newRow("Response before login") << strLocal << L{rec("x", "", "Response", "a", "1")}
+                                           << QByteArray("Error12\r\n");
+    QTest::newRow("loopback login is silent") << strLocal
+                                              << L{rec("tessalosetting", "", "Login"), rec("tessalosetting", "", "PList")}
+                                              << QByteArray();
+    QTest::newRow("loopback session checks the user name")
+        << strLocal << L{rec("tessalosetting", "", "Login"), rec("other", "", "PList")} << QByteArray("Error12\r\n");
+    QTest::newRow("remote right password") << strRemote << L{rec("alice", "secret", "Login")}
+                                           << QByteArray("Login\r\n" + kLoginOk);
+    QTest::newRow("remote wrong password") << strRemote << L{rec("alice", "Secret", "Login")}
+                                           << QByteArray("Login\r\n" + kLoginFail);
+    QTest::newRow("quotes compared as text") << strRemote << L{rec("o'brien\\x", "p\"w;'--", "Login")}
+                                             << QByteArray("Login\r\n" + kLoginOk);
+    QTest::newRow("quote trick refused") << strRemote << L{rec("alice' OR '1'='1", "x' OR '1'='1", "Login")}
+                                         << QByteArray("Login\r\n" + kLoginFail);
+    QTest::newRow("empty password") << strRemote << L{rec("nopw", "", "Login")} << QByteArray("Login\r\n" + kLoginOk);
+    QTest::newRow("failure keeps the earlier session")
+        << strRemote << L{rec("alice", "secret", "Login"), rec("bob", "wrong", "Login"), rec("bob", "", "PList"),
+                          rec("alice", "", "Response", "x", "1")}
+        << QByteArray("Login\r\n" + kLoginOk + kLoginFail + "Error12\r\nError12\r\n");
+    QTest::newRow("master login is silent") << strRemote << L{rec("tessalomaster", "masterpw", "Login")}
+                                            << QByteArray("Login\r\n");
+    QTest::newRow("master wrong password") << strRemote << L{rec("tessalomaster", "x", "Login")}
+                                           << QByteArray("Login\r\n" + kLoginFail);
+    QTest::newRow("ApiClient from its own listed address")
+        << strRemote << L{rec("ApiClient", "127.0.0.2", "Login", "00:11:22:33:44:55")}
+        << QByteArray("Login\r\nLogin|1\r\n");
+    QTest::newRow("ApiClient naming another listed address")
+        << strRemote << L{rec("ApiClient", "127.0.0.3", "Login")} << QByteArray("Login\r\nLogin|0\r\n");
+    QTest::newRow("ApiClient from an unlisted address")
+        << QStringLiteral("127.0.0.4") << L{rec("ApiClient", "127.0.0.4", "Login")}
+        << QByteArray("Login\r\nLogin|0\r\n");
+    QTest::newRow("admin name from the network cannot answer")
+        << strRemote << L{rec("tessaloadmin", "adminpw", "Login"), rec("tessaloadmin", "", "Response", "x", "1"),
+                          rec("tessaloadmin", "", "Update", "x")}
+        << QByteArray("Login\r\n" + kLoginOk + "Error12\r\nError12\r\n");
+    QTest::newRow("non-admin loopback session cannot push updates")
+        << strLocal << L{rec("tessalosetting", "", "Login"), rec("tessalosetting", "", "Update", "x")}
+        << QByteArray("Error12\r\n");
+}
+
+void TestApiServer::replies()
+{
+    QFETCH(QString, from);
+    QFETCH(QList<QByteArray>, records);
+    QFETCH(QByteArray, expected);
+
+    Peer oPeer(from);
+    QVERIFY(oPeer.connected());
+    for (const QByteArray &baRecord : records)
+        oPeer.send(baRecord);
+    QCOMPARE(oPeer.drain(), expected);
+}
+
+void TestApiServer::apiClientLoginUpdatesInventory()
+{
+    Peer oPeer(QStringLiteral("127.0.0.2"));
+    oPeer.send(rec("ApiClient", "127.0.0.2", "Login", "AA:BB:CC:DD:EE:01"));
+    QCOMPARE(oPeer.drain(), QByteArray("Login\r\nLogin|1\r\n"));
+
+    QSqlQuery oQuery(mpEnv->database(QStringLiteral("check")));
+    QVERIFY(oQuery.exec(QStringLiteral("SELECT d.DeviceIP, d.MacAddress, r.Network_status FROM deviceinventory d "
+                                       "JOIN tbl_sys_report r ON r.deviceID_Fk = d.DID ORDER BY d.DeviceIP")));
+    QVERIFY(oQuery.next());
+    QCOMPARE(oQuery.value(1).toString(), QStringLiteral("AA:BB:CC:DD:EE:01"));
+    QCOMPARE(oQuery.value(2).toInt(), 1);
+    // The other device was set offline at start and nobody logged in for it.
+    QVERIFY(oQuery.next());
+    QCOMPARE(oQuery.value(0).toString(), QStringLiteral("127.0.0.3"));
+    QCOMPARE(oQuery.value(2).toInt(), -1);
+
+    // The session is open: a meeting command is accepted (no admin client is
+    // connected, so it gets no answer).
+    oPeer.send(rec("ApiClient", "", "DisplayStatus"));
+    QCOMPARE(oPeer.drain(), QByteArray());
+}
+
+void TestApiServer::relayReachesOnlyTheRequester()
+{
+    Peer oRequester(QStringLiteral("127.0.0.2"));
+    oRequester.send(rec("alice", "secret", "Login"));
+    QCOMPARE(oRequester.drain(), QByteArray("Login\r\n" + kLoginOk));
+    Peer oBystander(QStringLiteral("127.0.0.2"));
+    oBystander.send(rec("bob", "bobpw", "Login"));
+    QCOMPARE(oBystander.drain(), QByteArray("Login\r\n" + kLoginOk));
+
+    // No admin client yet: the request goes nowhere and gets no answer.
+    oRequester.send(rec("alice", "", "PList"));
+    QCOMPARE(oRequester.drain(), QByteArray());
+
+    Peer oAdmin;
+    oAdmin.send(rec("tessaloadmin", "", "Login"));
+    QCOMPARE(oAdmin.drain(), QByteArray());
+
+    oRequester.send(rec("alice", "", "PList", "a<b&c", "two", "three", "not passed"));
+    const QByteArray baRelay = oAdmin.readUntil("</P>\r\n");
+    QVERIFY2(baRelay.endsWith("</P>\r\n"), baRelay.constData());
+    QVERIFY2(baRelay.contains("<P1>a&lt;b&amp;c</P1>"), baRelay.constData());
+    const CCommandParser::CmdInformation oRelay = CCommandParser::parse(QString::fromLatin1(baRelay));
+    QCOMPARE(oRelay.mcstrUN, QStringLiteral("alice"));
+    QCOMPARE(oRelay.mcstrPwd, QString());
+    QCOMPARE(oRelay.mcstrCmd, QStringLiteral("PList"));
+    QCOMPARE(oRelay.mcstrP1, QStringLiteral("a<b&c"));
+    QCOMPARE(oRelay.mcstrP2, QStringLiteral("two"));
+    QCOMPARE(oRelay.mcstrP3, QStringLiteral("three"));
+    QCOMPARE(oRelay.mcstrP4, QString());
+    bool bNumber = false;
+    oRelay.mcstrP7.toULongLong(&bNumber);
+    QVERIFY2(bNumber, qPrintable(oRelay.mcstrP7));
+
+    oAdmin.send(rec("tessaloadmin", "", "Response", "PList|alice|bob", oRelay.mcstrP7));
+    QCOMPARE(oRequester.readUntil("\r\n"), QByteArray("PList|alice|bob\r\n"));
+    QCOMPARE(oBystander.drain(), QByteArray());
+    QCOMPARE(oAdmin.drain(), QByteArray());
+
+    // The requester cannot answer on the admin client's behalf, not even to itself.
+    oRequester.send(rec("alice", "", "Response", "forged", oRelay.mcstrP7));
+    QCOMPARE(oRequester.drain(), QByteArray("Error12\r\n"));
+}
+
+void TestApiServer::relayGoesToEveryAdminClient()
+{
+    Peer oAdminOne;
+    oAdminOne.send(rec("tessaloadmin", "", "Login"));
+    Peer oAdminTwo;
+    oAdminTwo.send(rec("oroadmin", "", "Login"));
+    QCOMPARE(oAdminOne.drain(), QByteArray());
+    QCOMPARE(oAdminTwo.drain(), QByteArray());
+    Peer oRequester(QStringLiteral("127.0.0.2"));
+    oRequester.send(rec("bob", "bobpw", "Login"));
+    QCOMPARE(oRequester.drain(), QByteArray("Login\r\n" + kLoginOk));
+
+    oRequester.send(rec("bob", "", "HDMI", "Get"));
+    const CCommandParser::CmdInformation oOne =
+        CCommandParser::parse(QString::fromLatin1(oAdminOne.readUntil("</P>\r\n")));
+    const CCommandParser::CmdInformation oTwo =
+        CCommandParser::parse(QString::fromLatin1(oAdminTwo.readUntil("</P>\r\n")));
+    QCOMPARE(oOne.mcstrCmd, QStringLiteral("HDMI"));
+    QCOMPARE(oTwo.mcstrCmd, QStringLiteral("HDMI"));
+    QCOMPARE(oOne.mcstrP7, oTwo.mcstrP7);
+
+    oAdminOne.send(rec("tessaloadmin", "", "Response", "HDMI|Get|1", oOne.mcstrP7));
+    oAdminTwo.send(rec("oroadmin", "", "Response", "HDMI|Get|1", oTwo.mcstrP7));
+    QCOMPARE(oRequester.readUntil("HDMI|Get|1\r\nHDMI|Get|1\r\n"), QByteArray("HDMI|Get|1\r\nHDMI|Get|1\r\n"));
+}
+
+void TestApiServer::answerForAGoneConnectionReachesNobody()
+{
+    Peer oAdmin;
+    oAdmin.send(rec("tessaloadmin", "", "Login"));
+    QCOMPARE(oAdmin.drain(), QByteArray());
+
+    QString strGoneId;
+    {
+        Peer oGone(QStringLiteral("127.0.0.2"));
+        oGone.send(rec("alice", "secret", "Login"));
+        QCOMPARE(oGone.drain(), QByteArray("Login\r\n" + kLoginOk));
+        oGone.send(rec("alice", "", "Reset"));
+        strGoneId = CCommandParser::parse(QString::fromLatin1(oAdmin.readUntil("</P>\r\n"))).mcstrP7;
+        QVERIFY(!strGoneId.isEmpty());
+        oGone.close();
+    }
+    // Newcomers may get the socket number the gone connection had; the
+    // answer still must not reach them.
+    QList<std::shared_ptr<Peer>> lstNew;
+    for (int n = 0; n < 5; ++n) {
+        auto pPeer = std::make_shared<Peer>(QStringLiteral("127.0.0.2"));
+        pPeer->send(rec("alice", "secret", "Login"));
+        QCOMPARE(pPeer->drain(), QByteArray("Login\r\n" + kLoginOk));
+        lstNew << pPeer;
+    }
+    oAdmin.send(rec("tessaloadmin", "", "Response", "Reset|1", strGoneId));
+    oAdmin.send(rec("tessaloadmin", "", "Response", "Reset|1", QStringLiteral("not a number")));
+    QCOMPARE(oAdmin.drain(), QByteArray());
+    for (const auto &pPeer : lstNew)
+        QCOMPARE(pPeer->drain(), QByteArray());
+}
+
+void TestApiServer::updateReachesLoggedInPeersOnly()
+{
+    Peer oAdmin;
+    oAdmin.send(rec("tessaloadmin", "", "Login"));
+    Peer oSettings;
+    oSettings.send(rec("tessalosetting", "", "Login"));
+    Peer oApi(QStringLiteral("127.0.0.2"));
+    oApi.send(rec("ApiClient", "127.0.0.2", "Login"));
+    Peer oStranger(QStringLiteral("127.0.0.2"));
+    QCOMPARE(oAdmin.drain(), QByteArray());
+    QCOMPARE(oSettings.drain(), QByteArray());
+    QCOMPARE(oApi.drain(), QByteArray("Login\r\nLogin|1\r\n"));
+    QCOMPARE(oStranger.drain(), QByteArray("Login\r\n"));
+
+    oAdmin.send(rec("tessaloadmin", "", "Update", "DisplayStatus|1|alice"));
+    QCOMPARE(oSettings.readUntil("\r\n"), QByteArray("DisplayStatus|1|alice\r\n"));
+    QCOMPARE(oApi.readUntil("\r\n"), QByteArray("DisplayStatus|1|alice\r\n"));
+    QCOMPARE(oStranger.drain(), QByteArray());
+    QCOMPARE(oAdmin.drain(), QByteArray());
+}
+
+void TestApiServer::recordsInOneWriteAndSplitRecord()
+{
+    Peer oPeer;
+    // Two records back to back in one write, the second without a user name
+    // of its own: two answers, in order.
+    oPeer.send(rec("x", "", "First") + "<P><UN></UN><Pwd></Pwd><Cmd>Second</Cmd></P>");
+    QCOMPARE(oPeer.drain(), QByteArray("InvalidCommand|First\r\nError11\r\n"));
+
+    // One record in three writes, with pauses so that they arrive apart: one answer.
+    Peer oRemote(QStringLiteral("127.0.0.2"));
+    QCOMPARE(oRemote.readUntil("Login\r\n"), QByteArray("Login\r\n"));
+    const QByteArray baLogin = rec("alice", "secret", "Login");
+    const int nThird = baLogin.size() / 3;
+    oRemote.send(baLogin.left(nThird));
+    QTest::qWait(150);
+    oRemote.send(baLogin.mid(nThird, nThird));
+    QTest::qWait(150);
+    oRemote.send(baLogin.mid(2 * nThird) + "\r\n");
+    QCOMPARE(oRemote.drain(), kLoginOk);
+}
+
+void TestApiServer::connectionsLeaveNoSockets()
+{
+    const qint64 nPid = mpServer->processId();
+    // Connections of the earlier tests may still be closing: start from a
+    // count that has stopped changing.
+    int nBefore = socketCount(nPid);
+    for (int nSame = 0, n = 0; nSame < 3 && n < 100; ++n) {
+        QTest::qWait(100);
+        const int nNow = socketCount(nPid);
+        nSame = nNow == nBefore ? nSame + 1 : 0;
+        nBefore = nNow;
+    }
+    QVERIFY(nBefore > 0);
+    {
+        QList<std::shared_ptr<Peer>> lstPeers;
+        for (int n = 0; n < 200; ++n) {
+            auto pPeer = std::make_shared<Peer>(n % 2 ? QStringLiteral("127.0.0.2") : QStringLiteral("127.0.0.1"));
+            QVERIFY(pPeer->connected());
+            if (n % 3 == 0)
+                pPeer->send(rec("alice", "secret", "Login").left(30)); // left half-sent
+            lstPeers << pPeer;
+        }
+        // All 200 are served at once.
+        QCOMPARE(lstPeers.last()->drain(), QByteArray("Login\r\n"));
+        const int nOpen = socketCount(nPid);
+        QVERIFY2(nOpen >= nBefore + 200, qPrintable(QStringLiteral("%1 sockets before, %2 open").arg(nBefore).arg(nOpen)));
+    }
+    // Closed: the server lets go of every one. The display link's own socket
+    // may come and go meanwhile, hence the margin of one.
+    int nAfter = socketCount(nPid);
+    for (int n = 0; n < 100 && nAfter > nBefore; ++n) {
+        QTest::qWait(100);
+        nAfter = socketCount(nPid);
+    }
+    QVERIFY2(nAfter <= nBefore + 1, qPrintable(QStringLiteral("%1 sockets before, %2 after").arg(nBefore).arg(nAfter)));
+    Peer oPeer;
+    QCOMPARE(oPeer.drain(), QByteArray());
+}
+
+void TestApiServer::junkDoesNotStopTheService()
+{
+    QRandomGenerator oRandom(20240611);
+    QByteArray baRandom(1024 * 1024, '\0');
+    for (char &c : baRandom)
+        c = char(oRandom.bounded(1, 256)); // no NUL, so every byte is read as text
+    const QByteArray baOpen = "<P><UN>" + QByteArray(1024 * 1024, 'A'); // a record that never ends
+
+    for (const QByteArray &baJunk : {baRandom, baOpen, QByteArray("</P></P>\r\n\r\n<P><<<<&&&</P>")}) {
+        Peer oPeer;
+        oPeer.send(baJunk);
+        // The same connection still answers a well-formed record afterwards.
+        oPeer.send(QByteArray("\r\n") + rec("x", "", "After"));
+        const QByteArray baOut = oPeer.readUntil("InvalidCommand|After\r\n", 20000);
+        QVERIFY2(baOut.endsWith("InvalidCommand|After\r\n"), baOut.right(200).constData());
+    }
+    QCOMPARE(mpServer->state(), QProcess::Running);
+    Peer oFresh(QStringLiteral("127.0.0.2"));
+    oFresh.send(rec("alice", "secret", "Login"));
+    QCOMPARE(oFresh.drain(), QByteArray("Login\r\n" + kLoginOk));
+}
+
+void TestApiServer::logLeavesOutPasswordsAndCapsLines()
+{
+    Peer oPeer(QStringLiteral("127.0.0.2"));
+    oPeer.send(rec("bob", "bobpw", "Login"));
+    oPeer.send(rec("bob", "", "Long", QString(20000, QLatin1Char('L'))));
+    QCOMPARE(oPeer.drain(), QByteArray("Login\r\n" + kLoginOk + "InvalidCommand|Long\r\n"));
+
+    const QByteArray baLog = mpEnv->readFile(QStringLiteral("config/nuvapilog.txt"));
+    QVERIFY(baLog.contains(": Server -> Constructer\r\n"));
+    QVERIFY(baLog.contains(": NewConnection -> loclClintFalse\r\n"));
+    QVERIFY(baLog.contains("Split Received -> <P><UN>bob</UN><Pwd></Pwd><Cmd>Login</Cmd>"));
+    QVERIFY(!baLog.contains("bobpw"));
+    QVERIFY(!baLog.contains("secret"));
+    for (const QByteArray &baLine : baLog.split('\n'))
+        QVERIFY2(baLine.size() < 4096 + 200, baLine.left(100).constData());
+}
+
+void TestApiServer::refusedLoginHoldsOnlyItsConnection()
+{
+    Peer oGuesser(QStringLiteral("127.0.0.2"));
+    QCOMPARE(oGuesser.readUntil("Login\r\n"), QByteArray("Login\r\n"));
+    oGuesser.send(rec("alice", "guess1", "Login") + rec("alice", "guess2", "Login") + rec("alice", "secret", "Login"));
+    // Another connection is served while the guesses wait their turn.
+    Peer oOther(QStringLiteral("127.0.0.2"));
+    oOther.send(rec("bob", "bobpw", "Login"));
+    QCOMPARE(oOther.drain(), QByteArray("Login\r\n" + kLoginOk));
+    // The guesses are answered one after the other, in order.
+    QCOMPARE(oGuesser.drain(), QByteArray(kLoginFail + kLoginFail + kLoginOk));
+}
+
+void TestApiServer::databaseReopenedAfterLosingConnection()
+{
+    // Cut the server's database connection under it, as a database restart would.
+    QSqlDatabase oDb = mpEnv->database(QStringLiteral("killer"));
+    QSqlQuery oQuery(oDb);
+    QVERIFY(oQuery.exec(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST "
+                                       "WHERE DB = DATABASE() AND ID <> CONNECTION_ID()")));
+    QList<qlonglong> lstIds;
+    while (oQuery.next())
+        lstIds << oQuery.value(0).toLongLong();
+    QVERIFY(!lstIds.isEmpty());
+    for (qlonglong nId : lstIds)
+        QVERIFY2(QSqlQuery(oDb).exec(QStringLiteral("KILL %1").arg(nId)), qPrintable(oDb.lastError().text()));
+
+    Peer oPeer(QStringLiteral("127.0.0.2"));
+    oPeer.send(rec("alice", "secret", "Login"));
+    QCOMPARE(oPeer.drain(), QByteArray("Login\r\n" + kLoginOk));
+}
+
+void TestApiServer::databaseDownAtStartRefusesLogins()
+{
+    mpEnv.reset(); // stops the server started for the other tests
+    mpServer = nullptr;
+    for (int n = 0; n < 50 && portAnswers(kPort); ++n)
+        QTest::qWait(100);
+
+    TestEnv env;
+    QVERIFY(env.servicesUp());
+    env.setIniValue(QStringLiteral("database/port"), QStringLiteral("1")); // nothing listens there
+    // A log that has reached its size limit is set aside at the next line.
+    const QByteArray baOldLog(4 * 1024 * 1024, 'o');
+    env.writeConfigFile(QStringLiteral("nuvapilog.txt"), baOldLog);
+    QVERIFY(startServer(env));
+
+    Peer oRemote(QStringLiteral("127.0.0.2"));
+    oRemote.send(rec("alice", "secret", "Login"));
+    oRemote.send(rec("ApiClient", "127.0.0.2", "Login"));
+    QCOMPARE(oRemote.drain(), QByteArray("Login\r\n" + kLoginFail + "Login|0\r\n"));
+    // The unit's own programs still get in.
+    Peer oLocal;
+    oLocal.send(rec("tessalosetting", "", "Login"));
+    oLocal.send(rec("tessalosetting", "", "PList"));
+    QCOMPARE(oLocal.drain(), QByteArray());
+
+    const QByteArray baLog = env.readFile(QStringLiteral("config/nuvapilog.txt"));
+    QVERIFY(baLog.contains(": Database -> NotConnected\r\n"));
+    QVERIFY(!baLog.contains("Databse -> opened"));
+    QVERIFY(baLog.contains(": Server -> Constructer\r\n"));
+    QVERIFY(!baLog.contains("ooo"));
+    QCOMPARE(env.readFile(QStringLiteral("config/nuvapilog.txt.1")), baOldLog);
+}
+
+QTEST_GUILESS_MAIN(TestApiServer)
+#include "tst_apiserver.moc"

@@ -1,0 +1,220 @@
+// The room unit's own client's viewer link, across a real socket: a
+// listener of the test on 127.0.0.1:9991 plays the viewer program, one on
+// 9984 the display program. Codes are checked byte for byte.
+#include "CLinuxViewerClnt.h"
+#include "CNUVNotification.h"
+#include "LinksSupport.h"
+#include "TestEnv.h"
+
+#include <QFile>
+#include <QtTest>
+
+class TestViewerLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void sendWithoutViewerThenDelivered();
+    void postMessage_data();
+    void postMessage();
+    void postMessageThrottled();
+    void answers_data();
+    void answers();
+    void roomCodeAnswerAsksDisplay();
+    void answerFileStaysBounded();
+    void notificationCodes_data();
+    void notificationCodes();
+    void hdmiCommandSwitchesThroughViewer();
+
+private:
+    QByteArray le(qint32 n) { QByteArray b(4, 0); qToLittleEndian(n, b.data()); return b; }
+
+    TestEnv *mpEnv = nullptr;
+    TestPeer *mpDisplay = nullptr;
+    TestPeer *mpViewer = nullptr;
+    CMainWindow *mpWindow = nullptr;
+    CNUVMaster *mpEngine = nullptr;
+};
+
+void TestViewerLink::initTestCase()
+{
+    mpEnv = new TestEnv;
+    mpEnv->writeConfigFile(QStringLiteral("ipadd.txt"), "127.0.0.1\n");
+    mpEnv->setIniValue(QStringLiteral("client/viewer_answer_file_max_bytes"), QStringLiteral("2048"));
+    mpDisplay = new TestPeer(9984);
+    QVERIFY2(mpDisplay->isListening(), "port 9984 is taken");
+    installBuildTraits();
+    // No viewer listens yet when the engine starts.
+    mpWindow = new CMainWindow;
+    mpEngine = mpWindow->Master();
+    QVERIFY(mpEngine->mpViewerClient);
+    // The window's own login registers with the display program.
+    QVERIFY(mpDisplay->waitForConnection());
+    QVERIFY(!mpDisplay->takeUntil("</Register>").isEmpty());
+}
+
+void TestViewerLink::cleanupTestCase()
+{
+    delete mpWindow;
+    delete mpViewer;
+    delete mpDisplay;
+    delete mpEnv;
+}
+
+void TestViewerLink::sendWithoutViewerThenDelivered()
+{
+    // Nobody listens: the item is dropped, nothing blocks for good.
+    mpEngine->mpViewerClient->SendCommand(int(CLinuxViewerClnt::knLoggedIn));
+    mpViewer = new TestPeer(CLinuxViewerClnt::knPort);
+    QVERIFY2(mpViewer->isListening(), "port 9991 is taken");
+    QCOMPARE(mpViewer->connections(), 0);
+    // The next send connects and is delivered; the dropped one is gone.
+    mpEngine->mpViewerClient->SendCommand(int(CLinuxViewerClnt::knLoggedIn));
+    QVERIFY(mpViewer->waitForConnection());
+    QCOMPARE(mpViewer->takeBytes(4), QByteArray("\x1c\x00\x00\x00", 4));
+    QTest::qWait(50);
+    QCOMPARE(mpViewer->data(), QByteArray());
+}
+
+void TestViewerLink::postMessage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("four letters") << "anna" << QByteArray("\x17\0\0\0\x04\0\0\0anna", 12);
+    QTest::newRow("outside Latin-1") << QString::fromUtf8("j\xc3\xb6\xe2\x82\xac")
+                                     << QByteArray("\x17\0\0\0\x03\0\0\0j\xf6?", 11);
+}
+
+void TestViewerLink::postMessage()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    // One message a second: wait out the previous row's.
+    QTRY_VERIFY(!mpEngine->mbMessagePosted);
+    mpEngine->sendPostMsg(name);
+    QCOMPARE(mpViewer->takeBytes(bytes.size()), bytes);
+}
+
+void TestViewerLink::postMessageThrottled()
+{
+    QTRY_VERIFY(!mpEngine->mbMessagePosted);
+    mpEngine->sendPostMsg(QStringLiteral("one"));
+    mpEngine->sendPostMsg(QStringLiteral("two"));   // within the second: dropped
+    QCOMPARE(mpViewer->takeBytes(11), QByteArray("\x17\0\0\0\x03\0\0\0one", 11));
+    QTRY_VERIFY(!mpEngine->mbMessagePosted);
+    mpEngine->sendPostMsg(QStringLiteral("six"));
+    QCOMPARE(mpViewer->takeBytes(11), QByteArray("\x17\0\0\0\x03\0\0\0six", 11));
+    QCOMPARE(mpViewer->data(), QByteArray());
+}
+
+void TestViewerLink::answers_data()
+{
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("after");
+    QTest::addColumn<bool>("toFile");
+    QTest::newRow("26 with line end") << false << QByteArray("26\n") << true << false;
+    QTest::newRow("27") << true << QByteArray("27") << false << false;
+    QTest::newRow("blank before 27") << true << QByteArray(" 27") << true << true;
+    QTest::newRow("26 then NUL and more") << false << QByteArray("26\0xx", 5) << true << false;
+    QTest::newRow("unknown") << false << QByteArray("99 hello") << false << true;
+}
+
+void TestViewerLink::answers()
+{
+    QFETCH(bool, before);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, after);
+    QFETCH(bool, toFile);
+    const QString strFile = CLinuxViewerClnt::AnswerFilePath();
+    QFile::remove(strFile);
+    mpEngine->mbCaptureCard = before;
+    mpViewer->socket()->write(answer);
+    if (toFile) {
+        QTRY_VERIFY(QFile::exists(strFile));
+        QCOMPARE(mpEnv->readFile(QStringLiteral("config/DataFromViewerSocket.txt")), answer);
+    } else {
+        QTRY_COMPARE(mpEngine->mbCaptureCard, after);
+        QTest::qWait(50);
+        QVERIFY(!QFile::exists(strFile));
+    }
+    QCOMPARE(mpEngine->mbCaptureCard, after);
+}
+
+void TestViewerLink::roomCodeAnswerAsksDisplay()
+{
+    mpDisplay->data().clear();
+    mpViewer->socket()->write("30");
+    QCOMPARE(mpDisplay->takeUntil("showRcode|"), QByteArray("showRcode|"));
+}
+
+void TestViewerLink::answerFileStaysBounded()
+{
+    const QString strFile = CLinuxViewerClnt::AnswerFilePath();
+    QFile::remove(strFile);
+    QByteArray baLast;
+    for (int i = 0; i < 12; ++i) {
+        baLast = "answer " + QByteArray::number(i) + ' ' + QByteArray(480, 'a' + i) + '\n';
+        mpViewer->socket()->write(baLast);
+        mpViewer->socket()->flush();
+        QTRY_VERIFY(mpEnv->readFile(QStringLiteral("config/DataFromViewerSocket.txt")).endsWith(baLast));
+    }
+    const QByteArray baFile = mpEnv->readFile(QStringLiteral("config/DataFromViewerSocket.txt"));
+    QVERIFY2(baFile.size() <= 2048, QByteArray::number(baFile.size()).constData());
+    QVERIFY(baFile.endsWith(baLast));
+    QVERIFY(!baFile.contains("answer 0 "));
+}
+
+void TestViewerLink::notificationCodes_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("runningBefore");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("runningAfter");
+    QTest::newRow("card, value 1") << "-ksbCaptureCard" << "1" << true << QByteArray("\x15\0\0\0", 4) << false;
+    QTest::newRow("card, value 10") << "-ksbCaptureCard" << "10" << true << QByteArray("\x15\0\0\0", 4) << true;
+    QTest::newRow("card, no file") << "-ksbCaptureCard" << "1" << false << QByteArray("\x15\0\0\0", 4) << false;
+    QTest::newRow("picture in picture") << "-ksbPIPMode" << "0" << true << QByteArray("\x16\0\0\0", 4) << true;
+    QTest::newRow("other key") << "-ksbPause" << "1" << true << QByteArray() << true;
+}
+
+void TestViewerLink::notificationCodes()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, runningBefore);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, runningAfter);
+    mpEngine->CreateNotificationBridge();
+    QVERIFY(mpEngine->mpNotification);
+    QVERIFY(!mpEngine->mpNotification->Center());   // this build has no notification center
+    if (runningBefore)
+        mpEnv->writeConfigFile(QStringLiteral("running.txt"), "1");
+    else
+        mpEnv->removeConfigFile(QStringLiteral("running.txt"));
+    mpViewer->data().clear();
+    mpEngine->CommandForNotification(key, value);
+    if (!bytes.isEmpty())
+        QCOMPARE(mpViewer->takeBytes(bytes.size()), bytes);
+    QTest::qWait(50);
+    QCOMPARE(mpViewer->data(), QByteArray());
+    QCOMPARE(QFile::exists(mpEnv->configDir() + QStringLiteral("/running.txt")), runningAfter);
+}
+
+void TestViewerLink::hdmiCommandSwitchesThroughViewer()
+{
+    // Card 1 shown (running.txt): "off" switches it, "on" does not.
+    mpEnv->writeConfigFile(QStringLiteral("running.txt"), "1");
+    mpViewer->data().clear();
+    mpEngine->onCaptureCard1CommandRecived(true);
+    QTest::qWait(50);
+    QCOMPARE(mpViewer->data(), QByteArray());
+    mpEngine->onCaptureCard1CommandRecived(false);
+    QCOMPARE(mpViewer->takeBytes(4), QByteArray("\x15\0\0\0", 4));
+}
+
+QTEST_MAIN(TestViewerLink)
+#include "tst_viewerlink.moc"

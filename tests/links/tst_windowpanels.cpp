@@ -1,0 +1,343 @@
+// The main window's side panels, edge strip, logout animation and close
+// question on a live window under an X server of the test's own (Xvfb,
+// 1920x1080). Geometry is read back from the window and from the X server.
+#include "LinksSupport.h"
+#include "TestEnv.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QWindow>
+#include <QtTest>
+
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+int s_nFactoryCalls = 0;
+
+QWidget *makePanel(QWidget *pArea, const QString &strName)
+{
+    ++s_nFactoryCalls;
+    QWidget *pPanel = new QWidget(pArea);
+    pPanel->setObjectName(strName);
+    pPanel->setGeometry(0, 0, 544, 510);
+    return pPanel;
+}
+
+// What the X server says about the window: x, y, width, height.
+QRect xGeometry(WId nWindow)
+{
+    QProcess oInfo;
+    oInfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(nWindow)});
+    if (!oInfo.waitForFinished(5000))
+        return QRect();
+    if (oInfo.exitCode() != 0)
+        qWarning("xwininfo: %s", oInfo.readAllStandardError().constData());
+    const QString strOut = QString::fromLocal8Bit(oInfo.readAllStandardOutput());
+    auto field = [&](const char *pszName) {
+        const QRegularExpressionMatch oMatch =
+            QRegularExpression(QString::fromLatin1(pszName) + QStringLiteral(":\\s+(-?\\d+)")).match(strOut);
+        return oMatch.hasMatch() ? oMatch.captured(1).toInt() : -1;
+    };
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
+}
+
+// Smallest height the window passes through while the event loop runs.
+class HeightWatch : public QObject
+{
+public:
+    explicit HeightWatch(QWidget *pWindow) : mpWindow(pWindow) { pWindow->installEventFilter(this); reset(); }
+    ~HeightWatch() override { mpWindow->removeEventFilter(this); }
+    void reset() { mnMin = mpWindow->height(); }
+    int minimum() const { return mnMin; }
+    bool eventFilter(QObject *, QEvent *pEvent) override
+    {
+        if (pEvent->type() == QEvent::Resize)
+            mnMin = qMin(mnMin, mpWindow->height());
+        return false;
+    }
+
+private:
+    QWidget *mpWindow;
+    int mnMin = 0;
+};
+
+} // namespace
+
+class TestWindowPanels : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void firstPanelOpensWithoutClosing();
+    void samePanelButtonClosesAndReopens();
+    void switchAtOpenClosesThenOpens();
+    void switchWhileClosedOpensAtOnce();
+    void edgeStripOutAndBack();
+    void switchInStripSwapsWithoutAnimation();
+    void autoHideNotUnderPointer();
+    void logoutFromStripBackToLoginForm();
+    void freshPanelsAfterNewLogin();
+    void closeQuestionCancelThenYes();
+
+private:
+    QWidget *panel(const QString &strName) const { return mpWindow->SidePanel(strName); }
+    void afterLogin();
+
+    TestEnv *mpEnv = nullptr;
+    TestPeer *mpDisplay = nullptr;
+    CMainWindow *mpWindow = nullptr;
+};
+
+void TestWindowPanels::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    mpEnv = new TestEnv;
+    mpEnv->writeConfigFile(QStringLiteral("ipadd.txt"), "127.0.0.1\n");
+    mpEnv->writeScript(QStringLiteral("bin/killall"),
+                       "echo \"$@\" >> \"" + mpEnv->path(QStringLiteral("killall.log")).toLocal8Bit() + "\"\n");
+    mpEnv->setIniValue(QStringLiteral("programs/killall"), mpEnv->path(QStringLiteral("bin/killall")));
+    mpDisplay = new TestPeer(9984);
+    QVERIFY2(mpDisplay->isListening(), "port 9984 is taken");
+    for (const char *pszName : {"Feature_Window", "Participant_Window", "Chat_Window"}) {
+        const QString strName = QString::fromLatin1(pszName);
+        CMainWindow::RegisterSidePanel(strName, [strName](QWidget *pArea, CMainWindow *) {
+            return makePanel(pArea, strName);
+        });
+    }
+    installBuildTraits();
+    mpWindow = new CMainWindow;
+    mpWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mpWindow));
+    afterLogin();
+    mpWindow->move(300, 100);
+    QTRY_COMPARE(mpWindow->pos(), QPoint(300, 100));
+}
+
+void TestWindowPanels::cleanupTestCase()
+{
+    delete mpWindow;
+    delete mpDisplay;
+    delete mpEnv;
+}
+
+// The login form has given way to the top bar (the end of the login animation).
+void TestWindowPanels::afterLogin()
+{
+    mpWindow->animationFinished();
+    QTRY_COMPARE(mpWindow->size(), QSize(569, 86));
+}
+
+void TestWindowPanels::firstPanelOpensWithoutClosing()
+{
+    HeightWatch oWatch(mpWindow);
+    mpWindow->mcpushbtnFeature->click();
+    QCOMPARE(mpWindow->CurrentWindow(), QStringLiteral("Feature_Window"));
+    QVERIFY(panel(QStringLiteral("Feature_Window"))->isVisible());   // shown at once
+    QTRY_COMPARE(mpWindow->size(), QSize(569, 600));
+    QCOMPARE(oWatch.minimum(), 86);
+    QTRY_COMPARE(xGeometry(mpWindow->windowHandle()->winId()), QRect(300, 100, 569, 600));
+}
+
+void TestWindowPanels::samePanelButtonClosesAndReopens()
+{
+    mpWindow->mcpushbtnFeature->click();
+    QTRY_COMPARE(mpWindow->size(), QSize(569, 86));
+    QCOMPARE(mpWindow->CurrentWindow(), QStringLiteral("Feature_Window"));
+    QTRY_COMPARE(xGeometry(mpWindow->windowHandle()->winId()), QRect(300, 100, 569, 86));
+    mpWindow->mcpushbtnFeature->click();
+    QTRY_COMPARE(mpWindow->size(), QSize(569, 600));
+    QCOMPARE(mpWindow->CurrentWindow(), QStringLiteral("Feature_Window"));
+    QVERIFY(panel(QStringLiteral("Feature_Window"))->isVisible());
+}
+
+void TestWindowPanels::switchAtOpenClosesThenOpens()
+{
+    HeightWatch oWatch(mpWindow);
+    mpWindow->mcpushbtnParticipantlist->click();
+    QCOMPARE(mpWindow->CurrentWindow(), QStringLiteral("Participant_Window"));
+    QTRY_VERIFY(panel(QStringLiteral("Participant_Window"))->isVisible());
+    QVERIFY(!panel(QStringLiteral("Feature_Window"))->isVisible());
+    QTRY_COMPARE(mpWindow->size(), QSize(569, 600));
+    QCOMPARE(oWatch.minimum(), 86);   // it closed to the bar in between
+}
+
+void TestWindowPanels::switchWhileClosedOpensAtOnce()
+{
+    mpWindow->mcpushbtnParticipantlist->click();
+    QTRY_COMPARE(mpWindow->size(), QSize(569, 86));
+    HeightWatch oWatch(mpWindow);
+    mpWindow->OnChatClicked(true);
+    QVERIFY(panel(QStringLiteral("Chat_Window"))->isVisible());
+    QVERIFY(!panel(QStringLiteral("Participant_Window"))->isVisible());
+    QTRY_COMPARE(mpWindow->size(), QSize(569, 600));
+    QCOMPARE(oWatch.minimum(), 86);
+}
+
+void TestWindowPanels::edgeStripOutAndBack()
+{
+    mpWindow->mbuttonNUVLogo->click();
+    QTRY_COMPARE(mpWindow->geometry(), QRect(1900, 100, 20, 86));
+    QVERIFY(mpWindow->windowFlags() & Qt::WindowStaysOnTopHint);
+    QTRY_COMPARE(xGeometry(mpWindow->windowHandle()->winId()), QRect(1900, 100, 20, 86));
+    QCOMPARE(mpWindow->CurrentWindow(), QStringLiteral("Chat_Window"));   // cut off, still current
+
+    mpWindow->mbuttonNUVLogo->click();
+    QTRY_COMPARE(mpWindow->geometry(), QRect(300, 100, 569, 86));
+    QVERIFY(!(mpWindow->windowFlags() & Qt::WindowStaysOnTopHint));
+    QTRY_COMPARE(xGeometry(mpWindow->windowHandle()->winId()), QRect(300, 100, 569, 86));
+}
+
+void TestWindowPanels::switchInStripSwapsWithoutAnimation()
+{
+    mpWindow->onSlotMinimizeClicked(true);
+    QTRY_COMPARE(mpWindow->geometry(), QRect(1900, 100, 20, 86));
+    HeightWatch oWatch(mpWindow);
+    mpWindow->onSlotFeatureClicked(true);
+    QCOMPARE(mpWindow->CurrentWindow(), QStringLiteral("Feature_Window"));
+    QVERIFY(!panel(QStringLiteral("Chat_Window"))->isVisibleTo(mpWindow));
+    QVERIFY(panel(QStringLiteral("Feature_Window"))->isVisibleTo(mpWindow));
+    QTest::qWait(400);
+    QCOMPARE(mpWindow->geometry(), QRect(1900, 100, 20, 86));
+    QCOMPARE(oWatch.minimum(), 86);
+    mpWindow->onSlotNUVLogoClicked(true);
+    QTRY_COMPARE(mpWindow->geometry(), QRect(300, 100, 569, 86));
+}
+
+void TestWindowPanels::autoHideNotUnderPointer()
+{
+    QCursor::setPos(mpWindow->mapToGlobal(QPoint(300, 40)));
+    QTRY_VERIFY(mpWindow->testAttribute(Qt::WA_UnderMouse));
+    mpWindow->AnimationOnDisplay();
+    QTest::qWait(700);
+    QCOMPARE(mpWindow->geometry(), QRect(300, 100, 569, 86));
+
+    QCursor::setPos(QPoint(100, 900));
+    QTRY_VERIFY(!mpWindow->testAttribute(Qt::WA_UnderMouse));
+    mpWindow->AnimationOnDisplay();
+    QTRY_COMPARE(mpWindow->geometry(), QRect(1900, 100, 20, 86));
+}
+
+void TestWindowPanels::logoutFromStripBackToLoginForm()
+{
+    QCOMPARE(mpWindow->width(), 20);
+    QPointer<QWidget> pFeature = panel(QStringLiteral("Feature_Window"));
+    QPointer<QWidget> pChat = panel(QStringLiteral("Chat_Window"));
+    QVERIFY(pFeature && pChat);
+    HeightWatch oWatch(mpWindow);
+    mpWindow->LogOutAnimation();
+    QVERIFY(!pFeature && !pChat);   // deleted at once
+    QCOMPARE(mpWindow->SidePanelCount(), 0);
+    QCOMPARE(mpWindow->CurrentWindow(), QString());
+    // Back to x 300 (700 ms), down to 0 px from 600, up to the 400 px form.
+    QTRY_VERIFY_WITH_TIMEOUT(mpWindow->geometry() == QRect(300, 100, 569, 400), 5000);
+    QVERIFY(oWatch.minimum() <= 10);
+    QVERIFY(!mpWindow->mwidgetLogin->isHidden());
+    QVERIFY(mpWindow->mWidgetAfterLogin->isHidden());
+    QTRY_COMPARE(xGeometry(mpWindow->windowHandle()->winId()), QRect(300, 100, 569, 400));
+}
+
+void TestWindowPanels::freshPanelsAfterNewLogin()
+{
+    afterLogin();
+    const int nCalls = s_nFactoryCalls;
+    mpWindow->mcpushbtnFeature->click();
+    QCOMPARE(s_nFactoryCalls, nCalls + 1);
+    QTRY_COMPARE(mpWindow->size(), QSize(569, 600));
+}
+
+void TestWindowPanels::closeQuestionCancelThenYes()
+{
+    QFile::remove(mpEnv->path(QStringLiteral("killall.log")));
+    QString strText;
+    QMessageBox::StandardButton eAnswer = QMessageBox::Cancel;
+    QTimer oAnswer;
+    connect(&oAnswer, &QTimer::timeout, this, [&] {
+        for (QWidget *pWidget : QApplication::topLevelWidgets()) {
+            QMessageBox *pBox = qobject_cast<QMessageBox *>(pWidget);
+            if (pBox && pBox->isVisible() && pBox->objectName() == QLatin1String("CloseQuestion")) {
+                strText = pBox->text();
+                pBox->button(eAnswer)->click();
+                return;
+            }
+        }
+    });
+    oAnswer.start(20);
+    mpWindow->onSlotCloseBtnClicked(true);
+    QCOMPARE(strText, QStringLiteral("This will end the current running session. Do you want to reset?"));
+    QVERIFY(mpWindow->isVisible());
+    QVERIFY(!QFile::exists(mpEnv->path(QStringLiteral("killall.log"))));
+
+    strText.clear();
+    eAnswer = QMessageBox::Yes;
+    mpWindow->mcpushbtnclose->click();
+    QVERIFY(!strText.isEmpty());
+    QVERIFY(!mpWindow->isVisible());
+    QCOMPARE(mpEnv->readFile(QStringLiteral("killall.log")), QByteArray("-9 Stream\n-9 NUVViewer\n"));
+}
+
+// An X server of the test's own, started before the application: Xvfb
+// picks a free display and reports it on a pipe once it is ready.
+static pid_t startXvfb(QByteArray *pbaDisplay)
+{
+    int aPipe[2];
+    if (pipe(aPipe) != 0)
+        return -1;
+    const pid_t nPid = fork();
+    if (nPid == 0) {
+        close(aPipe[0]);
+        const QByteArray baFd = QByteArray::number(aPipe[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", baFd.constData(), "-screen", "0", "1920x1080x24", "-nolisten",
+               "tcp", "-noreset", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(aPipe[1]);
+    QByteArray baNumber;
+    pollfd oPoll{aPipe[0], POLLIN, 0};
+    while (!baNumber.contains('\n') && poll(&oPoll, 1, 10000) > 0) {
+        char aBuffer[16];
+        const ssize_t nRead = read(aPipe[0], aBuffer, sizeof aBuffer);
+        if (nRead <= 0)
+            break;
+        baNumber.append(aBuffer, int(nRead));
+    }
+    close(aPipe[0]);
+    if (!baNumber.contains('\n')) {
+        kill(nPid, SIGTERM);
+        waitpid(nPid, nullptr, 0);
+        return -1;
+    }
+    *pbaDisplay = ':' + baNumber.trimmed();
+    return nPid;
+}
+
+int main(int argc, char **argv)
+{
+    QByteArray baDisplay;
+    const pid_t nXvfb = startXvfb(&baDisplay);
+    if (nXvfb < 0) {
+        fprintf(stderr, "could not start Xvfb\n");
+        return 1;
+    }
+    qputenv("DISPLAY", baDisplay);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int nResult;
+    {
+        QApplication oApp(argc, argv);
+        TestWindowPanels oTest;
+        nResult = QTest::qExec(&oTest, argc, argv);
+    }
+    kill(nXvfb, SIGTERM);
+    waitpid(nXvfb, nullptr, 0);
+    return nResult;
+}
+
+#include "tst_windowpanels.moc"

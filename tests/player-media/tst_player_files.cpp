@@ -1,0 +1,183 @@
+// NUVPlayer playing participants' media files: the real program under its
+// own X server, clips served by a real FTP server on the relay port 9954.
+#include "PlayerPeers.h"
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QtTest>
+
+namespace {
+const QByteArray kClipA = "ftp://127.0.0.1:9954/clipA.mp4";
+const QByteArray kClipB = "ftp://127.0.0.1:9954/clipB.mp4";
+const QByteArray kShort = "ftp://127.0.0.1:9954/short.mp4";
+}
+
+class TestPlayerFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestEnv moEnv;
+    FtpPeer moFtp;
+
+    bool waitIdle(CommandPeer &oPeer)
+    {
+        return oPeer.waitFor([&]() { return oPeer.ask("getPlS", "getPlS|") == "getPlS|0"; }, 10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(!moEnv.startXvfb().isEmpty());
+        const QString strMedia = moEnv.path(QStringLiteral("media"));
+        QDir().mkpath(strMedia);
+        QVERIFY(makeClip(strMedia + QStringLiteral("/clipA.mp4"), 30));
+        QVERIFY(makeClip(strMedia + QStringLiteral("/clipB.mp4"), 30));
+        QVERIFY(makeClip(strMedia + QStringLiteral("/short.mp4"), 2));
+        moEnv.writeConfigFile(QStringLiteral("enabllog.txt"));
+        QVERIFY(moFtp.start(strMedia));
+        QProcess *pPlayer = moEnv.startProgram(QStringLiteral("NUVPlayer"));
+        QVERIFY(pPlayer->state() == QProcess::Running);
+        QVERIFY(TestEnv::waitForPort(9984, 15000));
+    }
+
+    // Only the addresses a participant's file relay makes are played.
+    void refusedLocations_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("file") << QStringList{QStringLiteral("file:///etc/passwd")};
+        QTest::newRow("plain path") << QStringList{QStringLiteral("/etc/passwd")};
+        QTest::newRow("http") << QStringList{QStringLiteral("http://127.0.0.1:9954/clipA.mp4")};
+        QTest::newRow("other port") << QStringList{QStringLiteral("ftp://127.0.0.1:21/clipA.mp4")};
+        QTest::newRow("user in address") << QStringList{QStringLiteral("ftp://me:pw@127.0.0.1:9954/clipA.mp4")};
+        QTest::newRow("no file name") << QStringList{QStringLiteral("ftp://127.0.0.1:9954/")};
+        QTest::newRow("one bad of two") << QStringList{QString::fromLatin1(kClipA), QStringLiteral("file:///etc/hosts")};
+    }
+    void refusedLocations()
+    {
+        QFETCH(QStringList, files);
+        CommandPeer oPeer;
+        QVERIFY(oPeer.open());
+        oPeer.send(playRecord(14, files));
+        QVERIFY(oPeer.waitFor([&]() { return !oPeer.all().isEmpty(); }, 5000));
+        QCOMPARE(oPeer.all(), QByteArray("-1"));
+        QCOMPARE(oPeer.ask("getPlS", "getPlS|"), QByteArray("getPlS|0"));
+        // Refused records do not block the next file play.
+        QVERIFY(!oPeer.all().contains("-4|"));
+    }
+
+    void playPauseSeekSkipStop()
+    {
+        CommandPeer oObserver, oRequester, oOther;
+        QVERIFY(oObserver.open());
+        QVERIFY(oRequester.open());
+        QVERIFY(oOther.open());
+
+        oRequester.send(playRecord(14, {QString::fromLatin1(kClipA), QString::fromLatin1(kClipB)}));
+        // The item that plays goes to every connection; positions only to the requester.
+        QVERIFY(oObserver.waitFor([&]() { return oObserver.all().contains("-3|" + kClipA); }, 15000));
+        QVERIFY(oRequester.waitFor([&]() { return oRequester.positions().size() >= 3; }, 15000));
+        QVERIFY(oRequester.all().startsWith("-3|" + kClipA));
+        QVERIFY(oObserver.positions().isEmpty());
+        QCOMPARE(oOther.ask("getPlS", "getPlS|"), QByteArray("getPlS|1"));
+
+        // A second file play while this one runs: exactly "-4|" to that client only.
+        oOther.clear();
+        oOther.send(playRecord(14, {QString::fromLatin1(kClipB)}));
+        QVERIFY(oOther.waitFor([&]() { return !oOther.all().isEmpty(); }, 5000));
+        QTest::qWait(300);
+        QCOMPARE(oOther.all(), QByteArray("-4|"));
+        QVERIFY(!oObserver.all().contains("-4|"));
+
+        // Pause: the positions stop; resume: they come again.
+        oRequester.send(playRecord(8));
+        QVERIFY(oRequester.waitFor([&]() {
+            const int n = oRequester.positions().size();
+            QTest::qWait(1200);
+            return oRequester.positions().size() == n;
+        }, 10000));
+        const int nPaused = oRequester.positions().size();
+        oRequester.send(playRecord(8));   // pausing a paused play changes nothing
+        // One read is one command: a sender waits between its records.
+        QTest::qWait(300);
+        QCOMPARE(oRequester.positions().size(), nPaused);
+        oRequester.send(playRecord(9));
+        QVERIFY(oRequester.waitFor([&]() { return oRequester.positions().size() >= nPaused + 2; }, 10000));
+
+        // Seek to 60 %, then a tenth back and a tenth forward.
+        oRequester.send(playRecord(22, {}, 60));
+        QVERIFY(oRequester.waitFor([&]() { return !oRequester.positions().isEmpty() &&
+                                                  oRequester.positions().last() >= 0.58; }, 10000));
+        const double fAfterSeek = oRequester.positions().last();
+        QVERIFY(fAfterSeek < 0.8);
+        oRequester.send(playRecord(21));
+        QVERIFY(oRequester.waitFor([&]() { return oRequester.positions().last() < fAfterSeek - 0.05; }, 10000));
+        const double fAfterRewind = oRequester.positions().last();
+        oRequester.send(playRecord(20));
+        QVERIFY(oRequester.waitFor([&]() { return oRequester.positions().last() > fAfterRewind + 0.07; }, 10000));
+
+        // Next and previous item of the list, told to every connection.
+        oObserver.clear();
+        oRequester.send(playRecord(10));
+        QVERIFY(oObserver.waitFor([&]() { return oObserver.all().contains("-3|" + kClipB); }, 15000));
+        oObserver.clear();
+        oRequester.send(playRecord(11));
+        QVERIFY(oObserver.waitFor([&]() { return oObserver.all().contains("-3|" + kClipA); }, 15000));
+
+        // Stop: "-1" to every connection, and nothing plays.
+        oObserver.clear();
+        oRequester.send(playRecord(12));
+        QVERIFY(oObserver.waitFor([&]() { return oObserver.all().contains("-1"); }, 10000));
+        QVERIFY(waitIdle(oObserver));
+
+        // After a stop the next file play is taken again.
+        oOther.clear();
+        oOther.send(playRecord(14, {QString::fromLatin1(kShort)}));
+        QVERIFY(oOther.waitFor([&]() { return oOther.all().contains("-3|" + kShort); }, 15000));
+        // The end of the list stops the play by itself.
+        QVERIFY(oOther.waitFor([&]() { return oOther.all().endsWith("-1"); }, 30000));
+        QVERIFY(waitIdle(oObserver));
+    }
+
+    // A requester that goes away stops its play; the others are told.
+    void requesterGoneStopsPlay()
+    {
+        CommandPeer oObserver;
+        QVERIFY(oObserver.open());
+        {
+            CommandPeer oRequester;
+            QVERIFY(oRequester.open());
+            oRequester.send(playRecord(14, {QString::fromLatin1(kClipA)}));
+            QVERIFY(oRequester.waitFor([&]() { return oRequester.positions().size() >= 2; }, 15000));
+            oObserver.clear();
+            oRequester.close();
+        }
+        QVERIFY(oObserver.waitFor([&]() { return oObserver.all().contains("-1"); }, 10000));
+        QVERIFY(waitIdle(oObserver));
+        // The play request of the next client binds its own connection.
+        CommandPeer oNext;
+        QVERIFY(oNext.open());
+        oNext.send(playRecord(14, {QString::fromLatin1(kClipB)}));
+        QVERIFY(oNext.waitFor([&]() { return oNext.positions().size() >= 2; }, 15000));
+        QVERIFY(oObserver.positions().isEmpty());
+        oNext.send(playRecord(12));
+        QVERIFY(waitIdle(oObserver));
+    }
+
+    // Codes that mean nothing to the player change nothing and get no reply.
+    void idleCodes()
+    {
+        CommandPeer oPeer;
+        QVERIFY(oPeer.open());
+        for (int nCode : {0, 1, 2, 3, 4, 6, 7, 15, 16, 17, 18, 99, 12})
+            oPeer.send(playRecord(nCode)), QTest::qWait(100);
+        QTest::qWait(500);
+        QVERIFY(oPeer.all().isEmpty());
+        QCOMPARE(oPeer.ask("getPlS", "getPlS|"), QByteArray("getPlS|0"));
+        // The stream player's trace lines reached the log.
+        QVERIFY(moEnv.readFile(QStringLiteral("Tessalolog/PlayerLog.txt")).contains("Coming to stop media. "));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlayerFiles)
+#include "tst_player_files.moc"

@@ -1,0 +1,90 @@
+#ifndef PLAYERCLIENT_H
+#define PLAYERCLIENT_H
+
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTest>
+#include <QThread>
+
+#include <sys/socket.h>
+
+// A client of the display command protocol on 127.0.0.1:9984 for tests that
+// run the real NUVPlayer.
+class PlayerClient
+{
+public:
+    explicit PlayerClient(const QString &strLocal = QString())
+    {
+        if (!strLocal.isEmpty())
+            mcSocket.bind(QHostAddress(strLocal));
+        mcSocket.connectToHost(QStringLiteral("127.0.0.1"), 9984);
+        mcSocket.waitForConnected(3000);
+    }
+
+    bool isConnected() const { return mcSocket.state() == QAbstractSocket::ConnectedState; }
+    QTcpSocket &socket() { return mcSocket; }
+
+    void send(const QByteArray &baData)
+    {
+        mcSocket.write(baData);
+        mcSocket.waitForBytesWritten(3000);
+    }
+
+    // Everything that arrives until nothing more comes for nQuietMs, or
+    // nothing at all within nFirstMs.
+    QByteArray receive(int nFirstMs = 3000, int nQuietMs = 150)
+    {
+        QByteArray baReply = mcSocket.readAll();
+        QElapsedTimer oTimer;
+        oTimer.start();
+        while (oTimer.elapsed() < 15000) {
+            if (!mcSocket.waitForReadyRead(baReply.isEmpty() ? nFirstMs : nQuietMs))
+                break;
+            baReply += mcSocket.readAll();
+        }
+        return baReply;
+    }
+
+    QByteArray ask(const QByteArray &baData, int nFirstMs = 3000)
+    {
+        send(baData);
+        return receive(nFirstMs);
+    }
+
+    // Closes with a reset instead of an orderly close.
+    void reset()
+    {
+        struct linger oLinger = {1, 0};
+        ::setsockopt(int(mcSocket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &oLinger, sizeof oLinger);
+        mcSocket.abort();
+    }
+
+private:
+    QTcpSocket mcSocket;
+};
+
+// Counts the open file descriptors of a process.
+inline int openDescriptors(qint64 nPid)
+{
+    return QDir(QStringLiteral("/proc/%1/fd").arg(nPid)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
+}
+
+// Counts the TCP sockets of a process (entries of /proc/<pid>/fd that are sockets).
+inline int openSockets(qint64 nPid)
+{
+    int nCount = 0;
+    const QString strDir = QStringLiteral("/proc/%1/fd").arg(nPid);
+    const QStringList lstFds = QDir(strDir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
+    for (const QString &strFd : lstFds) {
+        if (QFile::symLinkTarget(strDir + QLatin1Char('/') + strFd).contains(QLatin1String("socket:")))
+            ++nCount;
+    }
+    return nCount;
+}
+
+#endif

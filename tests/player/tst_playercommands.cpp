@@ -1,0 +1,443 @@
+// The real NUVPlayer under an X server of its own, driven over its command
+// port 9984: replies, volume through a recording amixer, the locked-screen
+// notice, the trace log switch, the pointer client copies, and hostile input.
+
+#include "TestEnv.h"
+#include "playerclient.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTest>
+
+class tst_PlayerCommands : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestEnv mcEnv;
+    QProcess *mpPlayer = nullptr;
+    QString mstrMixerRecord;
+    QString mstrPointerRecord;
+
+    int acceptedCount() const
+    {
+        return QString::fromUtf8(mcEnv.readFile(QStringLiteral("Tessalolog/PlayerLog.txt")))
+            .count(QStringLiteral("coming to accept commands"));
+    }
+
+    // Sends a command that has no reply and waits until the program has
+    // done it: its trace line shows that it is being handled, and since the
+    // program serves one text at a time, the answer to a question on another
+    // connection comes only once it is done.
+    void settle(PlayerClient &oClient, const QByteArray &baCommand)
+    {
+        const int nBefore = acceptedCount();
+        oClient.send(baCommand);
+        QTRY_VERIFY_WITH_TIMEOUT(acceptedCount() > nBefore, 5000);
+        PlayerClient oMarker;
+        QCOMPARE(oMarker.ask("getPlS"), QByteArray("getPlS|0"));
+    }
+
+    QList<QStringList> mixerRuns() const
+    {
+        QList<QStringList> lstRuns;
+        QStringList lstCurrent;
+        const QStringList lstLines = QString::fromUtf8(mcEnv.readFile(QStringLiteral("amixer.rec")))
+                                         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &strLine : lstLines) {
+            if (strLine == QLatin1String("--")) {
+                lstRuns << lstCurrent;
+                lstCurrent.clear();
+            } else {
+                lstCurrent << strLine;
+            }
+        }
+        return lstRuns;
+    }
+
+    // PIDs of the processes that run the given script copy.
+    static QList<qint64> runningCopies(const QString &strCopy)
+    {
+        QList<qint64> lstPids;
+        const QStringList lstEntries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &strEntry : lstEntries) {
+            bool bNumber = false;
+            const qint64 nPid = strEntry.toLongLong(&bNumber);
+            if (!bNumber)
+                continue;
+            QFile oCmd(QStringLiteral("/proc/%1/cmdline").arg(nPid));
+            if (!oCmd.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> lstArgv = oCmd.readAll().split('\0');
+            if (lstArgv.size() > 1 && lstArgv.at(1) == strCopy.toLocal8Bit())
+                lstPids << nPid;
+        }
+        return lstPids;
+    }
+
+    bool lockWindowViewable()
+    {
+        QProcess oInfo;
+        oInfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), mcEnv.display(), QStringLiteral("-root"),
+                                                 QStringLiteral("-tree")});
+        oInfo.waitForFinished(5000);
+        const QString strTree = QString::fromUtf8(oInfo.readAllStandardOutput());
+        static const QRegularExpression sRe(
+            QStringLiteral("(0x[0-9a-f]+) \"NUV Player\": \\(\"NUVPlayer\" \"NUV Player\"\\)\\s+1920x1080\\+0\\+0"));
+        QRegularExpressionMatchIterator it = sRe.globalMatch(strTree);
+        while (it.hasNext()) {
+            const QString strId = it.next().captured(1);
+            QProcess oWin;
+            oWin.start(QStringLiteral("xwininfo"),
+                       {QStringLiteral("-display"), mcEnv.display(), QStringLiteral("-id"), strId});
+            oWin.waitForFinished(5000);
+            if (oWin.readAllStandardOutput().contains("Map State: IsViewable"))
+                return true;
+        }
+        return false;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!mcEnv.startXvfb().isEmpty(), "Xvfb did not start");
+        // Never the shared unit database: a scratch one, or none at all.
+        if (mcEnv.createScratchDatabase().isEmpty())
+            mcEnv.setIniValue(QStringLiteral("database/name"), QStringLiteral("ksb_absent_for_test"));
+        mcEnv.setIniValue(QStringLiteral("xmpp/port"), QStringLiteral("1"));
+
+        mstrMixerRecord = mcEnv.path(QStringLiteral("amixer.rec"));
+        const QString strMixer = mcEnv.writeScript(
+            QStringLiteral("bin/amixer"),
+            QByteArray("for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '") + mstrMixerRecord.toUtf8()
+                + "'\necho -- >> '" + mstrMixerRecord.toUtf8() + "'\n");
+        mstrPointerRecord = mcEnv.path(QStringLiteral("pointer.rec"));
+        const QString strPointer = mcEnv.writeScript(
+            QStringLiteral("bin/synergyc"),
+            QByteArray("printf '%s\\n' \"$0\" \"$@\" -- >> '") + mstrPointerRecord.toUtf8()
+                + "'\nwhile :; do sleep 1; done\n");
+        mcEnv.setIniValue(QStringLiteral("programs/amixer"), strMixer);
+        mcEnv.setIniValue(QStringLiteral("programs/synergyc"), strPointer);
+        QDir().mkpath(mcEnv.configDir() + QStringLiteral("/mouse"));
+        mcEnv.writeConfigFile(QStringLiteral("enabllog.txt"));
+        mcEnv.writeConfigFile(QStringLiteral("audiolevel.txt"), "50");
+        mcEnv.writeConfigFile(QStringLiteral("UnSetDisplayConf.sh"), "exit 0\n");
+
+        mpPlayer = mcEnv.startProgram(QStringLiteral("NUVPlayer"));
+        QVERIFY(mpPlayer->state() == QProcess::Running);
+        QVERIFY2(TestEnv::waitForPort(9984), "NUVPlayer does not listen on 9984");
+    }
+
+    void replies_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("getPlS") << QByteArray("getPlS") << QByteArray("getPlS|0");
+        QTest::newRow("getPlS blanks and line end") << QByteArray("  getPlS \r\n") << QByteArray("getPlS|0");
+        QTest::newRow("getPlS NUL then junk") << QByteArray("getPlS\0junk|getVol|", 19) << QByteArray("getPlS|0");
+        QTest::newRow("two getPlS in one read") << QByteArray("getPlSgetPlS") << QByteArray("getPlS|0");
+        QTest::newRow("GETPLS") << QByteArray("GETPLS") << QByteArray();
+        QTest::newRow("getplS") << QByteArray("getplS") << QByteArray();
+        QTest::newRow("getVol|") << QByteArray("getVol|") << QByteArray("getVol|50");
+        QTest::newRow("getVol tag") << QByteArray("getVol|17") << QByteArray("getVol|50|17");
+        QTest::newRow("getVol blank tag") << QByteArray("getVol| ") << QByteArray("getVol|50");
+        QTest::newRow("getVol tag with blanks kept") << QByteArray("getVol| 7 |x") << QByteArray("getVol|50| 7 ");
+        QTest::newRow("getVol without bar") << QByteArray("getVol") << QByteArray();
+        QTest::newRow("getRcode") << QByteArray("getRcode|") << QByteArray();
+        QTest::newRow("showRcode") << QByteArray("showRcode|") << QByteArray();
+        QTest::newRow("HideAll") << QByteArray("<HideAll>") << QByteArray();
+        QTest::newRow("ShowAll") << QByteArray("<ShowAll>") << QByteArray();
+        QTest::newRow("unknown word") << QByteArray("hello|world") << QByteArray();
+        QTest::newRow("startM without fields") << QByteArray("startM") << QByteArray();
+        QTest::newRow("play record") << QByteArray("<Play><Commands><Operation>0</Operation></Commands></Play>")
+                                     << QByteArray();
+        QTest::newRow("non-ASCII") << QByteArray("g\xc3\xa9tPlS") << QByteArray();
+    }
+
+    void replies()
+    {
+        QFETCH(QByteArray, command);
+        QFETCH(QByteArray, reply);
+        PlayerClient oClient;
+        QVERIFY(oClient.isConnected());
+        QCOMPARE(oClient.ask(command, reply.isEmpty() ? 600 : 3000), reply);
+        // The connection stays open for the next command.
+        QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
+    }
+
+    void volume_data()
+    {
+        QTest::addColumn<QByteArray>("card");       // content of audiocard.txt; null: no file
+        QTest::addColumn<bool>("levelFile");        // audiolevel.txt exists beforehand
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QString>("mixerArgs");     // "" when amixer must not run
+        QTest::addColumn<QByteArray>("stored");     // audiolevel.txt afterwards (null: absent)
+        QTest::addColumn<QByteArray>("getVol");
+
+        QTest::newRow("card 1") << QByteArray("1\n") << true << QByteArray("setVol|75")
+                                << "-c 1 -q set Master 75%" << QByteArray("75%") << QByteArray("getVol|75");
+        QTest::newRow("card 0") << QByteArray("0") << true << QByteArray("setVol|75")
+                                << "-q set Master 75%" << QByteArray("75%") << QByteArray("getVol|75");
+        QTest::newRow("card no number") << QByteArray("abc") << true << QByteArray("setVol|60")
+                                        << "-q set Master 60%" << QByteArray("60%") << QByteArray("getVol|60");
+        QTest::newRow("no card file") << QByteArray() << true << QByteArray("setVol|40") << QString()
+                                      << QByteArray("40%") << QByteArray("getVol|40");
+        QTest::newRow("fraction") << QByteArray("2") << true << QByteArray("setVol|37.5")
+                                  << "-c 2 -q set Master 37.5%" << QByteArray("37.5%") << QByteArray("getVol|0");
+        QTest::newRow("above 100") << QByteArray("0") << true << QByteArray("setVol|150")
+                                   << "-q set Master 100%" << QByteArray("100%") << QByteArray("getVol|100");
+        QTest::newRow("below 0") << QByteArray("0") << true << QByteArray("setVol|-5")
+                                 << "-q set Master 0%" << QByteArray("0%") << QByteArray("getVol|0");
+        QTest::newRow("joined commands ignored") << QByteArray("0") << true << QByteArray("setVol|50getVol|")
+                                                 << QString() << QByteArray("33") << QByteArray("getVol|33");
+        QTest::newRow("letters ignored") << QByteArray("0") << true << QByteArray("setVol|abc") << QString()
+                                         << QByteArray("33") << QByteArray("getVol|33");
+        QTest::newRow("nan ignored") << QByteArray("0") << true << QByteArray("setVol|nan") << QString()
+                                     << QByteArray("33") << QByteArray("getVol|33");
+        QTest::newRow("shell text stays one argument") << QByteArray("0") << true << QByteArray("setVol|5;touch x")
+                                                       << QString() << QByteArray("33") << QByteArray("getVol|33");
+        QTest::newRow("no level file") << QByteArray("0") << false << QByteArray("setVol|20")
+                                       << "-q set Master 20%" << QByteArray() << QByteArray("getVol|0");
+    }
+
+    void volume()
+    {
+        QFETCH(QByteArray, card);
+        QFETCH(bool, levelFile);
+        QFETCH(QByteArray, command);
+        QFETCH(QString, mixerArgs);
+        QFETCH(QByteArray, stored);
+        QFETCH(QByteArray, getVol);
+
+        if (card.isNull())
+            mcEnv.removeConfigFile(QStringLiteral("audiocard.txt"));
+        else
+            mcEnv.writeConfigFile(QStringLiteral("audiocard.txt"), card);
+        if (levelFile)
+            mcEnv.writeConfigFile(QStringLiteral("audiolevel.txt"), "33");
+        else
+            mcEnv.removeConfigFile(QStringLiteral("audiolevel.txt"));
+        QFile::remove(mstrMixerRecord);
+
+        PlayerClient oClient;
+        settle(oClient, command);
+        const QList<QStringList> lstRuns = mixerRuns();
+        if (mixerArgs.isEmpty()) {
+            QVERIFY(lstRuns.isEmpty());
+        } else {
+            QCOMPARE(lstRuns.size(), 1);
+            QCOMPARE(lstRuns.first(), mixerArgs.split(QLatin1Char(' ')));
+        }
+        const QString strLevel = mcEnv.configDir() + QStringLiteral("/audiolevel.txt");
+        QCOMPARE(QFileInfo::exists(strLevel), !stored.isNull());
+        if (!stored.isNull())
+            QCOMPARE(mcEnv.readFile(QStringLiteral("config/audiolevel.txt")), stored);
+        QCOMPARE(oClient.ask("getVol|"), getVol);
+        QVERIFY(!QFileInfo::exists(mcEnv.home() + QStringLiteral("/x")));
+    }
+
+    void volumeFileForms_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("plain") << QByteArray("80") << QByteArray("getVol|80");
+        QTest::newRow("per cent with blanks") << QByteArray(" 80% \n") << QByteArray("getVol|80");
+        QTest::newRow("fraction") << QByteArray("37.5%") << QByteArray("getVol|0");
+        QTest::newRow("empty") << QByteArray("") << QByteArray("getVol|0");
+    }
+
+    void volumeFileForms()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, reply);
+        mcEnv.writeConfigFile(QStringLiteral("audiolevel.txt"), content);
+        PlayerClient oClient;
+        QCOMPARE(oClient.ask("getVol|"), reply);
+    }
+
+    void lockNotice()
+    {
+        mcEnv.writeConfigFile(QStringLiteral("audiolevel.txt"), "50");
+        PlayerClient oClient;
+        QVERIFY(!lockWindowViewable());
+        oClient.send("scrlock");
+        QTRY_VERIFY_WITH_TIMEOUT(lockWindowViewable(), 5000);
+        // Any text without the word takes it down; the text is still served.
+        QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
+        QTRY_VERIFY_WITH_TIMEOUT(!lockWindowViewable(), 5000);
+        // The word anywhere shows it, and the text goes on to its handler.
+        QCOMPARE(oClient.ask("getVol|scrlock"), QByteArray("getVol|50|scrlock"));
+        QTRY_VERIFY_WITH_TIMEOUT(lockWindowViewable(), 5000);
+        settle(oClient, "nothing");
+        QTRY_VERIFY_WITH_TIMEOUT(!lockWindowViewable(), 5000);
+    }
+
+    void traceLogFollowsFlag()
+    {
+        const QString strLog = QStringLiteral("Tessalolog/PlayerLog.txt");
+        mcEnv.removeConfigFile(QStringLiteral("enabllog.txt"));
+        QFile::remove(mcEnv.path(strLog));
+        PlayerClient oClient;
+        QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
+        QVERIFY(!QFileInfo::exists(mcEnv.path(strLog)));
+
+        mcEnv.writeConfigFile(QStringLiteral("enabllog.txt"));
+        QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
+        QCOMPARE(mcEnv.readFile(strLog), QByteArray("coming to accept commands"));
+        QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
+        QCOMPARE(mcEnv.readFile(strLog), QByteArray("coming to accept commandscoming to accept commands"));
+
+        mcEnv.removeConfigFile(QStringLiteral("enabllog.txt"));
+        QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
+        QCOMPARE(acceptedCount(), 2);
+        mcEnv.writeConfigFile(QStringLiteral("enabllog.txt"));
+    }
+
+    void pointerClient()
+    {
+        QFile::remove(mstrPointerRecord);
+        const QString strUser = QStringLiteral("guest one");
+        const QString strCopy = mcEnv.configDir() + QStringLiteral("/mouse/") + strUser;
+        PlayerClient oClient;
+        settle(oClient, "startM|guest one|127.0.0.1");
+        QVERIFY(QFileInfo(strCopy).isExecutable());
+        QTRY_VERIFY_WITH_TIMEOUT(!runningCopies(strCopy).isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(mstrPointerRecord), 5000);
+        const QStringList lstArgs = QString::fromUtf8(mcEnv.readFile(QStringLiteral("pointer.rec")))
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lstArgs, QStringList({strCopy, QStringLiteral("-n"), QStringLiteral("tessaloadmin"),
+                                       QStringLiteral("-d"), QStringLiteral("FATAL"),
+                                       QStringLiteral("127.0.0.1:9991"), QStringLiteral("--")}));
+
+        // The stop ends it whatever address it names; the copy stays.
+        settle(oClient, "stopM|guest one|10.1.2.3");
+        QTRY_VERIFY_WITH_TIMEOUT(runningCopies(strCopy).isEmpty(), 5000);
+        QVERIFY(QFileInfo::exists(strCopy));
+    }
+
+    void pointerRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::newRow("empty name") << QByteArray("startM||127.0.0.1");
+        QTest::newRow("dot") << QByteArray("startM|.|127.0.0.1");
+        QTest::newRow("dot dot") << QByteArray("startM|..|127.0.0.1");
+        QTest::newRow("slash") << QByteArray("startM|../bin|127.0.0.1");
+        QTest::newRow("tab") << QByteArray("startM|a\tb|127.0.0.1");
+        QTest::newRow("quote") << QByteArray("startM|a'b|127.0.0.1");
+        QTest::newRow("another address") << QByteArray("startM|mallory|10.9.9.9");
+        QTest::newRow("address with port") << QByteArray("startM|mallory|127.0.0.1:80");
+        QTest::newRow("too long") << QByteArray("startM|") + QByteArray(200, 'a') + "|127.0.0.1";
+    }
+
+    void pointerRefusals()
+    {
+        QFETCH(QByteArray, command);
+        QFile::remove(mstrPointerRecord);
+        const QStringList lstBefore = QDir(mcEnv.configDir() + QStringLiteral("/mouse")).entryList(QDir::Files);
+        PlayerClient oClient;
+        settle(oClient, command);
+        QCOMPARE(QDir(mcEnv.configDir() + QStringLiteral("/mouse")).entryList(QDir::Files), lstBefore);
+        QVERIFY(!QFileInfo::exists(mcEnv.path(QStringLiteral("bin/bin"))));
+        QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
+        QVERIFY(!QFileInfo::exists(mstrPointerRecord));
+    }
+
+    void pointerCopiesBounded()
+    {
+        const QString strMouse = mcEnv.configDir() + QStringLiteral("/mouse");
+        const int nExisting = QDir(strMouse).entryList(QDir::Files).size();
+        mcEnv.setIniValue(QStringLiteral("pointer/max_copies"), QString::number(nExisting + 2));
+        PlayerClient oClient;
+        for (const char *pcUser : {"u1", "u2", "u3"})
+            settle(oClient, QByteArray("startM|") + pcUser + "|127.0.0.1");
+        QVERIFY(QFileInfo::exists(strMouse + QStringLiteral("/u1")));
+        QVERIFY(QFileInfo::exists(strMouse + QStringLiteral("/u2")));
+        QVERIFY(!QFileInfo::exists(strMouse + QStringLiteral("/u3")));
+        // A user that has a copy still starts.
+        settle(oClient, "startM|u1|127.0.0.1");
+        for (const char *pcUser : {"u1", "u2"}) {
+            settle(oClient, QByteArray("stopM|") + pcUser + "|127.0.0.1");
+            QTRY_VERIFY_WITH_TIMEOUT(runningCopies(strMouse + QLatin1Char('/') + QLatin1String(pcUser)).isEmpty(),
+                                     5000);
+        }
+    }
+
+    void splitCommandsRunOnce()
+    {
+        mcEnv.writeConfigFile(QStringLiteral("audiocard.txt"), "0");
+        mcEnv.writeConfigFile(QStringLiteral("audiolevel.txt"), "33");
+        QFile::remove(mstrMixerRecord);
+        PlayerClient oClient;
+        settle(oClient, "setVol|3");
+        settle(oClient, "0");
+        QCOMPARE(mixerRuns().size(), 1);
+        QCOMPARE(mixerRuns().first().last(), QStringLiteral("3%"));
+        // A command cut in two reads is two texts that match nothing.
+        settle(oClient, "getP");
+        QCOMPARE(oClient.ask("lS", 600), QByteArray());
+        QCOMPARE(oClient.ask("getVol|"), QByteArray("getVol|3"));
+    }
+
+    void hostileInput_data()
+    {
+        QTest::addColumn<QByteArray>("junk");
+        QTest::addColumn<bool>("reset");
+        QByteArray baRandom(65536, '\0');
+        for (char &c : baRandom)
+            c = char(QRandomGenerator::global()->bounded(256));
+        QTest::newRow("NUL bytes") << QByteArray(64, '\0') << false;
+        QTest::newRow("64 KiB junk") << baRandom << false;
+        QTest::newRow("64 KiB of one word") << QByteArray("getVol|").repeated(9363) << false;
+        QTest::newRow("half a Register record") << QByteArray("<Register><UN>x</UN><Pw") << false;
+        QTest::newRow("half a Play record") << QByteArray("<Play><Commands><Operation>14") << false;
+        QTest::newRow("junk then reset") << baRandom.left(5000) << true;
+        QTest::newRow("command then reset") << QByteArray("getPlS") << true;
+        QTest::newRow("scrlock then reset") << QByteArray("scrlock") << true;
+    }
+
+    void hostileInput()
+    {
+        QFETCH(QByteArray, junk);
+        QFETCH(bool, reset);
+        {
+            PlayerClient oClient;
+            oClient.send(junk);
+            if (reset)
+                oClient.reset();
+            else
+                oClient.receive(300, 100);
+        }
+        PlayerClient oCheck;
+        QCOMPARE(oCheck.ask("getPlS"), QByteArray("getPlS|0"));
+        QCOMPARE(mpPlayer->state(), QProcess::Running);
+    }
+
+    void socketsFreed()
+    {
+        const qint64 nPid = mpPlayer->processId();
+        PlayerClient oWarm;
+        QCOMPARE(oWarm.ask("getPlS"), QByteArray("getPlS|0"));
+        const int nBaseline = openSockets(nPid);
+        for (int i = 0; i < 100; ++i) {
+            PlayerClient oClient;
+            QVERIFY(oClient.isConnected());
+            if (i % 2)
+                oClient.reset();
+        }
+        QList<PlayerClient *> lstOpen;
+        for (int i = 0; i < 20; ++i)
+            lstOpen << new PlayerClient;
+        QCOMPARE(lstOpen.last()->ask("getPlS"), QByteArray("getPlS|0"));
+        QVERIFY(openSockets(nPid) >= nBaseline + 20);
+        qDeleteAll(lstOpen);
+        QTRY_VERIFY_WITH_TIMEOUT(openSockets(nPid) <= nBaseline, 10000);
+        QCOMPARE(oWarm.ask("getPlS"), QByteArray("getPlS|0"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_PlayerCommands)
+#include "tst_playercommands.moc"

@@ -1,0 +1,547 @@
+// The register handshake of the real NUVPlayer against the real unit
+// database (a scratch one) and the real ejabberd: reply texts, the rows of
+// AppUserList and UserLoggedIn, the visitor's XMPP account, and no socket
+// left behind by the XMPP registrations.
+
+#include "TestEnv.h"
+#include "playerclient.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSslCertificate>
+#include <QTest>
+
+#include <QXmppClient.h>
+#include <QXmppConfiguration.h>
+#include <QXmppRosterManager.h>
+
+namespace {
+const char *const scVisitorPassword = "visitor-pw-of-this-unit";
+const char *const scShippedVisitorPassword = "p6ostrek9wy";
+} // namespace
+
+class tst_PlayerRegister : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestEnv mcEnv;
+    QProcess *mpPlayer = nullptr;
+    QString mstrPrefix;          // makes this run's user names unique on the shared XMPP server
+    QString mstrCode;            // the room code the program made at start
+    QStringList mlstXmppUsers;   // accounts to remove from the XMPP server at the end
+
+    QString user(const QString &strName) const { return mstrPrefix + strName; }
+
+    static QByteArray record(const QString &strUser, const QString &strPassword, const QString &strCode,
+                             const QString &strLevel)
+    {
+        QByteArray ba = "<Register><UN>" + strUser.toUtf8() + "</UN><Pwd>" + strPassword.toUtf8() + "</Pwd><Rcode>"
+            + strCode.toUtf8() + "</Rcode><P1>127.0.0.1</P1>";
+        if (!strLevel.isNull())
+            ba += "<P2>" + strLevel.toUtf8() + "</P2>";
+        return ba + "<P3></P3><P4></P4></Register>";
+    }
+
+    static QByteArray reply(const char *pcUn, const QString &strAddress, const QString &strCode, const char *pcP1,
+                            const QString &strP3, const QString &strCards = QStringLiteral("-1"))
+    {
+        return QStringLiteral("<Register><UN>%1</UN><Pwd>%2-15-0-1</Pwd><Rcode>%3</Rcode><P1>%4</P1><P2>%5</P2>"
+                              "<P3>%6</P3><P4></P4></Register>")
+            .arg(QLatin1String(pcUn), strAddress, strCode, QLatin1String(pcP1), strCards, strP3)
+            .toUtf8();
+    }
+
+    QByteArray registerFrom(const QByteArray &baRecord, const QString &strLocal = QStringLiteral("127.0.0.1"))
+    {
+        PlayerClient oClient(strLocal);
+        return oClient.ask(baRecord);
+    }
+
+    void setMode(int nMode)
+    {
+        mcEnv.writeConfigFile(QStringLiteral("chkPresentationMode.txt"), QByteArray::number(nMode));
+    }
+
+    void setRoomCode(bool bOn)
+    {
+        if (bOn)
+            mcEnv.writeConfigFile(QStringLiteral("roomcode.txt"), "255,255,255\n");
+        else
+            mcEnv.removeConfigFile(QStringLiteral("roomcode.txt"));
+    }
+
+    int rowCount(const QString &strSql, const QVariantList &lstValues)
+    {
+        QSqlQuery oQuery(mcEnv.database());
+        oQuery.prepare(strSql);
+        for (const QVariant &v : lstValues)
+            oQuery.addBindValue(v);
+        if (!oQuery.exec() || !oQuery.next())
+            return -1;
+        return oQuery.value(0).toInt();
+    }
+
+    int loggedInRows(const QString &strName)
+    {
+        return rowCount(QStringLiteral("SELECT COUNT(*) FROM UserLoggedIn WHERE UserName = ?"), {strName});
+    }
+
+    int accountRows(const QString &strName)
+    {
+        return rowCount(QStringLiteral("SELECT COUNT(*) FROM AppUserList WHERE AppLoginName = ?"), {strName});
+    }
+
+    void addAccount(const QString &strName, const QString &strPassword, int nGroup)
+    {
+        QSqlQuery oQuery(mcEnv.database());
+        QVERIFY(oQuery.prepare(QStringLiteral("INSERT INTO AppUserList (AppLoginName, Password) VALUES (?, md5(?))")));
+        oQuery.addBindValue(strName);
+        oQuery.addBindValue(strPassword);
+        QVERIFY2(oQuery.exec(), qPrintable(oQuery.lastError().text()));
+        const int nId = oQuery.lastInsertId().toInt();
+        if (nGroup) {
+            QVERIFY(oQuery.prepare(QStringLiteral("INSERT INTO AppUserGroups (AppuserID, AppGroupID) VALUES (?, ?)")));
+            oQuery.addBindValue(nId);
+            oQuery.addBindValue(nGroup);
+            QVERIFY(oQuery.exec());
+        }
+    }
+
+    QString ejabberdctl(const QStringList &lstArgs)
+    {
+        const QString strEj = TestEnv::varDir() + QStringLiteral("/services/ejabberd");
+        QProcess oCtl;
+        oCtl.start(QStringLiteral("ejabberdctl"),
+                   QStringList({QStringLiteral("--config-dir"), strEj + QStringLiteral("/etc"), QStringLiteral("--logs"),
+                                strEj + QStringLiteral("/log"), QStringLiteral("--spool"), strEj + QStringLiteral("/db")})
+                       + lstArgs);
+        oCtl.waitForFinished(30000);
+        return QString::fromUtf8(oCtl.readAllStandardOutput());
+    }
+
+    bool xmppLogin(const QString &strUser, const QString &strPassword)
+    {
+        QXmppClient oClient;
+        QXmppConfiguration oConfig;
+        oConfig.setHost(mcEnv.iniValue(QStringLiteral("xmpp/host")));
+        oConfig.setPort(quint16(mcEnv.iniValue(QStringLiteral("xmpp/port")).toInt()));
+        oConfig.setDomain(QStringLiteral("127.0.0.1"));
+        oConfig.setUser(strUser);
+        oConfig.setPassword(strPassword);
+        oConfig.setResource(QStringLiteral("test"));
+        oConfig.setStreamSecurityMode(QXmppConfiguration::TLSRequired);
+        oConfig.setCaCertificates(QSslCertificate::fromPath(mcEnv.iniValue(QStringLiteral("xmpp/ca_certificate"))));
+        QXmppRosterManager *pRoster = oClient.findExtension<QXmppRosterManager>();
+        QSignalSpy oRoster(pRoster, &QXmppRosterManager::rosterReceived);
+        QSignalSpy oError(&oClient, &QXmppClient::error);
+        oClient.connectToServer(oConfig);
+        for (int n = 0; n < 100 && oRoster.isEmpty() && oError.isEmpty(); ++n)
+            QTest::qWait(100);
+        const bool bOk = !oRoster.isEmpty() && oClient.isAuthenticated();
+        oClient.disconnectFromServer();
+        return bOk;
+    }
+
+    // Waits until the program's XMPP registrations are over: its sockets
+    // are back to the given number.
+    bool socketsSettle(int nBaseline)
+    {
+        for (int n = 0; n < 150; ++n) {
+            if (openSockets(mpPlayer->processId()) <= nBaseline)
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<QXmppClient::Error>();
+        QVERIFY2(mcEnv.servicesUp(), "run scripts/services.sh up first");
+        QVERIFY2(!mcEnv.createScratchDatabase().isEmpty(), "no scratch database");
+        QVERIFY2(!mcEnv.startXvfb().isEmpty(), "Xvfb did not start");
+        mstrPrefix = QStringLiteral("t%1x%2").arg(QCoreApplication::applicationPid())
+                         .arg(QRandomGenerator::global()->bounded(100000));
+        mcEnv.setIniValue(QStringLiteral("accounts/visitor_password"), QLatin1String(scVisitorPassword));
+        mcEnv.writeConfigFile(QStringLiteral("UnSetDisplayConf.sh"), "exit 0\n");
+        setRoomCode(true);
+        setMode(0);
+
+        // A name that stays logged in from elsewhere across the program's start
+        // must not survive it: the table is emptied.
+        QSqlQuery oQuery(mcEnv.database());
+        QVERIFY(oQuery.exec(QStringLiteral("INSERT INTO UserLoggedIn (UserName, Location, Success) "
+                                           "VALUES ('before', '10.0.0.5', 1)")));
+
+        mpPlayer = mcEnv.startProgram(QStringLiteral("NUVPlayer"));
+        QVERIFY2(TestEnv::waitForPort(9984), "NUVPlayer does not listen on 9984");
+        QTRY_VERIFY_WITH_TIMEOUT(mcEnv.readFile(QStringLiteral("config/roomcodevalue.txt")).size() == 4, 5000);
+        mstrCode = QString::fromLatin1(mcEnv.readFile(QStringLiteral("config/roomcodevalue.txt")));
+        QVERIFY(QRegularExpression(QStringLiteral("^[1-9]{4}$")).match(mstrCode).hasMatch());
+        // Commands are served once start-up is over.
+        PlayerClient oClient;
+        QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
+        QCOMPARE(loggedInRows(QStringLiteral("before")), 0);
+    }
+
+    void cleanupTestCase()
+    {
+        // Each ejabberdctl call starts a node of its own: four at a time.
+        const QString strEj = TestEnv::varDir() + QStringLiteral("/services/ejabberd");
+        QList<QProcess *> lstRunning;
+        for (const QString &strUser : qAsConst(mlstXmppUsers)) {
+            if (lstRunning.size() >= 4) {
+                lstRunning.first()->waitForFinished(30000);
+                delete lstRunning.takeFirst();
+            }
+            QProcess *pCtl = new QProcess;
+            pCtl->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            pCtl->setStandardOutputFile(QProcess::nullDevice());
+            pCtl->start(QStringLiteral("ejabberdctl"),
+                        {QStringLiteral("--config-dir"), strEj + QStringLiteral("/etc"), QStringLiteral("--logs"),
+                         strEj + QStringLiteral("/log"), QStringLiteral("--spool"), strEj + QStringLiteral("/db"),
+                         QStringLiteral("unregister"), strUser, QStringLiteral("127.0.0.1")});
+            lstRunning << pCtl;
+        }
+        for (QProcess *pCtl : qAsConst(lstRunning)) {
+            pCtl->waitForFinished(30000);
+            delete pCtl;
+        }
+    }
+
+    void replies_data()
+    {
+        QTest::addColumn<QString>("name");       // "~" at the start: this run's prefix goes there
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("code");       // "=": the current room code
+        QTest::addColumn<QString>("level");      // null: no P2 element
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("roomCode");
+        QTest::addColumn<QByteArray>("expected"); // "%C": the current room code
+        QTest::addColumn<int>("loggedIn");       // UserLoggedIn rows of the name afterwards
+        QTest::addColumn<int>("accounts");       // AppUserList rows of the name afterwards
+
+        const QString strVisitor = QLatin1String(scVisitorPassword);
+        const QString strA = QStringLiteral("127.0.0.1");
+
+        QTest::newRow("reserved name, old level, wrong password, code in force")
+            << "tessaloadmin" << "wrong" << "" << "9" << 0 << true << reply("1", strA, "", "2", "") << 0 << 0;
+        QTest::newRow("reserved name with blanks") << " tessaloadmin " << "x" << "" << "15" << 1 << true
+                                                   << reply("1", strA, "", "2", "") << 0 << 0;
+        QTest::newRow("reserved name of the other brand") << "oromaster" << "x" << "" << "" << 0 << false
+                                                          << reply("1", strA, "", "2", "") << 0 << 0;
+        QTest::newRow("level 14") << "~old" << strVisitor << "" << "14" << 0 << false << reply("0", strA, "", "2", "")
+                                  << 0 << 0;
+        QTest::newRow("level 14, database mode") << "~old1" << "x" << "" << "14" << 1 << false
+                                                 << reply("0", strA, "", "2", "1") << 0 << 0;
+        QTest::newRow("level 100") << "~old2" << strVisitor << "" << "100" << 0 << false
+                                   << reply("0", strA, "", "2", "") << 0 << 0;
+        QTest::newRow("level empty") << "~old3" << strVisitor << "" << "" << 0 << false
+                                     << reply("0", strA, "", "2", "") << 0 << 0;
+        QTest::newRow("no level") << "~old4" << strVisitor << "" << QString() << 0 << false
+                                  << reply("0", strA, "", "2", "") << 0 << 0;
+        QTest::newRow("level 2") << "~lvl2" << strVisitor << "" << "2" << 0 << false << reply("1", strA, "", "1", "")
+                                 << 1 << 1;
+        QTest::newRow("level 140") << "~lvl140" << strVisitor << "" << "140" << 0 << false
+                                   << reply("1", strA, "", "1", "") << 1 << 1;
+        QTest::newRow("level with blanks") << "~lvlb" << strVisitor << "" << " 15 " << 0 << false
+                                           << reply("1", strA, "", "1", "") << 1 << 1;
+        QTest::newRow("visitor, wrong password") << "~wrong" << "nope" << "" << "15" << 0 << false
+                                                 << reply("0", strA, "", "0", "") << 1 << 0;
+        QTest::newRow("visitor, shipped password not the unit's")
+            << "~shipped" << scShippedVisitorPassword << "" << "15" << 0 << false << reply("0", strA, "", "0", "")
+            << 1 << 0;
+        QTest::newRow("visitor, password with blanks") << "~blanks" << " " + strVisitor << "" << "15" << 0 << false
+                                                       << reply("0", strA, "", "0", "") << 1 << 0;
+        QTest::newRow("visitor, empty name") << "" << strVisitor << "" << "15" << 0 << false
+                                             << reply("0", strA, "", "0", "") << 1 << 0;
+        QTest::newRow("visitor named like an admin in other case")
+            << "TessaloAdmin" << strVisitor << "" << "15" << 0 << false << reply("1", strA, "", "1", "") << 1 << 0;
+        QTest::newRow("visitor named su") << "su" << strVisitor << "" << "15" << 0 << false
+                                          << reply("1", strA, "", "1", "") << 1 << 0;
+        QTest::newRow("code in force, right code") << "~rc1" << strVisitor << "=" << "15" << 0 << true
+                                                   << reply("1", strA, "%C", "1", "") << 1 << 1;
+        QTest::newRow("code in force, wrong code") << "~rc2" << strVisitor << "1111" << "15" << 0 << true
+                                                   << reply("1", strA, "0000", "1", "") << 1 << 1;
+        QTest::newRow("code in force, no code") << "~rc3" << strVisitor << "" << "15" << 0 << true
+                                                << reply("1", strA, "0000", "1", "") << 1 << 1;
+        QTest::newRow("code in force, zeros typed") << "~rc4" << strVisitor << "0000" << "15" << 0 << true
+                                                    << reply("1", strA, "00000", "1", "") << 1 << 1;
+        QTest::newRow("code in force, refused visitor") << "~rc5" << "nope" << "=" << "15" << 0 << true
+                                                        << reply("0", strA, "%C", "0", "") << 1 << 0;
+        QTest::newRow("database mode, staff") << "~staff" << "staffpw" << "" << "15" << 1 << false
+                                              << reply("1", strA, "", "1", "4") << 1 << 1;
+        QTest::newRow("database mode, participant") << "~part" << "partpw" << "" << "15" << 1 << false
+                                                    << reply("1", strA, "", "1", "9") << 1 << 1;
+        QTest::newRow("database mode, wrong password") << "~staffw" << "nope" << "" << "15" << 1 << false
+                                                       << reply("1", strA, "", "1", "0") << 1 << 1;
+        QTest::newRow("database mode, account in no group") << "~nogroup" << "ngpw" << "" << "15" << 1 << false
+                                                            << reply("1", strA, "", "1", "0") << 1 << 1;
+        QTest::newRow("database mode, unknown name") << "~nobody" << "x" << "" << "15" << 1 << false
+                                                     << reply("1", strA, "", "1", "0") << 1 << 0;
+        QTest::newRow("database mode, code in force") << "~partc" << "partpw" << "=" << "15" << 1 << true
+                                                      << reply("1", strA, "%C", "1", "9") << 1 << 1;
+        QTest::newRow("directory mode falls back to the database") << "~partd" << "partpw" << "" << "15" << 2
+                                                                   << false << reply("1", strA, "", "1", "9") << 1 << 1;
+        QTest::newRow("quote in the name") << "~o'q\"" << strVisitor << "" << "15" << 0 << false
+                                           << reply("1", strA, "", "1", "") << 1 << 1;
+        QTest::newRow("ampersand in the name") << "~a&b" << strVisitor << "" << "15" << 0 << false
+                                               << reply("1", strA, "", "1", "") << 1 << 1;
+        QTest::newRow("not well-formed") << "~<bad" << strVisitor << "" << "15" << 0 << true
+                                         << reply("0", strA, "", "2", "") << 0 << 0;
+    }
+
+    void replies()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, code);
+        QFETCH(QString, level);
+        QFETCH(int, mode);
+        QFETCH(bool, roomCode);
+        QFETCH(QByteArray, expected);
+        QFETCH(int, loggedIn);
+        QFETCH(int, accounts);
+
+        if (name.startsWith(QLatin1Char('~')))
+            name = mstrPrefix + name.mid(1);
+        if (code == QLatin1String("="))
+            code = mstrCode;
+        expected.replace("%C", mstrCode.toLatin1());
+        if (QTest::currentDataTag() == QLatin1String("database mode, staff"))
+            addAccount(name, QStringLiteral("staffpw"), 4);
+        if (QTest::currentDataTag() == QLatin1String("database mode, participant"))
+            addAccount(name, QStringLiteral("partpw"), 9);
+        if (QTest::currentDataTag() == QLatin1String("database mode, wrong password"))
+            addAccount(name, QStringLiteral("staffpw"), 4);
+        if (QTest::currentDataTag() == QLatin1String("database mode, account in no group"))
+            addAccount(name, QStringLiteral("ngpw"), 7);
+        if (QTest::currentDataTag() == QLatin1String("database mode, code in force")
+            || QTest::currentDataTag() == QLatin1String("directory mode falls back to the database"))
+            addAccount(name, QStringLiteral("partpw"), 9);
+
+        setMode(mode);
+        setRoomCode(roomCode);
+        // The client writes names as they are; the program makes "&" well-formed.
+        QCOMPARE(registerFrom(record(name, password, code, level)), expected);
+        const QString strStored = name.trimmed();
+        QCOMPARE(loggedInRows(strStored), loggedIn);
+        QCOMPARE(accountRows(name), accounts);
+        if (expected.contains("<UN>1</UN>") && name.startsWith(mstrPrefix))
+            mlstXmppUsers << name;
+        setMode(0);
+        setRoomCode(true);
+    }
+
+    void escapedAmpersandReadOnce()
+    {
+        // Our clients escape "&"; the name must arrive as typed, not as "&amp;".
+        const QString strName = user(QStringLiteral("x&y"));
+        mlstXmppUsers << strName;
+        QString strEscaped = strName;
+        strEscaped.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+        setRoomCode(false);
+        QCOMPARE(registerFrom(record(strEscaped, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"))),
+                 reply("1", QStringLiteral("127.0.0.1"), "", "1", ""));
+        setRoomCode(true);
+        QCOMPARE(loggedInRows(strName), 1);
+        QCOMPARE(loggedInRows(strEscaped), 0);
+    }
+
+    void visitorNewThenExisting()
+    {
+        const QString strName = user(QStringLiteral("visitor"));
+        mlstXmppUsers << strName;
+        const QByteArray baRecord = record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"));
+        setRoomCode(false);
+        const QDateTime oBefore = QDateTime::currentDateTime().addSecs(-2);
+        QCOMPARE(registerFrom(baRecord), reply("1", QStringLiteral("127.0.0.1"), "", "1", ""));
+        QCOMPARE(registerFrom(baRecord), reply("1", QStringLiteral("127.0.0.1"), "", "2", ""));
+        setRoomCode(true);
+
+        // One account, stored with the digest of the visitor password.
+        QSqlQuery oQuery(mcEnv.database());
+        QVERIFY(oQuery.prepare(QStringLiteral("SELECT Password, Active FROM AppUserList WHERE AppLoginName = ?")));
+        oQuery.addBindValue(strName);
+        QVERIFY(oQuery.exec() && oQuery.next());
+        QCOMPARE(oQuery.value(0).toString(),
+                 QString::fromLatin1(QCryptographicHash::hash(scVisitorPassword, QCryptographicHash::Md5).toHex()));
+        QCOMPARE(oQuery.value(1).toString(), QStringLiteral("Y"));
+        QVERIFY(!oQuery.next());
+
+        // One room login, not yet confirmed, at the client's address.
+        QVERIFY(oQuery.prepare(QStringLiteral("SELECT Location, ProcessDateTime, Success FROM UserLoggedIn "
+                                              "WHERE UserName = ?")));
+        oQuery.addBindValue(strName);
+        QVERIFY(oQuery.exec() && oQuery.next());
+        QCOMPARE(oQuery.value(0).toString(), QStringLiteral("127.0.0.1"));
+        const QDateTime oWhen = oQuery.value(1).toDateTime();
+        QVERIFY2(oWhen >= oBefore && oWhen <= QDateTime::currentDateTime().addSecs(2), qPrintable(oWhen.toString()));
+        QCOMPARE(oQuery.value(2).toInt(), 0);
+        QVERIFY(!oQuery.next());
+
+        // The XMPP account exists on the unit's server with the visitor password.
+        QTRY_VERIFY_WITH_TIMEOUT(ejabberdctl({QStringLiteral("registered_users"), QStringLiteral("127.0.0.1")})
+                                     .split(QLatin1Char('\n'))
+                                     .contains(strName),
+                                 15000);
+        QVERIFY(xmppLogin(strName, QLatin1String(scVisitorPassword)));
+        QVERIFY(!xmppLogin(strName, QStringLiteral("not-it")));
+    }
+
+    void visitorNameHeldByAccount()
+    {
+        const QString strName = user(QStringLiteral("holder"));
+        addAccount(strName, QStringLiteral("ownpw"), 4);
+        setRoomCode(false);
+        QCOMPARE(registerFrom(record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"))),
+                 reply("1", QStringLiteral("127.0.0.1"), "", "1", ""));
+        setRoomCode(true);
+        mlstXmppUsers << strName;
+        QCOMPARE(accountRows(strName), 1);
+    }
+
+    void nameInUseFromAnotherAddress_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("modeFlag");
+        QTest::newRow("visitors") << 0 << QString::fromLatin1(scVisitorPassword) << QString();
+        QTest::newRow("database mode") << 1 << QStringLiteral("partpw") << QStringLiteral("1");
+    }
+
+    void nameInUseFromAnotherAddress()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, password);
+        QFETCH(QString, modeFlag);
+        const QString strName = user(QStringLiteral("inuse%1").arg(mode));
+        if (mode == 1)
+            addAccount(strName, password, 9);
+        mlstXmppUsers << strName;
+        setMode(mode);
+        setRoomCode(false);
+        const QByteArray baRecord = record(strName, password, QString(), QStringLiteral("15"));
+        QVERIFY(registerFrom(baRecord).startsWith("<Register><UN>1</UN>"));
+
+        // The unit's own client confirms the login.
+        QSqlQuery oQuery(mcEnv.database());
+        QVERIFY(oQuery.prepare(QStringLiteral("UPDATE UserLoggedIn SET Success = 1 WHERE UserName = ?")));
+        oQuery.addBindValue(strName);
+        QVERIFY(oQuery.exec());
+
+        QCOMPARE(registerFrom(baRecord, QStringLiteral("127.0.0.2")),
+                 reply("-2", QStringLiteral("127.0.0.2"), "", "2", modeFlag));
+        QCOMPARE(rowCount(QStringLiteral("SELECT COUNT(*) FROM UserLoggedIn WHERE UserName = ? AND Location = ?"),
+                          {strName, QStringLiteral("127.0.0.1")}),
+                 1);
+        // From the address it is logged in at, the name passes.
+        QVERIFY(registerFrom(baRecord).startsWith("<Register><UN>1</UN>"));
+        setMode(0);
+        setRoomCode(true);
+    }
+
+    void unconfirmedLoginMovesAddress()
+    {
+        const QString strName = user(QStringLiteral("mover"));
+        mlstXmppUsers << strName;
+        setRoomCode(false);
+        const QByteArray baRecord = record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"));
+        QVERIFY(registerFrom(baRecord).startsWith("<Register><UN>1</UN>"));
+        QCOMPARE(registerFrom(baRecord, QStringLiteral("127.0.0.2")),
+                 reply("1", QStringLiteral("127.0.0.2"), "", "2", ""));
+        setRoomCode(true);
+        QCOMPARE(rowCount(QStringLiteral("SELECT COUNT(*) FROM UserLoggedIn WHERE UserName = ? AND Location = ?"),
+                          {strName, QStringLiteral("127.0.0.2")}),
+                 1);
+        QCOMPARE(loggedInRows(strName), 1);
+    }
+
+    void registrationFloodLeavesNoSocket()
+    {
+        PlayerClient oWarm;
+        QCOMPARE(oWarm.ask("getPlS"), QByteArray("getPlS|0"));
+        QVERIFY(socketsSettle(openSockets(mpPlayer->processId())));
+        const int nBaseline = openSockets(mpPlayer->processId());
+        setRoomCode(false);
+        // Ten new visitors, each registering five times: the first answer of
+        // the XMPP server is a result, the others are "already exists" errors.
+        QStringList lstNames;
+        for (int i = 0; i < 10; ++i)
+            lstNames << user(QStringLiteral("flood%1").arg(i));
+        mlstXmppUsers << lstNames;
+        for (int n = 0; n < 50; ++n) {
+            const QByteArray baReply = registerFrom(
+                record(lstNames.at(n % 10), QLatin1String(scVisitorPassword), QString(), QStringLiteral("15")));
+            QVERIFY2(baReply.startsWith("<Register><UN>1</UN>"), baReply.constData());
+        }
+        setRoomCode(true);
+        QVERIFY2(socketsSettle(nBaseline), qPrintable(QStringLiteral("%1 sockets open, %2 before")
+                                                          .arg(openSockets(mpPlayer->processId()))
+                                                          .arg(nBaseline)));
+        const QStringList lstRegistered =
+            ejabberdctl({QStringLiteral("registered_users"), QStringLiteral("127.0.0.1")}).split(QLatin1Char('\n'));
+        for (const QString &strName : qAsConst(lstNames))
+            QVERIFY2(lstRegistered.contains(strName), qPrintable(strName));
+    }
+
+    void showRcodeKeepsCodeWithinPeriod()
+    {
+        const QString strRecord = mcEnv.path(QStringLiteral("script.rec"));
+        mcEnv.writeConfigFile(QStringLiteral("UnSetDisplayConf.sh"),
+                              "echo run >> '" + strRecord.toUtf8() + "'\n");
+        PlayerClient oClient;
+        for (int n = 0; n < 2; ++n) {
+            QCOMPARE(oClient.ask("showRcode|", 600), QByteArray());
+            QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
+        }
+        QCOMPARE(mcEnv.readFile(QStringLiteral("script.rec")), QByteArray("run\nrun\n"));
+        QCOMPARE(QString::fromLatin1(mcEnv.readFile(QStringLiteral("config/roomcodevalue.txt"))), mstrCode);
+        mcEnv.writeConfigFile(QStringLiteral("UnSetDisplayConf.sh"), "exit 0\n");
+    }
+
+    void unreachableXmppServerStillAdmits()
+    {
+        const int nBaseline = openSockets(mpPlayer->processId());
+        const QString strPort = mcEnv.iniValue(QStringLiteral("xmpp/port"));
+        mcEnv.setIniValue(QStringLiteral("xmpp/port"), QStringLiteral("1"));
+        setRoomCode(false);
+        const QString strName = user(QStringLiteral("noxmpp"));
+        QCOMPARE(registerFrom(record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"))),
+                 reply("1", QStringLiteral("127.0.0.1"), "", "1", ""));
+        setRoomCode(true);
+        mcEnv.setIniValue(QStringLiteral("xmpp/port"), strPort);
+        QVERIFY(socketsSettle(nBaseline));
+        QVERIFY(!ejabberdctl({QStringLiteral("registered_users"), QStringLiteral("127.0.0.1")})
+                     .split(QLatin1Char('\n'))
+                     .contains(strName));
+    }
+
+    // Last: once the capture card count exists the settings are no longer read.
+    void captureCardsReadOnceThere()
+    {
+        mcEnv.writeConfigFile(QStringLiteral("CaptureCardInfo.txt"), "3\n2\n");
+        setRoomCode(false);
+        const QString strName = user(QStringLiteral("cards"));
+        mlstXmppUsers << strName;
+        const QByteArray baRecord = record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"));
+        QCOMPARE(registerFrom(baRecord), reply("1", QStringLiteral("127.0.0.1"), "", "1", "", QStringLiteral("2")));
+        mcEnv.writeConfigFile(QStringLiteral("CaptureCardInfo.txt"), "5");
+        setMode(1);
+        QCOMPARE(registerFrom(baRecord), reply("1", QStringLiteral("127.0.0.1"), "", "2", "", QStringLiteral("2")));
+        setRoomCode(true);
+    }
+};
+
+QTEST_MAIN(tst_PlayerRegister)
+#include "tst_playerregister.moc"

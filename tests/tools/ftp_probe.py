@@ -1,0 +1,29 @@
+#!/usr/bin/python3
+"""One FTP session against the file relay: ftp_probe.py <port> <verb> <path>.
+
+verb is RETR, SIZE or CWD. Prints "OK <content>" (RETR: the file's bytes as
+text; SIZE: the size; CWD: the new folder) or "ERR <reply>"."""
+import ftplib
+import io
+import sys
+
+port, verb, path = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+ftp = ftplib.FTP()
+ftp.connect("127.0.0.1", port, timeout=10)
+ftp.login()
+try:
+    if verb == "RETR":
+        data = io.BytesIO()
+        ftp.retrbinary("RETR " + path, data.write)
+        print("OK " + data.getvalue().decode("utf-8", "replace"))
+    elif verb == "SIZE":
+        print("OK %d" % ftp.size(path))
+    elif verb == "CWD":
+        ftp.cwd(path)
+        print("OK " + ftp.pwd())
+    elif verb == "STOR":
+        ftp.storbinary("STOR " + path, io.BytesIO(b"x"))
+        print("OK stored")
+except ftplib.all_errors as error:
+    print("ERR %s" % error)
+ftp.quit()

@@ -1,0 +1,266 @@
+// A presentation end to end: the real NUVPresentationServer, started with its
+// scrambled argument on an own Xvfb, sends the display to the real NUVViewer
+// on port 9990; the viewer link on 127.0.0.1:9991 is driven byte by byte;
+// the RTSP form is read back with ffprobe; the gateway control client ends a
+// presentation by address.
+#include "CNUVFunc.h"
+#include "TestEnv.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+QByteArray item(qint32 n)
+{
+    QByteArray ba(4, '\0');
+    qToLittleEndian<qint32>(n, ba.data());
+    return ba;
+}
+
+// The option line exactly as the client builds it, scrambled as it does.
+QString presentationArgument(const QString &strHost, const QString &strUser)
+{
+    return CNUVFunc::Encryption(QStringLiteral("NUV -ksbconnecthost ") + strHost +
+                                    QStringLiteral(" -ksbconnectport 9990  -ksbquad 0 -ksbuser ") + strUser +
+                                    QStringLiteral("  -ksbdisablelog "),
+                                true);
+}
+
+// The event loop of the link exchanges may already have seen the end.
+bool hasEnded(QProcess *pProcess, int nTimeoutMs)
+{
+    return pProcess->state() == QProcess::NotRunning || pProcess->waitForFinished(nTimeoutMs);
+}
+
+} // namespace
+
+class TestPresentation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void linkAnswers_data();
+    void linkAnswers();
+    void overlongTextClosesLink();
+    void presentationReachesViewer();
+    void gatewayDisconnectsByAddress();
+    void badArguments_data();
+    void badArguments();
+    void noDisplay();
+
+private:
+    QProcess *startPresenter(const QString &strArgument, bool bWithDisplay = true);
+    bool waitForViewer(const QByteArray &baNeedle, int nTimeoutMs);
+    QByteArray linkExchange(const QList<QByteArray> &lstWrites, int nQuietMs);
+
+    TestEnv *mpEnv = nullptr;
+    QProcess *mpViewer = nullptr;
+    QByteArray mbaViewerOut;
+    QList<QProcess *> mlstPresenters;
+};
+
+void TestPresentation::initTestCase()
+{
+    mpEnv = new TestEnv;
+    QVERIFY2(!mpEnv->startXvfb(QStringLiteral("800x600x24")).isEmpty(), "no Xvfb");
+    // No capture input in the test, whatever the machine has.
+    mpEnv->setIniValue(QStringLiteral("viewer/capture_device"), mpEnv->path(QStringLiteral("no-video0")));
+    mpViewer = new QProcess;
+    mpViewer->setProcessEnvironment(mpEnv->environment());
+    mpViewer->setProcessChannelMode(QProcess::MergedChannels);
+    mpViewer->start(TestEnv::binDir() + QStringLiteral("/NUVViewer"), QStringList());
+    QVERIFY(mpViewer->waitForStarted(5000));
+    QVERIFY2(waitForViewer("listening for presentations", 15000), mbaViewerOut.constData());
+}
+
+void TestPresentation::cleanupTestCase()
+{
+    for (QProcess *p : mlstPresenters) {
+        p->kill();
+        p->waitForFinished(3000);
+        delete p;
+    }
+    if (mpViewer) {
+        mpViewer->kill();
+        mpViewer->waitForFinished(3000);
+        delete mpViewer;
+    }
+    delete mpEnv;
+}
+
+bool TestPresentation::waitForViewer(const QByteArray &baNeedle, int nTimeoutMs)
+{
+    QElapsedTimer oTimer;
+    oTimer.start();
+    while (!mbaViewerOut.contains(baNeedle) && oTimer.elapsed() < nTimeoutMs) {
+        mpViewer->waitForReadyRead(200);
+        mbaViewerOut += mpViewer->readAll();
+    }
+    return mbaViewerOut.contains(baNeedle);
+}
+
+QProcess *TestPresentation::startPresenter(const QString &strArgument, bool bWithDisplay)
+{
+    QProcess *pProcess = new QProcess;
+    QProcessEnvironment oEnv = mpEnv->environment();
+    if (!bWithDisplay)
+        oEnv.remove(QStringLiteral("DISPLAY"));
+    pProcess->setProcessEnvironment(oEnv);
+    pProcess->setProcessChannelMode(QProcess::MergedChannels);
+    pProcess->start(TestEnv::binDir() + QStringLiteral("/NUVPresentationServer"), {strArgument});
+    pProcess->waitForStarted(5000);
+    mlstPresenters.append(pProcess);
+    return pProcess;
+}
+
+// Writes each chunk on its own (as the client's link does) and collects
+// what comes back until the link is quiet for nQuietMs.
+QByteArray TestPresentation::linkExchange(const QList<QByteArray> &lstWrites, int nQuietMs)
+{
+    QTcpSocket oSocket;
+    oSocket.connectToHost(QStringLiteral("127.0.0.1"), 9991);
+    if (!oSocket.waitForConnected(3000))
+        return "NOT CONNECTED";
+    for (const QByteArray &ba : lstWrites) {
+        oSocket.write(ba);
+        oSocket.waitForBytesWritten(1000);
+        QTest::qWait(30);
+    }
+    // qWait above runs the event loop, which may already have read answers.
+    QByteArray baReply = oSocket.readAll();
+    while (oSocket.waitForReadyRead(nQuietMs))
+        baReply += oSocket.readAll();
+    return baReply;
+}
+
+void TestPresentation::linkAnswers_data()
+{
+    QTest::addColumn<QList<QByteArray>>("writes");
+    QTest::addColumn<QByteArray>("answer");
+
+    QTest::newRow("capture input missing") << QList<QByteArray>{item(21)} << QByteArray("27");
+    QTest::newRow("code split across writes") << QList<QByteArray>{item(21).left(1), item(21).mid(1, 2), item(21).mid(3)}
+                                              << QByteArray("27");
+    QTest::newRow("logged in gets no answer") << QList<QByteArray>{item(28)} << QByteArray();
+    QTest::newRow("two codes in one write") << QList<QByteArray>{item(28) + item(21)} << QByteArray("27");
+    // The text's bytes must be taken as text, not as codes.
+    QTest::newRow("notice text then a code") << QList<QByteArray>{item(23), item(4), QByteArray("Anna"), item(21)}
+                                             << QByteArray("27");
+    QTest::newRow("latin-1 text") << QList<QByteArray>{item(23), item(3), QByteArray("J\xf6rg", 4).left(3), item(21)}
+                                  << QByteArray("27");
+    QTest::newRow("unknown code skipped") << QList<QByteArray>{item(99), item(21)} << QByteArray("27");
+    QTest::newRow("stop without capture") << QList<QByteArray>{item(24), item(25)} << QByteArray();
+    QTest::newRow("close for nobody") << QList<QByteArray>{item(29), item(6), QByteArray("Nobody")} << QByteArray();
+}
+
+void TestPresentation::linkAnswers()
+{
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(QByteArray, answer);
+    QCOMPARE(linkExchange(writes, 700), answer);
+    QVERIFY(!QFile::exists(mpEnv->configDir() + QStringLiteral("/running.txt")));
+}
+
+void TestPresentation::overlongTextClosesLink()
+{
+    QTcpSocket oSocket;
+    oSocket.connectToHost(QStringLiteral("127.0.0.1"), 9991);
+    QVERIFY(oSocket.waitForConnected(3000));
+    oSocket.write(item(23) + item(5000));
+    QVERIFY(oSocket.waitForDisconnected(5000));
+    // The viewer still serves the next link.
+    QCOMPARE(linkExchange({item(21)}, 700), QByteArray("27"));
+}
+
+void TestPresentation::presentationReachesViewer()
+{
+    mbaViewerOut.clear();
+    QProcess *pPresenter = startPresenter(presentationArgument(QStringLiteral("127.0.0.1"), QStringLiteral("Jo_Doe")));
+    QVERIFY2(waitForViewer("showing Jo_Doe from 127.0.0.1", 30000),
+             (mbaViewerOut + pPresenter->readAll()).constData());
+
+    // The same display over RTSP, under the name a matrix request uses.
+    QProcess oProbe;
+    oProbe.start(QStringLiteral("ffprobe"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-rtsp_transport"), QStringLiteral("tcp"),
+                  QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name,width,height"),
+                  QStringLiteral("-of"), QStringLiteral("default=nw=1"),
+                  QStringLiteral("rtsp://127.0.0.1:5544/127.0.0.1.sdp")});
+    QVERIFY(oProbe.waitForFinished(30000));
+    const QByteArray baProbe = oProbe.readAllStandardOutput();
+    QVERIFY2(baProbe.contains("codec_name=h264") && baProbe.contains("width=800"), baProbe.constData());
+
+    // A name that is only a prefix closes nothing; the full name closes it.
+    QCOMPARE(linkExchange({item(29), item(2), QByteArray("Jo")}, 300), QByteArray());
+    QVERIFY(waitForViewer("closed 0 presentation(s) of Jo\n", 5000));
+    QCOMPARE(pPresenter->state(), QProcess::Running);
+    QCOMPARE(linkExchange({item(29), item(6), QByteArray("Jo_Doe")}, 300), QByteArray());
+    QVERIFY(hasEnded(pPresenter, 10000));
+    QCOMPARE(pPresenter->exitCode(), 0);
+    QVERIFY(pPresenter->readAll().contains("the viewer closed the presentation"));
+    QVERIFY(waitForViewer("presentation of Jo_Doe from 127.0.0.1 ended", 5000));
+}
+
+void TestPresentation::gatewayDisconnectsByAddress()
+{
+    mbaViewerOut.clear();
+    QProcess *pPresenter = startPresenter(presentationArgument(QStringLiteral("127.0.0.1"), QStringLiteral("Room_Unit")));
+    QVERIFY2(waitForViewer("presentation of Room_Unit from 127.0.0.1 started", 20000), mbaViewerOut.constData());
+
+    QProcess oOther;
+    oOther.start(TestEnv::binDir() + QStringLiteral("/KSBClient-Linux.exe"),
+                 {QStringLiteral("-ksbcontrolapp"), QStringLiteral("-ksbdisconnect"), QStringLiteral("10.9.9.9")});
+    QVERIFY(oOther.waitForFinished(5000));
+    QCOMPARE(oOther.exitCode(), 1);
+    QCOMPARE(pPresenter->state(), QProcess::Running);
+
+    QProcess oClient;
+    oClient.start(TestEnv::binDir() + QStringLiteral("/KSBClient-Linux.exe"),
+                  {QStringLiteral("-ksbcontrolapp"), QStringLiteral("-ksbdisconnect"), QStringLiteral("127.0.0.1")});
+    QVERIFY(oClient.waitForFinished(5000));
+    QCOMPARE(oClient.exitCode(), 0);
+    QVERIFY(hasEnded(pPresenter, 10000));
+    QVERIFY(waitForViewer("presentation of Room_Unit from 127.0.0.1 ended", 10000));
+}
+
+void TestPresentation::badArguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("not scrambled") << QStringList{QStringLiteral("-ksbconnecthost 127.0.0.1")};
+    QTest::newRow("no host") << QStringList{CNUVFunc::Encryption(QStringLiteral("NUV -ksbconnectport 9990 -ksbuser x"), true)};
+    QTest::newRow("port out of range") << QStringList{CNUVFunc::Encryption(
+        QStringLiteral("NUV -ksbconnecthost 127.0.0.1 -ksbconnectport 70000 -ksbuser x"), true)};
+    QTest::newRow("host with shell text") << QStringList{CNUVFunc::Encryption(
+        QStringLiteral("NUV -ksbconnecthost a;reboot -ksbconnectport 9990 -ksbuser x"), true)};
+    QTest::newRow("two arguments") << QStringList{presentationArgument(QStringLiteral("127.0.0.1"), QStringLiteral("x")),
+                                                  QStringLiteral("extra")};
+    QTest::newRow("none") << QStringList();
+}
+
+void TestPresentation::badArguments()
+{
+    QFETCH(QStringList, args);
+    QProcess oProcess;
+    oProcess.setProcessEnvironment(mpEnv->environment());
+    oProcess.start(TestEnv::binDir() + QStringLiteral("/NUVPresentationServer"), args);
+    QVERIFY(oProcess.waitForFinished(5000));
+    QCOMPARE(oProcess.exitCode(), 2);
+    QVERIFY(oProcess.readAllStandardError().startsWith("NUVPresentationServer: "));
+}
+
+void TestPresentation::noDisplay()
+{
+    QProcess *pPresenter = startPresenter(presentationArgument(QStringLiteral("127.0.0.1"), QStringLiteral("x")), false);
+    QVERIFY(hasEnded(pPresenter, 5000));
+    QCOMPARE(pPresenter->exitCode(), 3);
+    QVERIFY(pPresenter->readAll().contains("no X display to present"));
+}
+
+QTEST_GUILESS_MAIN(TestPresentation)
+#include "tst_presentation.moc"

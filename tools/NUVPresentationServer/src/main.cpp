@@ -1,0 +1,56 @@
+// NUVPresentationServer: the presenter's side of a presentation.
+//
+//   NUVPresentationServer <scrambled text>
+//
+// The one argument is the client's scrambled option line (host, port 9990,
+// user). The server sends the X display named by $DISPLAY to the viewer at
+// host:port and, while it runs, serves the same display over RTSP on port
+// 5544 ([presentation]/rtsp_port) under any "<name>.sdp" path.
+#include "CNUVFunc.h"
+#include "CPresentationArgs.h"
+#include "CRtspScreenServer.h"
+#include "CScreenSender.h"
+#include "CUnitConfig.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList lstArgs = app.arguments();
+    if (lstArgs.size() != 2) {
+        std::fprintf(stderr, "NUVPresentationServer: expects one argument, the client's scrambled option line\n");
+        return 2;
+    }
+    CPresentationArgs oArgs;
+    QString strError;
+    if (!oArgs.parse(CNUVFunc::Decryption(lstArgs.at(1), true), strError)) {
+        std::fprintf(stderr, "NUVPresentationServer: the argument does not decode to an option line: %s\n",
+                     qPrintable(strError));
+        return 2;
+    }
+    const QString strDisplay = QString::fromLocal8Bit(qgetenv("DISPLAY"));
+    if (strDisplay.isEmpty()) {
+        std::fprintf(stderr, "NUVPresentationServer: no X display to present (DISPLAY is not set)\n");
+        return 3;
+    }
+
+    const int nRate = qBound(1, CUnitConfig::intValue(QStringLiteral("presentation/framerate"), 15), 60);
+    const int nRtspPort = CUnitConfig::intValue(QStringLiteral("presentation/rtsp_port"), 5544);
+    CRtspScreenServer oRtsp;
+    if (nRtspPort > 0 && nRtspPort < 65536) {
+        if (oRtsp.start(quint16(nRtspPort), nRate, strError))
+            std::fprintf(stdout, "NUVPresentationServer: serving rtsp on port %d\n", nRtspPort);
+        else
+            std::fprintf(stderr, "NUVPresentationServer: no rtsp service: %s\n", qPrintable(strError));
+        std::fflush(stdout);
+    }
+
+    CScreenSender oSender(oArgs.strHost, oArgs.nPort, oArgs.strUser, strDisplay);
+    QObject::connect(&oSender, &CScreenSender::finished, &app, &QCoreApplication::exit);
+    oSender.start();
+    const int nResult = app.exec();
+    oRtsp.stop();
+    return nResult;
+}

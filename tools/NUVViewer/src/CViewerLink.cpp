@@ -1,0 +1,71 @@
+#include "CViewerLink.h"
+
+#include <QTcpSocket>
+#include <QtEndian>
+#include <cstdio>
+
+CViewerLinkConnection::CViewerLinkConnection(QTcpSocket *pSocket, QObject *pParent)
+    : QObject(pParent), mpSocket(pSocket)
+{
+    mpSocket->setParent(this);
+    connect(mpSocket, &QTcpSocket::readyRead, this, &CViewerLinkConnection::onReadyRead);
+    connect(mpSocket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+}
+
+void CViewerLinkConnection::answer(const QByteArray &baTwo)
+{
+    if (mpSocket->state() == QAbstractSocket::ConnectedState) {
+        mpSocket->write(baTwo);
+        mpSocket->flush();
+    }
+}
+
+bool CViewerLinkConnection::takeItems(QByteArray &baBuffer, QList<Item> &lstItems)
+{
+    int nPos = 0;
+    while (baBuffer.size() - nPos >= 4) {
+        const qint32 nCode = qFromLittleEndian<qint32>(baBuffer.constData() + nPos);
+        if (nCode != PostMessage && nCode != CloseUser) {
+            lstItems.append(Item{nCode, QString()});
+            nPos += 4;
+            continue;
+        }
+        if (baBuffer.size() - nPos < 8)
+            break;
+        const qint32 nLength = qFromLittleEndian<qint32>(baBuffer.constData() + nPos + 4);
+        if (nLength < 0 || nLength > MaxText) {
+            baBuffer.clear();
+            return false;
+        }
+        if (baBuffer.size() - nPos - 8 < nLength)
+            break;
+        lstItems.append(Item{nCode, QString::fromLatin1(baBuffer.constData() + nPos + 8, nLength)});
+        nPos += 8 + nLength;
+    }
+    baBuffer.remove(0, nPos);
+    return true;
+}
+
+void CViewerLinkConnection::onReadyRead()
+{
+    mbaBuffer += mpSocket->readAll();
+    QList<Item> lstItems;
+    const bool bOk = takeItems(mbaBuffer, lstItems);
+    for (const Item &oItem : lstItems)
+        emit command(this, oItem.nCode, oItem.strText);
+    if (!bOk) {
+        std::fprintf(stderr, "NUVViewer: malformed item on the viewer link, connection closed\n");
+        mpSocket->abort();
+    }
+}
+
+void CViewerLinkServer::incomingConnection(qintptr nDescriptor)
+{
+    QTcpSocket *pSocket = new QTcpSocket;
+    if (!pSocket->setSocketDescriptor(nDescriptor)) {
+        delete pSocket;
+        return;
+    }
+    CViewerLinkConnection *pConnection = new CViewerLinkConnection(pSocket, this);
+    connect(pConnection, &CViewerLinkConnection::command, this, &CViewerLinkServer::command);
+}

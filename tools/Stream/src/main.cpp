@@ -1,0 +1,62 @@
+// Stream: the participant's file relay. Serves one folder, read-only, over
+// FTP so that the room display program can play the participant's media
+// files from "ftp://" addresses.
+//
+//   Stream -p <port> [<user>] <folder>
+//
+// The user is accepted for the client's command line and not needed: the
+// display program logs in anonymously. The whole file system ("/") is never
+// served; the client passes its media folder.
+#include "CFtpRoot.h"
+#include "CFtpServer.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QStringList>
+#include <cstdio>
+
+static int usage(const char *pText)
+{
+    std::fprintf(stderr, "Stream: %s\nusage: Stream -p <port> [<user>] <folder>\n", pText);
+    return 2;
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList lstArgs = app.arguments().mid(1);
+    quint16 nPort = 9954;
+    QStringList lstRest;
+    for (int i = 0; i < lstArgs.size(); ++i) {
+        if (lstArgs.at(i) == QLatin1String("-p")) {
+            if (i + 1 >= lstArgs.size())
+                return usage("-p needs a port");
+            bool bOk = false;
+            const uint n = lstArgs.at(++i).toUInt(&bOk);
+            if (!bOk || n == 0 || n > 65535)
+                return usage("the port must be a number from 1 to 65535");
+            nPort = quint16(n);
+        } else {
+            lstRest.append(lstArgs.at(i));
+        }
+    }
+    if (lstRest.isEmpty() || lstRest.size() > 2)
+        return usage("give the folder to serve");
+    const QString strFolder = lstRest.last();
+    const CFtpRoot oRoot(strFolder);
+    if (!oRoot.isValid())
+        return usage(qPrintable(QStringLiteral("%1 is not a folder").arg(strFolder)));
+    if (oRoot.root() == QLatin1String("/"))
+        return usage("refusing to serve the whole file system; give the media folder");
+
+    CFtpServer oServer(oRoot);
+    if (!oServer.listen(QHostAddress::Any, nPort)) {
+        std::fprintf(stderr, "Stream: cannot listen on port %u: %s\n", unsigned(nPort),
+                     qPrintable(oServer.errorString()));
+        return 1;
+    }
+    std::fprintf(stdout, "Stream: serving %s read-only on port %u\n", qPrintable(oRoot.root()),
+                 unsigned(nPort));
+    std::fflush(stdout);
+    return app.exec();
+}
