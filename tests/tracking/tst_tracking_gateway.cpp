@@ -567,11 +567,12 @@ void TstTrackingGateway::dispatcherWords_data()
     row("Stop", "plain", strCommand, "Stop", QStringLiteral("CNUVMHK-onSlotStopViewer %1"));
     row("GrantStart", "plain", strCommand, "GrantStart", QStringLiteral("control:1"));
     row("CollabGoing", "plain", strCommand, "CollabGoing", QStringLiteral("alert"));
-    row("OpenWb", "plain", strCommand, "OpenWb", QStringLiteral("flag:whiteboardon.txt"));
+    row("OpenWb", "plain", strCommand, "OpenWb", QStringLiteral("CWUPCNO-OpenWhiteBoard"));
     row("CaptureCard2On", "plain", strCommand, "CaptureCard2On", QStringLiteral("WNSNE-SNCV"));
     row("GetStreamingIp", "plain", strCommand, "GetStreamingIp", QStringLiteral("CNUVMHK-onGetStreamingIpRecived %1"));
     row("openAll", "plain", QStringLiteral("openAll"), "/x/a b.pdf", QStringLiteral("sent:plain:OPENURL:"));
-    row("FILECANCEL", "plain", QStringLiteral("FILECANCEL"), "t1", QStringLiteral("CWUPCNO-OnCancelSidRecived"));
+    // Handed to the file-transfer panel, which this window does not show.
+    row("FILECANCEL", "plain", QStringLiteral("FILECANCEL"), "t1", QString());
     // Pairing: from the master account only, otherwise chat (subject form).
     row("UserList from a participant", "plain", QStringLiteral("UserList"), "<UserList/>", strChat);
     row("UserList from the master", "master", QStringLiteral("UserList"),
@@ -619,6 +620,14 @@ void TstTrackingGateway::dispatcherWords()
     const int nChatBefore = chatRows(strFromUser);
     const int nAlertsBefore = alertWindows();
     mcUrls.mlstUrls.clear();
+    // A file is opened only while nobody presents (members of other test
+    // programs may be presenting meanwhile).
+    QMap<QString, int> mapStates;
+    if (strKind == QLatin1String("url"))
+        for (auto it = mpMaster->mpData->mmapParticipants.begin(); it != mpMaster->mpData->mmapParticipants.end(); ++it) {
+            mapStates.insert(it.key(), it->mnState);
+            it->mnState = 0;
+        }
     // A presenting unit answers a control request; a participant's control
     // mark counts only while it presents.
     const bool bGrantWord = body == QLatin1String("GrantControl");
@@ -640,6 +649,9 @@ void TstTrackingGateway::dispatcherWords()
     const QString strRefusedLine = QStringLiteral("CLMRX-") + (subject == QLatin1String("Command") ? body : subject)
         + QLatin1Char(' ') + strFrom;
 
+    for (auto it = mapStates.cbegin(); it != mapStates.cend(); ++it)
+        if (mpMaster->mpData->mmapParticipants.contains(it.key()))
+            mpMaster->mpData->mmapParticipants[it.key()].mnState = it.value();
     const bool bControlled = mpMaster->mpData->mbControlled;
     mpMaster->mbPresenting = false;
     mpMaster->mpData->mbControlled = false;
