@@ -150,8 +150,6 @@ bool CNUVMaster::CheckRunningCard() const { return flagFile("/running.txt"); }
 bool CNUVMaster::CheckRunningCardTwo() const { return flagFile("/running2.txt"); }
 bool CNUVMaster::CheckForPresentMode() const { return flagFile("/chkPresentationMode.txt"); }
 
-void CNUVMaster::onSlotSetCaptureCardState(bool bState) { mbCaptureCard = bState; }
-void CNUVMaster::onSlotSetMirroringState(bool bState) { mbMirroring = bState; }
 
 // ------------------------------------------------------------ room login
 

@@ -12,6 +12,7 @@
 
 #include "CNUVData.h"
 
+class CChat;
 class CLinuxViewerClnt;
 class CLogin;
 class CMainWindow;
@@ -133,7 +134,7 @@ public:
     void ProcessRequestFromStaff(const QString &strParticipant, const QString &strStaff);
     void ShowMessageDisplayUnAvail(const QString &strText);
     void SendWaitingStatus();
-    void StartCommand(const QString &strWhat);
+    Q_INVOKABLE void StartCommand(const QString &strWhat);
     void sendPostMsg(const QString &strUser);
     void OnPairingCloseRecive(const QString &strFirst, const QString &strSecond, bool bFlag);
     void OnManualPairMessageArived(const QString &strBareJid);
@@ -164,6 +165,34 @@ public:
     void CheckForAutoHideClient();
     CPrefrences *mpPrefrences = nullptr;
     QTimer *mpAutoHideTimer = nullptr;
+
+    // Capture cards and unit commands (CNUVMasterUnitCommands.cpp).
+    int GetNoOfCards() const;
+    void CreatRmvWhiteBrdFile(int nMode);
+    QTimer *mpCardTimer1 = nullptr;
+    QTimer *mpCardTimer2 = nullptr;
+    int mnLastCardChecked = -1;
+    QString mstrCard1State;
+    QString mstrCard2State;
+    QProcess *mpLaunchProcess = nullptr;
+
+    // Desktop control grant (CNUVMasterControl.cpp).
+    void AcptRegGrantControl(int nAnswer);
+
+    // Pairing (CNUVMasterPairing.cpp).
+    bool VlDatePassCode(const QString &strCode) const;
+    void SendPassCode(const QString &strPeer, const QString &strDomain, const QString &strCode, bool bShown);
+
+    // Files, cloud files and chat (CNUVMasterFiles.cpp).
+    void FileForUserToSend(const QString &strJid, const QString &strFile, int nMode);
+    // "http://<unit>/downloadCont.php?file=<scrambled name>" for a file of the unit.
+    QString DownloadAddress(const QString &strFile) const;
+    // The canonical path of a file named by a peer, when it lies inside the
+    // share folder; empty otherwise.
+    QString ShareFilePath(const QString &strReference) const;
+    CChat *mpChat = nullptr;
+    QString mstrChatFrom;
+    QString mstrChatText;
 
     // The XMPP passwords of the two roles (installation settings).
     static QString AdminXmppPassword();
@@ -201,7 +230,6 @@ public:
     CNuvApiClient *mpApiClient = nullptr;
     CLinuxViewerClnt *mpViewerClient = nullptr;
     CNUVNotification *mpNotification = nullptr;
-    int mnLastCardChecked = -1;
     QProcess *mpStreamProcess = nullptr;
 
     // ---- Display moderation, presenting and viewing, audio channels
@@ -300,6 +328,10 @@ public slots:
     void onSlotSetStreamingIpRecived(QString strAddress, QString strHost);
     void onSlotSetStreamingIpConfRecived(QString strAddress, QString strHost);
     void SlotCheckForAutoHideClient();
+    // Capture-input state checks and the pending chat bubble.
+    void onSlotCheckHDMI1On();
+    void onSlotCheckHDMI2On();
+    void onSlotShowChat();
 
 private:
     void stopMediaPanel();

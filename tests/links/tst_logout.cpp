@@ -140,7 +140,8 @@ void TestLogout::userLogoutSendsStopAndPresence()
     mpEngine->mpData->mmapParticipants.insert(QStringLiteral("x@127.0.0.1"), participantDetails());
     mlstSeen.clear();
     mpEngine->SendPresenceAtlogOut(1);
-    QCOMPARE(mpDisplay->takeUntil("127.0.0.1"), QByteArray("stopM|tessaloadmin|127.0.0.1"));
+    // Display refreshes ("<ShowAll>") for the room's changes may come first.
+    QCOMPARE(mpDisplay->takeUntil("127.0.0.1").replace("<ShowAll>", ""), QByteArray("stopM|tessaloadmin|127.0.0.1"));
     QTRY_VERIFY_WITH_TIMEOUT(!mlstSeen.isEmpty(), 15000);
     QCOMPARE(mlstSeen.first().type(), QXmppPresence::Unavailable);
     QCOMPARE(mlstSeen.first().statusText(), QStringLiteral("NotPresenting|4"));
@@ -171,7 +172,8 @@ void TestLogout::errorLogoutSendsStopButNoPresence()
     logIn();
     mlstSeen.clear();
     mpEngine->onSlotErrorGenratedRecived(QStringLiteral("The unit closed the session."), 0);
-    QCOMPARE(mpDisplay->takeUntil("127.0.0.1"), QByteArray("stopM|tessaloadmin|127.0.0.1"));
+    // Display refreshes ("<ShowAll>") for the room's changes may come first.
+    QCOMPARE(mpDisplay->takeUntil("127.0.0.1").replace("<ShowAll>", ""), QByteArray("stopM|tessaloadmin|127.0.0.1"));
     // The error is shown.
     bool bShown = false;
     for (QWidget *pWidget : QApplication::allWidgets())

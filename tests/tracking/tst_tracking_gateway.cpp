@@ -9,6 +9,7 @@
 // programs' members may come and go meanwhile: every check names this run's
 // own accounts.
 
+#include "CChat.h"
 #include "CLogin.h"
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
@@ -16,6 +17,10 @@
 #include "TrackingPeer.h"
 #include "TrackingSession.h"
 
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -33,7 +38,46 @@ struct LogRow
     QString strPlayed;
 };
 
+// Clicks the button of the next message box the engine opens (it waits in
+// its own event loop for an answer).
+QTimer *answerNextBox(QMessageBox::StandardButton eButton)
+{
+    QTimer *pTimer = new QTimer;
+    QElapsedTimer *pClock = new QElapsedTimer;
+    pClock->start();
+    QObject::connect(pTimer, &QObject::destroyed, [pClock]() { delete pClock; });
+    QObject::connect(pTimer, &QTimer::timeout, [pTimer, pClock, eButton]() {
+        QMessageBox *pBox = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (pBox && pBox->button(eButton)) {
+            pBox->button(eButton)->click();
+            pTimer->deleteLater();
+        } else if (pClock->elapsed() > 10000) {
+            pTimer->deleteLater();
+        }
+    });
+    pTimer->start(20);
+    return pTimer;
+}
+
+int alertWindows()
+{
+    int nCount = 0;
+    for (QWidget *pWidget : QApplication::topLevelWidgets())
+        nCount += pWidget->inherits("CNUVAlertWindow") && pWidget->isVisible() ? 1 : 0;
+    return nCount;
+}
+
 } // namespace
+
+// Takes the addresses the engine hands to the desktop.
+class UrlSink : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList mlstUrls;
+public slots:
+    void open(const QUrl &oUrl) { mlstUrls << oUrl.toString(); }
+};
 
 class TstTrackingGateway : public QObject
 {
@@ -80,6 +124,10 @@ private:
     TrackingPeer *mpMasterPeer = nullptr;
     TrackingPeer *mpStranger = nullptr;
     QList<TrackingPeer *> mlstPeers;
+    UrlSink mcUrls;
+
+    QStringList recorded(const QString &strName) const;
+    int chatRows(const QString &strUser);
 };
 
 void TstTrackingGateway::initTestCase()
@@ -90,6 +138,16 @@ void TstTrackingGateway::initTestCase()
     QVERIFY(!mpEnv->createScratchDatabase().isEmpty());
     mpEnv->writeConfigFile(QStringLiteral("fileClientFeatues.txt"), "B7#B3#B99");
     mpEnv->writeConfigFile(QStringLiteral("enabllog.txt"));
+
+    // Recording stand-ins for the outside programs the unit commands run.
+    for (const char *pszName : {"launchapp", "shutdown", "reboot"}) {
+        const QString strName = QString::fromLatin1(pszName);
+        const QString strScript = mpEnv->writeScript(QStringLiteral("bin/") + strName,
+            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$TESSALO_HOME/" + strName.toLatin1() + ".rec\"\n"
+            "echo --- >> \"$TESSALO_HOME/" + strName.toLatin1() + ".rec\"\n");
+        mpEnv->setIniValue(QStringLiteral("programs/") + strName, strScript);
+    }
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &mcUrls, "open");
 
     mpWindow = TrackingSession::createWindow(true);
     mpMaster = mpWindow->Master();
@@ -117,6 +175,7 @@ void TstTrackingGateway::initTestCase()
 
 void TstTrackingGateway::cleanupTestCase()
 {
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     qDeleteAll(mlstPeers);
     mlstPeers.clear();
     delete mpMasterPeer;
@@ -397,6 +456,18 @@ void TstTrackingGateway::getClntFeatureAnswered()
     QCOMPARE(mpPlain->mlstReceived.last().body(), QStringLiteral("B7#B3#B99"));
 }
 
+QStringList TstTrackingGateway::recorded(const QString &strName) const
+{
+    return QString::fromUtf8(mpEnv->readFile(strName + QStringLiteral(".rec")))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Stored chat rows with the user (the chat store opens with the first chat).
+int TstTrackingGateway::chatRows(const QString &strUser)
+{
+    return mpMaster->mpChat ? mpMaster->mpChat->ChatDataForUser(strUser).size() : 0;
+}
+
 TrackingPeer *TstTrackingGateway::peerFor(const QString &strRole)
 {
     if (strRole == QLatin1String("plain"))
@@ -431,7 +502,14 @@ void TstTrackingGateway::dispatcherWords_data()
     QTest::addColumn<QString>("sender");
     QTest::addColumn<QString>("subject");
     QTest::addColumn<QString>("body");
-    QTest::addColumn<QString>("effect");   // trace line expected; "" none; "chat"; "refused"
+    // Expected effect: a trace line; "" none; "chat" (a stored chat row);
+    // "nochat"; "refused"; "ran:<program>:<arguments>" (recorded run);
+    // "sent:<role>:<subject>:<body>" (a message to that member, any body if
+    // empty); "url:<address>" (handed to the desktop); "controlled" (desktop
+    // control granted); "control:<n>" (the sender's control mark);
+    // "alert" (a notice window); "flag:<file>" (a flag file in the config
+    // folder); "passcode:<code>"; "location:<address> <name>".
+    QTest::addColumn<QString>("effect");
 
     const QString strChat = QStringLiteral("chat");
     const QString strRefused = QStringLiteral("refused");
@@ -446,9 +524,9 @@ void TstTrackingGateway::dispatcherWords_data()
     row("ShutDown from a participant", "plain", strCommand, "ShutDown", strRefused);
     row("ShutDown from staff", "staff", strCommand, "ShutDown", strRefused);
     row("ShutDown from the master", "master", strCommand, "ShutDown", strRefused);
-    row("ShutDown from the unit", "admin", strCommand, "ShutDown", QStringLiteral("CNUVMHK-ShutDownSystem"));
+    row("ShutDown from the unit", "admin", strCommand, "ShutDown", QStringLiteral("ran:shutdown:-h now"));
     row("Restart from staff", "staff", strCommand, "Restart", strRefused);
-    row("Restart from the unit", "admin", strCommand, "Restart", QStringLiteral("CNUVMHK-RestartSystem"));
+    row("Restart from the unit", "admin", strCommand, "Restart", QStringLiteral("ran:reboot:"));
     // What only the room unit tells its members.
     row("PresentStopOne from staff", "staff", strCommand, "PresentStopOne", strRefused);
     row("PresentStopOne from the unit", "admin", strCommand, "PresentStopOne",
@@ -464,7 +542,7 @@ void TstTrackingGateway::dispatcherWords_data()
         QStringLiteral("CNUVMHK-StartAudioChannel 7001"));
     row("OPENURL from a participant", "plain", QStringLiteral("OPENURL"), "http://x/f|u", strRefused);
     row("OPENURL from the unit", "admin", QStringLiteral("OPENURL"), "http://x/f|u",
-        QStringLiteral("CNUVMHK-onSlotOpenfilePath http://x/f|u"));
+        QStringLiteral("url:http://x/f"));
     row("GDARequestFull from staff", "staff", QStringLiteral("GDARequestFull"), "someone@127.0.0.1", strRefused);
     row("GDAGrantShare from the unit", "admin", QStringLiteral("GDAGrantShare"), "someone@127.0.0.1",
         QStringLiteral("CNUVMHK-ShowWindowForAllow someone@127.0.0.1 someone 1 2"));
@@ -476,7 +554,7 @@ void TstTrackingGateway::dispatcherWords_data()
     row("PresentRequest from staff", "staff", strCommand, "PresentRequest", QStringLiteral("CNUVMHK-RequestForDisplay"));
     row("GrantControl from a participant", "plain", strCommand, "GrantControl", strRefused);
     row("GrantControl from the unit", "admin", strCommand, "GrantControl",
-        QStringLiteral("CNUVMHK-onSlotGrantControllDisplay"));
+        QStringLiteral("controlled"));
     row("GrantDisplay from a participant", "plain", QStringLiteral("GrantDisplay"), "x@127.0.0.1", strRefused);
     row("GrantDisplay from a sender without record", "stranger", QStringLiteral("GrantDisplay"), "x@127.0.0.1",
         strRefused);
@@ -487,21 +565,23 @@ void TstTrackingGateway::dispatcherWords_data()
     row("PIPMode", "plain", strCommand, "PIPMode", QStringLiteral("WNSNE-SNCV"));
     row("Share", "plain", strCommand, "Share", QStringLiteral("CNUVMHK-onSlotStartViewer %1"));
     row("Stop", "plain", strCommand, "Stop", QStringLiteral("CNUVMHK-onSlotStopViewer %1"));
-    row("GrantStart", "plain", strCommand, "GrantStart", QStringLiteral("CNUVMHK-OnGrantStartStop GrantStart %1"));
-    row("CollabGoing", "plain", strCommand, "CollabGoing", QStringLiteral("CNUVMHK-OnGrantStartStop CollabGoing %1"));
-    row("OpenWb", "plain", strCommand, "OpenWb", QStringLiteral("CNUVMHK-StartCommand whiteboard"));
+    row("GrantStart", "plain", strCommand, "GrantStart", QStringLiteral("control:1"));
+    row("CollabGoing", "plain", strCommand, "CollabGoing", QStringLiteral("alert"));
+    row("OpenWb", "plain", strCommand, "OpenWb", QStringLiteral("CWUPCNO-OpenWhiteBoard"));
     row("CaptureCard2On", "plain", strCommand, "CaptureCard2On", QStringLiteral("WNSNE-SNCV"));
     row("GetStreamingIp", "plain", strCommand, "GetStreamingIp", QStringLiteral("CNUVMHK-onGetStreamingIpRecived %1"));
-    row("openAll", "plain", QStringLiteral("openAll"), "/x/a b.pdf", QStringLiteral("CNUVMHK-OpenCloudFile openAll /x/a b.pdf %2"));
-    row("FILECANCEL", "plain", QStringLiteral("FILECANCEL"), "t1", QStringLiteral("CNUVMHK-CancelFileRecived t1 %1/laptop"));
+    row("openAll", "plain", QStringLiteral("openAll"), "/x/a b.pdf", QStringLiteral("sent:plain:OPENURL:"));
+    // Handed to the file-transfer panel, which this window does not show.
+    row("FILECANCEL", "plain", QStringLiteral("FILECANCEL"), "t1", QString());
     // Pairing: from the master account only, otherwise chat (subject form).
     row("UserList from a participant", "plain", QStringLiteral("UserList"), "<UserList/>", strChat);
-    row("UserList from the master", "master", QStringLiteral("UserList"), "<UserList/>",
-        QStringLiteral("CNUVMHK-ReciveUserList 11"));
+    row("UserList from the master", "master", QStringLiteral("UserList"),
+        "<UserList><Location><LocatioIp>10.0.0.5</LocatioIp><LocationName>First</LocationName></Location></UserList>",
+        QStringLiteral("location:10.0.0.5 First"));
     row("PassCode from the master", "master", QStringLiteral("PassCode"), "AB12",
-        QStringLiteral("CNUVMHK-RecivePassCode %1 127.0.0.1"));
+        QStringLiteral("passcode:AB12"));
     row("ManualPair from the master", "master", strCommand, "ManualPair",
-        QStringLiteral("CNUVMHK-OnManualPairMessageArived %1"));
+        QStringLiteral("sent:master:Command:ManualPairAccept"));
     row("ManualPair from a participant", "plain", strCommand, "ManualPair", QString());
     row("PassCodeClose from the master", "master", strCommand, "PassCodeClose", QString());
     row("PassCodePass not to the master", "plain", strCommand, "PassCodePass", QString());
@@ -512,7 +592,8 @@ void TstTrackingGateway::dispatcherWords_data()
     row("lower-case command is chat", "plain", QStringLiteral("command"), "ShutDown", strChat);
     row("lower-case word is dropped", "staff", strCommand, "present", QString());
     row("chat text", "plain", QStringLiteral("Chat"), "hello", strChat);
-    row("empty chat", "plain", QStringLiteral("Chat"), "", strChat);
+    // An empty text is no chat message.
+    row("empty chat", "plain", QStringLiteral("Chat"), "", QStringLiteral("nochat"));
     row("FTCommad is never chat", "plain", QStringLiteral("FTCommad"), "FTAccepted", QString());
 }
 
@@ -529,22 +610,58 @@ void TstTrackingGateway::dispatcherWords()
     if (sender == QLatin1String("stranger"))
         mpMaster->mpData->mmapParticipants.remove(strFrom);
     const bool bHadRecord = mpMaster->mpData->mmapParticipants.contains(strFrom);
-    const QStringList lstNotCalled = {QStringLiteral("CNUVMHK-ShutDownSystem"), QStringLiteral("CNUVMHK-RestartSystem")};
+    const QStringList lstPrograms = {QStringLiteral("shutdown"), QStringLiteral("reboot")};
+    for (const QString &strProgram : lstPrograms)
+        QFile::remove(mpEnv->path(strProgram + QStringLiteral(".rec")));
+    const QStringList lstEffect = effect.split(QLatin1Char(':'));
+    const QString strKind = lstEffect.size() > 1 ? lstEffect.first() : effect;
+    TrackingPeer *pTarget = strKind == QLatin1String("sent") ? peerFor(lstEffect.value(1)) : nullptr;
+    const int nSentBefore = pTarget ? pTarget->received(lstEffect.value(2), lstEffect.mid(3).join(QLatin1Char(':'))) : 0;
+    const int nChatBefore = chatRows(strFromUser);
+    const int nAlertsBefore = alertWindows();
+    mcUrls.mlstUrls.clear();
+    // A file is opened only while nobody presents (members of other test
+    // programs may be presenting meanwhile).
+    QMap<QString, int> mapStates;
+    if (strKind == QLatin1String("url"))
+        for (auto it = mpMaster->mpData->mmapParticipants.begin(); it != mpMaster->mpData->mmapParticipants.end(); ++it) {
+            mapStates.insert(it.key(), it->mnState);
+            it->mnState = 0;
+        }
+    // A presenting unit answers a control request; a participant's control
+    // mark counts only while it presents.
+    const bool bGrantWord = body == QLatin1String("GrantControl");
+    if (bGrantWord)
+        mpMaster->mbPresenting = true;
+    if (strKind == QLatin1String("control"))
+        mpMaster->mpData->mmapParticipants[strFrom].mnState = 1;
+    if (strKind == QLatin1String("flag"))
+        QFile::remove(mpMaster->mpData->mstrConfigPath + QLatin1Char('/') + lstEffect.value(1));
+    // The pairing question is a modal box; it is answered "Yes".
+    QPointer<QTimer> pAnswer;
+    if (body == QLatin1String("ManualPair") || subject == QLatin1String("AutoPassCode"))
+        pAnswer = answerNextBox(QMessageBox::Yes);
 
     mpLog->mark();
     sendAs(sender, subject, body);
     QVERIFY(barrier(sender));
     const QStringList lstLines = mpLog->lines();
-    const QString strChatLine = QStringLiteral("CNUVMHK-onSlotChatMessageArrived ") + strFrom + QLatin1Char(' ')
-        + mstrAdminJid;
     const QString strRefusedLine = QStringLiteral("CLMRX-") + (subject == QLatin1String("Command") ? body : subject)
         + QLatin1Char(' ') + strFrom;
 
+    for (auto it = mapStates.cbegin(); it != mapStates.cend(); ++it)
+        if (mpMaster->mpData->mmapParticipants.contains(it.key()))
+            mpMaster->mpData->mmapParticipants[it.key()].mnState = it.value();
+    const bool bControlled = mpMaster->mpData->mbControlled;
+    mpMaster->mbPresenting = false;
+    mpMaster->mpData->mbControlled = false;
+    delete pAnswer.data();
     if (effect == QLatin1String("chat")) {
-        QVERIFY2(lstLines.contains(strChatLine), qPrintable(lstLines.join(QLatin1Char('\n'))));
+        QTRY_COMPARE(chatRows(strFromUser), nChatBefore + 1);
     } else if (effect == QLatin1String("refused")) {
         QVERIFY2(lstLines.contains(strRefusedLine), qPrintable(lstLines.join(QLatin1Char('\n'))));
-        QVERIFY(!lstLines.contains(strChatLine));
+        QCOMPARE(chatRows(strFromUser), nChatBefore);
+        QVERIFY(!bControlled);
         // Nothing was handed on (presence of other members may go on meanwhile).
         static const QStringList s_lstPresenceHooks = {
             QStringLiteral("CNUVMHK-ParticipantAdded"), QStringLiteral("CNUVMHK-SendMessageToNUVPlayer"),
@@ -563,18 +680,47 @@ void TstTrackingGateway::dispatcherWords()
             QVERIFY2(bPresence, qPrintable(strLine));
         }
     } else {
-        QVERIFY(!lstLines.contains(strChatLine));
+        QCOMPARE(chatRows(strFromUser), nChatBefore);
         QVERIFY(!lstLines.contains(strRefusedLine));
-        if (!effect.isEmpty()) {
+        if (strKind == QLatin1String("nochat")) {
+        } else if (strKind == QLatin1String("ran")) {
+            QStringList lstExpected = lstEffect.value(2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            lstExpected << QStringLiteral("---");
+            QTRY_COMPARE(recorded(lstEffect.value(1)), lstExpected);
+        } else if (strKind == QLatin1String("sent")) {
+            QVERIFY(pTarget);
+            QTRY_COMPARE(pTarget->received(lstEffect.value(2), lstEffect.mid(3).join(QLatin1Char(':'))), nSentBefore + 1);
+        } else if (strKind == QLatin1String("url")) {
+            QTRY_COMPARE(mcUrls.mlstUrls, QStringList() << effect.mid(4));
+        } else if (strKind == QLatin1String("controlled")) {
+            QVERIFY(bControlled);
+        } else if (strKind == QLatin1String("control")) {
+            QTRY_COMPARE(mpMaster->mpData->mmapParticipants.value(strFrom).mnControl, lstEffect.value(1).toInt());
+            mpMaster->mpData->mmapParticipants[strFrom].mnState = 0;
+            mpMaster->mpData->mmapParticipants[strFrom].mnControl = 0;
+        } else if (strKind == QLatin1String("alert")) {
+            QTRY_VERIFY(alertWindows() > nAlertsBefore);
+        } else if (strKind == QLatin1String("flag")) {
+            QTRY_VERIFY(QFile::exists(mpMaster->mpData->mstrConfigPath + QLatin1Char('/') + lstEffect.value(1)));
+            QFile::remove(mpMaster->mpData->mstrConfigPath + QLatin1Char('/') + lstEffect.value(1));
+        } else if (strKind == QLatin1String("passcode")) {
+            QTRY_COMPARE(mpMaster->mpData->GetPassCode(), lstEffect.value(1));
+            mpMaster->OnPairingCloseRecive(QString(), QString(), false);
+        } else if (strKind == QLatin1String("location")) {
+            const QString strAddress = lstEffect.value(1).section(QLatin1Char(' '), 0, 0);
+            QTRY_COMPARE(mpMaster->mpData->mmapLocations.value(strAddress).mstrLocationName,
+                         lstEffect.value(1).section(QLatin1Char(' '), 1));
+        } else if (!effect.isEmpty()) {
             QString strExpected = effect;
             strExpected.replace(QStringLiteral("%1"), strFrom).replace(QStringLiteral("%2"), strFromUser);
             QVERIFY2(lstLines.contains(strExpected), qPrintable(strExpected + QStringLiteral(" in\n")
                                                                 + lstLines.join(QLatin1Char('\n'))));
         }
     }
-    for (const QString &strLine : lstNotCalled)
-        if (!effect.startsWith(strLine))
-            QVERIFY(!lstLines.contains(strLine));
+    // The unit's power programs run for the unit's own command only.
+    for (const QString &strProgram : lstPrograms)
+        if (!effect.startsWith(QStringLiteral("ran:") + strProgram))
+            QVERIFY(recorded(strProgram).isEmpty());
     // No command makes or drops a record.
     QCOMPARE(mpMaster->mpData->mmapParticipants.contains(strFrom), bHadRecord);
     QVERIFY(!mpMaster->mpData->mmapParticipants.contains(QString()));

@@ -3,6 +3,7 @@
 // this process on the test XMPP server. Observed: the session data, the
 // messages the members receive and the participant's trace log.
 
+#include "CChat.h"
 #include "CLogin.h"
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
@@ -30,6 +31,7 @@ private slots:
 
 private:
     TrackingPeer *peerFor(const QString &strRole);
+    int chatRows(const QString &strUser);
 
     TestEnv *mpEnv = nullptr;
     QByteArray mbaOldHome;
@@ -52,6 +54,11 @@ void TstTrackingParticipant::initTestCase()
     // A participant keeps its data under the user's home folder.
     mbaOldHome = qgetenv("HOME");
     qputenv("HOME", mpEnv->home().toLocal8Bit());
+
+    // A recording stand-in for the power program.
+    const QString strScript = mpEnv->writeScript(QStringLiteral("bin/shutdown"),
+        "printf '%s\\n' \"$@\" >> \"$TESSALO_HOME/shutdown.rec\"\n");
+    mpEnv->setIniValue(QStringLiteral("programs/shutdown"), strScript);
 
     mpWindow = TrackingSession::createWindow(false);
     mpMaster = mpWindow->Master();
@@ -134,6 +141,12 @@ void TstTrackingParticipant::setFeatureFromTheUnitOnly()
                               (QStringList{QStringLiteral("B7"), QStringLiteral("B3"), QStringLiteral("B10")}), 10000);
 }
 
+// Stored chat rows with the user (the chat store opens with the first chat).
+int TstTrackingParticipant::chatRows(const QString &strUser)
+{
+    return mpMaster->mpChat ? mpMaster->mpChat->ChatDataForUser(strUser).size() : 0;
+}
+
 TrackingPeer *TstTrackingParticipant::peerFor(const QString &strRole)
 {
     if (strRole == QLatin1String("admin"))
@@ -150,7 +163,11 @@ void TstTrackingParticipant::wordsBySender_data()
     QTest::addColumn<QString>("sender");
     QTest::addColumn<QString>("subject");
     QTest::addColumn<QString>("body");
-    QTest::addColumn<QString>("effect");   // trace line; "refused"; "chat"; "" nothing
+    // Expected effect: a trace line; "refused"; "chat" (a stored chat row);
+    // "" nothing; "granted" (the unit's admin is told "GrantStart");
+    // "locations" (the pairing list is taken); "unpaired" (the pairing is
+    // cleared).
+    QTest::addColumn<QString>("effect");
 
     const QString strCommand = QStringLiteral("Command");
     auto row = [](const char *pszName, const char *pszSender, const QString &strSubject, const char *pszBody,
@@ -164,7 +181,7 @@ void TstTrackingParticipant::wordsBySender_data()
     row("PresentStop from a participant", "plain", strCommand, "PresentStop", "refused");
     row("PresentStopTwo from staff", "staff", strCommand, "PresentStopTwo", "refused");
     row("PresentStopTwo from the unit", "admin", strCommand, "PresentStopTwo", "CNUVMHK-onSlotShowStopYourDisplay 2 1");
-    row("GrantControl from staff", "staff", strCommand, "GrantControl", "CNUVMHK-onSlotGrantControllDisplay");
+    row("GrantControl from staff", "staff", strCommand, "GrantControl", "granted");
     row("GrantControl from a participant", "plain", strCommand, "GrantControl", "refused");
     row("GDARequestProcess from the unit", "admin", strCommand, "GDARequestProcess", "CNUVMHK-SendWaitingStatus");
     row("GDARequestState from staff", "staff", strCommand, "GDARequestState", "refused");
@@ -180,11 +197,11 @@ void TstTrackingParticipant::wordsBySender_data()
     row("GetClntFeature to a participant", "plain", strCommand, "GetClntFeature", "");
     row("openAll to a participant", "plain", QStringLiteral("openAll"), "/f.pdf", "chat");
     // Pairing words only from the master account.
-    row("UserList from the master", "master", QStringLiteral("UserList"), "<UserList></UserList>",
-        "CNUVMHK-ReciveUserList 21");
+    row("UserList from the master", "master", QStringLiteral("UserList"),
+        "<UserList><Location><LocatioIp>10.0.0.8</LocatioIp><LocationName>Hall</LocationName></Location></UserList>",
+        "locations");
     row("UserList from a participant", "plain", QStringLiteral("UserList"), "<UserList></UserList>", "chat");
-    row("PassCodeCloseMaster from the master", "master", strCommand, "PassCodeCloseMaster",
-        "CNUVMHK-OnPairingCloseRecive");
+    row("PassCodeCloseMaster from the master", "master", strCommand, "PassCodeCloseMaster", "unpaired");
     row("PairOpenAll from staff", "staff", QStringLiteral("PairOpenAll"), "http://h/f", "chat");
     row("lower-case command", "admin", QStringLiteral("command"), "Present", "chat");
 }
@@ -198,6 +215,17 @@ void TstTrackingParticipant::wordsBySender()
     TrackingPeer *pPeer = peerFor(sender);
     QVERIFY(pPeer);
 
+    const int nChatBefore = chatRows(pPeer->user());
+    const int nGrantsBefore = mpAdmin->received(QStringLiteral("Command"), QStringLiteral("GrantStart"));
+    // Only a presenting participant hands over its desktop.
+    const bool bGrantWord = body == QLatin1String("GrantControl");
+    if (bGrantWord)
+        mpMaster->mbPresenting = true;
+    // A pairing for the close word to end (any pairing word may end one).
+    mpMaster->mpData->SetPairingJid(mpMasterPeer->bareJid());
+    mpMaster->mpData->SetPassCode(QStringLiteral("4711"));
+    mpMaster->mpData->mmapLocations.clear();
+
     mpLog->mark();
     pPeer->send(mstrOwnJid, subject, body);
     // A word every member may send, handled after the one under test.
@@ -205,26 +233,48 @@ void TstTrackingParticipant::wordsBySender()
     QVERIFY(mpLog->waitFor(QStringLiteral("CNUVMHK-onSlotStartViewer ") + pPeer->bareJid()));
 
     const QStringList lstLines = mpLog->lines();
-    const QString strChat = QStringLiteral("CNUVMHK-onSlotChatMessageArrived ") + pPeer->bareJid() + QLatin1Char(' ')
-        + mstrOwnJid;
+    const bool bControlled = mpMaster->mpData->mbControlled;
+    mpMaster->mbPresenting = false;
+    mpMaster->mpData->mbControlled = false;
+    const bool bUnpaired = mpMaster->mpData->mstrPairingJid.isEmpty() && mpMaster->mpData->GetPassCode().isEmpty();
+    mpMaster->mpData->SetPairingJid(QString());
+    mpMaster->mpData->SetPassCode(QString());
     const QString strRefused = QStringLiteral("CLMRX-") + (subject == QLatin1String("Command") ? body : subject)
         + QLatin1Char(' ') + pPeer->bareJid();
     if (effect == QLatin1String("chat")) {
-        QVERIFY(lstLines.contains(strChat));
+        QTRY_COMPARE(chatRows(pPeer->user()), nChatBefore + 1);
     } else if (effect == QLatin1String("refused")) {
         QVERIFY(lstLines.contains(strRefused));
+        QVERIFY(!bControlled);
         for (const QString &strLine : lstLines)
             QVERIFY2(!strLine.startsWith(QLatin1String("CNUVMHK-onSlotShowStopYourDisplay"))
                          && !strLine.startsWith(QLatin1String("CNUVMHK-StartAudioChannel"))
                          && !strLine.startsWith(QLatin1String("CNUVMHK-onSlotGrantControllDisplay")),
                      qPrintable(strLine));
     } else {
-        QVERIFY(!lstLines.contains(strChat));
+        QCOMPARE(chatRows(pPeer->user()), nChatBefore);
         QVERIFY(!lstLines.contains(strRefused));
-        if (!effect.isEmpty())
+        if (effect == QLatin1String("granted")) {
+            QVERIFY(bControlled);
+            QTRY_COMPARE(mpAdmin->received(QStringLiteral("Command"), QStringLiteral("GrantStart")), nGrantsBefore + 1);
+        } else if (effect == QLatin1String("locations")) {
+            QCOMPARE(mpMaster->mpData->mmapLocations.value(QStringLiteral("10.0.0.8")).mstrLocationName,
+                     QStringLiteral("Hall"));
+        } else if (effect == QLatin1String("unpaired")) {
+            QVERIFY(bUnpaired);
+        } else if (!effect.isEmpty())
             QVERIFY2(lstLines.contains(effect), qPrintable(lstLines.join(QLatin1Char('\n'))));
     }
-    QVERIFY(!lstLines.contains(QStringLiteral("CNUVMHK-ShutDownSystem")));
+    // The pairing, the pairing list and the desktop grant change only for
+    // their own words.
+    if (effect != QLatin1String("unpaired"))
+        QVERIFY(!bUnpaired);
+    if (effect != QLatin1String("locations"))
+        QVERIFY(mpMaster->mpData->mmapLocations.isEmpty());
+    if (effect != QLatin1String("granted"))
+        QVERIFY(!bControlled);
+    // A participant's machine is never switched off by a room word.
+    QVERIFY(!QFile::exists(mpEnv->path(QStringLiteral("shutdown.rec"))));
 }
 
 // The pairing master going offline clears its JID on every client.

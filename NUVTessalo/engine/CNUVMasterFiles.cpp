@@ -1,0 +1,243 @@
+// Files shared through the room unit, and chat.
+//
+//   participant -> unit  subject "openOnly", body a file reference: open it
+//                        on the room unit
+//   participant -> unit  subject "openAll": share it; the unit sends every
+//                        participant subject "OPENURL" with
+//                        address + "|" + the sharing user
+//   unit -> participant  "OPENURL": open the address (not on the client of
+//                        the user who shared it)
+//   any -> receiver      "FILECANCEL", body a transfer id
+//
+// What a peer names is checked before anything is opened: addresses only as
+// http or https and only when they come from the unit's admin or a master
+// account; file references only as files inside the share folder (resolved,
+// links included, before the test).
+
+#include "CNUVMaster.h"
+
+#include "CChat.h"
+#include "CMainWindow.h"
+#include "CNUVFunc.h"
+#include "CUnitPartCall.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include <QXmppUtils.h>
+
+namespace {
+
+QString tr(const char *pszText)
+{
+    return QCoreApplication::translate("CNUVMaster", pszText);
+}
+
+bool anyonePresenting(const CNUVData *pData)
+{
+    for (const participantDetails &oRecord : pData->mmapParticipants)
+        if (oRecord.mnState == 1)
+            return true;
+    return false;
+}
+
+// An absolute http or https address with a host.
+bool isWebAddress(const QString &strText)
+{
+    const QUrl oUrl(strText, QUrl::StrictMode);
+    const QString strScheme = oUrl.scheme().toLower();
+    return oUrl.isValid() && (strScheme == QLatin1String("http") || strScheme == QLatin1String("https"))
+        && !oUrl.host().isEmpty();
+}
+
+// Opens what a text names with the desktop's default application: a web
+// address when its origin may name one, or a file of the share folder.
+void openAddress(CNUVMaster *pMaster, const QString &strAddress, bool bTrustedOrigin)
+{
+    if (isWebAddress(strAddress)) {
+        if (!bTrustedOrigin) {
+            CNUVFunc::WriteLog(QStringLiteral("CWOFPX"), QStringLiteral("URL FROM PEER"));
+            return;
+        }
+        QDesktopServices::openUrl(QUrl(strAddress, QUrl::StrictMode));
+        return;
+    }
+    const QString strPath = pMaster->ShareFilePath(strAddress);
+    if (strPath.isEmpty()) {
+        CNUVFunc::WriteLog(QStringLiteral("CWOFPX"), QStringLiteral("REFUSED"));
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(strPath));
+}
+
+// "address|user": the room unit's own client does not open files while
+// somebody presents; nobody opens what they shared themselves.
+void openFileText(CNUVMaster *pMaster, const QString &strText, bool bTrustedOrigin)
+{
+    if (pMaster->mbGateway && anyonePresenting(pMaster->mpData.data())) {
+        if (!(strText.contains(QLatin1String("http://")) && strText.contains(QLatin1String("https://"))) && pMaster->mpMainWindow)
+            pMaster->mpMainWindow->ShowErrorWindow(tr("File is ready for collaboration"), 3);
+        return;
+    }
+    const QStringList lstParts = strText.split(QLatin1Char('|'), Qt::KeepEmptyParts);
+    if (lstParts.size() < 2) {
+        // Every sender names the sharing user; a text without one is malformed.
+        CNUVFunc::WriteLog(QStringLiteral("CWOFPX"), QStringLiteral("NOUSER"));
+        return;
+    }
+    if (lstParts.at(1) == pMaster->mstrUserName)
+        return;
+    openAddress(pMaster, lstParts.at(0), bTrustedOrigin);
+}
+
+} // namespace
+
+QString CNUVMaster::DownloadAddress(const QString &strFile) const
+{
+    const QString strName = strFile.mid(strFile.lastIndexOf(QLatin1Char('/')) + 1);
+    return QStringLiteral("http://") + mstrUnitAddress + QStringLiteral("/downloadCont.php?file=")
+        + CNUVFunc::Encryption(strName, true);
+}
+
+QString CNUVMaster::ShareFilePath(const QString &strReference) const
+{
+    const QString strShare = QFileInfo(mpData->mstrSharePath).canonicalFilePath();
+    if (strShare.isEmpty() || strReference.isEmpty())
+        return QString();
+    const QString strCandidate = QDir::isAbsolutePath(strReference)
+        ? strReference : strShare + QLatin1Char('/') + strReference;
+    const QFileInfo oInfo(strCandidate);
+    const QString strPath = oInfo.canonicalFilePath();
+    if (strPath.isEmpty() || !oInfo.isFile() || !strPath.startsWith(strShare + QLatin1Char('/')))
+        return QString();
+    return strPath;
+}
+
+void CNUVMaster::OpenCloudFile(const QString &strFile, const QString &strMode, const QString &strExtra)
+{
+    if (strMode == QLatin1String("openOnly")) {
+        // The sharing user is the sender's account as the server stamped it.
+        const bool bTrusted = mpData->IsThisAppAdmin(strExtra) || mpData->IsThisAppMaster(strExtra);
+        openFileText(this, strFile + QLatin1Char('|') + strExtra, bTrusted);
+        return;
+    }
+    QString strAddress;
+    if (strFile.contains(QLatin1String("http://")) || strFile.contains(QLatin1String("https://"))) {
+        if (!isWebAddress(strFile)) {
+            CNUVFunc::WriteLog(QStringLiteral("CWOCFX"), QStringLiteral("NOT A WEB ADDRESS"));
+            return;
+        }
+        strAddress = strFile;
+    } else {
+        strAddress = DownloadAddress(strFile);
+    }
+    const QStringList lstJids = mpData->mmapParticipants.keys();
+    for (const QString &strJid : lstJids)
+        SendNuvMsg(strAddress + QLatin1Char('|') + strExtra, QStringLiteral("OPENURL"), strJid);
+}
+
+// "OPENURL" reaches this slot only from the unit's admin account (the
+// dispatcher checks the sender).
+void CNUVMaster::onSlotOpenfilePath(QString strText)
+{
+    openFileText(this, strText, true);
+}
+
+void CNUVMaster::FileForUserToSend(const QString &strJid, const QString &strFile, int nMode)
+{
+    if (nMode == 1) {
+        OpenCloudFile(strFile, QStringLiteral("openAll"), mpData->GetAppAdminName());
+        return;
+    }
+    QObject *pTransfer = findChild<QObject *>(QStringLiteral("CFileTrasfer"));
+    UnitPartCall::invoke(pTransfer, "FileToSend", Q_ARG(QString, strJid), Q_ARG(QString, strFile),
+                         Q_ARG(QString, QStringLiteral("Normal")));
+}
+
+void CNUVMaster::CancelFileRecived(const QString &strTransfer, const QString &strFromJid)
+{
+    QWidget *pWindow = nullptr;
+    if (UnitPartCall::offers(mpMainWindow, "SidePanel"))
+        UnitPartCall::invokeReturning(mpMainWindow, "SidePanel", Q_RETURN_ARG(QWidget *, pWindow),
+                                      Q_ARG(QString, QStringLiteral("FileTransfer_Window")));
+    if (pWindow)
+        UnitPartCall::invoke(pWindow, "OnCancelSidRecived", Q_ARG(QString, strTransfer), Q_ARG(QString, strFromJid));
+}
+
+// ------------------------------------------------------------ chat
+
+namespace {
+
+QWidget *chatPanel(CMainWindow *pWindow)
+{
+    QWidget *pPanel = nullptr;
+    if (UnitPartCall::offers(pWindow, "SidePanel"))
+        UnitPartCall::invokeReturning(pWindow, "SidePanel", Q_RETURN_ARG(QWidget *, pPanel),
+                                      Q_ARG(QString, QStringLiteral("Chat_Window")));
+    return pPanel;
+}
+
+void startChatWith(CMainWindow *pWindow, const QString &strUser, const QString &strJid, bool bShow)
+{
+    UnitPartCall::invoke(chatPanel(pWindow), "StartChatWith", Q_ARG(QString, strUser), Q_ARG(QString, strJid),
+                         Q_ARG(bool, bShow));
+}
+
+} // namespace
+
+void CNUVMaster::onSlotChatMessageArrived(QString strTo, QString strFrom, QString strText)
+{
+    if (!mbLoggedIn || strText.trimmed().isEmpty())
+        return;
+    const QString strToUser = QXmppUtils::jidToUser(strTo);
+    const QString strFromUser = QXmppUtils::jidToUser(strFrom);
+    if (!mpData->mmapParticipants.contains(strFrom))
+        return;
+    if (!mpChat)
+        mpChat = new CChat(this);
+
+    auto markUnread = [this, &strFrom]() {
+        auto it = mpData->mmapParticipants.find(strFrom);
+        if (it != mpData->mmapParticipants.end())
+            it->mnUnreadChat = 1;
+        emit UpdateParticipantTable(true);
+    };
+
+    QString strCurrent;
+    if (UnitPartCall::offers(mpMainWindow, "CurrentWindow"))
+        UnitPartCall::invokeReturning(mpMainWindow, "CurrentWindow", Q_RETURN_ARG(QString, strCurrent));
+    if (strCurrent != QLatin1String("Chat_Window")) {
+        UnitPartCall::invoke(mpMainWindow, "OnChatClicked", Q_ARG(bool, true));
+        if (mpMainWindow)
+            mpMainWindow->ShowErrorWindow(strFromUser + QLatin1Char(':') + strText, 3);
+        if (!mpChat->mstrCurrentPat.isEmpty() && mpChat->mstrCurrentPat != strFromUser) {
+            mpChat->mstrCurrentPat = strFromUser;
+            startChatWith(mpMainWindow, strFromUser, strFrom, true);
+            markUnread();
+        }
+    }
+    mpChat->ChatRecived(strToUser, strFromUser, strTo, strFrom, strText);
+    if (mpChat->mstrCurrentPat.isEmpty()) {
+        mpChat->mstrCurrentPat = strFromUser;
+        startChatWith(mpMainWindow, strFromUser, strFrom, true);
+        markUnread();
+    } else if (mpChat->mstrCurrentPat == strFromUser) {
+        mstrChatFrom = strFromUser;
+        mstrChatText = strText;
+        QTimer::singleShot(350, this, &CNUVMaster::onSlotShowChat);
+    } else {
+        startChatWith(mpMainWindow, strFromUser, strFrom, false);
+        markUnread();
+    }
+}
+
+void CNUVMaster::onSlotShowChat()
+{
+    UnitPartCall::invoke(chatPanel(mpMainWindow), "SlotShwChat", Q_ARG(QString, mstrChatFrom),
+                         Q_ARG(QString, mstrChatText), Q_ARG(bool, false));
+}

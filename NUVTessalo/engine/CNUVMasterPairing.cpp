@@ -1,0 +1,166 @@
+// Pairing of the room unit with a master account (run outside the client).
+//
+//   master -> unit   subject "PassCode", body the code: the pairing dialog
+//                    asks the user in the room to type it
+//   unit -> master   "PassCodePass" once the typed code matched
+//   master -> unit   subject "AutoPassCode" (paired before) or command
+//                    "ManualPair": a Yes/Cancel box; Yes pairs at once or
+//                    answers "ManualPairAccept", Cancel answers "PassCodeClose"
+//   master -> unit   subject "UserList": the master's gateways
+//   master -> unit   "PairOpen..." subjects: a file to open
+//
+// The dispatcher passes these on only from a master account. The pass code
+// is a secret of the pairing and is never written to the trace log.
+
+#include "CNUVMaster.h"
+
+#include "CMainWindow.h"
+#include "CNUVFunc.h"
+#include "CPairUserListParser.h"
+#include "CUnitPartCall.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDesktopWidget>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+QString tr(const char *pszText)
+{
+    return QCoreApplication::translate("CNUVMaster", pszText);
+}
+
+bool anyonePresenting(const CNUVData *pData)
+{
+    for (const participantDetails &oRecord : pData->mmapParticipants)
+        if (oRecord.mnState == 1)
+            return true;
+    return false;
+}
+
+// The modal "pair again?" box; true on Yes.
+bool askPairAgain()
+{
+    QMessageBox oBox(QMessageBox::Information, tr("ALERT"),
+                     tr("You were paired with Master Server in the past. Do you want to pair again?"),
+                     QMessageBox::Yes | QMessageBox::Cancel);
+    oBox.setIconPixmap(QIcon(QStringLiteral(":/l/icon-32x32.png")).pixmap(32, 32));
+    oBox.setWindowIcon(QIcon(QStringLiteral(":/l/icon-32x32.png")));
+    oBox.button(QMessageBox::Yes)->setText(tr("Yes"));
+    oBox.button(QMessageBox::Cancel)->setText(tr("Cancel"));
+    oBox.setDefaultButton(QMessageBox::Yes);
+    oBox.setWindowFlags(oBox.windowFlags() | Qt::WindowStaysOnTopHint);
+    const QRect oDesktop = QApplication::desktop()->geometry();
+    oBox.move(oDesktop.width() / 3 + 20, oDesktop.height() / 3 + 20);
+    return oBox.exec() == QMessageBox::Yes;
+}
+
+} // namespace
+
+void CNUVMaster::RecivePassCode(const QString &strCode, const QString &strBareJid, const QString &strDomain)
+{
+    if (!mpData->mstrPassCode.isEmpty() || strCode.isEmpty()) {
+        CNUVFunc::WriteLog(QStringLiteral("CWMRPCX"), strBareJid);
+        return;
+    }
+    mpData->SetPassCode(strCode);
+    UnitPartCall::invoke(mpMainWindow, "OpenPairingWindow", Q_ARG(QString, strBareJid), Q_ARG(QString, strDomain),
+                         Q_ARG(bool, false));
+}
+
+// Without a stored code nothing can match, not even an empty text.
+bool CNUVMaster::VlDatePassCode(const QString &strCode) const
+{
+    return !mpData->mstrPassCode.isEmpty() && strCode == mpData->mstrPassCode;
+}
+
+void CNUVMaster::SendPassCode(const QString &strPeer, const QString &, const QString &, bool)
+{
+    mpData->SetPairingJid(strPeer);
+    SendNuvMsg(QStringLiteral("PassCodePass"), QStringLiteral("Command"), strPeer);
+    UnitPartCall::invoke(mpMainWindow, "SetPairingDetails", Q_ARG(int, 1));
+}
+
+void CNUVMaster::ReciveAutoPassCode(const QString &strCode, const QString &strBareJid, const QString &)
+{
+    const bool bYes = askPairAgain();
+    if (!bYes) {
+        if (mpData->mmapParticipants.contains(strBareJid))
+            SendNuvMsg(QStringLiteral("PassCodeClose"), QStringLiteral("Command"), strBareJid);
+        return;
+    }
+    if (!mpData->mstrPassCode.isEmpty() || strCode.isEmpty())
+        return;
+    mpData->SetPassCode(strCode);
+    mpData->SetPairingJid(strBareJid);
+    SendNuvMsg(QStringLiteral("PassCodePass"), QStringLiteral("Command"), strBareJid);
+    UnitPartCall::invoke(mpMainWindow, "SetPairingDetails", Q_ARG(int, 1));
+}
+
+void CNUVMaster::OnManualPairMessageArived(const QString &strBareJid)
+{
+    const bool bYes = askPairAgain();
+    if (!mpData->mmapParticipants.contains(strBareJid))
+        return;
+    SendNuvMsg(bYes ? QStringLiteral("ManualPairAccept") : QStringLiteral("PassCodeClose"), QStringLiteral("Command"),
+               strBareJid);
+}
+
+void CNUVMaster::OnPairingCloseRecive(const QString &, const QString &, bool)
+{
+    mpData->SetPairingJid(QString());
+    mpData->SetPassCode(QString());
+    UnitPartCall::invoke(mpMainWindow, "SetPairingDetails", Q_ARG(int, 0));
+}
+
+// Entries of earlier lists stay; a later entry for an address replaces the
+// earlier one.
+void CNUVMaster::ReciveUserList(const QString &strDocument)
+{
+    CPairUserListParser oParser;
+    oParser.xmlToParse(strDocument);
+    for (const CPairUserListParser::PairUserListInfo &oInfo : CPairUserListParser::sPairUserListInfoVector) {
+        LocationDetails oLocation;
+        oLocation.mstrAddress = oInfo.mcstrLocationIp;
+        oLocation.mstrLocationName = oInfo.mcstrLocationName;
+        mpData->mmapLocations.insert(oInfo.mcstrLocationIp, oLocation);
+    }
+    emit PairUserListRecived(true);
+}
+
+// A file the master offers. On the room unit a file that lies on this unit
+// is opened from the share folder; its path comes from the master's text, so
+// it must resolve to a file inside the share folder.
+void CNUVMaster::OnPairUrlRecived(const QString &strAddress, const QString &strWord)
+{
+    if (!mpData->mstrPairingJid.isEmpty())
+        return;
+    if (!mbGateway) {
+        UnitPartCall::invoke(mpMainWindow, "OnPairUrlRecived", Q_ARG(QString, strAddress));
+        return;
+    }
+    const QUrl oUrl(strAddress);
+    const bool bHere = oUrl.host() == mpData->mstrUnitAddress
+        && (strWord == QLatin1String("PairOpenOnly") || strWord == QLatin1String("PairOpenSelected"));
+    if (!bHere) {
+        UnitPartCall::invoke(mpMainWindow, "OnPairUrlRecived", Q_ARG(QString, strAddress));
+        return;
+    }
+    if (anyonePresenting(mpData.data())) {
+        if (mpMainWindow)
+            mpMainWindow->ShowErrorWindow(tr("File is ready for collabration"), 3);
+        return;
+    }
+    const QString strPath = ShareFilePath(oUrl.path(QUrl::FullyDecoded).mid(1));
+    if (strPath.isEmpty()) {
+        CNUVFunc::WriteLog(QStringLiteral("CWPURX"), QStringLiteral("OUTSIDE"));
+        return;
+    }
+    CNUVFunc::WriteLog(QStringLiteral("CWPUR"), strPath);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(strPath));
+}

@@ -1,0 +1,172 @@
+// A participant's client (in-process, logged in to the services' ejabberd
+// with an account of its own) and the room unit's admin account as an XMPP
+// peer of the test: control requests and their answers, and the addresses
+// the unit hands out to open.
+#include <QtTest>
+
+#include "CMainWindow.h"
+#include "CNUVMaster.h"
+#include "CParticipantTraits.h"
+#include "TestEnv.h"
+#include "UnitCmdsSupport.h"
+
+namespace {
+
+class BrandTraits : public CParticipantTraits
+{
+public:
+    QString applicationName() const override { return QStringLiteral("Tessalo"); }
+};
+
+} // namespace
+
+class TestUnitCmdsParticipant : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void grantControl_data();
+    void grantControl();
+    void openUrl_data();
+    void openUrl();
+
+private:
+    QString engineJid() const;
+
+    TestEnv *mpEnv = nullptr;
+    CMainWindow *mpWindow = nullptr;
+    CNUVMaster *mpMaster = nullptr;
+    Peer *mpAdmin = nullptr;
+    Peer *mpOther = nullptr;
+};
+
+void TestUnitCmdsParticipant::initTestCase()
+{
+    mpEnv = new TestEnv;
+    QVERIFY2(mpEnv->servicesUp(), "services.sh must be running");
+    qputenv("HOME", mpEnv->path(QStringLiteral("user")).toLocal8Bit());
+    CBuildTraits::install(new BrandTraits);
+    mpWindow = new CMainWindow;
+    mpMaster = mpWindow->Master();
+    QVERIFY(!mpMaster->mbGateway);
+
+    // The engine's own account, registered in-band.
+    const QString strPassword = CNUVMaster::ParticipantXmppPassword();
+    Peer *pOwn = Peer::registerNew(QStringLiteral("part"), strPassword);
+    QVERIFY(pOwn);
+    const QString strUser = pOwn->user();
+    delete pOwn;
+    mpMaster->mpData->mstrGroupId = QStringLiteral("9");
+    QVERIFY(loginEngine(mpMaster, strUser, strPassword));
+
+    mpAdmin = Peer::fixed(QStringLiteral("tessaloadmin"), mpEnv->iniValue(QStringLiteral("accounts/admin_password")));
+    QVERIFY(mpAdmin);
+    mpAdmin->setStatus(QStringLiteral("NotPresenting|4"));
+    mpOther = Peer::registerNew(QStringLiteral("other"));
+    QVERIFY(mpOther);
+    QTRY_COMPARE_WITH_TIMEOUT(mpMaster->mpData->GetT7AdminJid(), mpAdmin->bareJid(), 10000);
+    QTRY_VERIFY(mpMaster->mpData->mmapParticipants.contains(mpAdmin->bareJid()));
+    QTRY_VERIFY(!engineJid().isEmpty());
+}
+
+void TestUnitCmdsParticipant::cleanupTestCase()
+{
+    delete mpAdmin;
+    delete mpOther;
+    delete mpWindow;
+    delete mpEnv;
+}
+
+QString TestUnitCmdsParticipant::engineJid() const
+{
+    return mpAdmin->fullJidOf(mpMaster->mpData->mstrOwnJid);
+}
+
+void TestUnitCmdsParticipant::grantControl_data()
+{
+    QTest::addColumn<bool>("presenting");
+    QTest::addColumn<bool>("mousePad");
+    QTest::addColumn<bool>("staffWithPassword");
+    QTest::addColumn<QStringList>("answers");
+    QTest::newRow("presenter: granted, then ended") << true << false << false
+                                                    << (QStringList() << "GrantStart" << "GrantStop");
+    QTest::newRow("not presenting: no answer") << false << false << false << QStringList();
+    QTest::newRow("mouse pad open: collaboration, even without presenting")
+        << false << true << false << (QStringList() << "CollabGoing" << "CollabGoing");
+    // The staff member would be asked; without the prompt in this build the
+    // request is refused, never granted unasked.
+    QTest::newRow("staff with password, no prompt") << true << false << true
+                                                    << (QStringList() << "GrantRejected" << "GrantRejected");
+}
+
+void TestUnitCmdsParticipant::grantControl()
+{
+    QFETCH(bool, presenting);
+    QFETCH(bool, mousePad);
+    QFETCH(bool, staffWithPassword);
+    QFETCH(QStringList, answers);
+    mpMaster->mbPresenting = presenting;
+    mpMaster->mpData->mbMousePad = mousePad;
+    mpMaster->mpData->mbControlled = false;
+    mpMaster->mpData->mstrGroupId = staffWithPassword ? QStringLiteral("4") : QStringLiteral("9");
+    mpMaster->mnLoginType = staffWithPassword ? 2 : 1;
+    mpAdmin->mlstReceived.clear();
+
+    for (int i = 0; i < 2; ++i) {
+        mpAdmin->sendCommand(engineJid(), QStringLiteral("GrantControl"));
+        if (i < answers.size())
+            QTRY_COMPARE(mpAdmin->withSubject(QStringLiteral("Command")).size(), i + 1);
+        if (i == 0 && presenting && !mousePad && !staffWithPassword)
+            QVERIFY(mpMaster->mpData->mbControlled);
+    }
+    QTest::qWait(answers.isEmpty() ? 800 : 300);
+    QStringList lstSeen;
+    for (const Peer::Received &oIn : mpAdmin->withSubject(QStringLiteral("Command")))
+        lstSeen << oIn.strBody;
+    QCOMPARE(lstSeen, answers);
+    QVERIFY(!mpMaster->mpData->mbControlled);
+
+    // A participant that is not staff of the room may not ask.
+    mpOther->sendCommand(mpOther->fullJidOf(mpMaster->mpData->mstrOwnJid), QStringLiteral("GrantControl"));
+    QTest::qWait(400);
+    QCOMPARE(mpAdmin->withSubject(QStringLiteral("Command")).size(), answers.size());
+    mpMaster->mbPresenting = false;
+    mpMaster->mpData->mbMousePad = false;
+}
+
+void TestUnitCmdsParticipant::openUrl_data()
+{
+    QTest::addColumn<bool>("fromAdmin");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("download address") << true << "http://127.0.0.1/downloadCont.php?file=eDQ9|alice"
+                                      << "http://127.0.0.1/downloadCont.php?file=eDQ9";
+    QTest::newRow("cloud address") << true << "https://cloud.example/s/x|alice" << "https://cloud.example/s/x";
+    QTest::newRow("own share") << true << "http://127.0.0.1/downloadCont.php?file=eDQ9|<own>" << "";
+    QTest::newRow("local file") << true << "file:///etc/passwd|alice" << "";
+    QTest::newRow("script") << true << "javascript:alert(1)|alice" << "";
+    QTest::newRow("path") << true << "/etc/passwd|alice" << "";
+    QTest::newRow("no user part") << true << "http://127.0.0.1/x" << "";
+    QTest::newRow("from a participant") << false << "http://evil.example/x|alice" << "";
+}
+
+void TestUnitCmdsParticipant::openUrl()
+{
+    QFETCH(bool, fromAdmin);
+    QFETCH(QString, text);
+    QFETCH(QString, opened);
+    text.replace(QStringLiteral("<own>"), mpMaster->mstrUserName);
+    UrlRecorder oUrls;
+    Peer *pFrom = fromAdmin ? mpAdmin : mpOther;
+    pFrom->sendSubject(pFrom->fullJidOf(mpMaster->mpData->mstrOwnJid), QStringLiteral("OPENURL"), text);
+    if (opened.isEmpty()) {
+        QTest::qWait(600);
+        QCOMPARE(oUrls.mlstOpened, QList<QUrl>());
+    } else {
+        QTRY_COMPARE(oUrls.mlstOpened, QList<QUrl>() << QUrl(opened));
+    }
+}
+
+QTEST_MAIN(TestUnitCmdsParticipant)
+#include "tst_unitcmds_participant.moc"
