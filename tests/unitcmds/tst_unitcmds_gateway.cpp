@@ -271,8 +271,10 @@ void TestUnitCmdsGateway::powerOnlyFromAdmin()
 
     mpAdminPeer = Peer::fixed(QStringLiteral("tessaloadmin"), mpEnv->iniValue(QStringLiteral("accounts/admin_password")));
     QVERIFY(mpAdminPeer);
-    const QString strEngineSeenByAdmin = mpAdminPeer->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1"));
-    QVERIFY(!strEngineSeenByAdmin.isEmpty());
+    // The engine's presence reaches a fresh session a moment after its login.
+    QString strEngineSeenByAdmin;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(strEngineSeenByAdmin = mpAdminPeer->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1"))).isEmpty(), 10000);
     mpAdminPeer->sendCommand(strEngineSeenByAdmin, QStringLiteral("ShutDown"));
     QTRY_COMPARE(recorded(QStringLiteral("shutdown")), QStringList() << "-h" << "now" << "---");
     mpAdminPeer->sendCommand(strEngineSeenByAdmin, QStringLiteral("Restart"));
