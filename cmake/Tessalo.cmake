@@ -16,7 +16,16 @@ function(tessalo_add_qtest)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSALO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;TESSALO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  # Every engine of the room unit's client dials the viewer link on
+  # 127.0.0.1:9991; a test listening there must not take another test's engine.
+  foreach(_lib ${T_LIBS})
+    if(_lib MATCHES "^nuvtessalo_")
+      list(APPEND T_LOCKS port9991)
+      break()
+    endif()
+  endforeach()
   if(T_LOCKS)
+    list(REMOVE_DUPLICATES T_LOCKS)
     set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
   endif()
 endfunction()
