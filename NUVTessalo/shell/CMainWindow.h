@@ -102,6 +102,8 @@ public:
     QTimer mtmrBandwidth;        // the notice's 500 ms fade timer
     static const int knCriticalTicks = 60;
     static QString ForcedStopText();
+    // Closes the notice (if any) and starts its fading and counting afresh.
+    void CloseNetworkNotice();
 
     // File drop (CMainWindowDrop.cpp).
     void SendFileforPlay();

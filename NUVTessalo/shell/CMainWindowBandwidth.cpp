@@ -35,6 +35,17 @@ QString CMainWindow::ForcedStopText()
               "from network card provider website.");
 }
 
+void CMainWindow::CloseNetworkNotice()
+{
+    mnOpacityPhase = 0;
+    mnCriticalCounter = 0;
+    if (mtbNetworkIssue) {
+        mtbNetworkIssue->close();
+        mtbNetworkIssue->deleteLater();
+        mtbNetworkIssue = nullptr;
+    }
+}
+
 void CMainWindow::ShwBandwidthMsg(const QString &strState, float fSpeed)
 {
     if (mtbNetworkIssue) {
