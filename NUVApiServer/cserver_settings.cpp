@@ -405,8 +405,14 @@ bool CServer::WriteToHostFile(const QString &strSsid)
 {
     // The name goes to the access point's set-up: at most 32 bytes, and no
     // control characters that would split it into several lines.
+    // Records are read as Latin-1, so the bytes the settings program sent
+    // (UTF-8) are written back as they came; only text from character
+    // references beyond Latin-1 needs encoding.
     const QString strName = strSsid.trimmed();
-    const QByteArray baName = strName.toUtf8();
+    bool bBytes = true;
+    for (const QChar c : strName)
+        bBytes = bBytes && c.unicode() <= 0xff;
+    const QByteArray baName = bBytes ? strName.toLatin1() : strName.toUtf8();
     if (baName.size() > 32 || HasControlCharacters(strName)) {
         LogFile(QStringLiteral("SetSSID"), QStringLiteral("refused: not a usable network name"));
         return false;
