@@ -135,6 +135,100 @@ public:
     void WriteToPlayer(const QString &strData);
     bool IsPlayerConnected() const;
 
+    // ---- the unit's own settings and system commands ----------------------
+    // (cserver_settings.cpp, cserver_network.cpp, cserver_system.cpp,
+    // cserver_player.cpp)
+    void InstallUnitCommands();
+
+    // Settings files of the config folder: a flag file that exists means
+    // "on"; a value file holds the value.
+    void SetFileNames();
+    bool CreateConfigurationFile(const QString &strFileName);
+    bool DeleteConfigurationFile(const QString &strFileName);
+    void ChkAndSendPIPDetail(const QString &p1, const QString &p2, const QString &p7);
+    void ChkAndSendLogDetail(const QString &p1, const QString &p2, const QString &p7);
+    void ChkAndSendPrsModeDetail(const QString &p1, const QString &p2, const QString &p7);
+    void ChkAndSendMediaModeDetail(const QString &p1, const QString &p2, const QString &p7);
+    void ChkAndSendDateTimeDetail(const QString &p1, const QString &p2, const QString &p7);
+    void ChkAndSendQuickLaunchDetail(const QString &p1, const QString &p2, const QString &p7);
+    void DeleteUserFromDatabase();
+    void ChkAndSendRCodeDetails(const QString &p1, const QString &p2, const QString &p3, const QString &p7);
+    void ChkAndSendRNameDetails(const QString &p1, const QString &p2, const QString &p3, const QString &p7);
+    void SetSsidToHostFile(const QString &strSsid, QTcpSocket *pSocket);
+    bool WriteToHostFile(const QString &strSsid);
+    void WriteToChangeLanguage(const QString &strDataToFile);
+
+    QString vstrRoomName;
+    QString vstrRoomNameValShw;
+    QString vstrRoomCode;
+    QString vstrRoomcodeShow;
+    QString vstrPIP;
+    QString vstrEnableLog;
+    QString vstrMedia;
+    QString vstrDateTime;
+    QString vstrQuick;
+    QString vstrPIPSetting;
+    QString vstrRefreshTime;
+    QString vstrRoomCodeValue;
+    QString mstrChkPresentationMode;
+
+    // Network settings of the wired interface, and the XMPP server set up
+    // for the unit's address.
+    struct clientInformation
+    {
+        QString strUN, strPWD, strRcode;
+        QString strP1, strP2, strP3, strP4, strP5, strP6, strP7, strP8, strP9, strP10;
+    };
+    void ShwNtwrkConfig(QTcpSocket *pSocket);
+    bool FindAndShwNtwrkValues();
+    void SetToNtwrkFile(const CCommandParser::CmdInformation &oCmd, QTcpSocket *pSocket);
+    bool SetValToNtwrkConfigFile(const CCommandParser::CmdInformation &oCmd);
+    void WriteToResolveConf(const QString &strDns1, const QString &strDns2);
+    QString ConverteSlashNotatioToSubnetMask(const QString &strSlashNotation);
+    int ConvertSubnetMaskToSlashNotation(const QString &strSubNetmask);
+    static bool IsIpv4Address(const QString &strText);
+    void ConfigEjabberd(const QString &strIpAddress);
+    void SlotExecuteEjabberdCommands();
+
+    clientInformation clientInfo;
+    QString vstrIpAddress;
+    QString vstrSubNetMaskAddress;
+    int vnSlashNotation = 0;
+    QString strNetworkConfigDetails;
+
+    // Volume through the display program.
+    void ChkAndSendVolumeDetail(const QString &p1, const QString &p2, const QString &strSockFD);
+
+    // Power and USB drive.
+    void PowerOffTheSystem(const QString &strSockFD);
+    void RebootTheSystem(const QString &strSockFD);
+    void MountUSBDrive();
+    void UnmountUSBDrive();
+    void MountUSBDriveForWallpaper();
+    // Runs an outside program with an argument list (never a shell) and
+    // waits for it, at most nTimeoutMs; returns its exit code, -1 when it
+    // did not start, crashed or was stopped at the time limit.
+    int RunAndWait(const QString &strProgram, const QStringList &lstArgs, int nTimeoutMs);
+
+private:
+    struct SPendingIpSetting
+    {
+        quint64 nConnection = 0; // connection id of the requester
+        QString strUserName;     // decides whether the unit restarts afterwards
+        QString strHost;         // the address the XMPP server was set up for
+    };
+    QList<SPendingIpSetting> mlstPendingIpSettings;
+
+    // Texts for the display program go one at a time: it takes each read as
+    // one command, so two texts that arrive together would be one broken
+    // command. A volume query waits for its answer before the next text.
+    void PumpPlayerQueue();
+    QStringList mlstPlayerQueue;
+    bool mbPlayerBusy = false;
+    QTimer *mpPlayerPaceTimer = nullptr;
+
+public:
+
     // Tables, filled by init().
     QString mstrGlbAppName;
     QStringList vstrlstAppAdmin;
