@@ -20,6 +20,13 @@ QString boundText(const QString &strValue)
     return strValue.isNull() ? QStringLiteral("") : strValue;
 }
 
+// The usage log keeps its date and times in date and time columns: a field
+// left empty is stored as "not known" rather than refused.
+QVariant dateOrNull(const QString &strValue)
+{
+    return strValue.trimmed().isEmpty() ? QVariant(QVariant::String) : QVariant(strValue);
+}
+
 const char *const kNowFormat = "yyyy-MM-dd hh:mm:ss";
 } // namespace
 
@@ -150,8 +157,8 @@ bool CSQL::InsertProjectorLogInfo()
     const bool bOk = Run(oQuery,
                          QStringLiteral("INSERT INTO projectorlog (UserName,ActivityDate,StartTime,EndTime,DeviceID,"
                                         "PlayedType,Comments,UserProfile)VALUES (?,?,?,?,?,?,?,?)"),
-                         {boundText(oLog.UName), boundText(oLog.ActivityDate), boundText(oLog.STime),
-                          boundText(oLog.ETime), oLog.DID, boundText(oLog.PlayedType), boundText(oLog.Cmnts),
+                         {boundText(oLog.UName), dateOrNull(oLog.ActivityDate), dateOrNull(oLog.STime),
+                          dateOrNull(oLog.ETime), oLog.DID, boundText(oLog.PlayedType), boundText(oLog.Cmnts),
                           boundText(oLog.Profile)});
     LogFile(QStringLiteral("InsertProjectorLogInfo"), bOk ? QString() : ErrorText(oQuery));
     return bOk;
