@@ -32,6 +32,9 @@ void TestApiRolesManagement::initTestCase()
     mpEnv = std::make_unique<TestEnv>();
     QVERIFY2(mpEnv->servicesUp(), "run scripts/services.sh up first");
     QVERIFY(!mpEnv->createScratchDatabase().isEmpty());
+    // The wake-up scan may run while the test does: never onto the network.
+    mpEnv->setIniValue(QStringLiteral("wol/broadcast_address"), QStringLiteral("127.0.0.1"));
+    mpEnv->setIniValue(QStringLiteral("wol/port"), QStringLiteral("9"));
     QSqlDatabase oDb = mpEnv->database(QStringLiteral("seed"));
     QVERIFY(oDb.isOpen());
     QVERIFY(addDevice(oDb, 12, QStringLiteral("127.0.0.2")));
