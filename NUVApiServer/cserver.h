@@ -4,6 +4,7 @@
 #include "cparser.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QHostAddress>
 #include <QMap>
@@ -13,7 +14,10 @@
 
 #include <functional>
 
+class CDeviceInventory;
+class CNuvApiClient;
 class CSQL;
+class CWebprocess;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
@@ -257,6 +261,75 @@ public:
 
     CSQL *sqlDB = nullptr;
 
+    // ---- device inventory and the central and management roles ----
+    CDeviceInventory *mcpDeviceInventry = nullptr;
+
+    // Usage-log row of the management role's "ProjectorLog" command.
+    struct ProjectorLogInfo
+    {
+        QString UName;
+        QString ActivityDate;
+        QString STime;
+        QString ETime;
+        int DID = 0;
+        QString PlayedType;
+        QString Cmnts;
+        QString Profile;
+    };
+    // A unit's reported version and the package selected for it.
+    struct PackageNames
+    {
+        QString strOldPackage;
+        QString strNewPackage;
+    };
+
+    QStringList mstrListT7Locations;                  // central role: unit addresses, read at start
+    QMap<QString, CNuvApiClient *> vMapIptoNuvapiClint; // central role: one link per unit address
+    QMap<QString, PackageNames> mMapIPWidPackage;      // management role: refilled by each update check
+    ProjectorLogInfo ProjectorLog;
+    QTimer *vTimerForWOL = nullptr;
+    QTimer *vTimerForUpdate = nullptr;
+    CWebprocess *WebProCess = nullptr;
+
+    // "Matrix", "T7Rooms" and "Record" (central role).
+    void ProcessMatrix(const QString &strUsrName, const QString &strCmd, const QString &strP1,
+                       const QString &strP2, const QString &strP3, QTcpSocket *pSocket);
+    void SendMatrixXML(const QString &strP1, const QString &strP2, const QStringList &lstTemp,
+                       QTcpSocket *pSocket);
+    // The Play record a unit sends its display program for a matrix action
+    // ("on" plays <stream>.sdp, "off" stops); empty for any other action.
+    static QString MatrixPlayRecord(const QString &strAction, const QString &strStream,
+                                    const QString &strMasterName, const QString &strLocalIp);
+    void ProcessT7Rooms(const QString &strUsrName, const QString &strCmd, const QString &strP1,
+                        const QString &strP2, const QString &strP3, QTcpSocket *pSocket);
+    void ProcessRecord(const QString &strUsrName, const QString &strCmd, const QString &strP1,
+                       const QString &strP2, const QString &strP3, QTcpSocket *pSocket);
+    // The machine's own address as these roles name it: the configured one,
+    // else the second entry of the machine's address list; empty when there
+    // is none.
+    static QString OwnAddress(const QString &strSettingKey);
+
+    // "SUpdate" (every role), "ProjectorLog", "SystemInfo", "Version" and the
+    // update check (management role).
+    void ProcessUpdate(const QString &strUsrName, const QString &strCmd, const QString &strP1,
+                       const QString &strP2, const QString &strP3, QTcpSocket *pSocket);
+    void SaveProjectorLogInfo(const QString &strUName, const QString &strActivityDate, const QString &strSTime,
+                              const QString &strETime, const QString &strDID, const QString &strPlayedType,
+                              const QString &strCmnts, const QString &strProfile, QTcpSocket *pClntSock);
+    void CheckUpdates();
+    // Runs the update check when strTime ("HH:mm") is one of the check times.
+    void ChkUpdatesAt(const QString &strTime);
+    static bool CompareVersionName(const QString &strOldVersion, const QString &strFileName);
+
+    // Wake-on-LAN (management role).
+    void WakeUp(const QString &strMacAddr);
+    // Wakes every device whose start time is strTime ("hh:mm:ss").
+    void WakeDevicesStartingAt(const QString &strTime);
+    // Wakes every device whose start time lies after oAfter, up to and
+    // including oUpTo (the seconds since the previous scan).
+    void WakeDevicesStartingBetween(const QDateTime &oAfter, const QDateTime &oUpTo);
+    QDateTime mdtLastWakeScan; // the second the previous scan covered up to
+
 public slots:
     void slotNewConnection();
     void slotReadyRead();
@@ -264,6 +337,8 @@ public slots:
     void SlotConnectToPlayer();
     void SlotOnPlayerDisconnect();
     void SlotReadPlayerData();
+    void SlotChkUpdates();
+    void SlotWakeOnLan();
 
 private:
     struct SCommandHandler
@@ -279,6 +354,9 @@ private:
     void RemoveConnection(QTcpSocket *pSocket);
     void HandleResponse(const CCommandParser::CmdInformation &oCmd, QTcpSocket *pSocket);
     void HandleUpdate(const CCommandParser::CmdInformation &oCmd, QTcpSocket *pSocket);
+    // Start-up of the device inventory's readers and of the role parts
+    // (unit links, recorder client, role timers, role command words).
+    void StartRoleParts();
 
     QMap<int, SCommandHandler> mMapHandlers;
     quint64 mnNextConnectionId = 1;
