@@ -46,9 +46,11 @@ void afterPlaying(void *)
     sessionState.source = nullptr;
 }
 
+// Exclusive: a second receiver on the same port fails instead of sharing
+// (and stealing) the stream.
 bool bindSocket(QUdpSocket &oSocket, quint16 nPort)
 {
-    if (!oSocket.bind(QHostAddress(QHostAddress::AnyIPv4), nPort))
+    if (!oSocket.bind(QHostAddress(QHostAddress::AnyIPv4), nPort, QAbstractSocket::DontShareAddress))
         return false;
     const int nTtl = 1;
     ::setsockopt(int(oSocket.socketDescriptor()), IPPROTO_IP, IP_TTL, &nTtl, sizeof(nTtl));

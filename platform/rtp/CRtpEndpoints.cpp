@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 qint64 rtpNowUs()
 {
@@ -147,6 +148,10 @@ void CRtpReceiver::SlotReadDatagrams()
         mnLastPayloadType = oPacket.mnPayloadType;
         const qint64 nNow = rtpNowUs();
         if (!moStats.active() || moStats.ssrc() != oPacket.mnSsrc) {
+            CRtpPacket oOld;
+            // Far in the future: everything waiting may go, gaps or not.
+            while (moBuffer.takeNext(std::numeric_limits<qint64>::max() / 2, oOld))
+                mlstInOrder.append(oOld);
             moBuffer.reset();
             moStats.reset(oPacket.mnSsrc, oPacket.mnSequence);
         }
@@ -168,6 +173,10 @@ void CRtpReceiver::SlotReleaseTimeout()
 
 void CRtpReceiver::announce()
 {
+    if (!mlstInOrder.isEmpty()) {
+        emit packetsReady();
+        return;
+    }
     const qint64 nWait = moBuffer.usUntilRelease(rtpNowUs());
     if (nWait < 0)
         return;
@@ -180,6 +189,10 @@ void CRtpReceiver::announce()
 
 bool CRtpReceiver::nextPacket(CRtpPacket &oPacket)
 {
+    if (!mlstInOrder.isEmpty()) {
+        oPacket = mlstInOrder.takeFirst();
+        return true;
+    }
     const bool bTaken = moBuffer.takeNext(rtpNowUs(), oPacket);
     if (!bTaken && !moBuffer.isEmpty() && !mpReleaseTimer->isActive())
         announce();

@@ -79,7 +79,8 @@ private:
 // The receiving end of one RTP stream on a bound socket. Datagrams that are
 // not valid RTP (CRtpPacket::parse) are dropped; every payload type is taken.
 // When the SSRC changes (the sender was restarted) ordering and statistics
-// start afresh, so the new stream is not held back as "too late".
+// start afresh, so the new stream is not held back as "too late"; what the
+// old stream had queued is delivered first.
 class CRtpReceiver : public QObject
 {
     Q_OBJECT
@@ -106,6 +107,7 @@ private:
     QUdpSocket *mpSocket;
     quint32 mnClockRate;
     CRtpReorderBuffer moBuffer;
+    QList<CRtpPacket> mlstInOrder;   // of a previous SSRC, still to deliver
     CRtpReceptionStats moStats;
     QTimer *mpReleaseTimer;
     quint8 mnLastPayloadType = 0;
