@@ -22,9 +22,15 @@ bool acceptedRate(quint32 nRate)
 
 CAudioCapture::CAudioCapture() = default;
 
+CAudioCapture::CAudioCapture(CLoopbackEndpoint *pEndpoint)
+    : mpGiven(pEndpoint)
+{
+}
+
 CAudioCapture::~CAudioCapture()
 {
     releaseAll();
+    delete mpGiven;
 }
 
 void CAudioCapture::releaseAll()
@@ -37,6 +43,11 @@ qint32 CAudioCapture::GetDefaultDevice(CLoopbackEndpoint **ppDevice)
 {
     qint32 nError = 0;
     QString strWhy;
+    if (mpGiven) {
+        *ppDevice = mpGiven;
+        mpGiven = nullptr;
+        return 0;
+    }
     *ppDevice = CLoopbackEndpoint::openDefault(nError, strWhy);
     if (!*ppDevice) {
         std::printf("GetDefaultAudioEndpoint failed (%s): hr = 0x%08x\n", qPrintable(strWhy), quint32(nError));

@@ -12,6 +12,9 @@ class CAudioCapture
 {
 public:
     CAudioCapture();
+    // Captures from pEndpoint (taken over) instead of the installation's
+    // default endpoint.
+    explicit CAudioCapture(CLoopbackEndpoint *pEndpoint);
     ~CAudioCapture();
 
     qint32 GetDefaultDevice(CLoopbackEndpoint **ppDevice);
@@ -31,6 +34,7 @@ private:
 
     int mnSampleRate = 44100;
     CLoopbackEndpoint *mpDevice = nullptr;
+    CLoopbackEndpoint *mpGiven = nullptr;
     int mnBytesPerFrame = 0;         // of the endpoint: channels x 2
     int mnChannels = 0;
     quint32 mnFramesCaptured = 0;
