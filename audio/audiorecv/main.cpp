@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QSysInfo>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <netinet/in.h>
@@ -38,12 +39,16 @@ void message(const char *pszText)
 void afterPlaying(void *)
 {
     message("...done receiving\n");
-    delete sessionState.rtcpInstance;
-    sessionState.rtcpInstance = nullptr;
-    delete sessionState.sink;
-    sessionState.sink = nullptr;
-    delete sessionState.source;
-    sessionState.source = nullptr;
+    // Closed from the event loop: this runs inside a call of the sink and the
+    // source. The process stays, idle, until it is ended from outside.
+    QTimer::singleShot(0, []() {
+        delete sessionState.rtcpInstance;
+        sessionState.rtcpInstance = nullptr;
+        delete sessionState.sink;
+        sessionState.sink = nullptr;
+        delete sessionState.source;
+        sessionState.source = nullptr;
+    });
 }
 
 // Exclusive: a second receiver on the same port fails instead of sharing

@@ -8,6 +8,7 @@
 #include "MP3FileSource.h"
 
 #include <QTemporaryFile>
+#include <QThread>
 #include <QTest>
 
 #include <fcntl.h>
@@ -105,6 +106,9 @@ private slots:
     void blocks_data();
     void blocks();
     void streamState();
+    void pauseGivesFreshBytes();
+    void frameSource();
+    void noFramesNoSource();
 };
 
 void TestAudioCapture::coercion()
@@ -197,6 +201,57 @@ void TestAudioCapture::streamState()
     QCOMPARE(oState.readFromStream(ac, 7), 7u);
     QCOMPARE(QByteArray(reinterpret_cast<char *>(ac), 7), QByteArray("BBBBBBC"));
     QVERIFY(!chunkQueued());
+}
+
+void TestAudioCapture::pauseGivesFreshBytes()
+{
+    queueChunk("OLDOLD");
+    MP3StreamState oState;
+    oState.assignStream();
+    unsigned char ac[8] = {0};
+    QCOMPARE(oState.readFromStream(ac, 4), 4u);
+    // The PC plays nothing for more than five seconds.
+    QThread *pLater = QThread::create([]() {
+        QThread::msleep(5400);
+        queueChunk("NEWNEWNEW");
+    });
+    pLater->start();
+    QCOMPARE(oState.readFromStream(ac, 4), 4u);
+    pLater->wait();
+    delete pLater;
+    QCOMPARE(QByteArray(reinterpret_cast<char *>(ac), 4), QByteArray("NEWN"));
+}
+
+void TestAudioCapture::frameSource()
+{
+    // Frames, bytes that are no frame, more frames: the source resynchronises.
+    const QByteArray baFrame = QByteArray::fromHex("fffb9064") + QByteArray(413, '\x55');
+    queueChunk(baFrame + baFrame);
+    queueChunk(QByteArray("junk") + baFrame);
+    queueChunk(baFrame + baFrame);
+    MP3FileSource *pSource = MP3FileSource::createNew("test.mp3");
+    QVERIFY(pSource);
+    qint64 nFirst = 0;
+    for (int i = 0; i < 4; ++i) {
+        QByteArray ba;
+        qint64 nTime = 0;
+        qint64 nDuration = 0;
+        QVERIFY(pSource->getNextFrame(ba, nTime, nDuration));
+        QCOMPARE(ba, baFrame);
+        QCOMPARE(nDuration, qint64(26122));
+        if (i == 0)
+            nFirst = nTime;
+        QCOMPARE(nTime, nFirst + i * nDuration);
+    }
+    delete pSource;
+    clearQueue();
+}
+
+void TestAudioCapture::noFramesNoSource()
+{
+    queueChunk(QByteArray(70000, '\0'));
+    queueChunk(QByteArray(70000, '\0'));
+    QVERIFY(MP3FileSource::createNew("test.mp3") == nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestAudioCapture)
