@@ -5,8 +5,9 @@
 bool CReceivePort::parse(const QStringList &lstArguments, QString &strError)
 {
     if (lstArguments.size() < 2) {
-        strError = QStringLiteral("expects the receive port as its argument (audiorecv <port>)");
-        return false;
+        mnPort = knDefaultPort;
+        mnRtcpPort = knDefaultPort + 1;
+        return true;
     }
     const QString strPort = lstArguments.at(1);
     static const QRegularExpression rePort(QStringLiteral("^\\d{1,5}$"));

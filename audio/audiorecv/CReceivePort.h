@@ -4,12 +4,14 @@
 #include <QString>
 #include <QStringList>
 
-// The receiver's command line: "audiorecv <port>", the port between 1 and
-// 65534 (RTCP takes the port above it). The room unit's client always gives
-// the port; a missing port, or one that is not a plain number in that range,
-// is refused with the reason rather than listening somewhere nobody sends.
+// The receiver's command line: "audiorecv [port]", the port between 1 and
+// 65534 (RTCP takes the port above it), 6666 when none is given. The room
+// unit's client always gives the port; one that is not a plain number in
+// that range is refused with the reason rather than listening somewhere
+// nobody sends.
 struct CReceivePort
 {
+    static const quint16 knDefaultPort = 6666;
     quint16 mnPort = 0;
     quint16 mnRtcpPort = 0;
 

@@ -1,7 +1,7 @@
 // audiorecv: plays the RTP MP3 stream that a presenter's audio sender sends
 // to this room unit.
 //
-//   audiorecv <port>
+//   audiorecv [port]      (6666 when none is given)
 //
 // RTP on the port, RTCP on the port above it, from any sender. The room
 // unit's client starts one receiver per audio port and ends it with a kill;

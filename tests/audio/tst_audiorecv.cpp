@@ -44,6 +44,7 @@ private slots:
     void arguments_data();
     void arguments();
     void portTaken();
+    void defaultPort();
     void playsStream_data();
     void playsStream();
     void oversizedFrame();
@@ -91,7 +92,6 @@ void TestAudioRecv::arguments_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("message");
     const QByteArray baRange("is not a port from 1 to 65534");
-    QTest::newRow("no port") << QStringList() << QByteArray("expects the receive port");
     QTest::newRow("not a number") << QStringList{"abc"} << baRange;
     QTest::newRow("trailing text") << QStringList{"7005x"} << baRange;
     QTest::newRow("negative") << QStringList{"-7005"} << baRange;
@@ -122,6 +122,19 @@ void TestAudioRecv::portTaken()
     QVERIFY(p.mp.waitForFinished(10000));
     QCOMPARE(p.mp.exitCode(), 3);
     QVERIFY2(p.err().contains("UDP ports 7011 and 7012 cannot be opened"), p.err().constData());
+}
+
+void TestAudioRecv::defaultPort()
+{
+    // Without an argument the receiver takes 6666 and 6667.
+    TestEnv env;
+    Program p(env, QStringLiteral("audiorecv"), {});
+    QTRY_VERIFY_WITH_TIMEOUT(p.err().contains("Beginning receiving"), 10000);
+    for (quint16 nPort : {quint16(6666), quint16(6667)}) {
+        QUdpSocket oProbe;
+        QVERIFY2(!oProbe.bind(QHostAddress(QHostAddress::AnyIPv4), nPort, QAbstractSocket::DontShareAddress),
+                 qPrintable(QString::number(nPort)));
+    }
 }
 
 void TestAudioRecv::playsStream_data()
