@@ -149,7 +149,8 @@ void installStandIns(TestEnv *pEnv)
         {"lxtask", {}},
         {"gnome-system-monitor", {}},
         // Copies like the real program: "-r" first, the target last.
-        {"scp", "[ \"$1\" = -r ] && shift\n"
+        {"scp", "[ -f '" + strHome.toLocal8Bit() + "/scp.fail' ] && exit 1\n"
+                "[ \"$1\" = -r ] && shift\n"
                 "n=$#; t=$(eval echo \\${$n}); s=0; i=1\n"
                 "for a in \"$@\"; do [ $i -lt $n ] && { cp -r \"$a\" \"$t\" || s=1; }; i=$((i+1)); done\n"
                 "exit $s\n"},

@@ -77,7 +77,7 @@ private:
 
 // Recording stand-ins for the outside programs the pages start, named in
 // the scratch unit.ini. Each appends one line "<name> <arguments>" to
-// calls.txt; "scp" also copies, "ps", "netstat" and "service" print the
+// calls.txt; "scp" also copies (and fails while scp.fail exists), "ps", "netstat" and "service" print the
 // files ps.out, netstat.out and service-<name>.out of the scratch home.
 void installStandIns(TestEnv *pEnv);
 QStringList recordedCalls(TestEnv *pEnv);

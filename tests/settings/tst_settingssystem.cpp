@@ -283,12 +283,10 @@ void TestSettingsSystem::wallpaperImport()
 
     // A failing copy.
     mpBoxes->clear();
-    QFile::setPermissions(mpEnv->configDir() + QStringLiteral("/Default.png"), QFileDevice::ReadOwner);
-    QFile::remove(mpEnv->configDir() + QStringLiteral("/Default.png"));
-    QDir().mkpath(mpEnv->configDir() + QStringLiteral("/Default.png/x"));
+    mpEnv->writeConfigFile(QStringLiteral("../scp.fail"));
     QTest::mouseClick(pPage->btnSetWallpaper, Qt::LeftButton);
     QTRY_COMPARE(mpBoxes->texts(), QStringList{QStringLiteral("Wallpaper is not successfully uploaded.")});
-    QDir(mpEnv->configDir() + QStringLiteral("/Default.png")).removeRecursively();
+    QFile::remove(mpEnv->path(QStringLiteral("scp.fail")));
 }
 
 void TestSettingsSystem::wallpaperNoDrive()
