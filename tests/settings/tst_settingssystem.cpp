@@ -293,6 +293,7 @@ void TestSettingsSystem::wallpaperNoDrive()
 {
     open();
     cWallpaper *pPage = mpWindow->mpWallpaper;
+    QTest::mouseClick(mpWindow->btnWallpapr, Qt::LeftButton);
     // "No" sends nothing.
     mpBoxes->queue(QMessageBox::No);
     pPage->btnImportWallpapers->click();

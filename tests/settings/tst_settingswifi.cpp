@@ -277,12 +277,12 @@ void TestSettingsWifi::offThenOn()
     mpEnv->writeConfigFile(QStringLiteral("wifi/newapconfig.txt"));
     mpEnv->writeConfigFile(QStringLiteral("wifi/ssid.txt"), "Room1");
     open();
-    QTest::mouseClick(mpPage->rbWifiOff, Qt::LeftButton);
+    mpPage->rbWifiOff->click();
     QVERIFY(!mpPage->frameContainer->isVisible());
     QVERIFY(!QFile::exists(wifiFile(QStringLiteral("wifie.txt"))));
     QVERIFY(!QFile::exists(wifiFile(QStringLiteral("newapconfig.txt"))));
     mpEnv->writeConfigFile(QStringLiteral("wifi/newapconfig.txt"));
-    QTest::mouseClick(mpPage->rbWifiOn, Qt::LeftButton);
+    mpPage->rbWifiOn->click();
     QVERIFY(mpPage->frameContainer->isVisible());
     QCOMPARE(mpEnv->readFile(QStringLiteral("config/wifi/wifie.txt")), QByteArray("1\n"));
     QVERIFY(!QFile::exists(wifiFile(QStringLiteral("newapconfig.txt"))));
