@@ -64,7 +64,7 @@ void TestSettingsDbLogin::login_data()
     QTest::newRow("wrong") << QStringLiteral("su") << QStringLiteral("wrong") << false;
     QTest::newRow("password with blanks around is not trimmed") << QStringLiteral("su")
                                                                 << QStringLiteral(" right-pw ") << false;
-    QTest::newRow("user name as typed") << QStringLiteral("su ") << QStringLiteral("right-pw") << false;
+    QTest::newRow("user name as typed") << QStringLiteral(" su") << QStringLiteral("right-pw") << false;
     QTest::newRow("quotes are a value") << QStringLiteral("quote") << QStringLiteral("it's \"x\"") << true;
     QTest::newRow("injection is a value") << QStringLiteral("su") << QStringLiteral("x') OR ('1'='1") << false;
     QTest::newRow("two equal accounts") << QStringLiteral("twice") << QStringLiteral("same") << true;
