@@ -1,5 +1,7 @@
 #include "CCommandRecord.h"
 
+#include "CXmlText.h"
+
 CCommandRecord::CCommandRecord(const QString &strUser, const QString &strPassword, const QString &strCommand,
                                const QStringList &lstParams)
     : mstrUser(strUser)
@@ -11,19 +13,7 @@ CCommandRecord::CCommandRecord(const QString &strUser, const QString &strPasswor
 
 QString CCommandRecord::escaped(const QString &strText)
 {
-    QString strOut;
-    strOut.reserve(strText.size());
-    for (const QChar c : strText) {
-        switch (c.unicode()) {
-        case '&': strOut += QLatin1String("&amp;"); break;
-        case '<': strOut += QLatin1String("&lt;"); break;
-        case '>': strOut += QLatin1String("&gt;"); break;
-        case '"': strOut += QLatin1String("&quot;"); break;
-        case '\'': strOut += QLatin1String("&apos;"); break;
-        default: strOut += c;
-        }
-    }
-    return strOut;
+    return XmlText::escaped(strText);
 }
 
 QString CCommandRecord::serialize() const

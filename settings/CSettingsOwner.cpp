@@ -9,23 +9,34 @@
 
 #include <QProgressBar>
 
-// The main window and its pages as the login window, the control link and
-// the dialogs of this folder reach them. Every function accepts a null
-// owner (a page or dialog made on its own).
+QWidget *SettingsOwner::window(CMainWindow *pOwner)
+{
+    return pOwner;
+}
 
-QWidget *SettingsOwner::window(CMainWindow *pOwner) { return pOwner; }
+QWidget *SettingsOwner::pageArea(CMainWindow *pOwner)
+{
+    return pOwner ? pOwner->widgetForm : nullptr;
+}
 
-QWidget *SettingsOwner::pageArea(CMainWindow *pOwner) { return pOwner ? pOwner->widgetForm : nullptr; }
+CSCControl *SettingsOwner::controlLink(CMainWindow *pOwner)
+{
+    return pOwner ? pOwner->mpSCControl : nullptr;
+}
 
-CSCControl *SettingsOwner::controlLink(CMainWindow *pOwner) { return pOwner ? pOwner->mpSCControl : nullptr; }
+CStyleLoad *SettingsOwner::styleLoad(CMainWindow *pOwner)
+{
+    return pOwner ? pOwner->mpStyleLoad : nullptr;
+}
 
-CStyleLoad *SettingsOwner::styleLoad(CMainWindow *pOwner) { return pOwner ? pOwner->mpStyleLoad : nullptr; }
-
-bool SettingsOwner::chkOroFile(CMainWindow *pOwner) { return pOwner && pOwner->ChkOroFile(); }
+bool SettingsOwner::chkOroFile(CMainWindow *pOwner)
+{
+    return pOwner && pOwner->ChkOroFile();
+}
 
 QString SettingsOwner::appFolder(CMainWindow *pOwner)
 {
-    return pOwner ? pOwner->mstrAppDir : CUnitConfig::homePath();
+    return pOwner && !pOwner->mstrAppDir.isEmpty() ? pOwner->mstrAppDir : CUnitConfig::homePath();
 }
 
 void SettingsOwner::loginSucceeded(CMainWindow *pOwner)
@@ -54,12 +65,19 @@ void SettingsOwner::lanUpdateDatabase(CMainWindow *pOwner)
 
 void SettingsOwner::lanEndWait(CMainWindow *pOwner)
 {
-    if (!pOwner || !pOwner->mpLANSetting)
+    CLANSetting *pLan = pOwner ? pOwner->mpLANSetting : nullptr;
+    if (!pLan)
         return;
-    CLANSetting *pPage = pOwner->mpLANSetting;
-    if (pPage->mpProgressBar)
-        pPage->mpProgressBar->setValue(100);
-    pPage->EndWait();
+    if (pLan->mpProgressBar)
+        pLan->mpProgressBar->setValue(100);
+    pLan->mTimerWait.stop();
+    if (pLan->mpWaitFrame) {
+        delete pLan->mpWaitFrame;
+        pLan->mpWaitFrame = nullptr;
+        // The bar was a child of the window.
+        pLan->mpProgressBar = nullptr;
+    }
+    pLan->mnProgressCount = 0;
 }
 
 QString SettingsOwner::lanAddressText(CMainWindow *pOwner)
@@ -78,33 +96,36 @@ QString SettingsOwner::prefsUpdatedText(CMainWindow *pOwner)
     return pOwner && pOwner->mpConfiguration ? pOwner->mpConfiguration->mstrMsgPrefsUpdated : QString();
 }
 
-bool SettingsOwner::hasWifiPage(CMainWindow *pOwner) { return pOwner && pOwner->mpWifi; }
+bool SettingsOwner::hasWifiPage(CMainWindow *pOwner)
+{
+    return pOwner && pOwner->mpWifi;
+}
 
 QString SettingsOwner::wifiKeyText(CMainWindow *pOwner)
 {
-    return pOwner && pOwner->mpWifi ? pOwner->mpWifi->lePassword->text() : QString();
+    return hasWifiPage(pOwner) ? pOwner->mpWifi->lePassword->text() : QString();
 }
 
 QString SettingsOwner::wifiLastButton(CMainWindow *pOwner)
 {
-    return pOwner && pOwner->mpWifi && pOwner->mpWifi->mpSender ? pOwner->mpWifi->mpSender->objectName() : QString();
+    return hasWifiPage(pOwner) && pOwner->mpWifi->mpSender ? pOwner->mpWifi->mpSender->objectName() : QString();
 }
 
 void SettingsOwner::wifiCreateNewApFile(CMainWindow *pOwner)
 {
-    if (pOwner && pOwner->mpWifi)
+    if (hasWifiPage(pOwner))
         pOwner->mpWifi->CreateNewApFile();
 }
 
 void SettingsOwner::wifiCreatePasswordFile(CMainWindow *pOwner)
 {
-    if (pOwner && pOwner->mpWifi)
+    if (hasWifiPage(pOwner))
         pOwner->mpWifi->CreatePasswordFile();
 }
 
 void SettingsOwner::wifiCreateUSBClient(CMainWindow *pOwner)
 {
-    if (pOwner && pOwner->mpWifi)
+    if (hasWifiPage(pOwner))
         pOwner->mpWifi->CreateUSBClient();
 }
 
