@@ -1,5 +1,7 @@
 #include "cparser.h"
 
+#include "CCommandRecord.h"
+
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -144,14 +146,8 @@ QString CCommandParser::CreateRecord(const QString &strUN, const QString &strPwd
                                      const QString &strP7, const QString &strP8, const QString &strP9,
                                      const QString &strP10)
 {
-    const QString *const apValues[13] = {&strUN, &strPwd, &strCmd, &strP1, &strP2, &strP3, &strP4,
-                                         &strP5, &strP6,  &strP7,  &strP8, &strP9, &strP10};
-    QString strXml = QStringLiteral("<P>");
-    for (int n = 0; n < 13; ++n) {
-        const QLatin1String strTag(sXMLTags[n + 1]);
-        strXml += QLatin1Char('<') + strTag + QLatin1Char('>') + apValues[n]->toHtmlEscaped()
-                  + QStringLiteral("</") + strTag + QLatin1Char('>');
-    }
-    strXml += QStringLiteral("</P>");
-    return strXml;
+    return CCommandRecord(strUN, strPwd, strCmd,
+                          QStringList() << strP1 << strP2 << strP3 << strP4 << strP5 << strP6 << strP7 << strP8
+                                        << strP9 << strP10)
+        .serialize();
 }

@@ -28,7 +28,7 @@ QString CLanguageTrans::CodeFromFile(const QString &strConfigFolder)
 
 void CLanguageTrans::LoadlanguageTranslator()
 {
-    const QString strFile = mstrAppPath + QStringLiteral("/Language/lang_") + mstrLanguage + QStringLiteral(".qm");
+    const QString strFile = mstrAppPath + mstrQmPrefix + mstrLanguage + QStringLiteral(".qm");
     if (!mcTranslator.load(strFile))
         CNUVFunc::WriteLog(QStringLiteral("CLANG"), QStringLiteral("NOTLOAD"));
     QCoreApplication::installTranslator(&mcTranslator);

@@ -5,17 +5,28 @@
 #include <QString>
 #include <QTranslator>
 
+class CMainWindow;
+
 // The user-interface language of a program: the translation file
 // <application folder>/Language/lang_<code>.qm, installed in the application
 // before any window text is set. A file that does not load is logged and the
 // source texts are shown. Shared by the client and the settings program.
+//
+// The settings program reads the code itself (SetLanguage: the first line of
+// <application folder>/config/language.txt, "en" when the file is missing or
+// its first line is empty, empty when it cannot be read) and keeps its
+// translations in <application folder>/AppSettingLang/lang_<code>.qm; that
+// constructor is defined in the settings program's tree.
 class CLanguageTrans : public QObject
 {
 public:
     // pWindow is kept only; strCode is the language code chosen by the caller.
     CLanguageTrans(QObject *pWindow, const QString &strAppFolder, const QString &strCode);
+    // Settings program: pOwner (its main window) is kept only.
+    CLanguageTrans(CMainWindow *pOwner, const QString &strAppFolder);
     ~CLanguageTrans() override;
 
+    QString SetLanguage();
     void LoadlanguageTranslator();
     QString languageCode() const { return mstrLanguage; }
     bool isLoaded() const { return !mcTranslator.isEmpty(); }
@@ -27,8 +38,11 @@ public:
 private:
     QTranslator mcTranslator;
     QString mstrLanguage;
-    QObject *mpWindow;
+    QObject *mpWindow = nullptr;
     QString mstrAppPath;
+    CMainWindow *mpOwner = nullptr;
+    // Translation file = application folder + this + code + ".qm".
+    QString mstrQmPrefix = QStringLiteral("/Language/lang_");
 };
 
 #endif

@@ -8,10 +8,16 @@
 // is "Tessalo" (blue) or "Oro" (red and grey); any other value gives empty
 // sheets, except the rules the participant, media and chat sheets carry for
 // every brand. Shared by the client and the settings program.
+//
+// The settings program makes its instances with a parent; each one decides
+// the brand once, when it is made: "Oro" when <unit home>/oro.txt exists,
+// else "Tessalo". Its sheets (StyleSheetFor..., StyleForPrsdBtn,
+// StyleSheetBtn) are defined in the settings program's tree.
 class CStyleLoad : public QObject
 {
 public:
     CStyleLoad() = default;
+    explicit CStyleLoad(QObject *pParent);
     ~CStyleLoad() override;
 
     void setAppName(const QString &strBrand) { mstrAppName = strBrand; }
@@ -29,6 +35,20 @@ public:
     QString LoadLabelNoBorderCss() const;
     QString LoadClientPrefLabelCss() const;
     QString LoadMousePadWidgetCss() const;
+
+    // Settings program.
+    QString StyleSheetForLogin() const;
+    QString StyleSheetForMainWindow() const;
+    QString StyleForPrsdBtn() const;
+    QString StyleSheetForTitle() const;
+    QString StyleSheetForLANSettings() const;
+    QString StyleSheetForRoomCode() const;
+    QString StyleSheetForConfigurations() const;
+    QString StyleSheetForWallPaper() const;
+    QString StyleSheetForAuthentication() const;
+    QString StyleSheetForWifi() const;
+    QString StyleSheetForThirdPartyApp() const;
+    QString StyleSheetBtn() const;
 
 private:
     bool isTessalo() const { return mstrAppName == QLatin1String("Tessalo"); }

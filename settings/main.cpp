@@ -1,7 +1,16 @@
-#include <cstdio>
+#include "CMainWindow.h"
 
-int main()
+#include <QApplication>
+#include <QFont>
+
+int main(int argc, char **argv)
 {
-    std::printf("TessaloSettings\n");
-    return 0;
+    QApplication oApp(argc, argv);
+    QFont oFont(QStringLiteral("Verdana"));
+    oFont.setPixelSize(13);
+    QApplication::setFont(oFont);
+    for (const char *pszClass : {"QLabel", "QLineEdit", "QPushButton", "QCheckBox", "QGroupBox"})
+        QApplication::setFont(oFont, pszClass);
+    CMainWindow oWindow(nullptr);
+    return oApp.exec();
 }

@@ -1,6 +1,6 @@
 #include "CNuvApiClient.h"
 
-#include "CXmlText.h"
+#include "CCommandRecord.h"
 
 #include "CLogin.h"
 #include "CMainWindow.h"
@@ -108,14 +108,7 @@ void CNuvApiClient::init()
 QString CNuvApiClient::RecordText(const QString &strUN, const QString &strPwd, const QString &strCmd,
                                   const QStringList &lstParams)
 {
-    QString strRecord = QStringLiteral("<P><UN>") + XmlText::escaped(strUN) + QStringLiteral("</UN><Pwd>")
-        + XmlText::escaped(strPwd) + QStringLiteral("</Pwd><Cmd>") + XmlText::escaped(strCmd) + QStringLiteral("</Cmd>");
-    for (int i = 0; i < 10; ++i) {
-        const QString strTag = QStringLiteral("P") + QString::number(i + 1);
-        strRecord += QLatin1Char('<') + strTag + QLatin1Char('>') + XmlText::escaped(lstParams.value(i))
-            + QStringLiteral("</") + strTag + QLatin1Char('>');
-    }
-    return strRecord + QStringLiteral("</P>");
+    return CCommandRecord(strUN, strPwd, strCmd, lstParams).serialize();
 }
 
 void CNuvApiClient::SendCommand(const QString &strUN, const QString &strPwd, const QString &strCmd,

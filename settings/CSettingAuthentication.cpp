@@ -1,0 +1,150 @@
+#include "CSettingAuthentication.h"
+
+#include "CSettingsOwner.h"
+#include "CStyleLoad.h"
+#include "CUnitConfig.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopWidget>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QProcess>
+
+CSettingAuthentication::CSettingAuthentication(CMainWindow *pOwner, QWidget *pParent)
+    : QWidget(pParent)
+    , mpOwner(pOwner)
+{
+    setupUi(this);
+    setWindowFlags(Qt::WindowStaysOnTopHint);
+    setWindowTitle(tr("SETTING AUTHENTICATION"));
+    setWindowIcon(QIcon(SettingsOwner::chkOroFile(mpOwner) ? QStringLiteral(":/new/prefix1/oroicon-32x32.png")
+                                                           : QStringLiteral(":/new/prefix1/icon-32x32.png")));
+
+    // The user name is preset, so the password is what gets typed.
+    txtPassword->setFocus();
+    lblNotValid->hide();
+
+    const QRect cDesktop = QApplication::desktop()->geometry();
+    move(cDesktop.width() / 3 + 20, cDesktop.height() / 3 + 20);
+    setFixedSize(360, 170);
+
+    if (CStyleLoad *pStyle = SettingsOwner::styleLoad(mpOwner))
+        btnLogin->setStyleSheet(pStyle->StyleSheetForLogin());
+
+    connect(btnLogin, &QPushButton::clicked, this, &CSettingAuthentication::SlotOnLoginBtn);
+    connect(btnKeyBoard, &QPushButton::clicked, this, &CSettingAuthentication::SlotOnKeyBoardClicked);
+    // Return or Enter in either field logs in: the line edits pass those keys
+    // on to the window.
+    installEventFilter(this);
+}
+
+CSettingAuthentication::~CSettingAuthentication()
+{
+    forgetMe();
+}
+
+void CSettingAuthentication::forgetMe()
+{
+    SettingsOwner::forgetLoginDialog(mpOwner);
+}
+
+bool CSettingAuthentication::ConnectToDatabase()
+{
+    // The default connection: the database wrapper of the main window uses
+    // the same name, and the newer registration replaces the older one.
+    mqQuery = QSqlQuery();
+    mdbUnit = QSqlDatabase();
+    if (QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection)))
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    mdbUnit = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
+    mstrDbPassword = CUnitConfig::stringValue(QStringLiteral("database/password"), QStringLiteral("pexun4"));
+    mdbUnit.setDatabaseName(CUnitConfig::stringValue(QStringLiteral("database/name"), QStringLiteral("ksb")));
+    mdbUnit.setUserName(CUnitConfig::stringValue(QStringLiteral("database/user"), QStringLiteral("root")));
+    mdbUnit.setPassword(mstrDbPassword);
+    mdbUnit.setHostName(CUnitConfig::stringValue(QStringLiteral("database/host"), QStringLiteral("localhost")));
+    mdbUnit.setPort(CUnitConfig::intValue(QStringLiteral("database/port"), 3306));
+    mdbUnit.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
+    const bool bOpen = mdbUnit.open();
+    // Only needed while connecting.
+    mstrDbPassword.clear();
+    return bOpen;
+}
+
+int CSettingAuthentication::CheckUserExistOrNot(const QString &strUserName, const QString &strPassword)
+{
+    if (!mdbUnit.isOpen() && !mdbUnit.open())
+        return 0;
+    mqQuery = QSqlQuery(mdbUnit);
+    if (!mqQuery.prepare(QStringLiteral("SELECT COUNT(*) FROM AppUserList WHERE AppLoginName = ? AND Password = MD5(?)")))
+        return 0;
+    mqQuery.addBindValue(strUserName);
+    mqQuery.addBindValue(strPassword);
+    if (!mqQuery.exec() || !mqQuery.next())
+        return 0;
+    return mqQuery.value(0).toInt();
+}
+
+void CSettingAuthentication::ShwMsgBox(const QString &strText)
+{
+    QMessageBox oBox;
+    oBox.setObjectName(QStringLiteral("ShwMsgBox"));
+    oBox.setWindowTitle(QStringLiteral("ALERT"));
+    oBox.setWindowIcon(QIcon(SettingsOwner::chkOroFile(mpOwner) ? QStringLiteral(":/new/prefix1/oroicon-32x32.png")
+                                                                : QStringLiteral(":/new/prefix1/icon-32x32.png")));
+    oBox.setText(strText);
+    oBox.setWindowFlags(Qt::WindowStaysOnTopHint);
+    oBox.exec();
+}
+
+void CSettingAuthentication::SlotOnLoginBtn()
+{
+    if (txtPassword->text().trimmed().isEmpty()) {
+        lblNotValid->show();
+        txtPassword->clear();
+        txtPassword->setFocus();
+        return;
+    }
+    if (!ConnectToDatabase()) {
+        ShwMsgBox(tr("Unable to connect to database."));
+        return;
+    }
+    // Compared as typed: only the emptiness test above trims.
+    if (CheckUserExistOrNot(txtUserName->text(), txtPassword->text()) > 0) {
+        if (lblNotValid->isVisible())
+            lblNotValid->hide();
+        SettingsOwner::loginSucceeded(mpOwner);
+        close();
+        forgetMe();
+        return;
+    }
+    lblNotValid->show();
+    txtPassword->clear();
+    txtPassword->setFocus();
+}
+
+void CSettingAuthentication::SlotOnKeyBoardClicked()
+{
+    // The unit's on-screen keyboard script, not waited for.
+    QProcess::startDetached(CUnitConfig::programPath(QStringLiteral("sh"), QStringLiteral("/usr/bin/sh")),
+                            QStringList() << CUnitConfig::homePath() + QStringLiteral("/CheckKeyboard.sh"));
+}
+
+bool CSettingAuthentication::eventFilter(QObject *pObject, QEvent *pEvent)
+{
+    if (pEvent->type() == QEvent::KeyPress) {
+        const int nKey = static_cast<QKeyEvent *>(pEvent)->key();
+        if (nKey == Qt::Key_Return || nKey == Qt::Key_Enter) {
+            SlotOnLoginBtn();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(pObject, pEvent);
+}
+
+void CSettingAuthentication::closeEvent(QCloseEvent *pEvent)
+{
+    forgetMe();
+    pEvent->accept();
+}

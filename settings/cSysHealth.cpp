@@ -1,0 +1,217 @@
+#include "cSysHealth.h"
+
+#include "CMainWindow.h"
+#include "CPageSupport.h"
+#include "CStyleLoad.h"
+#include "CUnitConfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QProcess>
+#include <QTextStream>
+
+cSysHealth::cSysHealth(QWidget *parent)
+    : QWidget(parent)
+{
+    setupUi(this);
+    connect(btnChkStatus, &QPushButton::clicked, this, &cSysHealth::slotChkStatus);
+    GetActiveProcesses();
+    mpStyleLoad = new CStyleLoad(this);
+    SetDefaultSetting();
+    GetActiveTcpListeners();
+    lblShareCollab->hide();
+    frmShareCollab->hide();
+}
+
+cSysHealth::~cSysHealth()
+{
+    close();
+}
+
+QString cSysHealth::TcpPortsFile()
+{
+    return QDir::tempPath() + QStringLiteral("/ActiveTcpPorts.txt");
+}
+
+QString cSysHealth::ServiceStatusFile()
+{
+    return QDir::tempPath() + QStringLiteral("/ServiceStatus.txt");
+}
+
+void cSysHealth::SetDefaultSetting()
+{
+    const QString strBrand = SettingsPage::brandOf(mpStyleLoad);
+    const QString strIcon = SettingsPage::brandIcon(strBrand);
+    if (!strIcon.isEmpty()) {
+        setWindowTitle(SettingsPage::brandTitle(strBrand));
+        setWindowIcon(QIcon(strIcon));
+    }
+    btnChkStatus->setStyleSheet(mpStyleLoad->StyleSheetBtn());
+}
+
+void cSysHealth::GetActiveProcesses()
+{
+    QProcess oProcess;
+    oProcess.setProcessChannelMode(QProcess::MergedChannels);
+    oProcess.start(CUnitConfig::programPath(QStringLiteral("ps"), QStringLiteral("/bin/ps")), {QStringLiteral("-A")});
+    if (!oProcess.waitForStarted(30000) || !oProcess.waitForFinished(30000))
+        return;
+    QTextStream oStream(oProcess.readAll());
+    while (!oStream.atEnd()) {
+        const QString strLine = oStream.readLine().trimmed();
+        if (strLine.isEmpty())
+            break;
+        mlstProcesses.append(strLine.split(QLatin1Char(' ')).last());
+    }
+}
+
+// One local address per line ("0.0.0.0:9984", ":::80"), as the unit's tools
+// list it; the port is what follows the last colon.
+void cSysHealth::GetActiveTcpListeners()
+{
+    QProcess oProcess;
+    oProcess.setProcessChannelMode(QProcess::SeparateChannels);
+    oProcess.start(CUnitConfig::programPath(QStringLiteral("netstat"), QStringLiteral("/bin/netstat")),
+                   {QStringLiteral("-ltn")});
+    QByteArray baAddresses;
+    if (oProcess.waitForStarted(30000) && oProcess.waitForFinished(30000)) {
+        QTextStream oStream(oProcess.readAllStandardOutput());
+        while (!oStream.atEnd()) {
+            const QString strLine = oStream.readLine();
+            if (!strLine.contains(QLatin1String("tcp")))
+                continue;
+            const QStringList lstColumns = strLine.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (lstColumns.size() >= 4)
+                baAddresses += lstColumns.at(3).toLatin1() + '\n';
+        }
+    }
+    {
+        QFile oOut(TcpPortsFile());
+        if (oOut.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            oOut.write(baAddresses);
+    }
+    QFile oFile(TcpPortsFile());
+    if (!oFile.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QTextStream oStream(&oFile);
+    while (!oStream.atEnd()) {
+        const QString strLine = oStream.readLine();
+        mlstTcpPorts.append(strLine.mid(strLine.lastIndexOf(QLatin1Char(':')) + 1).trimmed().toInt());
+    }
+}
+
+// 1 when the service manager reports the service "active", else 0. The
+// name is one of the fixed names of the checks below.
+int cSysHealth::checkService(const QString &strName)
+{
+    QProcess oProcess;
+    oProcess.setProcessChannelMode(QProcess::MergedChannels);
+    oProcess.start(CUnitConfig::programPath(QStringLiteral("service"), QStringLiteral("/usr/sbin/service")),
+                   {strName, QStringLiteral("status")});
+    QByteArray baStates;
+    if (oProcess.waitForStarted(30000) && oProcess.waitForFinished(30000)) {
+        QTextStream oStream(oProcess.readAll());
+        while (!oStream.atEnd()) {
+            const QString strLine = oStream.readLine();
+            if (!strLine.contains(QLatin1String("Active")))
+                continue;
+            const QStringList lstColumns = strLine.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            baStates += (lstColumns.size() >= 2 ? lstColumns.at(1).toLatin1() : QByteArray()) + '\n';
+        }
+    }
+    {
+        QFile oOut(ServiceStatusFile());
+        if (oOut.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            oOut.write(baStates);
+    }
+    QFile oFile(ServiceStatusFile());
+    if (!oFile.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    QTextStream oStream(&oFile);
+    QString strLast;
+    while (!oStream.atEnd())
+        strLast = oStream.readLine();
+    return strLast.trimmed() == QLatin1String("active") ? 1 : 0;
+}
+
+int cSysHealth::checkNetStat(const QString &strEntry)
+{
+    QFile oFile(TcpPortsFile());
+    if (!oFile.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 1;
+    QTextStream oStream(&oFile);
+    while (!oStream.atEnd()) {
+        if (oStream.readLine().trimmed() == strEntry)
+            return 0;
+    }
+    return 1;
+}
+
+bool cSysHealth::hasPorts(std::initializer_list<int> lstPorts) const
+{
+    for (int nPort : lstPorts) {
+        if (!mlstTcpPorts.contains(nPort))
+            return false;
+    }
+    return true;
+}
+
+void cSysHealth::paint(QFrame *pFrame, bool bGreen)
+{
+    pFrame->setStyleSheet(bGreen ? QStringLiteral("background-color: green") : QStringLiteral("background-color: red"));
+}
+
+void cSysHealth::checkDB()
+{
+    paint(frmDBSrvr, hasPorts({3306}) && checkService(QStringLiteral("mysqld")) == 1);
+}
+
+void cSysHealth::checkWebSrvr()
+{
+    paint(frmWebSrvr, hasPorts({80, 9981}) && checkService(QStringLiteral("httpd")) == 1);
+}
+
+void cSysHealth::checkNUVPlayer()
+{
+    paint(frmMediaplyr, hasPorts({9984}) && mlstProcesses.contains(QStringLiteral("NUVPlayer")));
+}
+
+void cSysHealth::checkChat()
+{
+    paint(frmChatSrvr, hasPorts({5222}) && mlstProcesses.contains(QStringLiteral("epmd")));
+}
+
+void cSysHealth::checkPV()
+{
+    paint(frmPresentViwr, hasPorts({9990, 9993}) && mlstProcesses.contains(QStringLiteral("vinagre")));
+}
+
+void cSysHealth::checkPVipad()
+{
+    paint(frmPViwrIPad, hasPorts({9987}) && mlstProcesses.contains(QStringLiteral("vinagre")));
+}
+
+void cSysHealth::checkFS()
+{
+    QString strAddress = QStringLiteral("10.10.10.10");
+    QFile oFile(CMainWindow::ApplicationFolder() + QStringLiteral("/config/ipadd.txt"));
+    if (oFile.exists()) {
+        if (!oFile.open(QIODevice::ReadOnly | QIODevice::Text))
+            return;
+        strAddress = QString::fromUtf8(oFile.readAll()).trimmed();
+    }
+    paint(frmFileSharSrvr, mlstProcesses.contains(QStringLiteral("epmd")) &&
+                               checkNetStat(strAddress + QStringLiteral(":7777")) == 0);
+}
+
+void cSysHealth::slotChkStatus()
+{
+    checkDB();
+    checkWebSrvr();
+    checkNUVPlayer();
+    checkChat();
+    checkPV();
+    checkPVipad();
+    checkFS();
+}

@@ -1,0 +1,54 @@
+#ifndef CSYSHEALTH_H
+#define CSYSHEALTH_H
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include "ui_cSysHealth.h"
+
+class CStyleLoad;
+class QFrame;
+
+// The System Health window: one row per server program of the unit, whose
+// frame turns green or red on "Check Status". Running processes ("ps -A")
+// and listening TCP ports ("netstat -ltn") are read once when the window is
+// made; the database and web server service states are asked anew on every
+// check.
+class cSysHealth : public QWidget, public Ui::cSysHealth
+{
+    Q_OBJECT
+public:
+    explicit cSysHealth(QWidget *parent = nullptr);
+    ~cSysHealth() override;
+
+    void SetDefaultSetting();
+    void GetActiveProcesses();
+    void GetActiveTcpListeners();
+    int checkService(const QString &strName);
+    int checkNetStat(const QString &strEntry);
+    void checkDB();
+    void checkWebSrvr();
+    void checkNUVPlayer();
+    void checkChat();
+    void checkPV();
+    void checkPVipad();
+    void checkFS();
+
+    static QString TcpPortsFile();
+    static QString ServiceStatusFile();
+
+    QList<int> mlstTcpPorts;
+    QStringList mlstProcesses;
+    CStyleLoad *mpStyleLoad = nullptr;
+
+public slots:
+    void slotChkStatus();
+
+private:
+    bool hasPorts(std::initializer_list<int> lstPorts) const;
+    static void paint(QFrame *pFrame, bool bGreen);
+};
+
+#endif

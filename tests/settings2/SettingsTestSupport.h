@@ -1,0 +1,84 @@
+#ifndef SETTINGSTESTSUPPORT_H
+#define SETTINGSTESTSUPPORT_H
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "TestEnv.h"
+
+// Test programs whose windows live on an X server of their own: the scratch
+// unit (TestEnv, which also becomes TESSALO_HOME of this process) and its
+// Xvfb exist before the application object.
+#define SETTINGS_TEST_MAIN(TestClass)                                               \
+    int main(int argc, char **argv)                                                 \
+    {                                                                               \
+        TestEnv *pEnv = new TestEnv;                                                \
+        const QString strDisplay = pEnv->startXvfb();                               \
+        if (strDisplay.isEmpty()) {                                                 \
+            std::fprintf(stderr, "no Xvfb could be started\n");                   \
+            delete pEnv;                                                            \
+            return 1;                                                               \
+        }                                                                           \
+        qputenv("DISPLAY", strDisplay.toLocal8Bit());                               \
+        qputenv("QT_QPA_PLATFORM", "xcb");                                          \
+        qputenv("TESSALO_HOME", pEnv->home().toLocal8Bit());                        \
+        int nResult = 0;                                                            \
+        {                                                                           \
+            QApplication oApp(argc, argv);                                          \
+            TestClass oTest(pEnv);                                                  \
+            nResult = QTest::qExec(&oTest, argc, argv);                             \
+        }                                                                           \
+        delete pEnv;                                                                \
+        return nResult;                                                             \
+    }
+
+// Answers every message box that opens while it lives: records its text and
+// presses the given button (the box's default when none is given).
+class BoxAnswerer : public QObject
+{
+public:
+    explicit BoxAnswerer(QMessageBox::StandardButton eAnswer = QMessageBox::NoButton)
+        : meAnswer(eAnswer)
+    {
+        mcTimer.setInterval(20);
+        QObject::connect(&mcTimer, &QTimer::timeout, this, [this]() { poll(); });
+        mcTimer.start();
+    }
+
+    QStringList mlstTexts;
+    QStringList mlstTitles;
+
+private:
+    void poll()
+    {
+        for (QWidget *pWidget : QApplication::topLevelWidgets()) {
+            auto *pBox = qobject_cast<QMessageBox *>(pWidget);
+            if (!pBox || !pBox->isVisible() || mlstSeen.contains(pBox))
+                continue;
+            mlstSeen.append(pBox);
+            mlstTexts << pBox->text();
+            mlstTitles << pBox->windowTitle();
+            QAbstractButton *pButton = meAnswer != QMessageBox::NoButton ? pBox->button(meAnswer) : nullptr;
+            if (!pButton)
+                pButton = pBox->defaultButton();
+            if (!pButton && !pBox->buttons().isEmpty())
+                pButton = pBox->buttons().first();
+            if (pButton)
+                pButton->click();
+        }
+    }
+
+    QMessageBox::StandardButton meAnswer;
+    QTimer mcTimer;
+    QList<QPointer<QMessageBox>> mlstSeen;
+};
+
+#endif
