@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTextStream>
+#include <QToolButton>
 #include <QTimer>
 #include <QXmppUtils.h>
 
@@ -140,12 +141,32 @@ void CNUVMaster::StartBandwidthChecking()
     mBandwidthTimer.start(knBandwidthIntervalMs);
     mnMaxSpeed = 0;
     mfSlowSpeed = 0.0f;
+    if (mpMainWindow) {
+        mpMainWindow->mnOpacityPhase = 0;
+        mpMainWindow->mnCriticalCounter = 0;
+        // A notice left from an earlier presentation would otherwise stay on
+        // top of the desktop with nothing to fade it out.
+        if (mpMainWindow->mtbNetworkIssue) {
+            mpMainWindow->mtbNetworkIssue->close();
+            mpMainWindow->mtbNetworkIssue->deleteLater();
+        }
+        mpMainWindow->mtbNetworkIssue = nullptr;
+    }
 }
 
 void CNUVMaster::StopBandwidthChecking()
 {
     disconnect(&mBandwidthTimer, &QTimer::timeout, this, &CNUVMaster::SlotCalculateBandwidth);
     mBandwidthTimer.stop();
+    if (!mpMainWindow)
+        return;
+    mpMainWindow->mnOpacityPhase = 0;
+    mpMainWindow->mnCriticalCounter = 0;
+    if (mpMainWindow->mtbNetworkIssue) {
+        mpMainWindow->mtbNetworkIssue->close();
+        mpMainWindow->mtbNetworkIssue->deleteLater();
+        mpMainWindow->mtbNetworkIssue = nullptr;
+    }
 }
 
 void CNUVMaster::calculateBandwidth(float fSpeed)

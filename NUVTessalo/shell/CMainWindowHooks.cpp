@@ -10,6 +10,7 @@
 #include "CNUVData.h"
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
+#include "CFloatWindow.h"
 #include "CSettingAuthentication.h"
 
 #include <QFile>
@@ -29,7 +30,7 @@ void CMainWindow::OpenWhiteBoard(bool bDesktop)
     if (bDesktop)
         pendingAnimationWhiteBoard();
     if (mpMaster->mbGateway)
-        pendingSendMessageToNUVPlayer();
+        mpMaster->SendMessageToNUVPlayer();
 }
 
 void CMainWindow::CloseWhiteBoard()
@@ -37,7 +38,7 @@ void CMainWindow::CloseWhiteBoard()
     if (mpWhiteBoard)
         pendingCloseWhiteBoardToolBar();
     if (mpMaster->mbGateway)
-        pendingCreatRmvWhiteBrdFile(0);
+        mpMaster->CreatRmvWhiteBrdFile(0);
 }
 
 void CMainWindow::OpenPairingWindow(const QString &strPeer, const QString &strDomain, bool bShowCode)
@@ -51,7 +52,7 @@ void CMainWindow::OpenPairingWindow(const QString &strPeer, const QString &strDo
 void CMainWindow::PassCodeForAuth(const QString &strPeer, const QString &strDomain, const QString &strCode,
                                   bool bShown)
 {
-    pendingSendPassCode(strPeer, strDomain, strCode, bShown);
+    mpMaster->SendPassCode(strPeer, strDomain, strCode, bShown);
 }
 
 void CMainWindow::OnPairUrlRecived(const QString &strUrl)
@@ -87,7 +88,7 @@ void CMainWindow::OpenTeslDir(const QString &strJid, int nMode)
 
 void CMainWindow::FileForUser(const QString &strJid, const QString &strFile, int nMode)
 {
-    pendingFileForUserToSend(strJid, strFile, nMode);
+    mpMaster->FileForUserToSend(strJid, strFile, nMode);
 }
 
 void CMainWindow::RemovePatFromChat(const QString &strUser)
@@ -99,10 +100,10 @@ void CMainWindow::OpenCloseFlotWindow(int nOpen)
 {
     if (nOpen == 1) {
         if (!mpFloatWindow)
-            pendingCreateFloatWindow();
+            mpFloatWindow = new CFloatWindow(this, nullptr);
     } else if (nOpen == 0) {
         if (mpFloatWindow)
-            pendingCloseFloatWindow();
+            mpFloatWindow->CloseWindow();
     }
 }
 
@@ -111,7 +112,7 @@ void CMainWindow::OpenFloatWindow()
     if (!mpMaster || !mpMaster->mbGateway)
         return;
     if (QFile::exists(mstrConfigPath + QStringLiteral("/quick.txt")) && !mpFloatWindow)
-        pendingCreateFloatWindow();
+        mpFloatWindow = new CFloatWindow(this, nullptr);
 }
 
 // The settings button exists on the room unit's own client only. Every

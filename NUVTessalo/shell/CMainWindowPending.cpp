@@ -1,11 +1,11 @@
 // Operations of windows and engine parts that this build does not hold yet:
 // the side-panel animations, the media panel, the file transfer, the
-// whiteboard, the pairing windows, the shared-folder browser, the chat panel,
-// the float window and the engine's pairing, file and whiteboard-flag calls.
+// whiteboard, the pairing windows, the shared-folder browser and the chat
+// panel.
 // The main window's hooks call them where those parts would do the work;
 // until the parts are in place each one records in the trace log that it was
 // reached, with what, and returns (a creation reports that no window was
-// made). Pass codes are not written.
+// made).
 #include "CMainWindow.h"
 
 #include "CNUVFunc.h"
@@ -57,20 +57,11 @@ bool CMainWindow::pendingCreateWhiteBoard(bool bDesktop)
 void CMainWindow::pendingRaiseWhiteBoard() { notInThisBuild("CWBMainWidget raise"); }
 void CMainWindow::pendingCloseWhiteBoardToolBar() { notInThisBuild("WBDesktopAnnotationController::SlotCloseTB"); }
 
-// Engine: room display content and the whiteboard-on flag file.
-void CMainWindow::pendingSendMessageToNUVPlayer() { notInThisBuild("SendMessageToNUVPlayer"); }
-void CMainWindow::pendingCreatRmvWhiteBrdFile(int nCreate) { notInThisBuild("CreatRmvWhiteBrdFile", number(nCreate)); }
-
-// Pairing dialog and the engine's pass-code answer.
+// Pairing dialog.
 bool CMainWindow::pendingCreatePairingWindow(const QString &strPeer, const QString &strDomain, bool bShowCode)
 {
     notInThisBuild("CPairingWindow", strPeer + QLatin1Char(' ') + strDomain + QLatin1Char(' ') + flag(bShowCode));
     return false;
-}
-void CMainWindow::pendingSendPassCode(const QString &strPeer, const QString &strDomain, const QString &,
-                                      bool bShown)
-{
-    notInThisBuild("SendPassCode", strPeer + QLatin1Char(' ') + strDomain + QLatin1Char(' ') + flag(bShown));
 }
 
 // Window of files offered by paired gateways.
@@ -85,7 +76,7 @@ void CMainWindow::pendingClosePairFTWindow() { notInThisBuild("CPairFTWindow::Cl
 // Participant panel's pair button.
 void CMainWindow::pendingRefreshPairButton() { notInThisBuild("CParticipantWindow::SetPairingDetails"); }
 
-// Shared-folder browser and the engine's file sending for it.
+// Shared-folder browser.
 bool CMainWindow::pendingCreateTeslDir(int nMode)
 {
     notInThisBuild("CTeslDirWindow", number(nMode));
@@ -95,18 +86,6 @@ void CMainWindow::pendingShowTeslDir(const QString &strJid, int nMode)
 {
     notInThisBuild("CTeslDirWindow show", strJid + QLatin1Char(' ') + number(nMode));
 }
-void CMainWindow::pendingFileForUserToSend(const QString &strJid, const QString &strFile, int nMode)
-{
-    notInThisBuild("FileForUserToSend", strJid + QLatin1Char(' ') + number(nMode) + QLatin1Char(' ') + strFile);
-}
 
 // Chat panel.
 void CMainWindow::pendingRemoveChatWith(const QString &strUser) { notInThisBuild("CChatWindow::RemoveChatWith", strUser); }
-
-// Float window.
-bool CMainWindow::pendingCreateFloatWindow()
-{
-    notInThisBuild("CFloatWindow");
-    return false;
-}
-void CMainWindow::pendingCloseFloatWindow() { notInThisBuild("CFloatWindow::CloseWindow"); }
