@@ -3,8 +3,20 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+namespace {
+
+// A window may go between listing it and asking about it (an overlay whose
+// link just closed); Xlib's default handler would end the test for that.
+int ignoreXError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+} // namespace
+
 MouseXProbe::MouseXProbe(const QString &strDisplay)
 {
+    XSetErrorHandler(ignoreXError);
     mpDisplay = XOpenDisplay(strDisplay.toLocal8Bit().constData());
 }
 
@@ -79,4 +91,19 @@ void MouseXProbe::focus(unsigned long nWindow) const
         return;
     XSetInputFocus(pDisplay, Window(nWindow), RevertToPointerRoot, CurrentTime);
     XSync(pDisplay, False);
+}
+
+QList<int> MouseXProbe::keysDown() const
+{
+    QList<int> lstDown;
+    Display *pDisplay = static_cast<Display *>(mpDisplay);
+    if (!pDisplay)
+        return lstDown;
+    char acKeys[32] = {0};
+    XQueryKeymap(pDisplay, acKeys);
+    for (int n = 0; n < 256; ++n) {
+        if (acKeys[n / 8] & (1 << (n % 8)))
+            lstDown << n;
+    }
+    return lstDown;
 }
