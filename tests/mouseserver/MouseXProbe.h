@@ -23,6 +23,8 @@ public:
     void warpPointer(const QPoint &oTo) const;
     // Gives the window the keyboard focus.
     void focus(unsigned long nWindow) const;
+    // The X keycodes held down at the moment.
+    QList<int> keysDown() const;
 
 private:
     void *mpDisplay = nullptr;
