@@ -1,7 +1,29 @@
-#include <cstdio>
+#include "CXDisplay.h"
+#include "myserver.h"
 
-int main()
+#include <QApplication>
+#include <QDesktopWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char *argv[])
 {
-    std::printf("NUVMouseServer\n");
-    return 0;
+    // Every injection goes through this connection; without an X display
+    // there is nothing to serve.
+    if (!CXDisplay::open()) {
+        const char *pcName = std::getenv("DISPLAY");
+        std::fprintf(stderr, "NUVMouseServer: cannot open the X display \"%s\"; not started.\n",
+                     pcName ? pcName : "");
+        return 1;
+    }
+    QApplication oApp(argc, argv);
+    Q_INIT_RESOURCE(mouseserver);
+    // Overlays come and go with connections; none of them is the main window.
+    oApp.setQuitOnLastWindowClosed(false);
+
+    const QRect rDesktop = QApplication::desktop()->geometry();
+    MyServer *pServer = new MyServer;
+    pServer->StartServer(rDesktop.width(), rDesktop.height());
+    return oApp.exec();
 }

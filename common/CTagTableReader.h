@@ -7,8 +7,9 @@
 
 #include <functional>
 
-// The reading rule of the client's record readers. A record's elements are
-// found by position in a fixed tag table, not by name:
+// The reading rule of the tag-table record readers (the client's and the
+// pointer server's). A record's elements are found by position in a fixed
+// tag table, not by name:
 //
 //  - every start element counts, at any depth, and moves the position p on
 //    by one, whether its name matched or not;

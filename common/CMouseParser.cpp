@@ -18,16 +18,19 @@ CMouseParser::CMouseParser(QObject *pParent)
 
 CMouseParser::~CMouseParser() = default;
 
-void CMouseParser::XmlToParse(const QString &strXml)
+int CMouseParser::XmlToParse(const QString &strXml)
 {
     // The size answer carries no N element: N keeps its previous value, as
     // every field does whose element is missing.
     QString *const apFields[] = {nullptr, &eventInfo.mcstrTYPE, &eventInfo.mcsKEYBOARDEVENT,
                                  &eventInfo.mcstrX, &eventInfo.mcstrY, &eventInfo.mcstrN};
 
+    int nRead = 0;
     QXmlStreamReader oReader(strXml);
     vnIndex = 0;
     TagTableReader::read(oReader, sXMLTags, vnIndex, [&](int nIndex, const QString &strText) {
         *apFields[nIndex] = strText;
+        nRead |= 1 << nIndex;
     });
+    return nRead;
 }
