@@ -227,6 +227,7 @@ void CNUVMaster::onSlotStartViewer(QString strFrom)
     if (mpData->mbViewing)
         return;
     mpData->mbViewing = true;
+    RefreshFeaturePanel();
     if (mpData->mstrStreamingIp.isEmpty()) {
         mstrViewerJid = strFrom;
         QTimer::singleShot(1500, this, &CNUVMaster::onSlotSendCommandIp);
@@ -246,6 +247,7 @@ void CNUVMaster::onSlotStopViewer(QString strFrom)
     if (mbGateway)
         return;
     mpData->mbViewing = false;
+    RefreshFeaturePanel();
     EndProgram(nullptr, QLatin1String(kViewer));
     CallPart(mpMainWindow, "CloseWhiteBoard");
 }
@@ -256,6 +258,7 @@ void CNUVMaster::SetGatewayViewState(bool bOn)
         return;
     mpData->mbViewing = bOn;
     if (!bOn) {
+        RefreshFeaturePanel();
         if (!mbLoggedIn)
             return;
         SndStpDisplayMessage(QString(), QString());

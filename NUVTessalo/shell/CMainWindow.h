@@ -78,8 +78,10 @@ public:
     // built under its panel name ("Feature_Window", "Chat_Window", ...).
     using SidePanelFactory = std::function<QWidget *(QWidget *pArea, CMainWindow *pWindow)>;
     static void RegisterSidePanel(const QString &strName, const SidePanelFactory &fnFactory);
-    QString CurrentWindow() const { return mstrCurrentWindow; }
-    QWidget *SidePanel(const QString &strName) const { return mmapSidePanels.value(strName); }
+    // The same, unless a factory is registered under that name already.
+    static void RegisterDefaultSidePanel(const QString &strName, const SidePanelFactory &fnFactory);
+    Q_INVOKABLE QString CurrentWindow() const { return mstrCurrentWindow; }
+    Q_INVOKABLE QWidget *SidePanel(const QString &strName) const { return mmapSidePanels.value(strName); }
     int SidePanelCount() const { return mmapSidePanels.size(); }
     void OnPairControlClicked();
     void HideAnimation(bool bUnused);
@@ -104,7 +106,7 @@ public:
     void PassCodeForAuth(const QString &strPeer, const QString &strDomain, const QString &strCode, bool bShown);
     void OnPairUrlRecived(const QString &strUrl);
     void ClosePairFTWindow();
-    void SetPairingDetails(int nPaired);
+    Q_INVOKABLE void SetPairingDetails(int nPaired);
     void OpenTeslDir(const QString &strJid, int nMode);
     void FileForUser(const QString &strJid, const QString &strFile, int nMode);
     void RemovePatFromChat(const QString &strUser);
@@ -139,11 +141,6 @@ public:
     bool pendingCreatePairFTWindow();
     void pendingPairFTAddUrl(const QString &strUrl);
     void pendingClosePairFTWindow();
-    void pendingRefreshPairButton();
-    bool pendingCreateTeslDir(int nMode);
-    void pendingShowTeslDir(const QString &strJid, int nMode);
-    void pendingFileForUserToSend(const QString &strJid, const QString &strFile, int nMode);
-    void pendingRemoveChatWith(const QString &strUser);
     bool pendingCreateFloatWindow();
     void pendingCloseFloatWindow();
     // Display buttons, play state and request prompts (CMainWindowDisplay.cpp).

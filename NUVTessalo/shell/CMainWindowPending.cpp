@@ -82,27 +82,6 @@ bool CMainWindow::pendingCreatePairFTWindow()
 void CMainWindow::pendingPairFTAddUrl(const QString &strUrl) { notInThisBuild("FileUrlToDownload", strUrl); }
 void CMainWindow::pendingClosePairFTWindow() { notInThisBuild("CPairFTWindow::CloseWindow"); }
 
-// Participant panel's pair button.
-void CMainWindow::pendingRefreshPairButton() { notInThisBuild("CParticipantWindow::SetPairingDetails"); }
-
-// Shared-folder browser and the engine's file sending for it.
-bool CMainWindow::pendingCreateTeslDir(int nMode)
-{
-    notInThisBuild("CTeslDirWindow", number(nMode));
-    return false;
-}
-void CMainWindow::pendingShowTeslDir(const QString &strJid, int nMode)
-{
-    notInThisBuild("CTeslDirWindow show", strJid + QLatin1Char(' ') + number(nMode));
-}
-void CMainWindow::pendingFileForUserToSend(const QString &strJid, const QString &strFile, int nMode)
-{
-    notInThisBuild("FileForUserToSend", strJid + QLatin1Char(' ') + number(nMode) + QLatin1Char(' ') + strFile);
-}
-
-// Chat panel.
-void CMainWindow::pendingRemoveChatWith(const QString &strUser) { notInThisBuild("CChatWindow::RemoveChatWith", strUser); }
-
 // Float window.
 bool CMainWindow::pendingCreateFloatWindow()
 {
