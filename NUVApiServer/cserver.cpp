@@ -1,6 +1,7 @@
 #include "cserver.h"
 
 #include "CUnitConfig.h"
+#include "deviceinventory.h"
 #include "logfile.h"
 #include "sql.h"
 
@@ -20,6 +21,8 @@ CServer::CServer(QObject *parent)
     CreateMasterList();
     WhatIsAppName();
 
+    // The database layer fills the inventory copy while it starts.
+    mcpDeviceInventry = new CDeviceInventory(this, this);
     sqlDB = new CSQL(this, this);
 
     server = new QTcpServer(this);
@@ -45,6 +48,7 @@ CServer::CServer(QObject *parent)
 
     init();
     InstallCommandHandlers();
+    StartRoleParts();
 }
 
 CServer::~CServer() = default;

@@ -4,6 +4,7 @@
 #include "cparser.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QHostAddress>
 #include <QMap>
@@ -13,7 +14,10 @@
 
 #include <functional>
 
+class CDeviceInventory;
+class CNuvApiClient;
 class CSQL;
+class CWebprocess;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
@@ -135,6 +139,100 @@ public:
     void WriteToPlayer(const QString &strData);
     bool IsPlayerConnected() const;
 
+    // ---- the unit's own settings and system commands ----------------------
+    // (cserver_settings.cpp, cserver_network.cpp, cserver_system.cpp,
+    // cserver_player.cpp)
+    void InstallUnitCommands();
+
+    // Settings files of the config folder: a flag file that exists means
+    // "on"; a value file holds the value.
+    void SetFileNames();
+    bool CreateConfigurationFile(const QString &strFileName);
+    bool DeleteConfigurationFile(const QString &strFileName);
+    void ChkAndSendPIPDetail(const QString &p1, const QString &p2, const QString &p7);
+    void ChkAndSendLogDetail(const QString &p1, const QString &p2, const QString &p7);
+    void ChkAndSendPrsModeDetail(const QString &p1, const QString &p2, const QString &p7);
+    void ChkAndSendMediaModeDetail(const QString &p1, const QString &p2, const QString &p7);
+    void ChkAndSendDateTimeDetail(const QString &p1, const QString &p2, const QString &p7);
+    void ChkAndSendQuickLaunchDetail(const QString &p1, const QString &p2, const QString &p7);
+    void DeleteUserFromDatabase();
+    void ChkAndSendRCodeDetails(const QString &p1, const QString &p2, const QString &p3, const QString &p7);
+    void ChkAndSendRNameDetails(const QString &p1, const QString &p2, const QString &p3, const QString &p7);
+    void SetSsidToHostFile(const QString &strSsid, QTcpSocket *pSocket);
+    bool WriteToHostFile(const QString &strSsid);
+    void WriteToChangeLanguage(const QString &strDataToFile);
+
+    QString vstrRoomName;
+    QString vstrRoomNameValShw;
+    QString vstrRoomCode;
+    QString vstrRoomcodeShow;
+    QString vstrPIP;
+    QString vstrEnableLog;
+    QString vstrMedia;
+    QString vstrDateTime;
+    QString vstrQuick;
+    QString vstrPIPSetting;
+    QString vstrRefreshTime;
+    QString vstrRoomCodeValue;
+    QString mstrChkPresentationMode;
+
+    // Network settings of the wired interface, and the XMPP server set up
+    // for the unit's address.
+    struct clientInformation
+    {
+        QString strUN, strPWD, strRcode;
+        QString strP1, strP2, strP3, strP4, strP5, strP6, strP7, strP8, strP9, strP10;
+    };
+    void ShwNtwrkConfig(QTcpSocket *pSocket);
+    bool FindAndShwNtwrkValues();
+    void SetToNtwrkFile(const CCommandParser::CmdInformation &oCmd, QTcpSocket *pSocket);
+    bool SetValToNtwrkConfigFile(const CCommandParser::CmdInformation &oCmd);
+    void WriteToResolveConf(const QString &strDns1, const QString &strDns2);
+    QString ConverteSlashNotatioToSubnetMask(const QString &strSlashNotation);
+    int ConvertSubnetMaskToSlashNotation(const QString &strSubNetmask);
+    static bool IsIpv4Address(const QString &strText);
+    void ConfigEjabberd(const QString &strIpAddress);
+    void SlotExecuteEjabberdCommands();
+
+    clientInformation clientInfo;
+    QString vstrIpAddress;
+    QString vstrSubNetMaskAddress;
+    int vnSlashNotation = 0;
+    QString strNetworkConfigDetails;
+
+    // Volume through the display program.
+    void ChkAndSendVolumeDetail(const QString &p1, const QString &p2, const QString &strSockFD);
+
+    // Power and USB drive.
+    void PowerOffTheSystem(const QString &strSockFD);
+    void RebootTheSystem(const QString &strSockFD);
+    void MountUSBDrive();
+    void UnmountUSBDrive();
+    void MountUSBDriveForWallpaper();
+    // Runs an outside program with an argument list (never a shell) and
+    // waits for it, at most nTimeoutMs; returns its exit code, -1 when it
+    // did not start, crashed or was stopped at the time limit.
+    int RunAndWait(const QString &strProgram, const QStringList &lstArgs, int nTimeoutMs);
+
+private:
+    struct SPendingIpSetting
+    {
+        quint64 nConnection = 0; // connection id of the requester
+        QString strUserName;     // decides whether the unit restarts afterwards
+        QString strHost;         // the address the XMPP server was set up for
+    };
+    QList<SPendingIpSetting> mlstPendingIpSettings;
+
+    // Texts for the display program go one at a time: it takes each read as
+    // one command, so two texts that arrive together would be one broken
+    // command. A volume query waits for its answer before the next text.
+    void PumpPlayerQueue();
+    QStringList mlstPlayerQueue;
+    bool mbPlayerBusy = false;
+    QTimer *mpPlayerPaceTimer = nullptr;
+
+public:
+
     // Tables, filled by init().
     QString mstrGlbAppName;
     QStringList vstrlstAppAdmin;
@@ -163,6 +261,75 @@ public:
 
     CSQL *sqlDB = nullptr;
 
+    // ---- device inventory and the central and management roles ----
+    CDeviceInventory *mcpDeviceInventry = nullptr;
+
+    // Usage-log row of the management role's "ProjectorLog" command.
+    struct ProjectorLogInfo
+    {
+        QString UName;
+        QString ActivityDate;
+        QString STime;
+        QString ETime;
+        int DID = 0;
+        QString PlayedType;
+        QString Cmnts;
+        QString Profile;
+    };
+    // A unit's reported version and the package selected for it.
+    struct PackageNames
+    {
+        QString strOldPackage;
+        QString strNewPackage;
+    };
+
+    QStringList mstrListT7Locations;                  // central role: unit addresses, read at start
+    QMap<QString, CNuvApiClient *> vMapIptoNuvapiClint; // central role: one link per unit address
+    QMap<QString, PackageNames> mMapIPWidPackage;      // management role: refilled by each update check
+    ProjectorLogInfo ProjectorLog;
+    QTimer *vTimerForWOL = nullptr;
+    QTimer *vTimerForUpdate = nullptr;
+    CWebprocess *WebProCess = nullptr;
+
+    // "Matrix", "T7Rooms" and "Record" (central role).
+    void ProcessMatrix(const QString &strUsrName, const QString &strCmd, const QString &strP1,
+                       const QString &strP2, const QString &strP3, QTcpSocket *pSocket);
+    void SendMatrixXML(const QString &strP1, const QString &strP2, const QStringList &lstTemp,
+                       QTcpSocket *pSocket);
+    // The Play record a unit sends its display program for a matrix action
+    // ("on" plays <stream>.sdp, "off" stops); empty for any other action.
+    static QString MatrixPlayRecord(const QString &strAction, const QString &strStream,
+                                    const QString &strMasterName, const QString &strLocalIp);
+    void ProcessT7Rooms(const QString &strUsrName, const QString &strCmd, const QString &strP1,
+                        const QString &strP2, const QString &strP3, QTcpSocket *pSocket);
+    void ProcessRecord(const QString &strUsrName, const QString &strCmd, const QString &strP1,
+                       const QString &strP2, const QString &strP3, QTcpSocket *pSocket);
+    // The machine's own address as these roles name it: the configured one,
+    // else the second entry of the machine's address list; empty when there
+    // is none.
+    static QString OwnAddress(const QString &strSettingKey);
+
+    // "SUpdate" (every role), "ProjectorLog", "SystemInfo", "Version" and the
+    // update check (management role).
+    void ProcessUpdate(const QString &strUsrName, const QString &strCmd, const QString &strP1,
+                       const QString &strP2, const QString &strP3, QTcpSocket *pSocket);
+    void SaveProjectorLogInfo(const QString &strUName, const QString &strActivityDate, const QString &strSTime,
+                              const QString &strETime, const QString &strDID, const QString &strPlayedType,
+                              const QString &strCmnts, const QString &strProfile, QTcpSocket *pClntSock);
+    void CheckUpdates();
+    // Runs the update check when strTime ("HH:mm") is one of the check times.
+    void ChkUpdatesAt(const QString &strTime);
+    static bool CompareVersionName(const QString &strOldVersion, const QString &strFileName);
+
+    // Wake-on-LAN (management role).
+    void WakeUp(const QString &strMacAddr);
+    // Wakes every device whose start time is strTime ("hh:mm:ss").
+    void WakeDevicesStartingAt(const QString &strTime);
+    // Wakes every device whose start time lies after oAfter, up to and
+    // including oUpTo (the seconds since the previous scan).
+    void WakeDevicesStartingBetween(const QDateTime &oAfter, const QDateTime &oUpTo);
+    QDateTime mdtLastWakeScan; // the second the previous scan covered up to
+
 public slots:
     void slotNewConnection();
     void slotReadyRead();
@@ -170,6 +337,8 @@ public slots:
     void SlotConnectToPlayer();
     void SlotOnPlayerDisconnect();
     void SlotReadPlayerData();
+    void SlotChkUpdates();
+    void SlotWakeOnLan();
 
 private:
     struct SCommandHandler
@@ -185,6 +354,9 @@ private:
     void RemoveConnection(QTcpSocket *pSocket);
     void HandleResponse(const CCommandParser::CmdInformation &oCmd, QTcpSocket *pSocket);
     void HandleUpdate(const CCommandParser::CmdInformation &oCmd, QTcpSocket *pSocket);
+    // Start-up of the device inventory's readers and of the role parts
+    // (unit links, recorder client, role timers, role command words).
+    void StartRoleParts();
 
     QMap<int, SCommandHandler> mMapHandlers;
     quint64 mnNextConnectionId = 1;

@@ -8,6 +8,8 @@ void CServer::InstallCommandHandlers()
     RegisterCommand(0, Check::None, [this](const CCommandParser::CmdInformation &, QTcpSocket *, const QString &) {
         logIn();
     });
+    // Settings files, network, XMPP server, volume, power and USB.
+    InstallUnitCommands();
 
     // Meeting commands: the room unit's own client carries them out and
     // answers with a "Response" record.

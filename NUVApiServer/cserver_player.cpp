@@ -7,8 +7,19 @@
 // The display link: one connection to the room display program on
 // 127.0.0.1:9984, tried every 2000 ms while it is down.
 
+namespace {
+// How long a volume query may stay unanswered before the next text goes.
+constexpr int PlayerAnswerWaitMs = 2000;
+// The pause after a text that has no answer.
+constexpr int PlayerTextGapMs = 200;
+} // namespace
+
 void CServer::SlotConnectToPlayer()
 {
+    mlstPlayerQueue.clear();
+    mbPlayerBusy = false;
+    if (mpPlayerPaceTimer)
+        mpPlayerPaceTimer->stop();
     if (vPlayerSocket) {
         vPlayerSocket->disconnect(this);
         vPlayerSocket->abort();
@@ -34,6 +45,11 @@ bool CServer::ConnectToPlayer(const QHostAddress &oAddress)
 
 void CServer::SlotOnPlayerDisconnect()
 {
+    // Texts for a link that has gone are dropped.
+    mlstPlayerQueue.clear();
+    mbPlayerBusy = false;
+    if (mpPlayerPaceTimer)
+        mpPlayerPaceTimer->stop();
     if (timer)
         timer->start(PlayerRetryMs);
 }
@@ -46,14 +62,79 @@ bool CServer::IsPlayerConnected() const
 void CServer::WriteToPlayer(const QString &strData)
 {
     // Nothing is written while the link is down.
-    if (IsPlayerConnected())
-        vPlayerSocket->write(strData.toLatin1());
+    if (!IsPlayerConnected())
+        return;
+    mlstPlayerQueue.append(strData);
+    PumpPlayerQueue();
+}
+
+// The display program takes each read as one command text, so texts go out
+// one at a time: a volume query waits for its answer (at most
+// PlayerAnswerWaitMs), any other text leaves a short gap before the next, so
+// that the display program has read it on its own.
+void CServer::PumpPlayerQueue()
+{
+    if (!mpPlayerPaceTimer) {
+        mpPlayerPaceTimer = new QTimer(this);
+        mpPlayerPaceTimer->setSingleShot(true);
+        connect(mpPlayerPaceTimer, &QTimer::timeout, this, [this]() {
+            mbPlayerBusy = false;
+            PumpPlayerQueue();
+        });
+    }
+    if (mbPlayerBusy || mlstPlayerQueue.isEmpty())
+        return;
+    if (!IsPlayerConnected()) {
+        mlstPlayerQueue.clear();
+        return;
+    }
+    const QString strText = mlstPlayerQueue.takeFirst();
+    vPlayerSocket->write(strText.toLatin1());
+    vPlayerSocket->flush();
+    mbPlayerBusy = true;
+    mpPlayerPaceTimer->start(strText.startsWith(QLatin1String("getVol")) ? PlayerAnswerWaitMs : PlayerTextGapMs);
 }
 
 void CServer::SlotReadPlayerData()
 {
-    // No command of this build asks the display program anything, so what it
-    // sends is read and dropped rather than left to pile up.
-    if (vPlayerSocket)
-        vPlayerSocket->readAll();
+    if (!vPlayerSocket)
+        return;
+    // One read is one answer: the text up to its first NUL byte.
+    QByteArray baData = vPlayerSocket->readAll();
+    const int nNul = baData.indexOf('\0');
+    if (nNul >= 0)
+        baData.truncate(nNul);
+    const QString strText = QString::fromLatin1(baData);
+    qDebug() << "Data: " << strText;
+
+    const QStringList lstFields = strText.split(QLatin1Char('|'));
+    if (!strText.startsWith(QLatin1String("getVol")) || lstFields.size() < 3)
+        return;
+    // The requester is found by the connection id that travelled with the
+    // query; one that has gone gets nothing.
+    GetAndReturnResult(QStringLiteral("Vol|Get|") + lstFields.at(1), lstFields.at(2));
+    // The query in flight is answered: the next text may go.
+    if (mpPlayerPaceTimer)
+        mpPlayerPaceTimer->stop();
+    mbPlayerBusy = false;
+    PumpPlayerQueue();
+}
+
+void CServer::ChkAndSendVolumeDetail(const QString &p1, const QString &p2, const QString &strSockFD)
+{
+    if (p1.compare(QLatin1String("Get"), Qt::CaseInsensitive) == 0) {
+        WriteToPlayer(QStringLiteral("getVol|") + strSockFD);
+    } else if (p1.compare(QLatin1String("Set"), Qt::CaseInsensitive) == 0) {
+        if (p2.isEmpty()) {
+            GetAndReturnResult(QStringLiteral("Vol|Set|Error2"), strSockFD);
+            return;
+        }
+        const int nLevel = p2.toInt(); // 0 when it is no number
+        if (nLevel < 1 || nLevel > 100) {
+            GetAndReturnResult(QStringLiteral("Vol|Set|Error1"), strSockFD);
+            return;
+        }
+        // Sent as received ("050" stays "050"); a successful change has no reply.
+        WriteToPlayer(QStringLiteral("setVol|") + p2);
+    }
 }

@@ -49,9 +49,11 @@ CSQL::CSQL(CServer *pServer, QObject *parent)
 
     if (OpenDatabase()) {
         ExecuteCmd(QStringLiteral("SET SQL_SAFE_UPDATES=0"));
+        RetrieveDeviceInfo();
         // Nobody is logged in yet: every device is offline until its API
         // client logs in again.
         SetNetwrkStatus(QStringLiteral("All"), -1);
+        ChkTblSysReport();
     }
 }
 

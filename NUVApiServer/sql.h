@@ -1,6 +1,7 @@
 #ifndef SQL_H
 #define SQL_H
 
+#include <QDateTime>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -41,6 +42,30 @@ public:
     bool ExecuteCmd(const QString &strStatement);
 
     void LogFile(const QString &strSubject, const QString &strText);
+
+    // Device inventory and system report (every role).
+    // Loads every deviceinventory row into the server's inventory copy.
+    void RetrieveDeviceInfo();
+    // Reads the report rows' device numbers, then creates the missing rows.
+    void ChkTblSysReport();
+    void ChkDeviceAndSystemReportRecords();
+    bool InsertSystemTblRecord(int nDID, int nNetworkStatus, const QString &strHdd, const QString &strCpu,
+                               const QString &strVersion, const QDateTime &oTime);
+
+    // Central and management roles.
+    // Unit addresses (third column of encoderlist); empty unless the role is 1.
+    QStringList GetIPList();
+    // Stores the server's last received usage-log row.
+    bool InsertProjectorLogInfo();
+    bool SetSystemInfo(const QString &strAddress, const QString &strCpu, const QString &strHdd);
+    bool SetVersionOfSystem(const QString &strAddress, const QString &strVersion);
+    // MAC addresses of the devices whose StartTime is exactly strTime ("hh:mm:ss").
+    QStringList RetrieveMacAddrs(const QString &strTime);
+    // MAC addresses of the devices whose StartTime lies after strAfter (or at
+    // it, with bIncludeFirst) and up to strUpTo, both "hh:mm:ss" of one day.
+    QStringList RetrieveMacAddrsBetween(const QString &strAfter, const QString &strUpTo, bool bIncludeFirst = false);
+    // Refills the server's address -> (reported version, selected package) map.
+    void RetrieveLatestPackage();
 
     bool isOpen() const;
     static QString databaseNameForRole(int nRole);

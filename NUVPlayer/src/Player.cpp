@@ -1,5 +1,7 @@
 #include "Player.h"
 
+#include "CXmlText.h"
+
 #include <QRegularExpression>
 
 #include "CPlayerLog.h"
@@ -383,31 +385,15 @@ bool isAdminName(const QString &strTrimmedName)
     return false;
 }
 
-QString xmlEscaped(const QString &strText)
-{
-    QString strOut;
-    strOut.reserve(strText.size());
-    for (const QChar c : strText) {
-        switch (c.unicode()) {
-        case '&': strOut += QLatin1String("&amp;"); break;
-        case '<': strOut += QLatin1String("&lt;"); break;
-        case '>': strOut += QLatin1String("&gt;"); break;
-        case '\'': strOut += QLatin1String("&apos;"); break;
-        case '"': strOut += QLatin1String("&quot;"); break;
-        default: strOut += c; break;
-        }
-    }
-    return strOut;
-}
 
 // <Register><UN>..</UN><Pwd>..</Pwd><Rcode>..</Rcode><P1>..</P1><P2>..</P2><P3>..</P3><P4></P4></Register>
 QString registerReply(const QString &strResult, const QString &strPwd, const QString &strRoomCode,
                       const QString &strP1, const QString &strP2, const QString &strP3)
 {
-    return QStringLiteral("<Register><UN>") + xmlEscaped(strResult) + QStringLiteral("</UN><Pwd>")
-        + xmlEscaped(strPwd) + QStringLiteral("</Pwd><Rcode>") + xmlEscaped(strRoomCode)
-        + QStringLiteral("</Rcode><P1>") + xmlEscaped(strP1) + QStringLiteral("</P1><P2>") + xmlEscaped(strP2)
-        + QStringLiteral("</P2><P3>") + xmlEscaped(strP3) + QStringLiteral("</P3><P4></P4></Register>");
+    return QStringLiteral("<Register><UN>") + XmlText::escaped(strResult) + QStringLiteral("</UN><Pwd>")
+        + XmlText::escaped(strPwd) + QStringLiteral("</Pwd><Rcode>") + XmlText::escaped(strRoomCode)
+        + QStringLiteral("</Rcode><P1>") + XmlText::escaped(strP1) + QStringLiteral("</P1><P2>") + XmlText::escaped(strP2)
+        + QStringLiteral("</P2><P3>") + XmlText::escaped(strP3) + QStringLiteral("</P3><P4></P4></Register>");
 }
 
 } // namespace

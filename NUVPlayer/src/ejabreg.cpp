@@ -1,5 +1,7 @@
 #include "ejabreg.h"
 
+#include "CXmlText.h"
+
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
@@ -24,33 +26,16 @@ void CEjabReg::SetEjabPort(quint16 nPort) { vnPort = nPort; }
 void CEjabReg::SetUName(QString strName) { vstrUName = strName; }
 void CEjabReg::SetPssWrd(QString strPassword) { vstrPssWrd = strPassword; }
 
-QString CEjabReg::xmlEscaped(const QString &strText)
-{
-    QString strOut;
-    strOut.reserve(strText.size());
-    for (const QChar c : strText) {
-        switch (c.unicode()) {
-        case '&': strOut += QLatin1String("&amp;"); break;
-        case '<': strOut += QLatin1String("&lt;"); break;
-        case '>': strOut += QLatin1String("&gt;"); break;
-        case '\'': strOut += QLatin1String("&apos;"); break;
-        case '"': strOut += QLatin1String("&quot;"); break;
-        default: strOut += c; break;
-        }
-    }
-    return strOut;
-}
-
 QString CEjabReg::streamHeader(const QString &strDomain)
 {
-    return QStringLiteral("<?xml version='1.0'?><stream:stream to='") + xmlEscaped(strDomain)
+    return QStringLiteral("<?xml version='1.0'?><stream:stream to='") + XmlText::escaped(strDomain)
         + QStringLiteral("' xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams' version='1.0'>");
 }
 
 QString CEjabReg::registerRequest(const QString &strUser, const QString &strPassword)
 {
     return QStringLiteral("<iq type='set' id='reg2'> <query xmlns='jabber:iq:register'><username>")
-        + xmlEscaped(strUser) + QStringLiteral("</username><password>") + xmlEscaped(strPassword)
+        + XmlText::escaped(strUser) + QStringLiteral("</username><password>") + XmlText::escaped(strPassword)
         + QStringLiteral("</password></query></iq>");
 }
 

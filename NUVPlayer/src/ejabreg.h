@@ -48,7 +48,6 @@ public:
     void SendInitalMessage();
     void CallejabRegister();
 
-    static QString xmlEscaped(const QString &strText);
     static QString streamHeader(const QString &strDomain);
     static QString registerRequest(const QString &strUser, const QString &strPassword);
     // Whether the text holds the start of an iq element with id "reg2".

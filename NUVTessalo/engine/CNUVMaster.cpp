@@ -1,5 +1,7 @@
 #include "CNUVMaster.h"
 
+#include "CXmlText.h"
+
 #include "CBuildTraits.h"
 #include "CLinuxViewerClnt.h"
 #include "CLogin.h"
@@ -32,24 +34,6 @@ QStringList CNUVMaster::slstFeatures;
 QStringList CNUVMaster::slstClientFeature;
 const char *const CNUVMaster::kProtocolLevel = "15";
 
-// Text going into a record we write: markup characters of the user's text
-// must not change the record's structure.
-static QString xmlEscaped(const QString &strText)
-{
-    QString strOut;
-    strOut.reserve(strText.size());
-    for (const QChar c : strText) {
-        switch (c.unicode()) {
-        case '&': strOut += QLatin1String("&amp;"); break;
-        case '<': strOut += QLatin1String("&lt;"); break;
-        case '>': strOut += QLatin1String("&gt;"); break;
-        case '"': strOut += QLatin1String("&quot;"); break;
-        case '\'': strOut += QLatin1String("&apos;"); break;
-        default: strOut += c;
-        }
-    }
-    return strOut;
-}
 
 QString CNUVMaster::AdminXmppPassword()
 {
@@ -246,11 +230,11 @@ QByteArray CNUVMaster::RegisterRecord() const
 {
     // The user name travels as its UTF-8 bytes; the record as a whole is
     // Latin-1, so those bytes reach the display program unchanged.
-    const QString strUser = QString::fromLatin1(xmlEscaped(mstrUserName).toUtf8());
+    const QString strUser = QString::fromLatin1(XmlText::escaped(mstrUserName).toUtf8());
     const QString strRecord = QStringLiteral("<Register><UN>") + strUser
-        + QStringLiteral("</UN><Pwd>") + xmlEscaped(mstrPassword)
-        + QStringLiteral("</Pwd><Rcode>") + xmlEscaped(mstrRoomCode)
-        + QStringLiteral("</Rcode><P1>") + xmlEscaped(mstrUnitAddress)
+        + QStringLiteral("</UN><Pwd>") + XmlText::escaped(mstrPassword)
+        + QStringLiteral("</Pwd><Rcode>") + XmlText::escaped(mstrRoomCode)
+        + QStringLiteral("</Rcode><P1>") + XmlText::escaped(mstrUnitAddress)
         + QStringLiteral("</P1><P2>") + QLatin1String(kProtocolLevel)
         + QStringLiteral("</P2><P3></P3><P4></P4></Register>");
     return strRecord.toLatin1();

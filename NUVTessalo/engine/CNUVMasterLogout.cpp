@@ -77,7 +77,7 @@ void CNUVMaster::SendPresenceAtlogOut(int nMode)
         mpStreamProcess = nullptr;
     }
     if (mbAudioChannel)
-        PartCall::invoke(this, "StopAudioChannel");
+        StopAudioChannel();
     mbLoggedIn = false;
     if (mbPresenting) {
         mpData->mnScreenNumber = -1;
@@ -116,11 +116,11 @@ void CNUVMaster::CloseAllProcess()
 {
     stopMediaPanel();
     if (mbPresenting) {
-        PartCall::invoke(this, "StopAudioChannel");
+        StopAudioChannel();
         mbPresenting = false;
         mpData->mbPresenting = false;
         killByName(QStringLiteral("NUVPresentationServer"));
-        PartCall::invoke(this, "StopBandwidthChecking");
+        StopBandwidthChecking();
     }
     if (mpData->mbMousePad)
         PartCall::invoke(this, "SrtStpMouseServer", Q_ARG(QString, QStringLiteral("STOP")));

@@ -140,12 +140,18 @@ void CNUVMaster::StartBandwidthChecking()
     mBandwidthTimer.start(knBandwidthIntervalMs);
     mnMaxSpeed = 0;
     mfSlowSpeed = 0.0f;
+    // A notice left from an earlier presentation would otherwise stay on top
+    // of the desktop with nothing to fade it out.
+    if (mpMainWindow)
+        mpMainWindow->CloseNetworkNotice();
 }
 
 void CNUVMaster::StopBandwidthChecking()
 {
     disconnect(&mBandwidthTimer, &QTimer::timeout, this, &CNUVMaster::SlotCalculateBandwidth);
     mBandwidthTimer.stop();
+    if (mpMainWindow)
+        mpMainWindow->CloseNetworkNotice();
 }
 
 void CNUVMaster::calculateBandwidth(float fSpeed)

@@ -77,7 +77,7 @@ void CNUVNotification::valueRecived(const QString &strKey, const QString &strVal
 {
     CNUVFunc::WriteLog(QStringLiteral("WNVRS"), QStringLiteral("VRCV"));
     if (strKey == QLatin1String("-ksbViewerClosed") || strKey == QLatin1String("-ksbServerClosed")) {
-        PartCall::invoke(mpEngine, "SetGatewayViewState", Q_ARG(bool, false));
+        mpEngine->SetGatewayViewState(false);
     } else if (strKey == QLatin1String("-ksbViewerServerClosed")) {
         mbClosed = true;
         if (mpEngine->mpMainWindow) {
@@ -93,12 +93,12 @@ void CNUVNotification::valueRecived(const QString &strKey, const QString &strVal
     } else if (strKey == QLatin1String("-ksbScreenNumber")) {
         mpEngine->mpData->mnScreenNumber = strValue.toInt();
     } else if (strKey == QLatin1String("-ksbDisplayCount")) {
-        PartCall::invoke(mpEngine, "SetNoOfPatDisplaying", Q_ARG(int, strValue.toInt()));
-        PartCall::invoke(mpEngine, "SetFullButtonsOnDisplay");
+        mpEngine->SetNoOfPatDisplaying(strValue.toInt());
+        mpEngine->SetFullButtonsOnDisplay();
     } else if (strKey == QLatin1String("-ksbNetworkSpeed")) {
         const double dSpeed = strValue.toDouble();
         if (dSpeed > 0)
-            PartCall::invoke(mpEngine, "calculateBandwidth", Q_ARG(double, dSpeed));
+            mpEngine->calculateBandwidth(float(dSpeed));
     } else if (strKey == QLatin1String("-ksbNetworkPoweroff")) {
         mpEngine->onSlotErrorGenratedRecived(tr("Error 21 Network timed out."), 1);
     } else if (strKey == QLatin1String("-ksbNetworkName")) {

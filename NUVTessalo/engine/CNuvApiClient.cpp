@@ -1,5 +1,7 @@
 #include "CNuvApiClient.h"
 
+#include "CXmlText.h"
+
 #include "CLogin.h"
 #include "CMainWindow.h"
 #include "CNUVFunc.h"
@@ -18,22 +20,6 @@
 // The user name of every record we write, in both brands.
 static const char *const s_pszAdmin = "tessaloadmin";
 
-static QString xmlEscaped(const QString &strText)
-{
-    QString strOut;
-    strOut.reserve(strText.size());
-    for (const QChar c : strText) {
-        switch (c.unicode()) {
-        case '&': strOut += QLatin1String("&amp;"); break;
-        case '<': strOut += QLatin1String("&lt;"); break;
-        case '>': strOut += QLatin1String("&gt;"); break;
-        case '"': strOut += QLatin1String("&quot;"); break;
-        case '\'': strOut += QLatin1String("&apos;"); break;
-        default: strOut += c;
-        }
-    }
-    return strOut;
-}
 
 CNuvApiClient::CNuvApiClient(CNUVMaster *pEngine, QObject *pParent)
     : QObject(pParent)
@@ -122,11 +108,11 @@ void CNuvApiClient::init()
 QString CNuvApiClient::RecordText(const QString &strUN, const QString &strPwd, const QString &strCmd,
                                   const QStringList &lstParams)
 {
-    QString strRecord = QStringLiteral("<P><UN>") + xmlEscaped(strUN) + QStringLiteral("</UN><Pwd>")
-        + xmlEscaped(strPwd) + QStringLiteral("</Pwd><Cmd>") + xmlEscaped(strCmd) + QStringLiteral("</Cmd>");
+    QString strRecord = QStringLiteral("<P><UN>") + XmlText::escaped(strUN) + QStringLiteral("</UN><Pwd>")
+        + XmlText::escaped(strPwd) + QStringLiteral("</Pwd><Cmd>") + XmlText::escaped(strCmd) + QStringLiteral("</Cmd>");
     for (int i = 0; i < 10; ++i) {
         const QString strTag = QStringLiteral("P") + QString::number(i + 1);
-        strRecord += QLatin1Char('<') + strTag + QLatin1Char('>') + xmlEscaped(lstParams.value(i))
+        strRecord += QLatin1Char('<') + strTag + QLatin1Char('>') + XmlText::escaped(lstParams.value(i))
             + QStringLiteral("</") + strTag + QLatin1Char('>');
     }
     return strRecord + QStringLiteral("</P>");

@@ -26,6 +26,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class CTransAlertWindow;
 class QMovie;
+class QToolButton;
 
 // The client's one window. Built once by main: it settles the brand and the
 // folders, loads the translation, builds the form and the engine, and then
@@ -87,11 +88,24 @@ public:
     void HideAnimation(bool bUnused);
     void BottomToTopAnimation(bool bShowNext);
     void AnimationWhiteBoard();
-    void AnimationOnDisplay();
+    Q_INVOKABLE void AnimationOnDisplay();
     void OpenMinimizeClient(int nThenAct);
 
     CTransAlertWindow *mpTransAlert = nullptr;
     CFloatWindow *mpFloatWindow = nullptr;
+
+    // Network-speed notice while this client presents (CMainWindowBandwidth.cpp).
+    // The engine resets these when it starts presenting and closes the notice
+    // when it stops.
+    QToolButton *mtbNetworkIssue = nullptr;
+    QString mstrNetworkState;
+    int mnOpacityPhase = 0;      // 0 fading in, 1 shown (held or fading out)
+    int mnCriticalCounter = 0;   // half-second ticks held in state "Critical"
+    QTimer mtmrBandwidth;        // the notice's 500 ms fade timer
+    static const int knCriticalTicks = 60;
+    static QString ForcedStopText();
+    // Closes the notice (if any) and starts its fading and counting afresh.
+    void CloseNetworkNotice();
 
     // File drop (CMainWindowDrop.cpp).
     void SendFileforPlay();
@@ -100,17 +114,17 @@ public:
     // Windows the main window opens for the engine and the panels, one of
     // each kind at a time (CMainWindowHooks.cpp). A window clears its
     // reference when it closes.
-    void OpenWhiteBoard(bool bDesktop);
-    void CloseWhiteBoard();
-    void OpenPairingWindow(const QString &strPeer, const QString &strDomain, bool bShowCode);
+    Q_INVOKABLE void OpenWhiteBoard(bool bDesktop);
+    Q_INVOKABLE void CloseWhiteBoard();
+    Q_INVOKABLE void OpenPairingWindow(const QString &strPeer, const QString &strDomain, bool bShowCode);
     void PassCodeForAuth(const QString &strPeer, const QString &strDomain, const QString &strCode, bool bShown);
-    void OnPairUrlRecived(const QString &strUrl);
-    void ClosePairFTWindow();
+    Q_INVOKABLE void OnPairUrlRecived(const QString &strUrl);
+    Q_INVOKABLE void ClosePairFTWindow();
     Q_INVOKABLE void SetPairingDetails(int nPaired);
     void OpenTeslDir(const QString &strJid, int nMode);
     void FileForUser(const QString &strJid, const QString &strFile, int nMode);
-    void RemovePatFromChat(const QString &strUser);
-    void OpenCloseFlotWindow(int nOpen);
+    Q_INVOKABLE void RemovePatFromChat(const QString &strUser);
+    Q_INVOKABLE void OpenCloseFlotWindow(int nOpen);
     void OpenFloatWindow();
     void ShowHideSetiingButton(bool bHide);
 
@@ -134,15 +148,10 @@ public:
     bool pendingCreateWhiteBoard(bool bDesktop);
     void pendingRaiseWhiteBoard();
     void pendingCloseWhiteBoardToolBar();
-    void pendingSendMessageToNUVPlayer();
-    void pendingCreatRmvWhiteBrdFile(int nCreate);
     bool pendingCreatePairingWindow(const QString &strPeer, const QString &strDomain, bool bShowCode);
-    void pendingSendPassCode(const QString &strPeer, const QString &strDomain, const QString &strCode, bool bShown);
     bool pendingCreatePairFTWindow();
     void pendingPairFTAddUrl(const QString &strUrl);
     void pendingClosePairFTWindow();
-    bool pendingCreateFloatWindow();
-    void pendingCloseFloatWindow();
     // Display buttons, play state and request prompts (CMainWindowDisplay.cpp).
     void SetButtonEnbDis(bool bEnable);
     void RequestforShareScreen(const QString &strFrom);
@@ -193,6 +202,8 @@ public slots:
     void onSlotConvertTextToUpper(const QString &strText);
     void SlotComboTextChange(const QString &strText);
     void SlotOnAlertButtonClicked();
+    void ShwBandwidthMsg(const QString &strState, float fSpeed);
+    void SlotSetBandwidthOpacity();
     void onSlotHelpClicked(bool bChecked);
     void onSlotCloseBtnClicked(bool bChecked);
     void animationFinished();
@@ -240,7 +251,6 @@ private:
     CLanguageTrans *mpLanguage = nullptr;
     CStyleLoad mcStyleLoad;
     QMap<QString, QWidget *> mmapSidePanels;
-    QTimer mtmrBandwidth;
     QString mstrAppPath;
     QString mstrDataPath;
     QString mstrConfigPath;

@@ -11,6 +11,7 @@
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
 #include "CPartCall.h"
+#include "CFloatWindow.h"
 #include "CSettingAuthentication.h"
 #include "CTeslDirWindow.h"
 
@@ -31,7 +32,7 @@ void CMainWindow::OpenWhiteBoard(bool bDesktop)
     if (bDesktop)
         pendingAnimationWhiteBoard();
     if (mpMaster->mbGateway)
-        pendingSendMessageToNUVPlayer();
+        mpMaster->SendMessageToNUVPlayer();
 }
 
 void CMainWindow::CloseWhiteBoard()
@@ -39,7 +40,7 @@ void CMainWindow::CloseWhiteBoard()
     if (mpWhiteBoard)
         pendingCloseWhiteBoardToolBar();
     if (mpMaster->mbGateway)
-        pendingCreatRmvWhiteBrdFile(0);
+        mpMaster->CreatRmvWhiteBrdFile(0);
 }
 
 void CMainWindow::OpenPairingWindow(const QString &strPeer, const QString &strDomain, bool bShowCode)
@@ -53,7 +54,7 @@ void CMainWindow::OpenPairingWindow(const QString &strPeer, const QString &strDo
 void CMainWindow::PassCodeForAuth(const QString &strPeer, const QString &strDomain, const QString &strCode,
                                   bool bShown)
 {
-    pendingSendPassCode(strPeer, strDomain, strCode, bShown);
+    mpMaster->SendPassCode(strPeer, strDomain, strCode, bShown);
 }
 
 void CMainWindow::OnPairUrlRecived(const QString &strUrl)
@@ -108,10 +109,10 @@ void CMainWindow::OpenCloseFlotWindow(int nOpen)
 {
     if (nOpen == 1) {
         if (!mpFloatWindow)
-            pendingCreateFloatWindow();
+            mpFloatWindow = new CFloatWindow(this, nullptr);
     } else if (nOpen == 0) {
         if (mpFloatWindow)
-            pendingCloseFloatWindow();
+            mpFloatWindow->CloseWindow();
     }
 }
 
@@ -120,7 +121,7 @@ void CMainWindow::OpenFloatWindow()
     if (!mpMaster || !mpMaster->mbGateway)
         return;
     if (QFile::exists(mstrConfigPath + QStringLiteral("/quick.txt")) && !mpFloatWindow)
-        pendingCreateFloatWindow();
+        mpFloatWindow = new CFloatWindow(this, nullptr);
 }
 
 // The settings button exists on the room unit's own client only. Every

@@ -1,11 +1,10 @@
 // Operations of windows and engine parts that this build does not hold yet:
 // the side-panel animations, the media panel, the file transfer, the
-// whiteboard, the pairing windows, the shared-folder browser, the chat panel,
-// the float window and the engine's pairing, file and whiteboard-flag calls.
+// whiteboard and the pairing windows.
 // The main window's hooks call them where those parts would do the work;
 // until the parts are in place each one records in the trace log that it was
 // reached, with what, and returns (a creation reports that no window was
-// made). Pass codes are not written.
+// made).
 #include "CMainWindow.h"
 
 #include "CNUVFunc.h"
@@ -57,20 +56,11 @@ bool CMainWindow::pendingCreateWhiteBoard(bool bDesktop)
 void CMainWindow::pendingRaiseWhiteBoard() { notInThisBuild("CWBMainWidget raise"); }
 void CMainWindow::pendingCloseWhiteBoardToolBar() { notInThisBuild("WBDesktopAnnotationController::SlotCloseTB"); }
 
-// Engine: room display content and the whiteboard-on flag file.
-void CMainWindow::pendingSendMessageToNUVPlayer() { notInThisBuild("SendMessageToNUVPlayer"); }
-void CMainWindow::pendingCreatRmvWhiteBrdFile(int nCreate) { notInThisBuild("CreatRmvWhiteBrdFile", number(nCreate)); }
-
-// Pairing dialog and the engine's pass-code answer.
+// Pairing dialog.
 bool CMainWindow::pendingCreatePairingWindow(const QString &strPeer, const QString &strDomain, bool bShowCode)
 {
     notInThisBuild("CPairingWindow", strPeer + QLatin1Char(' ') + strDomain + QLatin1Char(' ') + flag(bShowCode));
     return false;
-}
-void CMainWindow::pendingSendPassCode(const QString &strPeer, const QString &strDomain, const QString &,
-                                      bool bShown)
-{
-    notInThisBuild("SendPassCode", strPeer + QLatin1Char(' ') + strDomain + QLatin1Char(' ') + flag(bShown));
 }
 
 // Window of files offered by paired gateways.
@@ -82,10 +72,3 @@ bool CMainWindow::pendingCreatePairFTWindow()
 void CMainWindow::pendingPairFTAddUrl(const QString &strUrl) { notInThisBuild("FileUrlToDownload", strUrl); }
 void CMainWindow::pendingClosePairFTWindow() { notInThisBuild("CPairFTWindow::CloseWindow"); }
 
-// Float window.
-bool CMainWindow::pendingCreateFloatWindow()
-{
-    notInThisBuild("CFloatWindow");
-    return false;
-}
-void CMainWindow::pendingCloseFloatWindow() { notInThisBuild("CFloatWindow::CloseWindow"); }

@@ -1,0 +1,372 @@
+#include "cserver.h"
+
+#include "CUnitConfig.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTcpSocket>
+#include <QTextStream>
+#include <QThread>
+#include <QTimer>
+
+// The unit's wired network settings and the XMPP server that follows the
+// unit's address.
+//
+// The interface file holds KEY=value lines. "IpInfo" reads the address,
+// mask (NETMASK, or PREFIX converted), gateway and name servers from it;
+// "IpSetting" rewrites only the lines whose keys the unit's own set-up uses
+// (IPADDR0, NETMASK0, PREFIX0, GATEWAY0/GATEWAY, DNS1, DNS2), copies every
+// other line unchanged and adds no key, writes the address to ipadd.txt and
+// the name servers to resolv.conf, restarts the network service and then
+// sets the XMPP server up for the new address: its configuration is filled
+// from a template ("NUVHOST" the dotted address, "HOSTIP" the address with
+// commas), the server is restarted, the shared roster group "everyone" is
+// made and the fixed accounts are registered. Every value that reaches these
+// files and the ejabberdctl arguments is an address checked beforehand.
+//
+// Like the rest of the server this runs on the one thread: the network
+// restart and the XMPP server's restart hold every other request until they
+// are done, except for the one-second pause before the accounts are made.
+
+namespace {
+
+constexpr int kOutsideProgramTimeoutMs = 120000;
+constexpr int kNetworkSettleMs = 2000;
+constexpr int kAccountStepDelayMs = 1000;
+
+QString InterfaceFilePath()
+{
+    return CUnitConfig::sysPath(QStringLiteral("/etc/sysconfig/network-scripts/ifcfg-eth0"));
+}
+
+} // namespace
+
+bool CServer::IsIpv4Address(const QString &strText)
+{
+    static const QRegularExpression sQuad(
+        QStringLiteral("\\A(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])"
+                       "(\\.(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])){3}\\z"));
+    return sQuad.match(strText).hasMatch();
+}
+
+// ---- reading --------------------------------------------------------------------
+
+void CServer::ShwNtwrkConfig(QTcpSocket *pSocket)
+{
+    if (!FindAndShwNtwrkValues()) {
+        WriteToRequestedClient(pSocket, QStringLiteral("Ip_Read_Abort"));
+        return;
+    }
+    WriteToRequestedClient(pSocket, QStringLiteral("IP:%1|SUB:%2|GAT:%3|DNS:%4|")
+                                        .arg(clientInfo.strP1, clientInfo.strP2, clientInfo.strP3, clientInfo.strP4));
+}
+
+bool CServer::FindAndShwNtwrkValues()
+{
+    QFile oFile(InterfaceFilePath());
+    if (!oFile.exists() || !oFile.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    clientInfo.strP1.clear();
+    clientInfo.strP2.clear();
+    clientInfo.strP3.clear();
+    clientInfo.strP4.clear();
+    clientInfo.strP5.clear();
+    clientInfo.strP6.clear();
+
+    // The value is the line without its key; whichever of a NETMASK and a
+    // PREFIX line comes later decides the mask.
+    const auto fnWithout = [](QString strLine, const char *pszKey) {
+        return strLine.remove(QLatin1String(pszKey));
+    };
+    QTextStream oStream(&oFile);
+    oStream.setCodec("UTF-8");
+    while (!oStream.atEnd()) {
+        const QString strLine = oStream.readLine();
+        if (strLine.startsWith(QLatin1String("IPADDR"))) {
+            if (strLine.contains(QLatin1String("IPADDR=")))
+                clientInfo.strP1 = fnWithout(strLine, "IPADDR=");
+            else if (strLine.contains(QLatin1String("IPADDR0=")))
+                clientInfo.strP1 = fnWithout(strLine, "IPADDR0=");
+            vstrIpAddress = clientInfo.strP1;
+        }
+        if (strLine.startsWith(QLatin1String("NETMASK"))) {
+            if (strLine.contains(QLatin1String("NETMASK=")))
+                clientInfo.strP2 = fnWithout(strLine, "NETMASK=");
+            else if (strLine.contains(QLatin1String("NETMASK0=")))
+                clientInfo.strP2 = fnWithout(strLine, "NETMASK0=");
+            vstrSubNetMaskAddress = clientInfo.strP2;
+        }
+        if (strLine.startsWith(QLatin1String("PREFIX"))) {
+            QString strPrefix;
+            if (strLine.contains(QLatin1String("PREFIX=")))
+                strPrefix = fnWithout(strLine, "PREFIX=");
+            else if (strLine.contains(QLatin1String("PREFIX0=")))
+                strPrefix = fnWithout(strLine, "PREFIX0=");
+            clientInfo.strP2 = ConverteSlashNotatioToSubnetMask(strPrefix);
+            vstrSubNetMaskAddress = clientInfo.strP2;
+        }
+        if (strLine.startsWith(QLatin1String("GATEWAY"))) {
+            if (strLine.contains(QLatin1String("GATEWAY=")))
+                clientInfo.strP3 = fnWithout(strLine, "GATEWAY=");
+            else if (strLine.contains(QLatin1String("GATEWAY0=")))
+                clientInfo.strP3 = fnWithout(strLine, "GATEWAY0=");
+        }
+        if (strLine.startsWith(QLatin1String("DNS1")))
+            clientInfo.strP4 = fnWithout(strLine, "DNS1=");
+        if (strLine.startsWith(QLatin1String("DNS2")))
+            clientInfo.strP5 = fnWithout(strLine, "DNS2=");
+    }
+    oFile.close();
+    return true;
+}
+
+QString CServer::ConverteSlashNotatioToSubnetMask(const QString &strSlashNotation)
+{
+    if (strSlashNotation.contains(QLatin1Char('.')))
+        return strSlashNotation;
+    QString strNumber = strSlashNotation;
+    strNumber.remove(QLatin1Char('/'));
+    const int n = strNumber.toInt(); // 0 when it is no number
+    const int nWhole = n / 8;
+    const int nRest = n % 8;
+    const QString strPart = QString::number(vmapNetTable.value(nRest, 0));
+    switch (nWhole) {
+    case 1:
+        return QStringLiteral("255.") + strPart + QStringLiteral(".0.0");
+    case 2:
+        return QStringLiteral("255.255.") + strPart + QStringLiteral(".0");
+    case 3:
+        return QStringLiteral("255.255.255.") + strPart;
+    case 4:
+        return QStringLiteral("255.255.255.255");
+    default:
+        return strPart + QStringLiteral(".0.0.0");
+    }
+}
+
+int CServer::ConvertSubnetMaskToSlashNotation(const QString &strSubNetmask)
+{
+    if (!strSubNetmask.contains(QLatin1Char('.')))
+        return strSubNetmask.toInt();
+    int nBits = 0;
+    for (const QString &strPart : strSubNetmask.split(QLatin1Char('.'), Qt::KeepEmptyParts)) {
+        if (strPart == QLatin1String("255"))
+            nBits += 8;
+        else
+            nBits += vmapSlashTable.value(strPart.toInt(), 0);
+    }
+    return nBits;
+}
+
+// ---- writing --------------------------------------------------------------------
+
+void CServer::SetToNtwrkFile(const CCommandParser::CmdInformation &oCmd, QTcpSocket *pSocket)
+{
+    // The values end up in system files and in the XMPP server's set-up:
+    // the address and the mask must be addresses, the gateway and the name
+    // servers addresses or empty. Anything else changes nothing.
+    const bool bValid = IsIpv4Address(oCmd.mcstrP1) && IsIpv4Address(oCmd.mcstrP2)
+        && (oCmd.mcstrP3.isEmpty() || IsIpv4Address(oCmd.mcstrP3))
+        && (oCmd.mcstrP4.isEmpty() || IsIpv4Address(oCmd.mcstrP4))
+        && (oCmd.mcstrP5.isEmpty() || IsIpv4Address(oCmd.mcstrP5));
+    if (!bValid) {
+        LogFile(QStringLiteral("IpSetting"), QStringLiteral("refused: a value is not an address"));
+        WriteToRequestedClient(pSocket, QStringLiteral("Ip_Set_Unsuccessful"));
+        return;
+    }
+    if (!SetValToNtwrkConfigFile(oCmd)) {
+        WriteToRequestedClient(pSocket, QStringLiteral("Ip_Set_Unsuccessful"));
+        return;
+    }
+
+    const int nRestart = RunAndWait(CUnitConfig::programPath(QStringLiteral("service"), QStringLiteral("/usr/sbin/service")),
+                                    {QStringLiteral("network"), QStringLiteral("restart")}, kOutsideProgramTimeoutMs);
+    LogFile(QStringLiteral("IpSetting"), QStringLiteral("network restart ended with %1").arg(nRestart));
+    QThread::msleep(kNetworkSettleMs);
+
+    SPendingIpSetting oPending;
+    auto it = vmapSocktWidAuthnticatdUser.constFind(pSocket);
+    if (it != vmapSocktWidAuthnticatdUser.constEnd())
+        oPending.nConnection = it->nSocketDescrptr;
+    oPending.strUserName = oCmd.mcstrUN;
+    oPending.strHost = oCmd.mcstrP1;
+    mlstPendingIpSettings.append(oPending);
+    ConfigEjabberd(oCmd.mcstrP1);
+}
+
+bool CServer::SetValToNtwrkConfigFile(const CCommandParser::CmdInformation &oCmd)
+{
+    const QString strInterface = InterfaceFilePath();
+    if (!QFileInfo::exists(strInterface))
+        return false;
+
+    // The new interface file is built before anything is written, so a file
+    // that cannot be read leaves the unit's address file as it was.
+    QFile oIn(strInterface);
+    if (!oIn.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QString strContent;
+    QString strNewAddress = vstrIpAddress;
+    {
+        QTextStream oStream(&oIn);
+        oStream.setCodec("UTF-8");
+        while (!oStream.atEnd()) {
+            QString strLine = oStream.readLine();
+            if (strLine.startsWith(QLatin1String("IPADDR0"))) {
+                strLine = QStringLiteral("IPADDR0=") + oCmd.mcstrP1;
+                strNewAddress = oCmd.mcstrP1;
+            }
+            if (strLine.startsWith(QLatin1String("NETMASK0")))
+                strLine = QStringLiteral("NETMASK0=") + oCmd.mcstrP2;
+            if (strLine.startsWith(QLatin1String("PREFIX0")))
+                strLine = QStringLiteral("PREFIX0=") + QString::number(ConvertSubnetMaskToSlashNotation(oCmd.mcstrP2));
+            if (strLine.startsWith(QLatin1String("GATEWAY0")))
+                strLine = QStringLiteral("GATEWAY=") + oCmd.mcstrP3;
+            if (strLine.startsWith(QLatin1String("GATEWAY")))
+                strLine = QStringLiteral("GATEWAY=") + oCmd.mcstrP3;
+            if (strLine.startsWith(QLatin1String("DNS1")))
+                strLine = QStringLiteral("DNS1=") + oCmd.mcstrP4;
+            if (strLine.startsWith(QLatin1String("DNS2")))
+                strLine = QStringLiteral("DNS2=") + oCmd.mcstrP5;
+            strContent += strLine + QLatin1Char('\n');
+        }
+    }
+    oIn.close();
+
+    QFile oAddress(vstrConfigPath + QStringLiteral("/ipadd.txt"));
+    if (!oAddress.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    oAddress.write(oCmd.mcstrP1.toLatin1());
+    oAddress.close();
+
+    // Replaced as a whole, so the unit never finds half a file.
+    QSaveFile oOut(strInterface);
+    if (!oOut.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    oOut.write(strContent.toUtf8());
+    if (!oOut.commit())
+        return false;
+    vstrIpAddress = strNewAddress;
+
+    WriteToResolveConf(oCmd.mcstrP4, oCmd.mcstrP5);
+    return true;
+}
+
+void CServer::WriteToResolveConf(const QString &strDns1, const QString &strDns2)
+{
+    QFile oFile(CUnitConfig::sysPath(QStringLiteral("/etc/resolv.conf")));
+    if (!oFile.exists())
+        return;
+    // An empty name server gets no line; with none at all the file is kept.
+    QByteArray baContent;
+    for (const QString &strServer : {strDns1, strDns2}) {
+        if (!strServer.isEmpty())
+            baContent += "nameserver " + strServer.toUtf8() + "\n";
+    }
+    if (baContent.isEmpty())
+        return;
+    if (!oFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        LogFile(QStringLiteral("IpSetting"), QStringLiteral("cannot write resolv.conf"));
+        return;
+    }
+    oFile.write(baContent);
+    oFile.close();
+}
+
+// ---- the XMPP server ---------------------------------------------------------------
+
+void CServer::ConfigEjabberd(const QString &strIpAddress)
+{
+    const QString strTemplate = vstrConfigPath + QStringLiteral("/chat/ejabberd.cfg.def");
+    const QString strFilled = vstrConfigPath + QStringLiteral("/chat/ejabberd.cfg");
+    const auto fnGiveUp = [this](const QString &strWhy) {
+        // The network is already changed; the requester learns that the
+        // whole change did not go through, and the unit is not restarted.
+        LogFile(QStringLiteral("ConfigEjabberd"), strWhy);
+        if (mlstPendingIpSettings.isEmpty())
+            return;
+        const SPendingIpSetting oPending = mlstPendingIpSettings.takeLast();
+        GetAndReturnResult(QStringLiteral("Ip_Set_Unsuccessful"), QString::number(oPending.nConnection));
+    };
+
+    if (QFileInfo::exists(strFilled))
+        QFile::remove(strFilled);
+    QFile oOut(strFilled);
+    if (!oOut.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        fnGiveUp(QStringLiteral("cannot write ") + strFilled);
+        return;
+    }
+    QFile oIn(strTemplate);
+    if (!oIn.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        oOut.close();
+        fnGiveUp(QStringLiteral("cannot read ") + strTemplate);
+        return;
+    }
+    QString strCommas = strIpAddress;
+    strCommas.replace(QLatin1Char('.'), QLatin1Char(','));
+    {
+        QTextStream oRead(&oIn);
+        QTextStream oWrite(&oOut);
+        oRead.setCodec("UTF-8");
+        oWrite.setCodec("UTF-8");
+        while (!oRead.atEnd()) {
+            QString strLine = oRead.readLine();
+            strLine.replace(QLatin1String("NUVHOST"), strIpAddress);
+            strLine.replace(QLatin1String("HOSTIP"), strCommas);
+            oWrite << strLine << '\n';
+        }
+    }
+    oIn.close();
+    oOut.close();
+
+    const QString strInstalled = CUnitConfig::sysPath(QStringLiteral("/etc/ejabberd/ejabberd.cfg"));
+    if (QFileInfo::exists(strInstalled))
+        QFile::remove(strInstalled);
+    if (!QFile::copy(strFilled, strInstalled))
+        LogFile(QStringLiteral("ConfigEjabberd"), QStringLiteral("cannot install ") + strInstalled);
+
+    const QString strCtl = CUnitConfig::programPath(QStringLiteral("ejabberdctl"), QStringLiteral("/usr/sbin/ejabberdctl"));
+    // The waits give the XMPP server time to go down and come up; ejabberdctl
+    // returns before it has.
+    RunAndWait(strCtl, {QStringLiteral("stop")}, kOutsideProgramTimeoutMs);
+    QThread::msleep(ulong(qMax(0, CUnitConfig::intValue(QStringLiteral("xmpp/stop_wait_ms"), 5000))));
+    RunAndWait(strCtl, {QStringLiteral("start")}, kOutsideProgramTimeoutMs);
+    QThread::msleep(ulong(qMax(0, CUnitConfig::intValue(QStringLiteral("xmpp/start_wait_ms"), 7000))));
+
+    QTimer::singleShot(kAccountStepDelayMs, this, [this]() { SlotExecuteEjabberdCommands(); });
+}
+
+void CServer::SlotExecuteEjabberdCommands()
+{
+    // Each scheduled step answers the request that scheduled it, in order.
+    if (mlstPendingIpSettings.isEmpty())
+        return;
+    const SPendingIpSetting oPending = mlstPendingIpSettings.takeFirst();
+    // The accounts go on the address the configuration was just filled with.
+    const QString &strHost = oPending.strHost;
+    const QString strCtl = CUnitConfig::programPath(QStringLiteral("ejabberdctl"), QStringLiteral("/usr/sbin/ejabberdctl"));
+    const QString strEveryone = QStringLiteral("everyone");
+    RunAndWait(strCtl, {QStringLiteral("srg_create"), strEveryone, strHost, strEveryone, QStringLiteral("all"), strEveryone},
+               kOutsideProgramTimeoutMs);
+    RunAndWait(strCtl, {QStringLiteral("srg_user_add"), QStringLiteral("@all@"), strHost, strEveryone, strHost},
+               kOutsideProgramTimeoutMs);
+
+    const QString strService = CUnitConfig::stringValue(QStringLiteral("accounts/service_password"), QStringLiteral("t4skbr2e659"));
+    const QString strAdmin = CUnitConfig::stringValue(QStringLiteral("accounts/admin_password"), QStringLiteral("v4rnish2qt7e"));
+    const QList<QPair<QString, QString>> lstAccounts = {
+        {QStringLiteral("nuvadmin"), strService},       {QStringLiteral("tessaloadmin"), strAdmin},
+        {QStringLiteral("oroadmin"), strAdmin},         {QStringLiteral("tessalomaster"), strAdmin},
+        {QStringLiteral("oromaster"), strAdmin}};
+    for (const auto &oAccount : lstAccounts)
+        RunAndWait(strCtl, {QStringLiteral("register"), oAccount.first, strHost, oAccount.second},
+                   kOutsideProgramTimeoutMs);
+    LogFile(QStringLiteral("ConfigEjabberd"), QStringLiteral("XMPP server set up for ") + strHost);
+
+    const QString strFd = QString::number(oPending.nConnection);
+    GetAndReturnResult(QStringLiteral("Ip_Set_Successful"), strFd);
+    // The settings program restarts the unit itself when it wants to.
+    if (oPending.strUserName != QLatin1String("tessalosetting"))
+        RebootTheSystem(strFd);
+}

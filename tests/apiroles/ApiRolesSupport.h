@@ -1,0 +1,189 @@
+#ifndef APIROLESSUPPORT_H
+#define APIROLESSUPPORT_H
+
+// Helpers of the control-server role tests. Every wait runs the event loop
+// (QTest::qWaitFor), so listeners and servers living in the test process
+// itself keep working while a test waits for bytes.
+
+#include "TestEnv.h"
+#include "cparser.h"
+
+#include <QHostAddress>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+namespace apiroles {
+
+const quint16 kApiPort = 9982;
+
+inline QByteArray rec(const QString &strUN, const QString &strPwd, const QString &strCmd,
+                      const QStringList &lstParams = QStringList())
+{
+    QStringList lst = lstParams;
+    while (lst.size() < 10)
+        lst.append(QString());
+    return CCommandParser::CreateRecord(strUN, strPwd, strCmd, lst[0], lst[1], lst[2], lst[3], lst[4], lst[5],
+                                        lst[6], lst[7], lst[8], lst[9])
+        .toLatin1();
+}
+
+// A record every connection answers at once whatever its session: what
+// arrives before that answer is everything the earlier records produced.
+inline QByteArray probe() { return rec(QStringLiteral("probe"), QString(), QStringLiteral("Ping")); }
+inline QByteArray probeReply() { return QByteArrayLiteral("InvalidCommand|Ping\r\n"); }
+
+class Peer
+{
+public:
+    explicit Peer(const QString &strFrom = QStringLiteral("127.0.0.1"), quint16 nPort = kApiPort)
+    {
+        if (strFrom != QLatin1String("127.0.0.1"))
+            mcSocket.bind(QHostAddress(strFrom));
+        mcSocket.connectToHost(QHostAddress::LocalHost, nPort);
+        mbConnected = QTest::qWaitFor([this]() { return mcSocket.state() == QAbstractSocket::ConnectedState; },
+                                      5000);
+    }
+
+    bool connected() const { return mbConnected; }
+    QTcpSocket &socket() { return mcSocket; }
+
+    void send(const QByteArray &baData) { mcSocket.write(baData); }
+
+    // Everything up to and including baEnd, or all that came in the time.
+    QByteArray readUntil(const QByteArray &baEnd, int nTimeoutMs = 10000)
+    {
+        QTest::qWaitFor([&]() {
+            mbaIn += mcSocket.readAll();
+            return mbaIn.contains(baEnd);
+        }, nTimeoutMs);
+        mbaIn += mcSocket.readAll();
+        const int n = mbaIn.indexOf(baEnd);
+        QByteArray baOut;
+        if (n < 0) {
+            baOut = mbaIn;
+            mbaIn.clear();
+        } else {
+            baOut = mbaIn.left(n + baEnd.size());
+            mbaIn.remove(0, n + baEnd.size());
+        }
+        return baOut;
+    }
+
+    // What the connection received before the answer to a probe.
+    QByteArray drain(int nTimeoutMs = 10000)
+    {
+        send(probe());
+        QByteArray ba = readUntil(probeReply(), nTimeoutMs);
+        if (ba.endsWith(probeReply()))
+            ba.chop(probeReply().size());
+        else
+            ba += "<no probe answer>";
+        return ba;
+    }
+
+private:
+    QTcpSocket mcSocket;
+    QByteArray mbaIn;
+    bool mbConnected = false;
+};
+
+inline bool portAnswers(quint16 nPort)
+{
+    QTcpSocket oSocket;
+    oSocket.connectToHost(QHostAddress::LocalHost, nPort);
+    return oSocket.waitForConnected(500);
+}
+
+inline bool exec(QSqlDatabase oDb, const QString &strStatement, const QVariantList &lstValues = QVariantList())
+{
+    QSqlQuery oQuery(oDb);
+    if (!oQuery.prepare(strStatement)) {
+        qWarning() << strStatement << oQuery.lastError().text();
+        return false;
+    }
+    for (const QVariant &v : lstValues)
+        oQuery.addBindValue(v);
+    if (!oQuery.exec()) {
+        qWarning() << strStatement << oQuery.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// Rows of a query, each row's columns joined with "|" (NULL written as "NULL").
+inline QStringList rows(QSqlDatabase oDb, const QString &strStatement, const QVariantList &lstValues = QVariantList())
+{
+    QStringList lstRows;
+    QSqlQuery oQuery(oDb);
+    oQuery.prepare(strStatement);
+    for (const QVariant &v : lstValues)
+        oQuery.addBindValue(v);
+    if (!oQuery.exec()) {
+        qWarning() << strStatement << oQuery.lastError().text();
+        return {QStringLiteral("<query failed>")};
+    }
+    while (oQuery.next()) {
+        QStringList lstColumns;
+        for (int n = 0; n < oQuery.record().count(); ++n)
+            lstColumns.append(oQuery.isNull(n) ? QStringLiteral("NULL") : oQuery.value(n).toString());
+        lstRows.append(lstColumns.join(QLatin1Char('|')));
+    }
+    return lstRows;
+}
+
+// Inserts an inventory row with a fixed DID.
+inline bool addDevice(QSqlDatabase oDb, int nDID, const QString &strIp, const QString &strStart = QString(),
+                      const QString &strMac = QString())
+{
+    return exec(oDb,
+                QStringLiteral("INSERT INTO deviceinventory (DID, DeviceName, DeviceIP, StartTime, MacAddress) "
+                               "VALUES (?, ?, ?, ?, ?)"),
+                {nDID, QStringLiteral("unit %1").arg(nDID), strIp,
+                 strStart.isNull() ? QVariant(QVariant::String) : QVariant(strStart),
+                 strMac.isNull() ? QVariant(QVariant::String) : QVariant(strMac)});
+}
+
+// Starts a program file with the scratch home; stopped when the process object is.
+inline QProcess *startServerAt(TestEnv &env, const QString &strProgram)
+{
+    if (portAnswers(kApiPort)) {
+        qWarning("something already listens on port 9982");
+        return nullptr;
+    }
+    auto *pProcess = new QProcess;
+    pProcess->setProcessEnvironment(env.environment());
+    pProcess->setWorkingDirectory(env.home());
+    // The server's diagnostic output is kept beside the scratch home's files.
+    pProcess->setStandardOutputFile(env.path(QStringLiteral("server.out")), QIODevice::Append);
+    pProcess->setStandardErrorFile(env.path(QStringLiteral("server.out")), QIODevice::Append);
+    pProcess->start(strProgram, QStringList());
+    if (!pProcess->waitForStarted(5000) || !TestEnv::waitForPort(kApiPort, 15000)) {
+        delete pProcess;
+        return nullptr;
+    }
+    return pProcess;
+}
+
+inline void stopServer(QProcess *&pProcess)
+{
+    if (!pProcess)
+        return;
+    pProcess->terminate();
+    if (!pProcess->waitForFinished(5000)) {
+        pProcess->kill();
+        pProcess->waitForFinished(5000);
+    }
+    delete pProcess;
+    pProcess = nullptr;
+    QTest::qWaitFor([]() { return !portAnswers(kApiPort); }, 5000);
+}
+
+} // namespace apiroles
+
+#endif
