@@ -460,6 +460,7 @@ void CNUVMaster::loginSuccess(bool bOk)
         mpPrefrences = new CPrefrences(this, nullptr);
         CheckForAutoHideClient();
     }
+    QTimer::singleShot(20000, this, &CNUVMaster::SlotInitTPtyAppFeture);
 }
 
 void CNUVMaster::getVol()

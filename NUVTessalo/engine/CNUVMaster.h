@@ -22,6 +22,7 @@ class CPasswordVault;
 class CSql;
 class CPrefrences;
 class CSqlite;
+class CTpAppFeature;
 class QProcess;
 class QTcpSocket;
 class QTimer;
@@ -82,6 +83,7 @@ public:
     QString GetGatewayFeatureFromFile();
     QString GetClientFeatureFromFile();
     void SetFeatureList(const QString &strList);
+    void SetFeatureListOnPanels();
     void GetFeatureListForClient();
     void SendClientFeature(const QString &strTo);
     void SendNuvMsg(const QString &strBody, const QString &strSubject, const QString &strTo);
@@ -191,6 +193,13 @@ public:
     // share folder; empty otherwise.
     QString ShareFilePath(const QString &strReference) const;
     CChat *mpChat = nullptr;
+    // The unit's outside applications, made on first need and kept for the
+    // rest of the program run (CNUVMasterPanels.cpp).
+    CTpAppFeature *mpTpAppFeature = nullptr;
+    Q_INVOKABLE void SlotInitTPtyAppFeture();
+    Q_INVOKABLE QStringList ThirdPartyAppNames() const;
+    // Restates the feature panel's buttons when the panel is there.
+    void RefreshFeaturePanel();
     QString mstrChatFrom;
     QString mstrChatText;
 

@@ -233,6 +233,7 @@ void CNUVMaster::onSlotStartViewer(QString strFrom)
     if (mpData->mbViewing)
         return;
     mpData->mbViewing = true;
+    RefreshFeaturePanel();
     if (mpData->mstrStreamingIp.isEmpty()) {
         mstrViewerJid = strFrom;
         QTimer::singleShot(1500, this, &CNUVMaster::onSlotSendCommandIp);
@@ -252,6 +253,7 @@ void CNUVMaster::onSlotStopViewer(QString strFrom)
     if (mbGateway)
         return;
     mpData->mbViewing = false;
+    RefreshFeaturePanel();
     EndProgram(nullptr, QLatin1String(kViewer));
     CallPart(mpMainWindow, "CloseWhiteBoard");
 }
@@ -262,6 +264,7 @@ void CNUVMaster::SetGatewayViewState(bool bOn)
         return;
     mpData->mbViewing = bOn;
     if (!bOn) {
+        RefreshFeaturePanel();
         if (!mbLoggedIn)
             return;
         SndStpDisplayMessage(QString(), QString());

@@ -230,7 +230,7 @@ void CNUVMaster::SetFeatureList(const QString &strList)
     slstFeatures = strList.split(QLatin1Char('#'));
     if (mbGateway)
         return;
-    // The feature and participant panels read slstFeatures when they build.
+    SetFeatureListOnPanels();
 }
 
 void CNUVMaster::GetFeatureListForClient()

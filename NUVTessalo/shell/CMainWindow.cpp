@@ -7,6 +7,7 @@
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
 #include "CTransAlertWindow.h"
+#include "CollabPanels.h"
 #include "CUnitConfig.h"
 
 #include <QApplication>
@@ -72,6 +73,7 @@ CMainWindow::CMainWindow(QWidget *pParent)
     const QRect cDesktop = QApplication::desktop()->geometry();
     move(cDesktop.width() / 4, cDesktop.height() / 8);
 
+    CollabPanels::registerAll();
     mpMaster.reset(new CNUVMaster(this));
     mlabelVersion->setText(VersionText());
     mstrVersion = VersionText();

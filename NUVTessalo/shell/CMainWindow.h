@@ -79,6 +79,8 @@ public:
     // built under its panel name ("Feature_Window", "Chat_Window", ...).
     using SidePanelFactory = std::function<QWidget *(QWidget *pArea, CMainWindow *pWindow)>;
     static void RegisterSidePanel(const QString &strName, const SidePanelFactory &fnFactory);
+    // The same, unless a factory is registered under that name already.
+    static void RegisterDefaultSidePanel(const QString &strName, const SidePanelFactory &fnFactory);
     Q_INVOKABLE QString CurrentWindow() const { return mstrCurrentWindow; }
     Q_INVOKABLE QWidget *SidePanel(const QString &strName) const { return mmapSidePanels.value(strName); }
     int SidePanelCount() const { return mmapSidePanels.size(); }
@@ -150,10 +152,6 @@ public:
     bool pendingCreatePairFTWindow();
     void pendingPairFTAddUrl(const QString &strUrl);
     void pendingClosePairFTWindow();
-    void pendingRefreshPairButton();
-    bool pendingCreateTeslDir(int nMode);
-    void pendingShowTeslDir(const QString &strJid, int nMode);
-    void pendingRemoveChatWith(const QString &strUser);
     // Display buttons, play state and request prompts (CMainWindowDisplay.cpp).
     void SetButtonEnbDis(bool bEnable);
     void RequestforShareScreen(const QString &strFrom);

@@ -10,8 +10,10 @@
 #include "CNUVData.h"
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
+#include "CPartCall.h"
 #include "CFloatWindow.h"
 #include "CSettingAuthentication.h"
+#include "CTeslDirWindow.h"
 
 #include <QFile>
 
@@ -70,7 +72,7 @@ void CMainWindow::ClosePairFTWindow()
 
 void CMainWindow::SetPairingDetails(int nPaired)
 {
-    pendingRefreshPairButton();
+    PartCall::invoke(SidePanel(QStringLiteral("Participant_Window")), "SetPairingDetails");
     // The pair-control panel stays current and registered; only the panel
     // area closes.
     if (nPaired == 0 && mstrCurrentWindow == QLatin1String("PairControlWindow"))
@@ -81,9 +83,16 @@ void CMainWindow::SetPairingDetails(int nPaired)
 // for the whiteboard.
 void CMainWindow::OpenTeslDir(const QString &strJid, int nMode)
 {
-    if (!mpTeslDirWindow && !pendingCreateTeslDir(nMode))
-        return;
-    pendingShowTeslDir(strJid, nMode);
+    if (!mpTeslDirWindow) {
+        mpTeslDirWindow = new CTeslDirWindow(this, nMode, nullptr);
+    } else {
+        if (mpTeslDirWindow->isHidden())
+            mpTeslDirWindow->show();
+        mpTeslDirWindow->raise();
+        mpTeslDirWindow->activateWindow();
+    }
+    mpTeslDirWindow->SetTypeShare(nMode);
+    mpTeslDirWindow->SetJidForFilTrnsfer(strJid);
 }
 
 void CMainWindow::FileForUser(const QString &strJid, const QString &strFile, int nMode)
@@ -93,7 +102,7 @@ void CMainWindow::FileForUser(const QString &strJid, const QString &strFile, int
 
 void CMainWindow::RemovePatFromChat(const QString &strUser)
 {
-    pendingRemoveChatWith(strUser);
+    PartCall::invoke(SidePanel(QStringLiteral("Chat_Window")), "RemoveChatWith", Q_ARG(QString, strUser));
 }
 
 void CMainWindow::OpenCloseFlotWindow(int nOpen)

@@ -11,6 +11,7 @@
 
 #include "CMainWindow.h"
 
+#include "CChat.h"
 #include "CLogin.h"
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
@@ -42,6 +43,12 @@ static QMap<QString, CMainWindow::SidePanelFactory> &panelFactories()
 void CMainWindow::RegisterSidePanel(const QString &strName, const SidePanelFactory &fnFactory)
 {
     panelFactories().insert(strName, fnFactory);
+}
+
+void CMainWindow::RegisterDefaultSidePanel(const QString &strName, const SidePanelFactory &fnFactory)
+{
+    if (!panelFactories().contains(strName))
+        panelFactories().insert(strName, fnFactory);
 }
 
 void CMainWindow::connectPanelButtons()
@@ -412,6 +419,11 @@ void CMainWindow::LogOutAnimation()
         mpMaster->mpLogin.take()->deleteLater();
     }
     CNUVFunc::WriteLog(QStringLiteral("CMWLOA"), QString::number(mmapSidePanels.size()));
+    // The session's chat model goes with it; the next login starts anew.
+    if (mpMaster->mpChat) {
+        mpMaster->mpChat->deleteLater();
+        mpMaster->mpChat = nullptr;
+    }
     const QList<QWidget *> lstPanels = mmapSidePanels.values();
     for (QWidget *pPanel : lstPanels)
         delete pPanel;
@@ -446,6 +458,7 @@ void CMainWindow::SetObjectToNull()
 {
     // Windows still open are only forgotten; the next request makes new ones.
     mpFloatWindow = nullptr;
+    mpTeslDirWindow = nullptr;
 }
 
 void CMainWindow::StopCollabration()

@@ -1,7 +1,6 @@
 // Operations of windows and engine parts that this build does not hold yet:
 // the side-panel animations, the media panel, the file transfer, the
-// whiteboard, the pairing windows, the shared-folder browser and the chat
-// panel.
+// whiteboard and the pairing windows.
 // The main window's hooks call them where those parts would do the work;
 // until the parts are in place each one records in the trace log that it was
 // reached, with what, and returns (a creation reports that no window was
@@ -73,19 +72,3 @@ bool CMainWindow::pendingCreatePairFTWindow()
 void CMainWindow::pendingPairFTAddUrl(const QString &strUrl) { notInThisBuild("FileUrlToDownload", strUrl); }
 void CMainWindow::pendingClosePairFTWindow() { notInThisBuild("CPairFTWindow::CloseWindow"); }
 
-// Participant panel's pair button.
-void CMainWindow::pendingRefreshPairButton() { notInThisBuild("CParticipantWindow::SetPairingDetails"); }
-
-// Shared-folder browser.
-bool CMainWindow::pendingCreateTeslDir(int nMode)
-{
-    notInThisBuild("CTeslDirWindow", number(nMode));
-    return false;
-}
-void CMainWindow::pendingShowTeslDir(const QString &strJid, int nMode)
-{
-    notInThisBuild("CTeslDirWindow show", strJid + QLatin1Char(' ') + number(nMode));
-}
-
-// Chat panel.
-void CMainWindow::pendingRemoveChatWith(const QString &strUser) { notInThisBuild("CChatWindow::RemoveChatWith", strUser); }
