@@ -1,5 +1,5 @@
 // Operations of windows and engine parts that this build does not hold yet:
-// the side-panel animations, the media panel, the file transfer, the
+// the side-panel animations, the file transfer, the
 // whiteboard, the pairing windows, the shared-folder browser, the chat panel,
 // the float window and the engine's pairing, file and whiteboard-flag calls.
 // The main window's hooks call them where those parts would do the work;
@@ -33,13 +33,6 @@ void CMainWindow::pendingOpenMinimizeClient(int nMode)
 {
     notInThisBuild("OpenMinimizeClient", number(nMode));
     OnSlotlDropAnimationFinished();
-}
-
-// Media panel: OnMultimediaClicked(true) unless current, then
-// CMultimediaWindow::onMainWindowFileRecived(list).
-void CMainWindow::pendingOpenMediaPanel(const QStringList &lstFiles)
-{
-    notInThisBuild("onMainWindowFileRecived", lstFiles.join(QLatin1Char('|')));
 }
 
 // File transfer: CFileTrasfer::FileToSend(to, file, description).
