@@ -9,6 +9,7 @@
 #include "CNUVFunc.h"
 #include "CNUVNotification.h"
 #include "CNuvApiClient.h"
+#include "CPartCall.h"
 #include "CPasswordVault.h"
 #include "CPrefrences.h"
 #include "CRegisterParser.h"
@@ -344,7 +345,7 @@ void CNUVMaster::ProcessSocketData(QString strText)
             mpData->mbMediaPlaying = true;
             QTimer::singleShot(3000, mpMainWindow, &CMainWindow::SlotSetGatewayOnTop);
         }
-        // The media panel that follows the play state hooks in here.
+        mediaPanelStatus(strText, 1);
         return;
     }
     if (strText.startsWith(QLatin1String("-1"))) {
@@ -352,12 +353,34 @@ void CNUVMaster::ProcessSocketData(QString strText)
             return;
         if (mbGateway)
             mpData->mbMediaPlaying = false;
+        mediaPanelStatus(strText, 0);
         // A play-state reply may have arrived in the same read.
         if (strText.contains(QLatin1String("getPlS|")))
             ProcessSocketData(strText.mid(2));
         return;
     }
     CNUVFunc::WriteLog(QStringLiteral("CWMSRSD"), QStringLiteral("ELS"));
+    mediaPanelStatus(strText, -1);
+}
+
+// The media panel follows the display program's status texts: while this
+// client plays nothing itself, "-3" (1) and "-1" (0) say whether someone
+// else's media plays; every text (-1: a play position) reaches the panel.
+void CNUVMaster::mediaPanelStatus(const QString &strText, int nStatus)
+{
+    QWidget *pMedia = mpMainWindow ? mpMainWindow->SidePanel(QStringLiteral("Multimedia_Window")) : nullptr;
+    if (nStatus >= 0) {
+        bool bPlayState = false;
+        if (pMedia)
+            PartCall::invokeReturning(pMedia, "HasPlayState", Q_RETURN_ARG(bool, bPlayState));
+        if (!bPlayState) {
+            mpData->mbMediaPlaying = nStatus == 1;
+            if (pMedia)
+                emit MediaStatusChange(nStatus);
+        }
+    }
+    if (pMedia)
+        PartCall::invoke(pMedia, "SlotReadMediaProgress", Q_ARG(QString, strText));
 }
 
 void CNUVMaster::CheckForSuccess()
@@ -454,6 +477,8 @@ void CNUVMaster::loginSuccess(bool bOk)
     // in the room's presence (CLogin::OnSlotPresenceChanged).
     if (mpViewerClient)
         mpViewerClient->SendCommand(CLinuxViewerClnt::knLoggedIn);
+    if (bOk)
+        StartStreamServer();
     if (bOk && !mbGateway) {
         // Every login starts from the default preferences.
         delete mpPrefrences;

@@ -70,6 +70,8 @@ public:
     void getVol();
     void SetVol(int nValue);
     void GetMediaPlayStatus();
+    // Starts the file relay the room display program fetches media from.
+    void StartStreamServer();
 
     // Remembered rooms and Wi-Fi login.
     void InitUi();
@@ -344,6 +346,7 @@ public slots:
 
 private:
     void stopMediaPanel();
+    void mediaPanelStatus(const QString &strText, int nStatus);
     void killByName(const QString &strProgram);
     bool flagFile(const char *pszName) const;
     QString protectPassword(const QString &strPlain) const;

@@ -5,6 +5,7 @@
 #include "CNUVAlertWindow.h"
 #include "CNUVData.h"
 #include "CNUVFunc.h"
+#include "CMultimediaWindow.h"
 #include "CNUVMaster.h"
 #include "CTransAlertWindow.h"
 #include "CollabPanels.h"
@@ -133,6 +134,7 @@ CMainWindow::CMainWindow(QWidget *pParent)
     connect(mcLineEditUserName, &QLineEdit::textEdited, this, &CMainWindow::onSlotConvertUserTextToLower);
     connect(mcCmbboxLocation, &QComboBox::editTextChanged, this, &CMainWindow::SlotComboTextChange);
     connectPanelButtons();
+    CMultimediaWindow::RegisterPanel();
     installEventFilter(this);
     mbFilteringEvents = true;
 

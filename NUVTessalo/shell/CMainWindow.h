@@ -140,7 +140,6 @@ public:
     void pendingAnimationOnDisplay();
     void pendingNUVLogoClicked();
     void pendingOpenMinimizeClient(int nMode);
-    void pendingOpenMediaPanel(const QStringList &lstFiles);
     void pendingTopToBottomAnimation();
     void pendingBottomToTopAnimation(bool bFlag);
     void pendingAnimationWhiteBoard();

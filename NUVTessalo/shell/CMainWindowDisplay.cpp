@@ -13,6 +13,7 @@
 #include "CNUVData.h"
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
+#include "CPartCall.h"
 
 #include <QPropertyAnimation>
 #include <QTimer>
@@ -158,8 +159,13 @@ void CMainWindow::onSlotPlsRecived(int nState)
         else
             pMaster->SendOpenT7Command(QStringLiteral("PIPMode"));
         break;
+    case 1:
+        // The media panel's controls: free (0) enables them; media on a
+        // unit with more screens (3) or on this one disables them.
+        if (QWidget *pMedia = SidePanel(QStringLiteral("Multimedia_Window")))
+            PartCall::invoke(pMedia, "DsbEnbPlayPannel", Q_ARG(bool, nState == 0));
+        break;
     default:
-        // Purpose 1 belongs to the media panel, which follows the flag set above.
         break;
     }
 }
@@ -217,10 +223,13 @@ void CMainWindow::OnSlotLoggedInShowHideFullScreen(bool bHide)
     mbtnPushFull->setVisible(!bHide);
 }
 
-void CMainWindow::onSlotMediaStatusChange(int)
+void CMainWindow::onSlotMediaStatusChange(int nStatus)
 {
     // Only the media panel's play controls follow this; the engine emits it
     // while that panel exists.
+    QWidget *pMedia = SidePanel(QStringLiteral("Multimedia_Window"));
+    if (pMedia && (nStatus == 0 || nStatus == 1))
+        PartCall::invoke(pMedia, "DsbEnbPlayPannel", Q_ARG(bool, nStatus == 0));
 }
 
 // ------------------------------------------------------------ share-screen and display prompts

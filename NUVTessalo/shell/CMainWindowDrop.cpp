@@ -12,6 +12,7 @@
 #include "CNUVData.h"
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
+#include "CPartCall.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
@@ -93,7 +94,10 @@ void CMainWindow::OnSlotlDropAnimationFinished()
 void CMainWindow::SendFileforPlay()
 {
     if (mnDropMode == 1 && !mlstDroppedFiles.isEmpty()) {
-        pendingOpenMediaPanel(mlstDroppedFiles);
+        if (mstrCurrentWindow != QLatin1String("Multimedia_Window"))
+            OnMultimediaClicked(true);
+        PartCall::invoke(SidePanel(QStringLiteral("Multimedia_Window")), "onMainWindowFileRecived",
+                         Q_ARG(QStringList, mlstDroppedFiles));
         return;
     }
     // Nothing was dropped that could be sent: no question about it.

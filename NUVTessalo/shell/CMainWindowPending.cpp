@@ -1,6 +1,6 @@
 // Operations of windows and engine parts that this build does not hold yet:
-// the side-panel animations, the media panel, the file transfer, the
-// whiteboard and the pairing windows.
+// the side-panel animations, the file transfer, the whiteboard and the
+// pairing windows.
 // The main window's hooks call them where those parts would do the work;
 // until the parts are in place each one records in the trace log that it was
 // reached, with what, and returns (a creation reports that no window was
@@ -32,13 +32,6 @@ void CMainWindow::pendingOpenMinimizeClient(int nMode)
 {
     notInThisBuild("OpenMinimizeClient", number(nMode));
     OnSlotlDropAnimationFinished();
-}
-
-// Media panel: OnMultimediaClicked(true) unless current, then
-// CMultimediaWindow::onMainWindowFileRecived(list).
-void CMainWindow::pendingOpenMediaPanel(const QStringList &lstFiles)
-{
-    notInThisBuild("onMainWindowFileRecived", lstFiles.join(QLatin1Char('|')));
 }
 
 // File transfer: CFileTrasfer::FileToSend(to, file, description).

@@ -13,6 +13,7 @@
 #include <QXmppMessage.h>
 
 #include "CMainWindow.h"
+#include "CMultimediaWindow.h"
 #include "CNUVData.h"
 #include "CNUVMaster.h"
 #include "ClientTestSupport.h"
@@ -199,8 +200,14 @@ void TestClientDrop::videosGoToMediaPanel()
                                       QUrl::fromLocalFile(QStringLiteral("/tmp/media/film.rmvb"))});
     QTest::qWait(200);
     QVERIFY(oAnswer.mlstTexts.isEmpty());
-    QCOMPARE(sentLines(), QStringList{QStringLiteral(
-                              "onMainWindowFileRecived /tmp/media/first clip.mkv|/tmp/media/Second.MP4|/tmp/media/film.rmvb")});
+    QVERIFY(sentLines().isEmpty());
+    // The media panel opens and takes the whole list to play.
+    QCOMPARE(mpWindow->CurrentWindow(), QStringLiteral("Multimedia_Window"));
+    CMultimediaWindow *pMedia = qobject_cast<CMultimediaWindow *>(mpWindow->SidePanel(QStringLiteral("Multimedia_Window")));
+    QVERIFY(pMedia);
+    QCOMPARE(pMedia->PendingFiles(), (QStringList{QStringLiteral("/tmp/media/first clip.mkv"),
+                                                  QStringLiteral("/tmp/media/Second.MP4"),
+                                                  QStringLiteral("/tmp/media/film.rmvb")}));
 }
 
 void TestClientDrop::filesAskOnceAndSendDecision_data()
