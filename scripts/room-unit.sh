@@ -19,7 +19,7 @@ mkdir -p "$TESSALO_HOME/config" "$TESSALO_HOME/Tessalolog"
 
 # The unit's programs, in the order the unit starts them. Each entry is a
 # program of build/bin that runs as a service of the unit.
-PROGRAMS=(NUVApiServer NUVPlayer NUVViewer Tessalo)
+PROGRAMS=(NUVApiServer NUVPlayer NUVMouseServer NUVViewer Tessalo)
 
 pids=()
 stop_all() {

@@ -19,20 +19,20 @@ const int snConnectWaitMs = 2000;
 const int snMoveReadyMs = 300;
 const int snRecordLength = 65;
 
-// The main window builds the pad under this panel name.
-const bool sbRegistered = (CMainWindow::RegisterSidePanel(QStringLiteral("MousePad"),
-                                                           [](QWidget *pArea, CMainWindow *pWindow) -> QWidget * {
-                                                               return new CMousePadWidget(pWindow, pArea);
-                                                           }),
-                           true);
-
 } // namespace
+
+// The main window builds the pad under this panel name.
+void CMousePadWidget::RegisterPanel()
+{
+    CMainWindow::RegisterDefaultSidePanel(QStringLiteral("MousePad"), [](QWidget *pArea, CMainWindow *pWindow) {
+        return static_cast<QWidget *>(new CMousePadWidget(pWindow, pArea));
+    });
+}
 
 CMousePadWidget::CMousePadWidget(CMainWindow *pMainWindow, QWidget *pParent)
     : QWidget(nullptr)
     , mpMainWindow(pMainWindow)
 {
-    Q_UNUSED(sbRegistered)
     setupUi(this);
     setObjectName(QStringLiteral("CMousePadWidget"));
     resize(544, 514);

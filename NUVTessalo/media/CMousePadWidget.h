@@ -30,6 +30,7 @@ public:
     static const quint16 snPort = 9989;
 
     explicit CMousePadWidget(CMainWindow *pMainWindow, QWidget *pParent = nullptr);
+    static void RegisterPanel();
     ~CMousePadWidget() override;
 
     Q_INVOKABLE bool ConnectToServer(QString strAddress);

@@ -5,6 +5,7 @@
 #include "CNUVAlertWindow.h"
 #include "CNUVData.h"
 #include "CNUVFunc.h"
+#include "CMousePadWidget.h"
 #include "CMultimediaWindow.h"
 #include "CNUVMaster.h"
 #include "CTransAlertWindow.h"
@@ -135,6 +136,7 @@ CMainWindow::CMainWindow(QWidget *pParent)
     connect(mcCmbboxLocation, &QComboBox::editTextChanged, this, &CMainWindow::SlotComboTextChange);
     connectPanelButtons();
     CMultimediaWindow::RegisterPanel();
+    CMousePadWidget::RegisterPanel();
     installEventFilter(this);
     mbFilteringEvents = true;
 
