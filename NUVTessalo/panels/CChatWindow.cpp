@@ -44,13 +44,7 @@ CChatWindow::CChatWindow(QWidget *pParent, CMainWindow *pMainWindow)
     mTblWdgtParticpant->setColumnWidth(0, 30);
     mTblWdgtParticpant->setColumnWidth(1, 100);
     mTblWdgtParticpant->setColumnWidth(2, 30);
-    CNUVMaster *pMaster = master();
-    if (pMaster) {
-        if (!pMaster->mpChat)
-            pMaster->mpChat = new CChat(pMaster);
-        pmChat = pMaster->mpChat;
-        connect(pmChat, &CChat::SetCount, this, &CChatWindow::onSlotSetCount, Qt::UniqueConnection);
-    }
+    chat();
     mTblWdgtParticpant->verticalScrollBar()->setStyleSheet(mstrStyleSheet);
     mTextEditSend->installEventFilter(this);
     connect(mTblWdgtParticpant, &QTableWidget::itemClicked, this, &CChatWindow::SlotTableWidgetItemClicked);
@@ -62,6 +56,19 @@ CChatWindow::~CChatWindow()
 {
     CNUVFunc::WriteLog(QStringLiteral("CHWS"), QStringLiteral("D"));
     CNUVFunc::WriteLog(QStringLiteral("CHWE"), QStringLiteral("D"));
+}
+
+// The engine's chat model: a new session (or logout) replaces it, so it is
+// looked up every time rather than kept.
+CChat *CChatWindow::chat()
+{
+    CNUVMaster *pMaster = master();
+    if (!pMaster)
+        return nullptr;
+    if (!pMaster->mpChat)
+        pMaster->mpChat = new CChat(pMaster);
+    connect(pMaster->mpChat, &CChat::SetCount, this, &CChatWindow::onSlotSetCount, Qt::UniqueConnection);
+    return pMaster->mpChat;
 }
 
 void CChatWindow::setupForm()
@@ -200,7 +207,7 @@ void CChatWindow::OnSendClicked()
         return;
     CNUVFunc::WriteLog(QStringLiteral("CHWSCM"), QStringLiteral("OSC"));
     const QString strOwn = pMaster->mpData->mstrUserName;
-    if (pmChat)
+    if (CChat *pmChat = chat())
         pmChat->ChatRecived(strPartner, strOwn, strJid, pMaster->mpData->mstrOwnJid, strTyped);
     SlotShwChat(strOwn, strText, true);
     if (pMaster->mpLogin)
@@ -280,6 +287,7 @@ void CChatWindow::FillChatDataTable(const QString &strName)
     mlistWidgetChat->clear();
     CNUVFunc::WriteLog(QStringLiteral("CHWFCDTS"), QStringLiteral("FCDT"));
     CNUVMaster *pMaster = master();
+    CChat *pmChat = chat();
     if (pmChat && pMaster) {
         const QVector<CSqlite::StructMessageTable> vecRows = pmChat->ChatDataForUser(strName);
         for (const CSqlite::StructMessageTable &oRow : vecRows)
@@ -322,7 +330,7 @@ void CChatWindow::RemoveChatWith(const QString &strName)
     if (mmapChatPat.contains(strName)) {
         mmapChatPat.remove(strName);
         if (mlblName->text() == strName) {
-            if (pmChat)
+            if (CChat *pmChat = chat())
                 pmChat->mstrCurrentPat.clear();
             mlistWidgetChat->clear();
             mlblName->clear();

@@ -37,7 +37,7 @@ public:
     void loadStyleSheet();
 
     CMainWindow *pmMainWindow = nullptr;
-    CChat *pmChat = nullptr;
+    CChat *chat();
     QMap<QString, QString> mmapChatPat;
     QWidget *mpBubble = nullptr;
     QTextEdit *mpBubbleText = nullptr;

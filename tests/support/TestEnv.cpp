@@ -28,6 +28,11 @@ TestEnv::TestEnv()
     }
     mbaOldHome = qgetenv("TESSALO_HOME");
     qputenv("TESSALO_HOME", home().toLocal8Bit());
+    // A client that logs in starts the file relay on the fixed port 9954;
+    // unless a test asks for the real relay, a stand-in that ends at once
+    // keeps tests that run side by side from meeting each other's relay.
+    if (servicesUp())
+        setIniValue(QStringLiteral("programs/Stream"), writeScript(QStringLiteral("bin/Stream"), "exit 0\n"));
 }
 
 TestEnv::~TestEnv()
