@@ -139,32 +139,19 @@ void CMedia::PlayMedia()
     // The play command belongs to CMediaLibrary.
 }
 
-void CMedia::PauseMedia()
+// Pause, resume and stop act only while something plays or is paused.
+void CMedia::changePlayState(int nNewState, int nOperation)
 {
     const int nState = PlayState();
     if (nState != 1 && nState != 2)
         return;
-    SetPlayState(2);
-    sendOperation(eOPFpPause);
+    SetPlayState(nNewState);
+    sendOperation(nOperation);
 }
 
-void CMedia::PausethenPlay()
-{
-    const int nState = PlayState();
-    if (nState != 1 && nState != 2)
-        return;
-    SetPlayState(1);
-    sendOperation(eOPFpPausePlay);
-}
-
-void CMedia::StopMedia()
-{
-    const int nState = PlayState();
-    if (nState != 1 && nState != 2)
-        return;
-    SetPlayState(0);
-    sendOperation(eOPFStop);
-}
+void CMedia::PauseMedia() { changePlayState(2, eOPFpPause); }
+void CMedia::PausethenPlay() { changePlayState(1, eOPFpPausePlay); }
+void CMedia::StopMedia() { changePlayState(0, eOPFStop); }
 
 bool CMedia::navigationAllowed()
 {

@@ -105,6 +105,7 @@ public slots:
     void StopDataOnFileChange();
 
 protected:
+    void changePlayState(int nNewState, int nOperation);
     void sendOperation(int nOperation, const QString &strUserHandle = QStringLiteral("1"),
                        const QStringList &lstFiles = QStringList());
     bool navigationAllowed();

@@ -12,33 +12,11 @@
 
 #include <cstdio>
 
+#include "ShellTestMain.h"
 #include "TestEnv.h"
 
-// Test programs whose windows live on an X server of their own: the scratch
-// unit (TestEnv, which also becomes TESSALO_HOME of this process) and its
-// Xvfb exist before the application object.
-#define SETTINGS_TEST_MAIN(TestClass)                                               \
-    int main(int argc, char **argv)                                                 \
-    {                                                                               \
-        TestEnv *pEnv = new TestEnv;                                                \
-        const QString strDisplay = pEnv->startXvfb();                               \
-        if (strDisplay.isEmpty()) {                                                 \
-            std::fprintf(stderr, "no Xvfb could be started\n");                   \
-            delete pEnv;                                                            \
-            return 1;                                                               \
-        }                                                                           \
-        qputenv("DISPLAY", strDisplay.toLocal8Bit());                               \
-        qputenv("QT_QPA_PLATFORM", "xcb");                                          \
-        qputenv("TESSALO_HOME", pEnv->home().toLocal8Bit());                        \
-        int nResult = 0;                                                            \
-        {                                                                           \
-            QApplication oApp(argc, argv);                                          \
-            TestClass oTest(pEnv);                                                  \
-            nResult = QTest::qExec(&oTest, argc, argv);                             \
-        }                                                                           \
-        delete pEnv;                                                                \
-        return nResult;                                                             \
-    }
+// The settings tests run on an X server of their own, as the shell tests do.
+#define SETTINGS_TEST_MAIN(TestClass) SHELL_TEST_MAIN(TestClass)
 
 // Answers every message box that opens while it lives: records its text and
 // presses the given button (the box's default when none is given).
