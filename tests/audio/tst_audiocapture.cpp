@@ -108,6 +108,7 @@ private slots:
     void blocks_data();
     void blocks();
     void streamState();
+    void pauseGivesFreshBytes_data();
     void pauseGivesFreshBytes();
     void frameSource();
     void noFramesNoSource();
@@ -266,23 +267,37 @@ void TestAudioCapture::streamState()
     QVERIFY(!chunkQueued());
 }
 
+void TestAudioCapture::pauseGivesFreshBytes_data()
+{
+    QTest::addColumn<unsigned>("pauses");      // of the reader, before the new chunk comes
+    QTest::addColumn<QByteArray>("read");
+    // The PC plays nothing for more than five seconds: only fresh bytes.
+    QTest::newRow("251 pauses") << 251u << QByteArray("NEWN");
+    // A shorter pause: the stream goes on where it stopped.
+    QTest::newRow("50 pauses") << 50u << QByteArray("LDNE");
+}
+
 void TestAudioCapture::pauseGivesFreshBytes()
 {
+    QFETCH(unsigned, pauses);
+    QFETCH(QByteArray, read);
     queueChunk("OLDOLD");
     MP3StreamState oState;
     oState.assignStream();
     unsigned char ac[8] = {0};
     QCOMPARE(oState.readFromStream(ac, 4), 4u);
-    // The PC plays nothing for more than five seconds.
-    QThread *pLater = QThread::create([]() {
-        QThread::msleep(5400);
+    // The new chunk comes once the reader has paused that often, however
+    // long its pauses take on a busy machine.
+    QThread *pLater = QThread::create([&oState, pauses]() {
+        while (oState.pausesInRefill() < pauses)
+            QThread::msleep(2);
         queueChunk("NEWNEWNEW");
     });
     pLater->start();
     QCOMPARE(oState.readFromStream(ac, 4), 4u);
     pLater->wait();
     delete pLater;
-    QCOMPARE(QByteArray(reinterpret_cast<char *>(ac), 4), QByteArray("NEWN"));
+    QCOMPARE(QByteArray(reinterpret_cast<char *>(ac), 4), read);
 }
 
 void TestAudioCapture::frameSource()
