@@ -406,24 +406,19 @@ void CMainWindow::LogOutAnimation()
 
     // What the engine made with itself as parent goes with the session; the
     // engine forgets every reference to it.
-    const QObjectList lstChildren = mpMaster->children();
-    for (QObject *pChild : lstChildren) {
-        if (pChild == mpMaster->mpWifiProcess)
-            mpMaster->mpWifiProcess = nullptr;
-        if (pChild == mpMaster->mpStreamProcess)
-            mpMaster->mpStreamProcess = nullptr;
-        pChild->deleteLater();
+    mpMaster->ReleaseSessionChildren();
+    // The session's chat model and XMPP session go with it; the next login
+    // starts anew.
+    if (mpMaster->mpChat) {
+        CNUVFunc::WriteLog(QStringLiteral("CMWLOA"), QStringLiteral("CD"));
+        mpMaster->mpChat->deleteLater();
+        mpMaster->mpChat = nullptr;
     }
     if (mpMaster->mpLogin) {
         CNUVFunc::WriteLog(QStringLiteral("CMWLOA"), QStringLiteral("LD"));
         mpMaster->mpLogin.take()->deleteLater();
     }
     CNUVFunc::WriteLog(QStringLiteral("CMWLOA"), QString::number(mmapSidePanels.size()));
-    // The session's chat model goes with it; the next login starts anew.
-    if (mpMaster->mpChat) {
-        mpMaster->mpChat->deleteLater();
-        mpMaster->mpChat = nullptr;
-    }
     const QList<QWidget *> lstPanels = mmapSidePanels.values();
     for (QWidget *pPanel : lstPanels)
         delete pPanel;
