@@ -9,6 +9,7 @@
 #include "CMainWindow.h"
 
 #include "CDisplayWindow.h"
+#include "CMedia.h"
 #include "CNUVAlertWindow.h"
 #include "CNUVData.h"
 #include "CNUVFunc.h"
@@ -107,8 +108,12 @@ void CMainWindow::OnSlotDisplayClicked(bool)
     }
     SetButtonEnbDis(false);
     QTimer::singleShot(600, this, &CMainWindow::SlotDisplayButtonState);
-    if (pData->mbControlled)
+    // A stop ends a desktop control grant too; the feature panel's control
+    // button follows.
+    if (pData->mbControlled) {
         pData->mbControlled = false;
+        PartCall::invoke(SidePanel(QStringLiteral("Feature_Window")), "SetFeatButtonState");
+    }
     pMaster->StopDisplay(QString(), false);
     mbtnPushFull->hide();
     mbtnpause->hide();
@@ -181,6 +186,12 @@ void CMainWindow::onSlotPauseClicked()
         return;
     }
     if (mbtnpause->accessibleName() == QLatin1String("pause")) {
+        // Media of the media panel on the room display's first screen is
+        // paused with the media player's own button.
+        if (CMedia::PlayState() != 0 && pMaster->mpData->mnScreenNumber == 1) {
+            ShowErrorWindow(tr("Please use media player button to pause media"), 3);
+            return;
+        }
         pMaster->CommandForNotification(QStringLiteral("-ksbPause"), QStringLiteral("1"));
         mbtnpause->setAccessibleName(QStringLiteral("resume"));
         mbtnpause->setIcon(QIcon(QStringLiteral(":/l/resumedisp.png")));
