@@ -603,7 +603,7 @@ void TstTrackingGateway::dispatcherWords_data()
     row("GrantStart", "plain", strCommand, "GrantStart", QStringLiteral("control:1"));
     row("CollabGoing", "plain", strCommand, "CollabGoing", QStringLiteral("alert"));
     // Reaches the main window, which opens the desktop whiteboard.
-    row("OpenWb", "plain", strCommand, "OpenWb", QStringLiteral("CMWPEND-WhiteBoardController 1"));
+    row("OpenWb", "plain", strCommand, "OpenWb", QStringLiteral("CMWPEND-WBDesktopAnnotationController 1"));
     row("CaptureCard2On", "plain", strCommand, "CaptureCard2On", QStringLiteral("WNSNE-SNCV"));
     row("GetStreamingIp", "plain", strCommand, "GetStreamingIp", QStringLiteral("CNUVMHK-onGetStreamingIpRecived %1"));
     row("openAll", "plain", QStringLiteral("openAll"), "/x/a b.pdf", QStringLiteral("sent:plain:OPENURL:"));
