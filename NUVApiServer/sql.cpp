@@ -145,14 +145,38 @@ int CSQL::Login(const QString &strUser, const QString &strPassword)
 {
     QSqlQuery oQuery(mydb);
     const bool bOk = Run(oQuery,
-                         QStringLiteral("SELECT AppUserID FROM AppUserList WHERE AppLoginName = ? AND Password = MD5(?)"),
+                         QStringLiteral("SELECT u.AppUserID, u.AppLoginName, "
+                                        "EXISTS (SELECT 1 FROM AppUserGroups g WHERE g.AppuserID = u.AppUserID) "
+                                        "FROM AppUserList u WHERE u.AppLoginName = ? AND u.Password = MD5(?)"),
                          {text(strUser), text(strPassword)});
     LogFile(QStringLiteral("Login : "), strUser);
-    if (bOk && oQuery.next()) {
-        LogFile(QStringLiteral("Login While loop : "), QStringLiteral("InsideLoop"));
-        return 1;
+    bool bMatched = false;
+    while (bOk && oQuery.next()) {
+        bMatched = true;
+        if (OpensControlSession(oQuery.value(0).toInt(), oQuery.value(1).toString(), oQuery.value(2).toBool())) {
+            LogFile(QStringLiteral("Login While loop : "), QStringLiteral("InsideLoop"));
+            return 1;
+        }
     }
+    if (bMatched)
+        LogFile(QStringLiteral("Login Refused"), QStringLiteral("visitor account: ") + strUser);
     return 0;
+}
+
+bool CSQL::OpensControlSession(int nId, const QString &strStoredName, bool bInGroup) const
+{
+    // Only the room unit's display program enters visitors, with the visitor
+    // password every client knows: such an account must not control the unit.
+    if (CServer::vnWhoAmI != 0)
+        return true;
+    // The unit's fixed accounts, accounts the administrator put in a group,
+    // and rows that carry exactly one of the unit's own account names (the
+    // display program never enters those for a visitor). The stored name is
+    // compared, not the typed one: the table's collation lets "TessaloMaster"
+    // or "tessalomäster" match "tessalomaster".
+    if (nId <= LastFixedAccountId || bInGroup)
+        return true;
+    return mcpServer && (mcpServer->IsThisAppMaster(strStoredName) || mcpServer->IsThisAppAdmin(strStoredName));
 }
 
 bool CSQL::ChkLoginOfApiClient(const QString &strAddress)

@@ -26,11 +26,15 @@ class CSQL : public QObject
 {
     Q_OBJECT
 public:
-    enum { ReopenIntervalMs = 2000, ConnectTimeoutSeconds = 3 };
+    // AppUserID 1 to LastFixedAccountId are the unit's fixed accounts; the
+    // programs' own rows start after them.
+    enum { ReopenIntervalMs = 2000, ConnectTimeoutSeconds = 3, LastFixedAccountId = 3 };
 
     explicit CSQL(CServer *pServer, QObject *parent = nullptr);
 
-    // 1 when AppUserList has a row with the name and the MD5 of the password, else 0.
+    // 1 when AppUserList has a row with the name and the MD5 of the password
+    // that may open a control session, else 0. On the room unit a visitor's
+    // account may not (OpensControlSession); the other roles admit any row.
     int Login(const QString &strUser, const QString &strPassword);
     // True when deviceinventory lists the address.
     bool ChkLoginOfApiClient(const QString &strAddress);
@@ -83,6 +87,7 @@ private:
     // connection was lost. The query is left positioned before its first row.
     bool Run(QSqlQuery &oQuery, const QString &strStatement, const QVariantList &lstValues);
     bool LostConnection(const QSqlQuery &oQuery) const;
+    bool OpensControlSession(int nId, const QString &strStoredName, bool bInGroup) const;
     QString ErrorText(const QSqlQuery &oQuery) const;
 
     qint64 mnLastOpenAttempt = 0;

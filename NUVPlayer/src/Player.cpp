@@ -448,12 +448,48 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
         return;
     }
 
+    // While the room code is in force the reply carries it only to a client
+    // that sent it; anyone else gets a value that cannot match, so the client
+    // asks its user for the code. The code is drawn once per record, when it
+    // is first needed.
+    const bool bCodeInForce = QFileInfo::exists(CUnitConfig::configFile(QStringLiteral("roomcode.txt")));
+    QString strCurrentCode;
+    bool bCodeDrawn = false;
+    const auto codeMatches = [&]() {
+        if (!bCodeInForce)
+            return true;
+        if (!bCodeDrawn) {
+            strCurrentCode = mcCRandomCode->RandomCode(1);
+            bCodeDrawn = true;
+        }
+        return oRecord.mcStrRoomCode.trimmed() == strCurrentCode;
+    };
+    const auto finalReply = [&](const QString &strResult, int nRegistration, const QString &strGroup) {
+        const QString strRoomCode = !bCodeInForce ? QString()
+            : codeMatches()                       ? strCurrentCode
+                                                  : roomCodeMismatch(oRecord.mcStrRoomCode);
+        writeReply(pSocket, registerReply(strResult, strPwdField, strRoomCode, QString::number(nRegistration),
+                                          strCards, strGroup));
+    };
+
+    const bool bVisitor = !bAccountMode && strPassword == CRandromCode::visitorPassword() && !strUser.isEmpty();
+    // A new visitor account is bounded per address and in all; a refused one
+    // is answered like a refused visitor and leaves no row behind, not even
+    // its room login.
+    if (bVisitor && codeMatches() && !mcCRandomCode->AdmitNewVisitor(strUser, strAddress)) {
+        finalReply(QLatin1String(RegisterResult::Refused), 0, QString());
+        return;
+    }
+
     if (!mcCRandomCode->IsUserAlreadyLoggedIn(strUser.trimmed(), strAddress, 0)) {
         writeReply(pSocket, registerReply(QLatin1String(RegisterResult::NameInUse), strPwdField, QString(),
                                           QStringLiteral("2"), strCards, strModeFlag));
         return;
     }
 
+    // A client without the room code in force gets the same answer, but no
+    // account and no XMPP registration: it could log in to the room directly.
+    const bool bCreate = codeMatches();
     QString strResult = QLatin1String(RegisterResult::Accepted);
     int nRegistration = 0;
     QString strGroup;
@@ -462,26 +498,14 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
         // Directory mode: every domain in order, then the unit database.
         const int nGroup = (iPresentationMode == 2)
             ? mcCRandomCode->CreateUserProfileDirectory(strUser, strPassword, strUnitAddress, strDomainName,
-                                                        iAD_OU_Grp, strStaffProfile, strParticipantProfile)
-            : mcCRandomCode->CreateUserProfile(strUser, strPassword, strUnitAddress);
+                                                        iAD_OU_Grp, strStaffProfile, strParticipantProfile, bCreate)
+            : mcCRandomCode->CreateUserProfile(strUser, strPassword, strUnitAddress, bCreate);
         strGroup = QString::number(nGroup);
         nRegistration = 1;
-    } else if (strPassword == CRandromCode::visitorPassword() && !strUser.isEmpty()) {
-        nRegistration = mcCRandomCode->CreateUser(strUser, strPassword, strUnitAddress);
+    } else if (bVisitor) {
+        nRegistration = mcCRandomCode->CreateUser(strUser, strPassword, strUnitAddress, bCreate);
     } else {
         strResult = QLatin1String(RegisterResult::Refused);
     }
-
-    // While the room code is in force the reply carries it only to a client
-    // that sent it; anyone else gets a value that cannot match, so the client
-    // asks its user for the code.
-    QString strRoomCode;
-    if (QFileInfo::exists(CUnitConfig::configFile(QStringLiteral("roomcode.txt")))) {
-        const QString strCode = mcCRandomCode->RandomCode(1);
-        strRoomCode = (oRecord.mcStrRoomCode.trimmed() == strCode) ? strCode
-                                                                  : roomCodeMismatch(oRecord.mcStrRoomCode);
-    }
-
-    writeReply(pSocket, registerReply(strResult, strPwdField, strRoomCode, QString::number(nRegistration), strCards,
-                                      strGroup));
+    finalReply(strResult, nRegistration, strGroup);
 }

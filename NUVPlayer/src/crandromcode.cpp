@@ -17,11 +17,19 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 const int snCodeTimerMs = 60000;
 const int snDisplayScriptTimeoutMs = 30000;
 const int snDefaultRefreshMinutes = 30;
+// New visitor accounts: how many one address may make in a minute, and how
+// many the unit keeps in all (unit.ini [admission]).
+const int snDefaultNewVisitorsPerMinute = 5;
+const int snDefaultVisitorCap = 1000;
+const qint64 snAdmissionWindowMs = 60000;
 
 // Whole file up to its first NUL, UTF-8.
 bool readFileText(const QString &strPath, QString &strText)
@@ -332,7 +340,7 @@ bool CRandromCode::IsUserAlreadyLoggedIn(QString strUName, QString location, int
     return true;
 }
 
-int CRandromCode::CreateUser(QString strnickName, QString strPassword, QString strIPAdd)
+int CRandromCode::CreateUser(QString strnickName, QString strPassword, QString strIPAdd, bool bCreate)
 {
     // The XMPP account goes to the unit's own server, never to an address
     // that the record named.
@@ -346,29 +354,81 @@ int CRandromCode::CreateUser(QString strnickName, QString strPassword, QString s
     if (countOf(mdbSqlite,
                 QStringLiteral("SELECT COUNT(AppUserID) FROM AppUserList WHERE AppLoginName = ? AND Password = md5(?)"),
                 {strnickName, strPassword}) > 0) {
-        writeLog(QStringLiteral("coming to register"));
-        registerXmppAccount(strnickName, strPassword);
+        if (bCreate) {
+            writeLog(QStringLiteral("coming to register"));
+            registerXmppAccount(strnickName, strPassword);
+        }
         return 2;
     }
+    if (!bCreate)
+        return 1;
     // A name that an account already holds with another password keeps its
-    // row alone: the visitor gets no second row of that name.
-    const qint64 nSameName = countOf(mdbSqlite,
-                                     QStringLiteral("SELECT COUNT(AppUserID) FROM AppUserList WHERE AppLoginName = ?"),
-                                     {strnickName});
-    if (nSameName > 0) {
+    // row and its XMPP account alone: the visitor gets neither.
+    if (countOf(mdbSqlite, QStringLiteral("SELECT COUNT(AppUserID) FROM AppUserList WHERE AppLoginName = ?"),
+                {strnickName}) > 0) {
         writeLog(QStringLiteral("visitor name held by another account, no account made"));
-    } else {
-        execBound(mdbSqlite,
-                  QStringLiteral("INSERT INTO AppUserList (AppLoginName, Password, Active, ModifyDate) "
-                                 "VALUES (?, md5(?), 'Y', now())"),
-                  {strnickName, strPassword});
+        return 1;
     }
+    execBound(mdbSqlite,
+              QStringLiteral("INSERT INTO AppUserList (AppLoginName, Password, Active, ModifyDate) "
+                             "VALUES (?, md5(?), 'Y', now())"),
+              {strnickName, strPassword});
     writeLog(QStringLiteral("coming to register"));
     registerXmppAccount(strnickName, strPassword);
     return 1;
 }
 
-int CRandromCode::CreateUserProfile(QString strnickName, QString strPassword, QString strIPAdd)
+bool CRandromCode::AdmitNewVisitor(const QString &strnickName, const QString &strAddress)
+{
+    // Only a name that no account holds makes anything new.
+    openDatabase();
+    if (isReservedAccountName(strnickName)
+        || countOf(mdbSqlite, QStringLiteral("SELECT COUNT(AppUserID) FROM AppUserList WHERE AppLoginName = ?"),
+                   {strnickName}) > 0)
+        return true;
+
+    const int nCap = CUnitConfig::intValue(QStringLiteral("admission/max_visitor_accounts"), snDefaultVisitorCap);
+    // The display program's visitors: past the fixed accounts and in no group.
+    const qint64 nVisitors = countOf(mdbSqlite,
+                                     QStringLiteral("SELECT COUNT(*) FROM AppUserList u WHERE u.AppUserID > 3 AND "
+                                                    "NOT EXISTS (SELECT 1 FROM AppUserGroups g "
+                                                    "WHERE g.AppuserID = u.AppUserID)"),
+                                     {});
+    // Without the database the count is unknown; the address rate still holds.
+    if (nVisitors >= nCap) {
+        refuseVisitor(strnickName, strAddress, QStringLiteral("%1 visitor accounts, the limit").arg(nVisitors));
+        return false;
+    }
+
+    const int nPerMinute = CUnitConfig::intValue(QStringLiteral("admission/new_visitors_per_minute"),
+                                                 snDefaultNewVisitorsPerMinute);
+    const qint64 nNow = mcClock.elapsed();
+    const auto isOld = [nNow](qint64 nWhen) { return nNow - nWhen >= snAdmissionWindowMs; };
+    // Addresses whose minute is over are forgotten, so the table stays small.
+    for (auto it = mMapNewVisitorTimes.begin(); it != mMapNewVisitorTimes.end();) {
+        it->erase(std::remove_if(it->begin(), it->end(), isOld), it->end());
+        it = it->isEmpty() ? mMapNewVisitorTimes.erase(it) : std::next(it);
+    }
+    QVector<qint64> &vTimes = mMapNewVisitorTimes[strAddress];
+    if (vTimes.size() >= nPerMinute) {
+        refuseVisitor(strnickName, strAddress,
+                      QStringLiteral("%1 new visitors from this address within a minute").arg(vTimes.size()));
+        if (vTimes.isEmpty())
+            mMapNewVisitorTimes.remove(strAddress);
+        return false;
+    }
+    vTimes.append(nNow);
+    return true;
+}
+
+void CRandromCode::refuseVisitor(const QString &strnickName, const QString &strAddress, const QString &strWhy)
+{
+    const QString strLine = QStringLiteral("new visitor \"%1\" from %2 refused: %3").arg(strnickName, strAddress, strWhy);
+    qWarning("NUVPlayer: %s", qPrintable(strLine));
+    writeLog(strLine);
+}
+
+int CRandromCode::CreateUserProfile(QString strnickName, QString strPassword, QString strIPAdd, bool bCreate)
 {
     Q_UNUSED(strIPAdd);
     openDatabase();
@@ -382,7 +442,8 @@ int CRandromCode::CreateUserProfile(QString strnickName, QString strPassword, QS
     if (!oQuery.exec() || !oQuery.next())
         return 0;
     const int nGroup = oQuery.value(0).toInt();
-    registerXmppAccount(strnickName, visitorPassword());
+    if (bCreate)
+        registerXmppAccount(strnickName, visitorPassword());
     return nGroup;
 }
 

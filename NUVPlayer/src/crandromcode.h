@@ -2,10 +2,12 @@
 #define CRANDROMCODE_H
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVector>
 
 class CRoomScreens;
 class QTimer;
@@ -54,12 +56,20 @@ public:
     bool deleteExisitngUser(int iChec);
     bool InsertUserLoggedIn(QString strUname, QString location, int isSuccess);
     bool IsUserAlreadyLoggedIn(QString strUName, QString location, int isSuccess);
-    int CreateUser(QString strnickName, QString strPassword, QString strIPAdd);
-    int CreateUserProfile(QString strnickName, QString strPassword, QString strIPAdd);
+    // With bCreate false (the room code in force and not matched) these look
+    // accounts up and answer as they would, but enter and register nothing.
+    int CreateUser(QString strnickName, QString strPassword, QString strIPAdd, bool bCreate = true);
+    int CreateUserProfile(QString strnickName, QString strPassword, QString strIPAdd, bool bCreate = true);
+    // Whether a visitor with this name may be admitted from this address: a
+    // name no account holds makes a new visitor account, and those are
+    // bounded per address ([admission] new_visitors_per_minute, default 5)
+    // and in all ([admission] max_visitor_accounts, default 1000). A refusal
+    // is logged; an admission counts against the address's minute.
+    bool AdmitNewVisitor(const QString &strnickName, const QString &strAddress);
     // Directory server accounts: -1 when the directory did not accept the
     // user in that domain, else the user's group.
     int CreateUserProfileAD(QString strnickName, QString strPassword, QString strIPAdd, QString strDomainName,
-                            int iOU_Grp, QString strStaffP, QString strParticipantp);
+                            int iOU_Grp, QString strStaffP, QString strParticipantp, bool bCreate = true);
     int getProfile(QString strVales, QString strParticipantp, QString strStaffP);
     int CreateUserAD(QString strnickName, QString strPassword, QString strIPAdd);
     // The directory mode of the register handshake: every domain of the ","
@@ -67,7 +77,7 @@ public:
     // or 9), or 0 when neither accepts the user.
     int CreateUserProfileDirectory(QString strnickName, QString strPassword, QString strIPAdd,
                                    QString strDomainList, int iOU_Grp, QString strStaffP,
-                                   QString strParticipantp);
+                                   QString strParticipantp, bool bCreate = true);
 
     // Settings the accounts use.
     static QString visitorPassword();
@@ -89,6 +99,7 @@ private:
     void ShowCode(int mode);
     bool openDatabase();
     void registerXmppAccount(const QString &strUser, const QString &strPassword);
+    void refuseVisitor(const QString &strnickName, const QString &strAddress, const QString &strWhy);
     void runDisplayScript();
     qint64 codeAgeMs() const { return mcClock.elapsed() - mnCodeBornMs; }
 
@@ -112,6 +123,9 @@ private:
     int iDeskRefreshTime = 30;
     CRoomScreens *mpScreens = nullptr;
     QTimer *mpCodeTimer = nullptr;
+    // Per client address, when (mcClock) its new visitor accounts of the
+    // last minute were admitted.
+    QHash<QString, QVector<qint64>> mMapNewVisitorTimes;
 };
 
 #endif

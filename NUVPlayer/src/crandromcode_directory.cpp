@@ -9,7 +9,7 @@
 
 int CRandromCode::CreateUserProfileAD(QString strnickName, QString strPassword, QString strIPAdd,
                                       QString strDomainName, int iOU_Grp, QString strStaffP,
-                                      QString strParticipantp)
+                                      QString strParticipantp, bool bCreate)
 {
     CDirectoryAccounts oDirectory(CDirectoryAccounts::unitSettings(),
                                   [this](const QString &strText) { writeLog(strText); });
@@ -17,7 +17,7 @@ int CRandromCode::CreateUserProfileAD(QString strnickName, QString strPassword, 
         = oDirectory.lookupProfile(strnickName, strPassword, strDomainName, iOU_Grp, strStaffP, strParticipantp);
     // The directory password is never stored: the XMPP account gets the
     // visitor password, as every account the unit registers.
-    if (nProfile != CDirectoryAccounts::ProfileNone)
+    if (bCreate && nProfile != CDirectoryAccounts::ProfileNone)
         CreateUserAD(strnickName, visitorPassword(), strIPAdd);
     return nProfile;
 }
@@ -44,16 +44,16 @@ int CRandromCode::CreateUserAD(QString strnickName, QString strPassword, QString
 
 int CRandromCode::CreateUserProfileDirectory(QString strnickName, QString strPassword, QString strIPAdd,
                                              QString strDomainList, int iOU_Grp, QString strStaffP,
-                                             QString strParticipantp)
+                                             QString strParticipantp, bool bCreate)
 {
     // Empty pieces are asked too, and pieces are not trimmed: a blank after
     // a comma is part of the next domain's name.
     const QStringList lstDomains = strDomainList.split(QLatin1Char(','), Qt::KeepEmptyParts);
     for (const QString &strDomain : lstDomains) {
         const int nProfile = CreateUserProfileAD(strnickName, strPassword, strIPAdd, strDomain, iOU_Grp,
-                                                 strStaffP, strParticipantp);
+                                                 strStaffP, strParticipantp, bCreate);
         if (nProfile != CDirectoryAccounts::ProfileNone)
             return nProfile;
     }
-    return CreateUserProfile(strnickName, strPassword, strIPAdd);
+    return CreateUserProfile(strnickName, strPassword, strIPAdd, bCreate);
 }

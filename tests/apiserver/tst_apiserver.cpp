@@ -157,20 +157,36 @@ bool TestApiServer::seed(TestEnv &env)
     if (!oDb.isOpen())
         return false;
     QSqlQuery oQuery(oDb);
-    const QList<QPair<QString, QString>> lstUsers = {
-        {QStringLiteral("alice"), QStringLiteral("secret")},
-        {QStringLiteral("bob"), QStringLiteral("bobpw")},
-        {QStringLiteral("o'brien\\x"), QStringLiteral("p\"w;'--")},
-        {QStringLiteral("nopw"), QStringLiteral("")},
-        {QStringLiteral("tessalomaster"), QStringLiteral("masterpw")},
-        {QStringLiteral("tessaloadmin"), QStringLiteral("adminpw")}};
-    for (const auto &oUser : lstUsers) {
-        oQuery.prepare(QStringLiteral("INSERT INTO AppUserList (AppLoginName, Password) VALUES (?, MD5(?))"));
-        oQuery.addBindValue(oUser.first);
-        oQuery.addBindValue(oUser.second);
+    // Name, password, group (0: none) and AppUserID (0: the next one). On the
+    // room unit an account opens a control session when it is one of the
+    // fixed accounts (1 to 3), has a group, or carries exactly one of the
+    // unit's own names; any other row is a visitor's.
+    struct User { const char *pszName; const char *pszPassword; int nGroup; int nId; };
+    const User aUsers[] = {{"alice", "secret", 4, 0},
+                           {"bob", "bobpw", 4, 0},
+                           {"o'brien\\x", "p\"w;'--", 4, 0},
+                           {"nopw", "", 9, 0},
+                           {"tessalomaster", "masterpw", 0, 0},
+                           {"tessaloadmin", "adminpw", 0, 0},
+                           {"su", "supw", 0, 1},
+                           {"drifter", "visitorpw", 0, 0},
+                           {"TessaloMaster", "visitorpw", 0, 0}};
+    for (const User &oUser : aUsers) {
+        oQuery.prepare(QStringLiteral("INSERT INTO AppUserList (AppUserID, AppLoginName, Password) VALUES (?, ?, MD5(?))"));
+        oQuery.addBindValue(oUser.nId ? QVariant(oUser.nId) : QVariant(QVariant::Int));
+        oQuery.addBindValue(QString::fromUtf8(oUser.pszName));
+        oQuery.addBindValue(QString::fromUtf8(oUser.pszPassword));
         if (!oQuery.exec()) {
             qWarning() << oQuery.lastError().text();
             return false;
+        }
+        if (oUser.nGroup) {
+            const QVariant vId = oQuery.lastInsertId();
+            oQuery.prepare(QStringLiteral("INSERT INTO AppUserGroups (AppuserID, AppGroupID) VALUES (?, ?)"));
+            oQuery.addBindValue(vId);
+            oQuery.addBindValue(oUser.nGroup);
+            if (!oQuery.exec())
+                return false;
         }
     }
     for (const char *pszIp : {"127.0.0.2", "127.0.0.3"}) {
@@ -249,6 +265,12 @@ void TestApiServer::replies_data()
         << QByteArray("Login\r\n" + kLoginOk + kLoginFail + "Error12\r\nError12\r\n");
     QTest::newRow("master login is silent") << strRemote << L{rec("tessalomaster", "masterpw", "Login")}
                                             << QByteArray("Login\r\n");
+    QTest::newRow("fixed account") << strRemote << L{rec("su", "supw", "Login")} << QByteArray("Login\r\n" + kLoginOk);
+    QTest::newRow("account in no group is a visitor's")
+        << strRemote << L{rec("drifter", "visitorpw", "Login"), rec("drifter", "", "PowerOff")}
+        << QByteArray("Login\r\n" + kLoginFail + "Error12\r\n");
+    QTest::newRow("master name through another spelling's row")
+        << strRemote << L{rec("tessalomaster", "visitorpw", "Login")} << QByteArray("Login\r\n" + kLoginFail);
     QTest::newRow("master wrong password") << strRemote << L{rec("tessalomaster", "x", "Login")}
                                            << QByteArray("Login\r\n" + kLoginFail);
     QTest::newRow("ApiClient from its own listed address")

@@ -87,6 +87,11 @@ void TestApiLinkServer::initTestCase()
             oQuery.addBindValue(QLatin1String(pszUser));
             oQuery.addBindValue(QStringLiteral("secret"));
             QVERIFY2(oQuery.exec(), qPrintable(oQuery.lastError().text()));
+            // Staff: an account in no group is a visitor's and opens no session.
+            const QVariant vId = oQuery.lastInsertId();
+            oQuery.prepare(QStringLiteral("INSERT INTO AppUserGroups (AppuserID, AppGroupID) VALUES (?, 4)"));
+            oQuery.addBindValue(vId);
+            QVERIFY2(oQuery.exec(), qPrintable(oQuery.lastError().text()));
         }
     }
     QVERIFY2(!TestEnv::waitForPort(CNuvApiClient::knPort, 200), "something already listens on 9982");

@@ -116,16 +116,10 @@ private:
         }
     }
 
-    QString ejabberdctl(const QStringList &lstArgs)
+
+    QStringList registeredXmppUsers()
     {
-        const QString strEj = TestEnv::varDir() + QStringLiteral("/services/ejabberd");
-        QProcess oCtl;
-        oCtl.start(QStringLiteral("ejabberdctl"),
-                   QStringList({QStringLiteral("--config-dir"), strEj + QStringLiteral("/etc"), QStringLiteral("--logs"),
-                                strEj + QStringLiteral("/log"), QStringLiteral("--spool"), strEj + QStringLiteral("/db")})
-                       + lstArgs);
-        oCtl.waitForFinished(30000);
-        return QString::fromUtf8(oCtl.readAllStandardOutput());
+        return TestEnv::ejabberdctl({QStringLiteral("registered_users"), QStringLiteral("127.0.0.1")}).split(QLatin1Char('\n'));
     }
 
     bool xmppLogin(const QString &strUser, const QString &strPassword)
@@ -272,11 +266,11 @@ private slots:
         QTest::newRow("code in force, right code") << "~rc1" << strVisitor << "=" << "15" << 0 << true
                                                    << reply("1", strA, "%C", "1", "") << 1 << 1;
         QTest::newRow("code in force, wrong code") << "~rc2" << strVisitor << "1111" << "15" << 0 << true
-                                                   << reply("1", strA, "0000", "1", "") << 1 << 1;
+                                                   << reply("1", strA, "0000", "1", "") << 1 << 0;
         QTest::newRow("code in force, no code") << "~rc3" << strVisitor << "" << "15" << 0 << true
-                                                << reply("1", strA, "0000", "1", "") << 1 << 1;
+                                                << reply("1", strA, "0000", "1", "") << 1 << 0;
         QTest::newRow("code in force, zeros typed") << "~rc4" << strVisitor << "0000" << "15" << 0 << true
-                                                    << reply("1", strA, "00000", "1", "") << 1 << 1;
+                                                    << reply("1", strA, "00000", "1", "") << 1 << 0;
         QTest::newRow("code in force, refused visitor") << "~rc5" << "nope" << "=" << "15" << 0 << true
                                                         << reply("0", strA, "%C", "0", "") << 1 << 0;
         QTest::newRow("database mode, staff") << "~staff" << "staffpw" << "" << "15" << 1 << false
@@ -391,10 +385,7 @@ private slots:
         QVERIFY(!oQuery.next());
 
         // The XMPP account exists on the unit's server with the visitor password.
-        QTRY_VERIFY_WITH_TIMEOUT(ejabberdctl({QStringLiteral("registered_users"), QStringLiteral("127.0.0.1")})
-                                     .split(QLatin1Char('\n'))
-                                     .contains(strName),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(registeredXmppUsers().contains(strName), 15000);
         QVERIFY(xmppLogin(strName, QLatin1String(scVisitorPassword)));
         QVERIFY(!xmppLogin(strName, QStringLiteral("not-it")));
     }
@@ -403,12 +394,146 @@ private slots:
     {
         const QString strName = user(QStringLiteral("holder"));
         addAccount(strName, QStringLiteral("ownpw"), 4);
+        const int nBaseline = openSockets(mpPlayer->processId());
         setRoomCode(false);
         QCOMPARE(registerFrom(record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"))),
                  reply("1", QStringLiteral("127.0.0.1"), "", "1", ""));
         setRoomCode(true);
         mlstXmppUsers << strName;
         QCOMPARE(accountRows(strName), 1);
+        // The name stays the account's: no XMPP registration for the visitor.
+        QVERIFY(socketsSettle(nBaseline));
+        QVERIFY(!registeredXmppUsers().contains(strName));
+    }
+
+    // While the room code is in force, a client whose code does not match
+    // gets the same answer as before but no account: no AppUserList row and
+    // no XMPP account it could log in to the room with.
+    void roomCodeGuardsAccounts_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<int>("accounts");
+        const QString strA = QStringLiteral("127.0.0.1");
+        QTest::newRow("visitor, wrong code") << 0 << QString::fromLatin1(scVisitorPassword) << "1111"
+                                             << reply("1", strA, "0000", "1", "") << 0;
+        QTest::newRow("visitor, no code") << 0 << QString::fromLatin1(scVisitorPassword) << ""
+                                          << reply("1", strA, "0000", "1", "") << 0;
+        QTest::newRow("database account, wrong code") << 1 << "partpw" << "1111"
+                                                      << reply("1", strA, "0000", "1", "9") << 1;
+        QTest::newRow("visitor, right code") << 0 << QString::fromLatin1(scVisitorPassword) << "="
+                                             << reply("1", strA, "%C", "1", "") << 1;
+    }
+
+    void roomCodeGuardsAccounts()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, password);
+        QFETCH(QString, code);
+        QFETCH(QByteArray, expected);
+        QFETCH(int, accounts);
+        const QString strName =
+            user(QStringLiteral("guard") + QString::fromLatin1(QTest::currentDataTag()).remove(QRegularExpression(QStringLiteral("\\W"))));
+        if (mode == 1)
+            addAccount(strName, password, 9);
+        mlstXmppUsers << strName;
+        const int nBaseline = openSockets(mpPlayer->processId());
+        setMode(mode);
+        if (code == QLatin1String("="))
+            code = mstrCode;
+        expected.replace("%C", mstrCode.toLatin1());
+        QCOMPARE(registerFrom(record(strName, password, code, QStringLiteral("15"))), expected);
+        setMode(0);
+        QCOMPARE(accountRows(strName), accounts);
+        QVERIFY(socketsSettle(nBaseline));
+        const bool bRegistered = QTest::currentDataTag() == QLatin1String("visitor, right code");
+        QCOMPARE(registeredXmppUsers().contains(strName), bRegistered);
+    }
+
+    // New visitor accounts are bounded in all and per address; past a bound
+    // the answer is a refused visitor's and nothing is made, while returning
+    // visitors are still admitted.
+    void admissionBounds_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("capAbove");   // the cap: this many above the visitor accounts there are
+        QTest::addColumn<int>("perMinute");
+        QTest::addColumn<int>("names");
+        QTest::addColumn<int>("admitted");
+        QTest::addColumn<bool>("otherAddressAdmitted");
+        QTest::newRow("total cap") << "127.0.0.3" << 10 << 100000 << 200 << 10 << false;
+        QTest::newRow("per-address rate") << "127.0.0.4" << 100000 << 3 << 8 << 3 << true;
+    }
+
+    void admissionBounds()
+    {
+        QFETCH(QString, address);
+        QFETCH(int, capAbove);
+        QFETCH(int, perMinute);
+        QFETCH(int, names);
+        QFETCH(int, admitted);
+        QFETCH(bool, otherAddressAdmitted);
+        const QString strVisitors = QStringLiteral("SELECT COUNT(*) FROM AppUserList u WHERE u.AppUserID > 3 AND NOT "
+                                                   "EXISTS (SELECT 1 FROM AppUserGroups g WHERE g.AppuserID = u.AppUserID)");
+        const int nBefore = rowCount(strVisitors, {});
+        QVERIFY(nBefore >= 0);
+        const QString strTag = QStringLiteral("b%1x").arg(perMinute);
+        const QString strReturning = user(strTag + QStringLiteral("back"));
+        mlstXmppUsers << strReturning;
+        setRoomCode(false);
+        // Made from another address, so that it counts in no minute of this one.
+        QVERIFY(registerFrom(record(strReturning, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15")),
+                             QStringLiteral("127.0.0.6"))
+                    .startsWith("<Register><UN>1</UN>"));
+        const int nBaseline = openSockets(mpPlayer->processId());
+        mcEnv.setIniValue(QStringLiteral("admission/max_visitor_accounts"), QString::number(nBefore + 1 + capAbove));
+        mcEnv.setIniValue(QStringLiteral("admission/new_visitors_per_minute"), QString::number(perMinute));
+
+        const QByteArray baRefused = reply("0", address, "", "0", "");
+        int nAdmitted = 0;
+        QStringList lstNames;
+        for (int n = 0; n < names; ++n) {
+            const QString strName = user(strTag + QString::number(n));
+            lstNames << strName;
+            const QByteArray baReply =
+                registerFrom(record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15")), address);
+            if (baReply == reply("1", address, "", "1", "")) {
+                ++nAdmitted;
+                mlstXmppUsers << strName;
+            } else {
+                QCOMPARE(baReply, baRefused);
+                QCOMPARE(loggedInRows(strName), 0);
+            }
+        }
+        QCOMPARE(nAdmitted, admitted);
+        QCOMPARE(rowCount(QStringLiteral("SELECT COUNT(*) FROM AppUserList WHERE AppLoginName LIKE ?"),
+                          {user(strTag) + QLatin1Char('%')}),
+                 admitted + 1);
+
+        // A returning visitor needs no new account.
+        QCOMPARE(registerFrom(record(strReturning, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15")),
+                              address),
+                 reply("1", address, "", "2", ""));
+        const QString strOther = user(strTag + QStringLiteral("other"));
+        const QByteArray baOther =
+            registerFrom(record(strOther, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15")),
+                         QStringLiteral("127.0.0.5"));
+        mlstXmppUsers << strOther;
+        QCOMPARE(baOther, otherAddressAdmitted ? reply("1", QStringLiteral("127.0.0.5"), "", "1", "")
+                                               : reply("0", QStringLiteral("127.0.0.5"), "", "0", ""));
+
+        mcEnv.setIniValue(QStringLiteral("admission/max_visitor_accounts"), QStringLiteral("100000"));
+        mcEnv.setIniValue(QStringLiteral("admission/new_visitors_per_minute"), QStringLiteral("100000"));
+        setRoomCode(true);
+        // XMPP accounts only for the admitted names.
+        QVERIFY(socketsSettle(nBaseline));
+        const QStringList lstRegistered = registeredXmppUsers();
+        int nRegistered = 0;
+        for (const QString &strName : qAsConst(lstNames))
+            nRegistered += lstRegistered.contains(strName) ? 1 : 0;
+        QCOMPARE(nRegistered, admitted);
     }
 
     void nameInUseFromAnotherAddress_data()
@@ -489,8 +614,7 @@ private slots:
         QVERIFY2(socketsSettle(nBaseline), qPrintable(QStringLiteral("%1 sockets open, %2 before")
                                                           .arg(openSockets(mpPlayer->processId()))
                                                           .arg(nBaseline)));
-        const QStringList lstRegistered =
-            ejabberdctl({QStringLiteral("registered_users"), QStringLiteral("127.0.0.1")}).split(QLatin1Char('\n'));
+        const QStringList lstRegistered = registeredXmppUsers();
         for (const QString &strName : qAsConst(lstNames))
             QVERIFY2(lstRegistered.contains(strName), qPrintable(strName));
     }
@@ -522,9 +646,7 @@ private slots:
         setRoomCode(true);
         mcEnv.setIniValue(QStringLiteral("xmpp/port"), strPort);
         QVERIFY(socketsSettle(nBaseline));
-        QVERIFY(!ejabberdctl({QStringLiteral("registered_users"), QStringLiteral("127.0.0.1")})
-                     .split(QLatin1Char('\n'))
-                     .contains(strName));
+        QVERIFY(!registeredXmppUsers().contains(strName));
     }
 
     // Last: once the capture card count exists the settings are no longer read.

@@ -33,8 +33,12 @@ TestEnv::TestEnv()
     // A client that logs in starts the file relay on the fixed port 9954;
     // unless a test asks for the real relay, a stand-in that ends at once
     // keeps tests that run side by side from meeting each other's relay.
-    if (servicesUp())
+    if (servicesUp()) {
         setIniValue(QStringLiteral("programs/Stream"), writeScript(QStringLiteral("bin/Stream"), "exit 0\n"));
+        // Tests admit many new visitors from one address within a minute; the
+        // tests of the limit itself set it again.
+        setIniValue(QStringLiteral("admission/new_visitors_per_minute"), QStringLiteral("100000"));
+    }
 }
 
 TestEnv::~TestEnv()
@@ -382,6 +386,18 @@ QByteArray TestEnv::exchange(quint16 nPort, const QByteArray &baData, int nTimeo
         baReply += oSocket.readAll();
     }
     return baReply;
+}
+
+QString TestEnv::ejabberdctl(const QStringList &lstArgs)
+{
+    const QString strEj = varDir() + QStringLiteral("/services/ejabberd");
+    QProcess oCtl;
+    oCtl.start(QStringLiteral("ejabberdctl"),
+               QStringList({QStringLiteral("--config-dir"), strEj + QStringLiteral("/etc"), QStringLiteral("--logs"),
+                            strEj + QStringLiteral("/log"), QStringLiteral("--spool"), strEj + QStringLiteral("/db")})
+                   + lstArgs);
+    oCtl.waitForFinished(30000);
+    return QString::fromUtf8(oCtl.readAllStandardOutput());
 }
 
 QString TestEnv::writeScript(const QString &strRelative, const QByteArray &baBody)

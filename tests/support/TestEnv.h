@@ -72,6 +72,10 @@ public:
                                int nTimeoutMs = 3000, int nQuietMs = 300,
                                const QString &strHost = QStringLiteral("127.0.0.1"));
 
+    // Runs ejabberdctl on the XMPP server of scripts/services.sh (bounded
+    // wait); returns what it printed.
+    static QString ejabberdctl(const QStringList &lstArgs);
+
     // Writes an executable shell script (for stand-ins of outside programs that
     // record their arguments).
     QString writeScript(const QString &strRelative, const QByteArray &baBody);

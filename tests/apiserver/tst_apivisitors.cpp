@@ -1,0 +1,192 @@
+// Who may open the control server: the real NUVPlayer (register handshake on
+// 9984) and NUVApiServer (9982) over one scratch unit database, the real
+// ejabberd, and a room-control peer on the network (bound to 127.0.0.2). A
+// visitor's account, made by the display program with the visitor password
+// every client knows, must not log in; the unit's fixed accounts, its own
+// account names and staff accounts still do. "shutdown" is a stand-in that
+// records its runs.
+#include "TestEnv.h"
+#include "apipeer.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <memory>
+
+using namespace apitest;
+
+namespace {
+
+const char *const kVisitorPassword = "visitor-pw-of-this-unit";
+const QByteArray kLoginOk = "Login Successful.\nNow Please send a command:\r\n";
+const QByteArray kLoginFail = "Error13\nLogin Fail.\nPlease Login Again:\r\n";
+
+QByteArray login(const QString &strUN, const QString &strPwd)
+{
+    return CCommandParser::CreateRecord(strUN, strPwd, QStringLiteral("Login")).toLatin1();
+}
+
+} // namespace
+
+class TestApiVisitors : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void visitorAccountsOpenNoSession_data();
+    void visitorAccountsOpenNoSession();
+    void unitAccountsStillLogIn_data();
+    void unitAccountsStillLogIn();
+
+private:
+    bool addAccount(const QString &strName, const QString &strPassword, int nGroup, int nId = 0);
+    QByteArray registerVisitor(const QString &strName);
+    bool shutdownRan() const { return QFile::exists(mstrRecord); }
+
+    std::unique_ptr<TestEnv> mpEnv;
+    QString mstrRecord;
+    QString mstrPrefix;
+    QStringList mlstXmppUsers;
+};
+
+bool TestApiVisitors::addAccount(const QString &strName, const QString &strPassword, int nGroup, int nId)
+{
+    QSqlQuery oQuery(mpEnv->database());
+    oQuery.prepare(QStringLiteral("INSERT INTO AppUserList (AppUserID, AppLoginName, Password) VALUES (?, ?, MD5(?))"));
+    oQuery.addBindValue(nId ? QVariant(nId) : QVariant(QVariant::Int));
+    oQuery.addBindValue(strName);
+    oQuery.addBindValue(strPassword);
+    if (!oQuery.exec()) {
+        qWarning() << oQuery.lastError().text();
+        return false;
+    }
+    if (!nGroup)
+        return true;
+    const QVariant vId = oQuery.lastInsertId();
+    oQuery.prepare(QStringLiteral("INSERT INTO AppUserGroups (AppuserID, AppGroupID) VALUES (?, ?)"));
+    oQuery.addBindValue(vId);
+    oQuery.addBindValue(nGroup);
+    return oQuery.exec();
+}
+
+QByteArray TestApiVisitors::registerVisitor(const QString &strName)
+{
+    mlstXmppUsers << strName;
+    const QByteArray baRecord = "<Register><UN>" + strName.toUtf8() + "</UN><Pwd>" + kVisitorPassword
+        + "</Pwd><Rcode></Rcode><P1>127.0.0.1</P1><P2>15</P2><P3></P3><P4></P4></Register>";
+    return TestEnv::exchange(9984, baRecord, 5000, 300);
+}
+
+
+void TestApiVisitors::initTestCase()
+{
+    mpEnv = std::make_unique<TestEnv>();
+    QVERIFY2(mpEnv->servicesUp(), "run scripts/services.sh up first");
+    QVERIFY2(!portAnswers(kApiPort), "something already listens on port 9982");
+    QVERIFY(!mpEnv->createScratchDatabase().isEmpty());
+    QVERIFY(!mpEnv->startXvfb().isEmpty());
+    mstrPrefix = QStringLiteral("v%1x%2").arg(QCoreApplication::applicationPid())
+                     .arg(QRandomGenerator::global()->bounded(100000));
+    mpEnv->setIniValue(QStringLiteral("accounts/visitor_password"), QLatin1String(kVisitorPassword));
+    mstrRecord = mpEnv->path(QStringLiteral("shutdown.rec"));
+    mpEnv->setIniValue(QStringLiteral("programs/shutdown"),
+                       mpEnv->writeScript(QStringLiteral("bin/shutdown"),
+                                          "printf '%s\\n' \"$@\" >> '" + mstrRecord.toUtf8() + "'\n"));
+
+    QVERIFY(addAccount(QStringLiteral("su"), QStringLiteral("supw"), 0, 1));
+    QVERIFY(addAccount(mstrPrefix + QStringLiteral("staff"), QStringLiteral("staffpw"), 4));
+    QVERIFY(addAccount(mstrPrefix + QStringLiteral("part"), QStringLiteral("partpw"), 9));
+
+    QProcess *pPlayer = mpEnv->startProgram(QStringLiteral("NUVPlayer"));
+    QVERIFY(pPlayer->state() == QProcess::Running);
+    QVERIFY2(TestEnv::waitForPort(9984, 15000), "NUVPlayer does not listen on 9984");
+    // An empty system root: no interface file, so "IpInfo" answers Ip_Read_Abort.
+    QProcess *pServer = mpEnv->startProgram(QStringLiteral("NUVApiServer"), {},
+                                            {QStringLiteral("TESSALO_SYSROOT=") + mpEnv->path(QStringLiteral("sysroot"))});
+    QVERIFY(pServer->state() == QProcess::Running);
+    QVERIFY2(TestEnv::waitForPort(kApiPort, 15000), "NUVApiServer does not listen on 9982");
+}
+
+void TestApiVisitors::cleanupTestCase()
+{
+    for (const QString &strUser : qAsConst(mlstXmppUsers))
+        TestEnv::ejabberdctl({QStringLiteral("unregister"), strUser, QStringLiteral("127.0.0.1")});
+    mpEnv.reset();
+}
+
+void TestApiVisitors::visitorAccountsOpenNoSession_data()
+{
+    QTest::addColumn<QString>("visitor");   // the name registered on 9984 ("~": this run's prefix)
+    QTest::addColumn<QString>("user");      // the name that logs in on 9982
+    QTest::newRow("fresh visitor") << "~guest" << "~guest";
+    // The table's collation makes the master name match this visitor's row.
+    QTest::newRow("master name by another spelling") << QString::fromUtf8("tessalom\u00e4ster") << "tessalomaster";
+    QTest::newRow("name of the settings program") << "tessalosetting" << "tessalosetting";
+}
+
+void TestApiVisitors::visitorAccountsOpenNoSession()
+{
+    QFETCH(QString, visitor);
+    QFETCH(QString, user);
+    visitor.replace(QLatin1Char('~'), mstrPrefix);
+    user.replace(QLatin1Char('~'), mstrPrefix);
+
+    QVERIFY(registerVisitor(visitor).startsWith("<Register><UN>1</UN>"));
+    // The visitor's row is there and matches what the peer logs in with.
+    QSqlQuery oQuery(mpEnv->database());
+    QVERIFY(oQuery.prepare(QStringLiteral("SELECT COUNT(*) FROM AppUserList WHERE AppLoginName = ? AND Password = MD5(?)")));
+    oQuery.addBindValue(user);
+    oQuery.addBindValue(QLatin1String(kVisitorPassword));
+    QVERIFY(oQuery.exec() && oQuery.next());
+    QVERIFY(oQuery.value(0).toInt() >= 1);
+
+    ApiPeer oPeer(QStringLiteral("127.0.0.2"));
+    QVERIFY(oPeer.connected());
+    QCOMPARE(oPeer.ask(login(user, QLatin1String(kVisitorPassword))), QByteArray("Login\r\n" + kLoginFail));
+    QCOMPARE(oPeer.ask(rec(user, QStringLiteral("PowerOff"))), QByteArray("Error12\r\n"));
+    QCOMPARE(oPeer.ask(rec(user, QStringLiteral("PrsMode"), QStringLiteral("set"), QStringLiteral("1"))),
+             QByteArray("Error12\r\n"));
+    QVERIFY(!shutdownRan());
+}
+
+void TestApiVisitors::unitAccountsStillLogIn_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("fixed account") << "su" << "supw" << kLoginOk;
+    QTest::newRow("master account") << "tessalomaster" << "masterpw" << QByteArray();
+    QTest::newRow("participant account") << "~part" << "partpw" << kLoginOk;
+    QTest::newRow("staff account") << "~staff" << "staffpw" << kLoginOk;
+}
+
+void TestApiVisitors::unitAccountsStillLogIn()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QByteArray, reply);
+    user.replace(QLatin1Char('~'), mstrPrefix);
+    // Made only now: while it exists, the visitor's other spelling above is
+    // a name another account holds and gets no row of its own.
+    if (user == QLatin1String("tessalomaster"))
+        QVERIFY(addAccount(user, password, 0));
+
+    ApiPeer oPeer(QStringLiteral("127.0.0.2"));
+    QVERIFY(oPeer.connected());
+    QCOMPARE(oPeer.ask(login(user, password)), QByteArray("Login\r\n" + reply));
+    // The session is open: a command that needs one is carried out.
+    if (QTest::currentDataTag() == QLatin1String("staff account")) {
+        QCOMPARE(oPeer.ask(rec(user, QStringLiteral("PowerOff"))), QByteArray("PowerOff|1\r\n"));
+        QTRY_VERIFY(shutdownRan());
+    } else {
+        QCOMPARE(oPeer.ask(rec(user, QStringLiteral("IpInfo"))), QByteArray("Ip_Read_Abort\r\n"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestApiVisitors)
+#include "tst_apivisitors.moc"
