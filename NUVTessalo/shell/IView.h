@@ -1,8 +1,10 @@
 #ifndef IVIEW_H
 #define IVIEW_H
 
-// A view whose rows can be highlighted by a hover source (the table
-// delegate holds its window as one).
+// The row highlight of the side panels with tables (media, participants,
+// ...): a hover source may call it with the row under the pointer; the
+// other two values are not used. One interface for every panel, beside the
+// table delegate that holds its panel as one.
 class IView
 {
 public:
