@@ -39,7 +39,7 @@ public:
     void FillMediaLibrary(const QStringList &lstPaths);
     QStringList SelectedMedia();
     Q_INVOKABLE void onMainWindowFileRecived(const QStringList &lstFiles);
-    void setMouseOver(int nRow, int nColumn, int nUnused) override;
+    void setMouseOver(int nRow, int nX, int nY) override;
     void SetSelectionMode(bool bOn) { mbSelectionMode = bOn; }
     bool SelectionMode() const { return mbSelectionMode; }
     QStringList PendingFiles() const { return mlstPendingFiles; }

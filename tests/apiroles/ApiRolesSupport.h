@@ -5,6 +5,7 @@
 // (QTest::qWaitFor), so listeners and servers living in the test process
 // itself keep working while a test waits for bytes.
 
+#include "ControlPeer.h"
 #include "TestEnv.h"
 #include "cparser.h"
 
@@ -20,7 +21,7 @@
 
 namespace apiroles {
 
-const quint16 kApiPort = 9982;
+const quint16 kApiPort = knControlPort;
 
 inline QByteArray rec(const QString &strUN, const QString &strPwd, const QString &strCmd,
                       const QStringList &lstParams = QStringList())
@@ -31,73 +32,6 @@ inline QByteArray rec(const QString &strUN, const QString &strPwd, const QString
     return CCommandParser::CreateRecord(strUN, strPwd, strCmd, lst[0], lst[1], lst[2], lst[3], lst[4], lst[5],
                                         lst[6], lst[7], lst[8], lst[9])
         .toLatin1();
-}
-
-// A record every connection answers at once whatever its session: what
-// arrives before that answer is everything the earlier records produced.
-inline QByteArray probe() { return rec(QStringLiteral("probe"), QString(), QStringLiteral("Ping")); }
-inline QByteArray probeReply() { return QByteArrayLiteral("InvalidCommand|Ping\r\n"); }
-
-class Peer
-{
-public:
-    explicit Peer(const QString &strFrom = QStringLiteral("127.0.0.1"), quint16 nPort = kApiPort)
-    {
-        if (strFrom != QLatin1String("127.0.0.1"))
-            mcSocket.bind(QHostAddress(strFrom));
-        mcSocket.connectToHost(QHostAddress::LocalHost, nPort);
-        mbConnected = QTest::qWaitFor([this]() { return mcSocket.state() == QAbstractSocket::ConnectedState; },
-                                      5000);
-    }
-
-    bool connected() const { return mbConnected; }
-    QTcpSocket &socket() { return mcSocket; }
-
-    void send(const QByteArray &baData) { mcSocket.write(baData); }
-
-    // Everything up to and including baEnd, or all that came in the time.
-    QByteArray readUntil(const QByteArray &baEnd, int nTimeoutMs = 10000)
-    {
-        QTest::qWaitFor([&]() {
-            mbaIn += mcSocket.readAll();
-            return mbaIn.contains(baEnd);
-        }, nTimeoutMs);
-        mbaIn += mcSocket.readAll();
-        const int n = mbaIn.indexOf(baEnd);
-        QByteArray baOut;
-        if (n < 0) {
-            baOut = mbaIn;
-            mbaIn.clear();
-        } else {
-            baOut = mbaIn.left(n + baEnd.size());
-            mbaIn.remove(0, n + baEnd.size());
-        }
-        return baOut;
-    }
-
-    // What the connection received before the answer to a probe.
-    QByteArray drain(int nTimeoutMs = 10000)
-    {
-        send(probe());
-        QByteArray ba = readUntil(probeReply(), nTimeoutMs);
-        if (ba.endsWith(probeReply()))
-            ba.chop(probeReply().size());
-        else
-            ba += "<no probe answer>";
-        return ba;
-    }
-
-private:
-    QTcpSocket mcSocket;
-    QByteArray mbaIn;
-    bool mbConnected = false;
-};
-
-inline bool portAnswers(quint16 nPort)
-{
-    QTcpSocket oSocket;
-    oSocket.connectToHost(QHostAddress::LocalHost, nPort);
-    return oSocket.waitForConnected(500);
 }
 
 inline bool exec(QSqlDatabase oDb, const QString &strStatement, const QVariantList &lstValues = QVariantList())

@@ -91,7 +91,7 @@ private:
     QTcpSocket *mpUnitLink = nullptr; // the central server's link, as the unit sees it
     QByteArray mbaUnitIn;
     QProcess *mpServer = nullptr;
-    std::unique_ptr<Peer> mpClient; // a program on the central machine, logged in as "ctl"
+    std::unique_ptr<ControlPeer> mpClient; // a program on the central machine, logged in as "ctl"
 };
 
 void TestApiRolesCentral::initTestCase()
@@ -118,7 +118,7 @@ void TestApiRolesCentral::initTestCase()
 
     mpServer = startServerAt(*mpEnv, QStringLiteral(ROLE1_PROGRAM));
     QVERIFY(mpServer);
-    mpClient = std::make_unique<Peer>();
+    mpClient = std::make_unique<ControlPeer>();
     QVERIFY(mpClient->connected());
     mpClient->send(rec(QStringLiteral("ctl"), QString(), QStringLiteral("Login")));
     QCOMPARE(mpClient->drain(), QByteArray());
@@ -197,7 +197,7 @@ void TestApiRolesCentral::record()
 void TestApiRolesCentral::recordNeedsASession()
 {
     mpRecorder->mlstHeads.clear();
-    Peer oStranger;
+    ControlPeer oStranger;
     oStranger.send(rec(QStringLiteral("ctl"), QString(), QStringLiteral("Record"),
                        {QStringLiteral("start"), QStringLiteral("all")}));
     QCOMPARE(oStranger.drain(), QByteArray("Error12\r\n"));
@@ -223,7 +223,7 @@ void TestApiRolesCentral::recorderDown()
 
 void TestApiRolesCentral::t7RoomsAnswersNothing()
 {
-    Peer oStranger;
+    ControlPeer oStranger;
     oStranger.send(rec(QStringLiteral("anyone"), QString(), QStringLiteral("T7Rooms"), {QStringLiteral("x")}));
     QCOMPARE(oStranger.drain(), QByteArray());
     mpClient->send(rec(QStringLiteral("ctl"), QString(), QStringLiteral("T7Rooms")));
@@ -309,7 +309,7 @@ void TestApiRolesCentral::matrix()
 
 void TestApiRolesCentral::matrixNeedsASession()
 {
-    Peer oStranger;
+    ControlPeer oStranger;
     oStranger.send(rec(QStringLiteral("ctl"), QString(), QStringLiteral("Matrix"),
                        {QStringLiteral("on"), QStringLiteral("127.0.0.7"), QStringLiteral("all")}));
     QCOMPARE(oStranger.drain(), QByteArray());

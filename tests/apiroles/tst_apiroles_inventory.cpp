@@ -70,7 +70,7 @@ void TestApiRolesInventory::startCreatesMissingReportRows()
              QStringList{QStringLiteral("0")});
 
     // The API client of device 8 logs in: its rows go online, the others stay.
-    Peer oClient(QStringLiteral("127.0.0.3"));
+    ControlPeer oClient(QStringLiteral("127.0.0.3"));
     QVERIFY(oClient.connected());
     oClient.send(rec(QStringLiteral("ApiClient"), QStringLiteral("127.0.0.3"), QStringLiteral("Login"),
                      {QStringLiteral("AA-BB-CC-00-11-22")}));
@@ -103,7 +103,7 @@ void TestApiRolesInventory::sUpdate()
     QFETCH(QString, path);
     QFETCH(QByteArray, expected);
 
-    Peer oPeer;
+    ControlPeer oPeer;
     QVERIFY(oPeer.connected());
     if (loggedIn)
         oPeer.send(rec(QStringLiteral("tessalosetting"), QString(), QStringLiteral("Login")));

@@ -75,7 +75,7 @@ void TestApiRolesManagement::roleWords()
 {
     QFETCH(QString, word);
     QFETCH(QByteArray, expected);
-    Peer oPeer(QStringLiteral("127.0.0.2"));
+    ControlPeer oPeer(QStringLiteral("127.0.0.2"));
     QVERIFY(oPeer.connected());
     oPeer.send(rec(QStringLiteral("ApiClient"), QString(), word, {QStringLiteral("x"), QStringLiteral("y")}));
     QCOMPARE(oPeer.drain(), QByteArray("Login\r\n") + expected);
@@ -88,7 +88,7 @@ void TestApiRolesManagement::roleWords()
 
 void TestApiRolesManagement::usageLog()
 {
-    Peer oUnit(QStringLiteral("127.0.0.2"));
+    ControlPeer oUnit(QStringLiteral("127.0.0.2"));
     QVERIFY(oUnit.connected());
     oUnit.send(rec(QStringLiteral("ApiClient"), QStringLiteral("127.0.0.2"), QStringLiteral("Login"),
                    {QStringLiteral("00:11:22:33:44:12")}));
@@ -110,7 +110,7 @@ void TestApiRolesManagement::usageLog()
     QCOMPARE(oUnit.readUntil("\r\n"), QByteArray("ProjectorLog|1|2\r\n"));
 
     // A user logged in from an address the inventory does not hold.
-    Peer oOther(QStringLiteral("127.0.0.3"));
+    ControlPeer oOther(QStringLiteral("127.0.0.3"));
     oOther.send(rec(QStringLiteral("alice"), QStringLiteral("secret"), QStringLiteral("Login")));
     oOther.send(rec(QStringLiteral("alice"), QString(), strLog, {QStringLiteral("alice"), QStringLiteral("2026-03-04"),
                                                                    QString(), QString(), QStringLiteral("12")}));
@@ -128,7 +128,7 @@ void TestApiRolesManagement::usageLog()
 
 void TestApiRolesManagement::reportsOfTheConnectedUnit()
 {
-    Peer oUnit(QStringLiteral("127.0.0.2"));
+    ControlPeer oUnit(QStringLiteral("127.0.0.2"));
     QVERIFY(oUnit.connected());
     oUnit.send(rec(QStringLiteral("ApiClient"), QStringLiteral("127.0.0.2"), QStringLiteral("Login")));
     QCOMPARE(oUnit.drain(), QByteArray("Login\r\nLogin|1\r\n"));
@@ -148,7 +148,7 @@ void TestApiRolesManagement::reportsOfTheConnectedUnit()
 
     // From an address the inventory does not hold: no row changes, and the
     // update still succeeds, so nothing is logged as failed.
-    Peer oOther(QStringLiteral("127.0.0.3"));
+    ControlPeer oOther(QStringLiteral("127.0.0.3"));
     oOther.send(rec(QStringLiteral("alice"), QStringLiteral("secret"), QStringLiteral("Login")));
     oOther.send(rec(QStringLiteral("alice"), QString(), QStringLiteral("SystemInfo"), {QStringLiteral("99%")}));
     oOther.send(rec(QStringLiteral("alice"), QString(), QStringLiteral("Version"), {QStringLiteral("9.9")}));

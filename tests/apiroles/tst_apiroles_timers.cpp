@@ -305,12 +305,12 @@ void TestApiRolesTimers::versionComparison()
 
 void TestApiRolesTimers::updateCheck()
 {
-    Peer oUnitA(QStringLiteral("127.0.0.2"));
-    Peer oUnitA2(QStringLiteral("127.0.0.2"));
-    Peer oUnitB(QStringLiteral("127.0.0.3"));
-    Peer oUnitC(QStringLiteral("127.0.0.4"));
+    ControlPeer oUnitA(QStringLiteral("127.0.0.2"));
+    ControlPeer oUnitA2(QStringLiteral("127.0.0.2"));
+    ControlPeer oUnitB(QStringLiteral("127.0.0.3"));
+    ControlPeer oUnitC(QStringLiteral("127.0.0.4"));
     QVERIFY(oUnitA.connected() && oUnitA2.connected() && oUnitB.connected() && oUnitC.connected());
-    for (Peer *p : {&oUnitA, &oUnitA2, &oUnitB, &oUnitC})
+    for (ControlPeer *p : {&oUnitA, &oUnitA2, &oUnitB, &oUnitC})
         QCOMPARE(p->readUntil("Login\r\n"), QByteArray("Login\r\n"));
 
     // Not a check time: nothing is read or sent.

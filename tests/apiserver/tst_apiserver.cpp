@@ -3,6 +3,7 @@
 // real sockets. Peers from 127.0.0.1 are the unit's own programs; peers bound
 // to 127.0.0.2 (still loopback, but not the server's own address) stand for
 // room-control clients on the network.
+#include "ControlPeer.h"
 #include "TestEnv.h"
 #include "cparser.h"
 
@@ -20,7 +21,7 @@
 
 namespace {
 
-const quint16 kPort = 9982;
+const quint16 kPort = knControlPort;
 const QByteArray kLoginOk = "Login Successful.\nNow Please send a command:\r\n";
 const QByteArray kLoginFail = "Error13\nLogin Fail.\nPlease Login Again:\r\n";
 
@@ -29,80 +30,6 @@ QByteArray rec(const QString &strUN, const QString &strPwd, const QString &strCm
                const QString &strP3 = QString(), const QString &strP4 = QString())
 {
     return CCommandParser::CreateRecord(strUN, strPwd, strCmd, strP1, strP2, strP3, strP4).toLatin1();
-}
-
-// A record every connection answers at once, whatever its session: what
-// arrives before its answer is everything the earlier records produced.
-const QByteArray kProbe = rec(QStringLiteral("probe"), QString(), QStringLiteral("Ping"));
-const QByteArray kProbeReply = "InvalidCommand|Ping\r\n";
-
-class Peer
-{
-public:
-    explicit Peer(const QString &strFrom = QStringLiteral("127.0.0.1"))
-    {
-        if (strFrom != QLatin1String("127.0.0.1"))
-            mcSocket.bind(QHostAddress(strFrom));
-        mcSocket.connectToHost(QHostAddress::LocalHost, kPort);
-        mbConnected = mcSocket.waitForConnected(3000);
-    }
-
-    bool connected() const { return mbConnected; }
-
-    void send(const QByteArray &baData)
-    {
-        mcSocket.write(baData);
-        mcSocket.waitForBytesWritten(3000);
-    }
-
-    // Everything up to and including the first occurrence of baEnd, or all
-    // that came when it did not come within the time-out.
-    QByteArray readUntil(const QByteArray &baEnd, int nTimeoutMs = 6000)
-    {
-        QElapsedTimer oTimer;
-        oTimer.start();
-        while (!mbaIn.contains(baEnd) && oTimer.elapsed() < nTimeoutMs) {
-            if (mcSocket.bytesAvailable() == 0)
-                mcSocket.waitForReadyRead(100);
-            mbaIn += mcSocket.readAll();
-        }
-        const int n = mbaIn.indexOf(baEnd);
-        QByteArray baOut;
-        if (n < 0) {
-            baOut = mbaIn;
-            mbaIn.clear();
-        } else {
-            baOut = mbaIn.left(n + baEnd.size());
-            mbaIn.remove(0, n + baEnd.size());
-        }
-        return baOut;
-    }
-
-    // What the connection received before the answer to a probe record.
-    QByteArray drain()
-    {
-        send(kProbe);
-        QByteArray ba = readUntil(kProbeReply);
-        if (ba.endsWith(kProbeReply))
-            ba.chop(kProbeReply.size());
-        else
-            ba += "<no probe answer>";
-        return ba;
-    }
-
-    void close() { mcSocket.abort(); }
-
-private:
-    QTcpSocket mcSocket;
-    QByteArray mbaIn;
-    bool mbConnected = false;
-};
-
-bool portAnswers(quint16 nPort)
-{
-    QTcpSocket oSocket;
-    oSocket.connectToHost(QHostAddress::LocalHost, nPort);
-    return oSocket.waitForConnected(500);
 }
 
 int socketCount(qint64 nPid)
@@ -296,7 +223,7 @@ void TestApiServer::replies()
     QFETCH(QList<QByteArray>, records);
     QFETCH(QByteArray, expected);
 
-    Peer oPeer(from);
+    ControlPeer oPeer(from);
     QVERIFY(oPeer.connected());
     for (const QByteArray &baRecord : records)
         oPeer.send(baRecord);
@@ -305,7 +232,7 @@ void TestApiServer::replies()
 
 void TestApiServer::apiClientLoginUpdatesInventory()
 {
-    Peer oPeer(QStringLiteral("127.0.0.2"));
+    ControlPeer oPeer(QStringLiteral("127.0.0.2"));
     oPeer.send(rec("ApiClient", "127.0.0.2", "Login", "AA:BB:CC:DD:EE:01"));
     QCOMPARE(oPeer.drain(), QByteArray("Login\r\nLogin|1\r\n"));
 
@@ -328,10 +255,10 @@ void TestApiServer::apiClientLoginUpdatesInventory()
 
 void TestApiServer::relayReachesOnlyTheRequester()
 {
-    Peer oRequester(QStringLiteral("127.0.0.2"));
+    ControlPeer oRequester(QStringLiteral("127.0.0.2"));
     oRequester.send(rec("alice", "secret", "Login"));
     QCOMPARE(oRequester.drain(), QByteArray("Login\r\n" + kLoginOk));
-    Peer oBystander(QStringLiteral("127.0.0.2"));
+    ControlPeer oBystander(QStringLiteral("127.0.0.2"));
     oBystander.send(rec("bob", "bobpw", "Login"));
     QCOMPARE(oBystander.drain(), QByteArray("Login\r\n" + kLoginOk));
 
@@ -339,7 +266,7 @@ void TestApiServer::relayReachesOnlyTheRequester()
     oRequester.send(rec("alice", "", "PList"));
     QCOMPARE(oRequester.drain(), QByteArray());
 
-    Peer oAdmin;
+    ControlPeer oAdmin;
     oAdmin.send(rec("tessaloadmin", "", "Login"));
     QCOMPARE(oAdmin.drain(), QByteArray());
 
@@ -371,13 +298,13 @@ void TestApiServer::relayReachesOnlyTheRequester()
 
 void TestApiServer::relayGoesToEveryAdminClient()
 {
-    Peer oAdminOne;
+    ControlPeer oAdminOne;
     oAdminOne.send(rec("tessaloadmin", "", "Login"));
-    Peer oAdminTwo;
+    ControlPeer oAdminTwo;
     oAdminTwo.send(rec("oroadmin", "", "Login"));
     QCOMPARE(oAdminOne.drain(), QByteArray());
     QCOMPARE(oAdminTwo.drain(), QByteArray());
-    Peer oRequester(QStringLiteral("127.0.0.2"));
+    ControlPeer oRequester(QStringLiteral("127.0.0.2"));
     oRequester.send(rec("bob", "bobpw", "Login"));
     QCOMPARE(oRequester.drain(), QByteArray("Login\r\n" + kLoginOk));
 
@@ -397,13 +324,13 @@ void TestApiServer::relayGoesToEveryAdminClient()
 
 void TestApiServer::answerForAGoneConnectionReachesNobody()
 {
-    Peer oAdmin;
+    ControlPeer oAdmin;
     oAdmin.send(rec("tessaloadmin", "", "Login"));
     QCOMPARE(oAdmin.drain(), QByteArray());
 
     QString strGoneId;
     {
-        Peer oGone(QStringLiteral("127.0.0.2"));
+        ControlPeer oGone(QStringLiteral("127.0.0.2"));
         oGone.send(rec("alice", "secret", "Login"));
         QCOMPARE(oGone.drain(), QByteArray("Login\r\n" + kLoginOk));
         oGone.send(rec("alice", "", "Reset"));
@@ -413,9 +340,9 @@ void TestApiServer::answerForAGoneConnectionReachesNobody()
     }
     // Newcomers may get the socket number the gone connection had; the
     // answer still must not reach them.
-    QList<std::shared_ptr<Peer>> lstNew;
+    QList<std::shared_ptr<ControlPeer>> lstNew;
     for (int n = 0; n < 5; ++n) {
-        auto pPeer = std::make_shared<Peer>(QStringLiteral("127.0.0.2"));
+        auto pPeer = std::make_shared<ControlPeer>(QStringLiteral("127.0.0.2"));
         pPeer->send(rec("alice", "secret", "Login"));
         QCOMPARE(pPeer->drain(), QByteArray("Login\r\n" + kLoginOk));
         lstNew << pPeer;
@@ -429,13 +356,13 @@ void TestApiServer::answerForAGoneConnectionReachesNobody()
 
 void TestApiServer::updateReachesLoggedInPeersOnly()
 {
-    Peer oAdmin;
+    ControlPeer oAdmin;
     oAdmin.send(rec("tessaloadmin", "", "Login"));
-    Peer oSettings;
+    ControlPeer oSettings;
     oSettings.send(rec("tessalosetting", "", "Login"));
-    Peer oApi(QStringLiteral("127.0.0.2"));
+    ControlPeer oApi(QStringLiteral("127.0.0.2"));
     oApi.send(rec("ApiClient", "127.0.0.2", "Login"));
-    Peer oStranger(QStringLiteral("127.0.0.2"));
+    ControlPeer oStranger(QStringLiteral("127.0.0.2"));
     QCOMPARE(oAdmin.drain(), QByteArray());
     QCOMPARE(oSettings.drain(), QByteArray());
     QCOMPARE(oApi.drain(), QByteArray("Login\r\nLogin|1\r\n"));
@@ -450,14 +377,14 @@ void TestApiServer::updateReachesLoggedInPeersOnly()
 
 void TestApiServer::recordsInOneWriteAndSplitRecord()
 {
-    Peer oPeer;
+    ControlPeer oPeer;
     // Two records back to back in one write, the second without a user name
     // of its own: two answers, in order.
     oPeer.send(rec("x", "", "First") + "<P><UN></UN><Pwd></Pwd><Cmd>Second</Cmd></P>");
     QCOMPARE(oPeer.drain(), QByteArray("InvalidCommand|First\r\nError11\r\n"));
 
     // One record in three writes, with pauses so that they arrive apart: one answer.
-    Peer oRemote(QStringLiteral("127.0.0.2"));
+    ControlPeer oRemote(QStringLiteral("127.0.0.2"));
     QCOMPARE(oRemote.readUntil("Login\r\n"), QByteArray("Login\r\n"));
     const QByteArray baLogin = rec("alice", "secret", "Login");
     const int nThird = baLogin.size() / 3;
@@ -483,9 +410,9 @@ void TestApiServer::connectionsLeaveNoSockets()
     }
     QVERIFY(nBefore > 0);
     {
-        QList<std::shared_ptr<Peer>> lstPeers;
+        QList<std::shared_ptr<ControlPeer>> lstPeers;
         for (int n = 0; n < 200; ++n) {
-            auto pPeer = std::make_shared<Peer>(n % 2 ? QStringLiteral("127.0.0.2") : QStringLiteral("127.0.0.1"));
+            auto pPeer = std::make_shared<ControlPeer>(n % 2 ? QStringLiteral("127.0.0.2") : QStringLiteral("127.0.0.1"));
             QVERIFY(pPeer->connected());
             if (n % 3 == 0)
                 pPeer->send(rec("alice", "secret", "Login").left(30)); // left half-sent
@@ -504,7 +431,7 @@ void TestApiServer::connectionsLeaveNoSockets()
         nAfter = socketCount(nPid);
     }
     QVERIFY2(nAfter <= nBefore + 1, qPrintable(QStringLiteral("%1 sockets before, %2 after").arg(nBefore).arg(nAfter)));
-    Peer oPeer;
+    ControlPeer oPeer;
     QCOMPARE(oPeer.drain(), QByteArray());
 }
 
@@ -517,7 +444,7 @@ void TestApiServer::junkDoesNotStopTheService()
     const QByteArray baOpen = "<P><UN>" + QByteArray(1024 * 1024, 'A'); // a record that never ends
 
     for (const QByteArray &baJunk : {baRandom, baOpen, QByteArray("</P></P>\r\n\r\n<P><<<<&&&</P>")}) {
-        Peer oPeer;
+        ControlPeer oPeer;
         oPeer.send(baJunk);
         // The same connection still answers a well-formed record afterwards.
         oPeer.send(QByteArray("\r\n") + rec("x", "", "After"));
@@ -525,14 +452,14 @@ void TestApiServer::junkDoesNotStopTheService()
         QVERIFY2(baOut.endsWith("InvalidCommand|After\r\n"), baOut.right(200).constData());
     }
     QCOMPARE(mpServer->state(), QProcess::Running);
-    Peer oFresh(QStringLiteral("127.0.0.2"));
+    ControlPeer oFresh(QStringLiteral("127.0.0.2"));
     oFresh.send(rec("alice", "secret", "Login"));
     QCOMPARE(oFresh.drain(), QByteArray("Login\r\n" + kLoginOk));
 }
 
 void TestApiServer::logLeavesOutPasswordsAndCapsLines()
 {
-    Peer oPeer(QStringLiteral("127.0.0.2"));
+    ControlPeer oPeer(QStringLiteral("127.0.0.2"));
     oPeer.send(rec("bob", "bobpw", "Login"));
     oPeer.send(rec("bob", "", "Long", QString(20000, QLatin1Char('L'))));
     QCOMPARE(oPeer.drain(), QByteArray("Login\r\n" + kLoginOk + "InvalidCommand|Long\r\n"));
@@ -549,11 +476,11 @@ void TestApiServer::logLeavesOutPasswordsAndCapsLines()
 
 void TestApiServer::refusedLoginHoldsOnlyItsConnection()
 {
-    Peer oGuesser(QStringLiteral("127.0.0.2"));
+    ControlPeer oGuesser(QStringLiteral("127.0.0.2"));
     QCOMPARE(oGuesser.readUntil("Login\r\n"), QByteArray("Login\r\n"));
     oGuesser.send(rec("alice", "guess1", "Login") + rec("alice", "guess2", "Login") + rec("alice", "secret", "Login"));
     // Another connection is served while the guesses wait their turn.
-    Peer oOther(QStringLiteral("127.0.0.2"));
+    ControlPeer oOther(QStringLiteral("127.0.0.2"));
     oOther.send(rec("bob", "bobpw", "Login"));
     QCOMPARE(oOther.drain(), QByteArray("Login\r\n" + kLoginOk));
     // The guesses are answered one after the other, in order.
@@ -574,7 +501,7 @@ void TestApiServer::databaseReopenedAfterLosingConnection()
     for (qlonglong nId : lstIds)
         QVERIFY2(QSqlQuery(oDb).exec(QStringLiteral("KILL %1").arg(nId)), qPrintable(oDb.lastError().text()));
 
-    Peer oPeer(QStringLiteral("127.0.0.2"));
+    ControlPeer oPeer(QStringLiteral("127.0.0.2"));
     oPeer.send(rec("alice", "secret", "Login"));
     QCOMPARE(oPeer.drain(), QByteArray("Login\r\n" + kLoginOk));
 }
@@ -594,12 +521,12 @@ void TestApiServer::databaseDownAtStartRefusesLogins()
     env.writeConfigFile(QStringLiteral("nuvapilog.txt"), baOldLog);
     QVERIFY(startServer(env));
 
-    Peer oRemote(QStringLiteral("127.0.0.2"));
+    ControlPeer oRemote(QStringLiteral("127.0.0.2"));
     oRemote.send(rec("alice", "secret", "Login"));
     oRemote.send(rec("ApiClient", "127.0.0.2", "Login"));
     QCOMPARE(oRemote.drain(), QByteArray("Login\r\n" + kLoginFail + "Login|0\r\n"));
     // The unit's own programs still get in.
-    Peer oLocal;
+    ControlPeer oLocal;
     oLocal.send(rec("tessalosetting", "", "Login"));
     oLocal.send(rec("tessalosetting", "", "PList"));
     QCOMPARE(oLocal.drain(), QByteArray());

@@ -53,7 +53,7 @@ private:
     QStringList accountIds();
 
     std::unique_ptr<TestEnv> mpEnv;
-    std::unique_ptr<ApiPeer> mpSettings; // the settings program, logged in
+    std::unique_ptr<ControlPeer> mpSettings; // the settings program, logged in
     QString mstrSysRoot;
 };
 
@@ -71,7 +71,7 @@ void TestApiSettings::initTestCase()
     QVERIFY(pServer->state() == QProcess::Running);
     QVERIFY(TestEnv::waitForPort(kApiPort, 15000));
 
-    mpSettings = std::make_unique<ApiPeer>();
+    mpSettings = std::make_unique<ControlPeer>();
     QVERIFY(mpSettings->connected());
     mpSettings->login(QStringLiteral("tessalosetting"));
     QCOMPARE(mpSettings->drain(), QByteArray());
@@ -313,7 +313,7 @@ void TestApiSettings::commandsNeedASession()
 
     // A connection of the unit that never logged in, and one that logged in
     // under another name.
-    ApiPeer oAnonymous;
+    ControlPeer oAnonymous;
     QCOMPARE(oAnonymous.ask(record), QByteArray("Error12\r\n"));
     QCOMPARE(mpSettings->ask(record), QByteArray("Error12\r\n"));
     if (!untouched.isEmpty())

@@ -67,7 +67,7 @@ private:
     QStringList runs() const;
 
     std::unique_ptr<TestEnv> mpEnv;
-    std::unique_ptr<ApiPeer> mpSettings; // the settings program, logged in
+    std::unique_ptr<ControlPeer> mpSettings; // the settings program, logged in
     QString mstrSysRoot;
     QString mstrRecord;
 };
@@ -132,7 +132,7 @@ void TestApiSystem::initTestCase()
     QVERIFY(pServer->state() == QProcess::Running);
     QVERIFY(TestEnv::waitForPort(kApiPort, 15000));
 
-    mpSettings = std::make_unique<ApiPeer>();
+    mpSettings = std::make_unique<ControlPeer>();
     QVERIFY(mpSettings->connected());
     mpSettings->login(QStringLiteral("tessalosetting"));
     QCOMPARE(mpSettings->drain(), QByteArray());
@@ -289,7 +289,7 @@ void TestApiSystem::networkSettingRefused()
 void TestApiSystem::addressChangeFromAnotherPeerRestartsTheUnit()
 {
     writeFile(sys(QStringLiteral("etc/sysconfig/network-scripts/ifcfg-eth0")), "IPADDR0=10.0.0.5\n");
-    ApiPeer oAdmin;
+    ControlPeer oAdmin;
     oAdmin.login(QStringLiteral("tessaloadmin"));
     oAdmin.send(rec(QStringLiteral("tessaloadmin"), QStringLiteral("IpSetting"), QStringLiteral("10.9.8.7"),
                     QStringLiteral("255.255.0.0")));
@@ -302,7 +302,7 @@ void TestApiSystem::missingTemplateIsReported()
 {
     QFile::remove(mpEnv->configDir() + QStringLiteral("/chat/ejabberd.cfg.def"));
     writeFile(sys(QStringLiteral("etc/sysconfig/network-scripts/ifcfg-eth0")), "IPADDR0=10.0.0.5\n");
-    ApiPeer oAdmin;
+    ControlPeer oAdmin;
     oAdmin.login(QStringLiteral("tessaloadmin"));
     // The network is changed, the XMPP server is left alone, the requester
     // is told and the unit is not restarted.
@@ -329,7 +329,7 @@ void TestApiSystem::power()
     QFETCH(QByteArray, reply);
     QFETCH(QString, run);
 
-    ApiPeer oPeer;
+    ControlPeer oPeer;
     oPeer.login(QStringLiteral("tessalosetting"));
     QCOMPARE(oPeer.ask(rec(QStringLiteral("tessalosetting"), word)), reply);
     QCOMPARE(runs(), QStringList{run});
@@ -354,7 +354,7 @@ void TestApiSystem::usbScripts()
 
 void TestApiSystem::commandsNeedASession()
 {
-    ApiPeer oAnonymous;
+    ControlPeer oAnonymous;
     for (const char *pszWord : {"Reboot", "PowerOff", "MountUSB", "UnmountUSB", "MountWallUSB"})
         QCOMPARE(oAnonymous.ask(rec(QStringLiteral("nobody"), QLatin1String(pszWord))), QByteArray("Error12\r\n"));
     QCOMPARE(runs(), QStringList());

@@ -49,7 +49,7 @@ QProcess *TestApiVolume::startPlayer()
 
 QByteArray TestApiVolume::waitForLink(int nTimeoutMs)
 {
-    ApiPeer oPeer;
+    ControlPeer oPeer;
     oPeer.login(QStringLiteral("tessalosetting"));
     QElapsedTimer oTimer;
     oTimer.start();
@@ -117,9 +117,9 @@ void TestApiVolume::cleanupTestCase()
 
 void TestApiVolume::queryReachesTheRequester()
 {
-    ApiPeer oAsker;
+    ControlPeer oAsker;
     oAsker.login(QStringLiteral("tessalosetting"));
-    ApiPeer oOther;
+    ControlPeer oOther;
     oOther.login(QStringLiteral("tessaloadmin"));
     oAsker.send(rec(QStringLiteral("tessalosetting"), QStringLiteral("Vol"), QStringLiteral("get")));
     // Another connection's commands in between do not take the answer.
@@ -149,7 +149,7 @@ void TestApiVolume::refusedLevels()
     QFETCH(QString, level);
     QFETCH(QByteArray, reply);
     QFile::remove(mstrMixerRecord);
-    ApiPeer oPeer;
+    ControlPeer oPeer;
     oPeer.login(QStringLiteral("tessalosetting"));
     QCOMPARE(oPeer.ask(rec(QStringLiteral("tessalosetting"), QStringLiteral("Vol"), verb, level)), reply);
     // The level is unchanged and the mixer was not touched.
@@ -161,7 +161,7 @@ void TestApiVolume::refusedLevels()
 void TestApiVolume::changeThenQuery()
 {
     QFile::remove(mstrMixerRecord);
-    ApiPeer oPeer;
+    ControlPeer oPeer;
     oPeer.login(QStringLiteral("tessalosetting"));
     // Sent back to back: the change has no answer, and the query behind it
     // sees the new level.
@@ -181,9 +181,9 @@ void TestApiVolume::changeThenQuery()
 
 void TestApiVolume::requestersAtTheSameTime()
 {
-    std::vector<std::unique_ptr<ApiPeer>> lstPeers;
+    std::vector<std::unique_ptr<ControlPeer>> lstPeers;
     for (int n = 0; n < 5; ++n) {
-        lstPeers.push_back(std::make_unique<ApiPeer>());
+        lstPeers.push_back(std::make_unique<ControlPeer>());
         lstPeers.back()->login(QStringLiteral("tessalosetting"));
     }
     for (auto &pPeer : lstPeers)
@@ -198,7 +198,7 @@ void TestApiVolume::requestersAtTheSameTime()
 void TestApiVolume::volumeNeedsASession()
 {
     QFile::remove(mstrMixerRecord);
-    ApiPeer oPeer;
+    ControlPeer oPeer;
     QCOMPARE(oPeer.ask(rec(QStringLiteral("nobody"), QStringLiteral("Vol"), QStringLiteral("Set"), QStringLiteral("90"))),
              QByteArray("Error12\r\n"));
     QCOMPARE(oPeer.ask(rec(QStringLiteral("nobody"), QStringLiteral("Vol"), QStringLiteral("Get"))),
@@ -215,7 +215,7 @@ void TestApiVolume::linkIsMadeAgainAfterARestart()
 
     // While the display program is gone a query has no answer and the
     // server goes on serving.
-    ApiPeer oPeer;
+    ControlPeer oPeer;
     oPeer.login(QStringLiteral("tessalosetting"));
     oPeer.send(rec(QStringLiteral("tessalosetting"), QStringLiteral("Vol"), QStringLiteral("Get")));
     QCOMPARE(oPeer.ask(rec(QStringLiteral("tessalosetting"), QStringLiteral("PIP"), QStringLiteral("Get"))),

@@ -6,7 +6,6 @@
 #include "CNUVFunc.h"
 #include "TestEnv.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpSocket>
@@ -58,7 +57,7 @@ private slots:
 private:
     QProcess *startPresenter(const QString &strArgument, bool bWithDisplay = true);
     bool waitForViewer(const QByteArray &baNeedle, int nTimeoutMs);
-    QByteArray linkExchange(const QList<QByteArray> &lstWrites, int nQuietMs, int nExpected = 0);
+    QByteArray linkExchange(const QList<QByteArray> &lstWrites, const QByteArray &baExpected);
 
     TestEnv *mpEnv = nullptr;
     QProcess *mpViewer = nullptr;
@@ -122,26 +121,31 @@ QProcess *TestPresentation::startPresenter(const QString &strArgument, bool bWit
 
 // Writes each chunk on its own (as the client's link does) and collects
 // what comes back until the link is quiet for nQuietMs.
-QByteArray TestPresentation::linkExchange(const QList<QByteArray> &lstWrites, int nQuietMs, int nExpected)
+// Writes the items, then a probe (code 21, answered "27" while no capture
+// input exists). The link answers in order, so once as many bytes as the
+// expected answer and the probe's have come, they are all the items made.
+QByteArray TestPresentation::linkExchange(const QList<QByteArray> &lstWrites, const QByteArray &baExpected)
 {
     QTcpSocket oSocket;
     oSocket.connectToHost(QStringLiteral("127.0.0.1"), 9991);
-    if (!oSocket.waitForConnected(3000))
+    if (!oSocket.waitForConnected(5000))
         return "NOT CONNECTED";
     for (const QByteArray &ba : lstWrites) {
         oSocket.write(ba);
-        oSocket.waitForBytesWritten(1000);
+        oSocket.waitForBytesWritten(5000);
+        // Separate reads on the viewer's side: let each write go on its own.
         QTest::qWait(30);
     }
-    // qWait above runs the event loop, which may already have read answers.
-    // An expected answer is waited for (a busy machine answers late); only
-    // "no answer" needs the quiet period, after which extra bytes show up.
-    QByteArray baReply = oSocket.readAll();
-    QDeadlineTimer oDeadline(10000);
-    while (baReply.size() < nExpected && !oDeadline.hasExpired() && oSocket.waitForReadyRead(int(oDeadline.remainingTime())))
+    oSocket.write(item(21));
+    oSocket.waitForBytesWritten(5000);
+    QByteArray baReply;
+    QTest::qWaitFor([&]() {
         baReply += oSocket.readAll();
-    while (oSocket.waitForReadyRead(nQuietMs))
-        baReply += oSocket.readAll();
+        return baReply.size() >= baExpected.size() + 2 || oSocket.state() != QAbstractSocket::ConnectedState;
+    }, 15000);
+    if (!baReply.endsWith("27"))
+        return baReply + "<no probe answer>";
+    baReply.chop(2);
     return baReply;
 }
 
@@ -169,7 +173,7 @@ void TestPresentation::linkAnswers()
 {
     QFETCH(QList<QByteArray>, writes);
     QFETCH(QByteArray, answer);
-    QCOMPARE(linkExchange(writes, 700, answer.size()), answer);
+    QCOMPARE(linkExchange(writes, answer), answer);
     QVERIFY(!QFile::exists(mpEnv->configDir() + QStringLiteral("/running.txt")));
 }
 
@@ -181,7 +185,7 @@ void TestPresentation::overlongTextClosesLink()
     oSocket.write(item(23) + item(5000));
     QVERIFY(oSocket.waitForDisconnected(5000));
     // The viewer still serves the next link.
-    QCOMPARE(linkExchange({item(21)}, 700, 2), QByteArray("27"));
+    QCOMPARE(linkExchange({item(21)}, "27"), QByteArray("27"));
 }
 
 void TestPresentation::presentationReachesViewer()
@@ -203,10 +207,10 @@ void TestPresentation::presentationReachesViewer()
     QVERIFY2(baProbe.contains("codec_name=h264") && baProbe.contains("width=800"), baProbe.constData());
 
     // A name that is only a prefix closes nothing; the full name closes it.
-    QCOMPARE(linkExchange({item(29), item(2), QByteArray("Jo")}, 300), QByteArray());
+    QCOMPARE(linkExchange({item(29), item(2), QByteArray("Jo")}, QByteArray()), QByteArray());
     QVERIFY(waitForViewer("closed 0 presentation(s) of Jo\n", 5000));
     QCOMPARE(pPresenter->state(), QProcess::Running);
-    QCOMPARE(linkExchange({item(29), item(6), QByteArray("Jo_Doe")}, 300), QByteArray());
+    QCOMPARE(linkExchange({item(29), item(6), QByteArray("Jo_Doe")}, QByteArray()), QByteArray());
     QVERIFY(hasEnded(pPresenter, 10000));
     QCOMPARE(pPresenter->exitCode(), 0);
     QVERIFY(pPresenter->readAll().contains("the viewer closed the presentation"));

@@ -7,7 +7,9 @@
 
 #include "CSettingAuthentication.h"
 #include "CSqlite.h"
-#include "SettingsTestSupport.h"
+#include "BoxAnswerer.h"
+#include "ShellTestMain.h"
+#include "TestEnv.h"
 
 static QString dbPort(TestEnv &oEnv)
 {
@@ -174,5 +176,5 @@ void TestSettingsDbLogin::wrapperRunsBoundStatements()
                                                          << QStringLiteral("Unable to execute command."));
 }
 
-SETTINGS_TEST_MAIN(TestSettingsDbLogin)
+SHELL_TEST_MAIN(TestSettingsDbLogin)
 #include "tst_settingsdblogin.moc"

@@ -1,22 +1,14 @@
-#ifndef SETTINGSTESTSUPPORT_H
-#define SETTINGSTESTSUPPORT_H
+#ifndef BOXANSWERER_H
+#define BOXANSWERER_H
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QPushButton>
+#include <QList>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QStringList>
-#include <QTest>
 #include <QTimer>
-
-#include <cstdio>
-
-#include "ShellTestMain.h"
-#include "TestEnv.h"
-
-// The settings tests run on an X server of their own, as the shell tests do.
-#define SETTINGS_TEST_MAIN(TestClass) SHELL_TEST_MAIN(TestClass)
 
 // Answers every message box that opens while it lives: records its text and
 // presses the given button (the box's default when none is given).

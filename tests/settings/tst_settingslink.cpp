@@ -9,7 +9,9 @@
 #include <memory>
 
 #include "CSCControl.h"
-#include "SettingsTestSupport.h"
+#include "BoxAnswerer.h"
+#include "ShellTestMain.h"
+#include "TestEnv.h"
 
 class TestSettingsLink : public QObject
 {
@@ -191,5 +193,5 @@ void TestSettingsLink::answers()
     }
 }
 
-SETTINGS_TEST_MAIN(TestSettingsLink)
+SHELL_TEST_MAIN(TestSettingsLink)
 #include "tst_settingslink.moc"

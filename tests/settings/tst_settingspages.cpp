@@ -11,7 +11,9 @@
 #include "CRoomSettings.h"
 #include "CStyleLoad.h"
 #include "CVolumeSetting.h"
-#include "SettingsTestSupport.h"
+#include "BoxAnswerer.h"
+#include "ShellTestMain.h"
+#include "TestEnv.h"
 
 class TestSettingsPages : public QObject
 {
@@ -454,5 +456,5 @@ void TestSettingsPages::scrambling()
     QCOMPARE(CNUVFunc::Encryption(QStringLiteral("my room"), false), QStringLiteral("my_room"));
 }
 
-SETTINGS_TEST_MAIN(TestSettingsPages)
+SHELL_TEST_MAIN(TestSettingsPages)
 #include "tst_settingspages.moc"

@@ -7,7 +7,9 @@
 
 #include "CAdvanceIconSet.h"
 #include "CThirdPartyApp.h"
-#include "SettingsTestSupport.h"
+#include "BoxAnswerer.h"
+#include "ShellTestMain.h"
+#include "TestEnv.h"
 
 class TestSettingsApps : public QObject
 {
@@ -184,5 +186,5 @@ void TestSettingsApps::removedRowTakesItsButton()
     QCOMPARE(oWindow.tableWidget->item(0, CAdvanceIconSet::PathColumn)->text(), QStringLiteral("/opt/y/Other.exe"));
 }
 
-SETTINGS_TEST_MAIN(TestSettingsApps)
+SHELL_TEST_MAIN(TestSettingsApps)
 #include "tst_settingsapps.moc"
