@@ -149,6 +149,7 @@ public:
     void SetButtonEnbDis(bool bEnable);
     void RequestforShareScreen(const QString &strFrom);
     void RequestForAllowDisplay();
+    void RequestForAllowControl();
     void RequestforAllowScreen(const QString &strUser, const QString &strName, bool bSelected, int nMode);
     QString UnitAddress() const { return mstrUnitAddress; }
     void SetUnitAddress(const QString &strAddress) { mstrUnitAddress = strAddress; }
@@ -171,6 +172,8 @@ public slots:
     void SlotRejectRequest();
     void SlotAcceptDisplayRequest();
     void SlotRejectDisplayRequest();
+    void SlotAcceptControlRequest();
+    void SlotRejectControlRequest();
     void SlotAllowOnFull();
     void SlotAllowOnFullTwo();
     void SlotAllowShare();

@@ -309,6 +309,36 @@ void CMainWindow::SlotRejectDisplayRequest()
         pAlert->CloseWindow();
 }
 
+// A staff member who logged in with an account is asked before the room
+// unit takes control of the desktop; an unanswered prompt sends nothing.
+void CMainWindow::RequestForAllowControl()
+{
+    CNUVAlertWindow *pAlert = new CNUVAlertWindow(
+        this, tr("Accept"), tr("Reject"),
+        tr("Control Screen request is coming from main display. Do you want to allow?"), true, true, nullptr);
+    pAlert->setObjectName(QStringLiteral("ControlRequest"));
+    connect(pAlert->mcpushbtnFirst, &QPushButton::clicked, this, &CMainWindow::SlotAcceptControlRequest);
+    connect(pAlert->mcpushbtnSecond, &QPushButton::clicked, this, &CMainWindow::SlotRejectControlRequest);
+    connect(pAlert->mpushBtnClsAlrtView, &QPushButton::clicked, this, &CMainWindow::SlotRejectControlRequest);
+    QTimer::singleShot(15000, Qt::PreciseTimer, pAlert, &CNUVAlertWindow::CloseWindow);
+}
+
+void CMainWindow::SlotAcceptControlRequest()
+{
+    CNUVAlertWindow *pAlert = alertOf(sender());
+    mpMaster->AcptRegGrantControl(1);
+    if (pAlert)
+        pAlert->CloseWindow();
+}
+
+void CMainWindow::SlotRejectControlRequest()
+{
+    CNUVAlertWindow *pAlert = alertOf(sender());
+    mpMaster->AcptRegGrantControl(0);
+    if (pAlert)
+        pAlert->CloseWindow();
+}
+
 // ------------------------------------------------------------ allow window (staff)
 
 void CMainWindow::RequestforAllowScreen(const QString &strUser, const QString &strName, bool bSelected, int nMode)

@@ -406,13 +406,13 @@ void CMainWindow::LogOutAnimation()
 
     // What the engine made with itself as parent goes with the session; the
     // engine forgets every reference to it.
-    const QObjectList lstChildren = mpMaster->children();
-    for (QObject *pChild : lstChildren) {
-        if (pChild == mpMaster->mpWifiProcess)
-            mpMaster->mpWifiProcess = nullptr;
-        if (pChild == mpMaster->mpStreamProcess)
-            mpMaster->mpStreamProcess = nullptr;
-        pChild->deleteLater();
+    mpMaster->ReleaseSessionChildren();
+    // The session's chat model and XMPP session go with it; the next login
+    // starts anew.
+    if (mpMaster->mpChat) {
+        CNUVFunc::WriteLog(QStringLiteral("CMWLOA"), QStringLiteral("CD"));
+        mpMaster->mpChat->deleteLater();
+        mpMaster->mpChat = nullptr;
     }
     // The session's chat model goes with it; the next login starts anew.
     if (mpMaster->mpChat) {

@@ -23,13 +23,8 @@ void CMainWindow::pendingFileToSend(const QString &strTo, const QString &strFile
     notInThisBuild("FileToSend", strTo + QLatin1Char(' ') + strDecision + QLatin1Char(' ') + strFile);
 }
 
-// Whiteboard controller and its desktop annotation.
-bool CMainWindow::pendingCreateWhiteBoard(bool bDesktop)
-{
-    notInThisBuild("WhiteBoardController", flag(bDesktop));
-    return false;
-}
-void CMainWindow::pendingRaiseWhiteBoard() { notInThisBuild("CWBMainWidget raise"); }
+// The whiteboard's desktop annotation (the whiteboard itself is in
+// whiteboard/CMainWindowWhiteBoard.cpp).
 void CMainWindow::pendingCloseWhiteBoardToolBar() { notInThisBuild("WBDesktopAnnotationController::SlotCloseTB"); }
 
 // Pairing dialog.

@@ -68,6 +68,20 @@ static void smallIcon(const QString &name, const QColor &c, const std::function<
     });
 }
 
+// Whiteboard tool pictures, 40 x 40: a symbol in the bar's white on a dark
+// round plate, so they read on the grey bar.
+static void boardIcon(const QString &name, const std::function<void(QPainter &)> &symbol)
+{
+    save(name, 40, 40, [&](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kGrey);
+        p.drawEllipse(QRectF(1, 1, 38, 38));
+        p.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        symbol(p);
+    });
+}
+
 static void monitor(QPainter &p, const QRectF &screen, bool filled)
 {
     p.setBrush(filled ? p.pen().color() : QColor(Qt::transparent));
@@ -125,6 +139,114 @@ static void folder(QPainter &p, const QRectF &r)
     shape << r.topLeft() << QPointF(r.left() + r.width() * 0.4, r.top()) << QPointF(r.left() + r.width() * 0.5, r.top() + r.height() * 0.18)
           << QPointF(r.right(), r.top() + r.height() * 0.18) << r.bottomRight() << r.bottomLeft();
     p.drawPolygon(shape);
+}
+
+static void boardText(const QString &name, const QString &text, int pt)
+{
+    boardIcon(name, [&](QPainter &p) {
+        p.setFont(QFont("DejaVu Sans", pt, QFont::Bold));
+        p.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter, text);
+    });
+}
+
+static void whiteboardArt()
+{
+    boardIcon("pen.png", [](QPainter &p) {
+        p.drawLine(QPointF(12, 28), QPointF(27, 13));
+        p.drawLine(QPointF(10, 30), QPointF(12, 28));
+    });
+    boardIcon("eraser.png", [](QPainter &p) {
+        p.drawRect(QRectF(11, 15, 18, 10));
+        p.drawLine(QPointF(17, 15), QPointF(17, 25));
+    });
+    boardIcon("clearPage.png", [](QPainter &p) {
+        p.drawRect(QRectF(13, 10, 14, 20));
+        p.drawLine(QPointF(16, 17), QPointF(24, 25));
+        p.drawLine(QPointF(24, 17), QPointF(16, 25));
+    });
+    boardText("Text.png", "T", 16);
+    boardText("ChangeFont.png", "Aa", 11);
+    boardIcon("FileBrowser.png", [](QPainter &p) {
+        p.drawRect(QRectF(10, 14, 20, 14));
+        p.drawLine(QPointF(10, 14), QPointF(14, 10));
+        p.drawLine(QPointF(14, 10), QPointF(19, 10));
+    });
+    boardIcon("Notes1.png", [](QPainter &p) {
+        p.drawRect(QRectF(12, 9, 16, 22));
+        for (int y = 15; y <= 25; y += 5)
+            p.drawLine(QPointF(15, y), QPointF(25, y));
+    });
+    boardIcon("PageSave.png", [](QPainter &p) {
+        p.drawRect(QRectF(11, 11, 18, 18));
+        p.drawRect(QRectF(15, 11, 10, 6));
+    });
+    boardIcon("display.png", [](QPainter &p) {
+        p.drawRect(QRectF(10, 11, 20, 14));
+        p.drawLine(QPointF(20, 25), QPointF(20, 30));
+        p.drawLine(QPointF(15, 30), QPointF(25, 30));
+    });
+    boardIcon("Pointer.png", [](QPainter &p) {
+        QPolygonF arrow;
+        arrow << QPointF(14, 9) << QPointF(14, 29) << QPointF(19, 24) << QPointF(23, 31) << QPointF(26, 29)
+              << QPointF(22, 22) << QPointF(28, 22);
+        p.drawPolygon(arrow);
+    });
+    boardIcon("captureArea.png", [](QPainter &p) {
+        p.setPen(QPen(Qt::white, 2, Qt::DashLine));
+        p.drawRect(QRectF(10, 12, 20, 16));
+    });
+    boardIcon("previousPage.png", [](QPainter &p) {
+        p.drawLine(QPointF(24, 11), QPointF(15, 20));
+        p.drawLine(QPointF(15, 20), QPointF(24, 29));
+    });
+    boardIcon("nextPage.png", [](QPainter &p) {
+        p.drawLine(QPointF(16, 11), QPointF(25, 20));
+        p.drawLine(QPointF(25, 20), QPointF(16, 29));
+    });
+    boardText("newDocument.png", "+", 20);
+    boardIcon("WideDesktop.png", [](QPainter &p) {
+        p.drawRect(QRectF(7, 14, 12, 10));
+        p.drawRect(QRectF(21, 14, 12, 10));
+    });
+    boardIcon("CloseWB.png", [](QPainter &p) {
+        p.drawLine(QPointF(13, 13), QPointF(27, 27));
+        p.drawLine(QPointF(27, 13), QPointF(13, 27));
+    });
+    save("DownArrow.png", 26, 19, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kGrey);
+        p.drawPolygon(QPolygonF() << QPointF(5, 5) << QPointF(21, 5) << QPointF(13, 15));
+    });
+    save("pages_open.png", 20, 40, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kGrey);
+        p.drawRoundedRect(QRectF(0, 0, 20, 40), 5, 5);
+        p.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(7, 13), QPointF(13, 20));
+        p.drawLine(QPointF(13, 20), QPointF(7, 27));
+    });
+    // The eraser's cursor: the 50 x 50 outline of what the eraser sweeps.
+    save("transparentcircle.png", 50, 50, [](QPainter &p) {
+        p.setPen(QPen(kGrey, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(2, 2, 46, 46));
+    });
+    const struct { const char *name; QColor colour; } swatches[] = {
+        {"RedColor.png", Qt::red}, {"GreenColor.png", Qt::green}, {"BlueColor.png", Qt::blue},
+        {"YellowColor.png", Qt::yellow}, {"BlackColor.png", Qt::black}};
+    for (const auto &s : swatches)
+        save(s.name, 15, 15, [&](QPainter &p) {
+            p.setPen(QPen(Qt::white, 1));
+            p.setBrush(s.colour);
+            p.drawRect(QRectF(0.5, 0.5, 14, 14));
+        });
+    const struct { const char *name; double width; } pens[] = {
+        {"smallPen.png", 2}, {"mediumPen.png", 4}, {"largePen.png", 7}};
+    for (const auto &s : pens)
+        save(s.name, 16, 14, [&](QPainter &p) {
+            p.setPen(QPen(Qt::black, s.width, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(3, 7), QPointF(13, 7));
+        });
 }
 
 int main(int argc, char **argv)
@@ -480,5 +602,6 @@ int main(int argc, char **argv)
                 p.restore();
             }
         });
+    whiteboardArt();
     return 0;
 }
