@@ -28,6 +28,8 @@ private slots:
     void wrongObjectAndBrokenLinesIgnored();
     void closedFlagSilencesOneDisconnect();
     void closeBeforeLoginAsksNothing();
+    void mediaStatusPausesPresentation_data();
+    void mediaStatusPausesPresentation();
 
 private:
     void postReverse(const QString &strKey, const QString &strValue);
@@ -210,6 +212,56 @@ void TestNotifyBridge::closeBeforeLoginAsksNothing()
     QVERIFY(!mpWindow->isVisible());
     // Close-down ended the relay and the viewer by name.
     QCOMPARE(mpEnv->readFile(QStringLiteral("killall.log")), QByteArray("-9 Stream\n-9 NUVViewer\n"));
+}
+
+// Media on the first screen pauses this client's presentation there and the
+// end of the media resumes it, unless the user paused it himself.
+void TestNotifyBridge::mediaStatusPausesPresentation_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("presenting");
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<QString>("pauseButton");
+    QTest::addColumn<QString>("value");   // of "-ksbPause"; empty: none sent
+    const QString strPlay = QStringLiteral("-3|ftp://10.0.0.7:9954//home/u/a.mp4");
+    QTest::newRow("media starts") << strPlay << true << 1 << "pause" << "1";
+    QTest::newRow("media starts, second screen") << strPlay << true << 2 << "pause" << "";
+    QTest::newRow("media starts, not presenting") << strPlay << false << 1 << "pause" << "";
+    QTest::newRow("media ends") << "-1" << true << 1 << "pause" << "0";
+    QTest::newRow("media ends, user paused") << "-1" << true << 1 << "play" << "";
+    QTest::newRow("position, then the end") << "0.75-1" << true << 1 << "pause" << "0";
+    QTest::newRow("position only") << "0.75" << true << 1 << "pause" << "";
+}
+
+void TestNotifyBridge::mediaStatusPausesPresentation()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, presenting);
+    QFETCH(int, screen);
+    QFETCH(QString, pauseButton);
+    QFETCH(QString, value);
+    mpEngine->mbLoggedIn = true;
+    mpEngine->mbPresenting = presenting;
+    mpEngine->mpData->mnScreenNumber = screen;
+    mpWindow->mbtnpause->setAccessibleName(pauseButton);
+    mbaOutside.clear();
+    mpEngine->ProcessSocketData(text);
+    // A post of a key nobody looks at here marks the end of what was sent.
+    mpEngine->CommandForNotification(QStringLiteral("-ksbtouch"), QStringLiteral("end"));
+    QTRY_VERIFY(mbaOutside.contains("-ksbtouch"));
+    QStringList lstPauses;
+    for (const QByteArray &baLine : mbaOutside.split('\n')) {
+        QString strName, strObject;
+        QVariantMap mapInfo;
+        if (CLocalNotificationCenter::DecodeLine(baLine, &strName, &strObject, &mapInfo)
+            && strObject == QLatin1String("-ksbPause"))
+            lstPauses << mapInfo.value(QStringLiteral("NewValue")).toString();
+    }
+    QCOMPARE(lstPauses, value.isEmpty() ? QStringList() : QStringList{value});
+    mpEngine->mbLoggedIn = false;
+    mpEngine->mbPresenting = false;
+    mpEngine->mpData->mnScreenNumber = -1;
+    mpWindow->mbtnpause->setAccessibleName(QStringLiteral("pause"));
 }
 
 QTEST_MAIN(TestNotifyBridge)

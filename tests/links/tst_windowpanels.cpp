@@ -336,7 +336,9 @@ void TestWindowPanels::closeQuestionCancelThenYes()
     mpWindow->mcpushbtnclose->click();
     QVERIFY(!strText.isEmpty());
     QVERIFY(!mpWindow->isVisible());
-    QCOMPARE(mpEnv->readFile(QStringLiteral("killall.log")), QByteArray("-9 Stream\n-9 NUVViewer\n"));
+    // The room unit's viewer serves every session and its relay is ended by
+    // its own handle: nothing is ended by name.
+    QCOMPARE(mpEnv->readFile(QStringLiteral("killall.log")), QByteArray());
 }
 
 // An X server of the test's own, started before the application: Xvfb

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """One FTP session against the file relay: ftp_probe.py <port> <verb> <path>.
 
-verb is RETR, SIZE or CWD. Prints "OK <content>" (RETR: the file's bytes as
-text; SIZE: the size; CWD: the new folder) or "ERR <reply>"."""
+verb is RETR, SIZE, CWD, NLST or STOR. Prints "OK <content>" (RETR: the
+file's bytes as text; SIZE: the size; CWD: the new folder; NLST: the names,
+sorted, joined by ",") or "ERR <reply>". The port may be given as "9954"."""
 import ftplib
 import io
 import sys
@@ -21,6 +22,10 @@ try:
     elif verb == "CWD":
         ftp.cwd(path)
         print("OK " + ftp.pwd())
+    elif verb == "NLST":
+        names = []
+        ftp.retrlines("NLST " + path if path else "NLST", names.append)
+        print("OK " + ",".join(sorted(names)))
     elif verb == "STOR":
         ftp.storbinary("STOR " + path, io.BytesIO(b"x"))
         print("OK stored")

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 class TestStream : public QObject
@@ -18,13 +20,19 @@ private slots:
     void session();
     void refusesWholeFileSystem();
     void refusesMissingFolder();
+    void library_data();
+    void library();
+    void libraryFollowsTheStore();
 
 private:
-    QString probe(const QString &strVerb, const QString &strPath);
+    QString probe(const QString &strVerb, const QString &strPath, int nPort = 9954);
+    void addToLibrary(const QString &strPath);
 
     TestEnv *mpEnv = nullptr;
     QString mstrMedia;
+    QString mstrStore;
     QProcess *mpStream = nullptr;
+    QProcess *mpLibrary = nullptr;
 };
 
 void TestStream::initTestCase()
@@ -37,9 +45,48 @@ void TestStream::initTestCase()
     mpEnv->writeConfigFile(QStringLiteral("../media/with blank.txt"), "blank bytes");
     mpEnv->writeConfigFile(QStringLiteral("../secret.txt"), "secret bytes");
     QVERIFY(QFile::link(mpEnv->path(QStringLiteral("secret.txt")), mstrMedia + QStringLiteral("/link.txt")));
+    // What a home folder holds besides media: hidden settings and files only
+    // their owner may read.
+    mpEnv->writeConfigFile(QStringLiteral("../media/.hidden.txt"), "hidden bytes");
+    mpEnv->writeConfigFile(QStringLiteral("../media/.ssh/key.txt"), "key bytes");
+    mpEnv->writeConfigFile(QStringLiteral("../media/private.txt"), "private bytes");
+    QVERIFY(QFile::setPermissions(mstrMedia + QStringLiteral("/private.txt"),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     mpStream = mpEnv->startProgram(QStringLiteral("Stream"),
                                    {QStringLiteral("-p"), QStringLiteral("9954"), QStringLiteral("tester"), mstrMedia});
     QVERIFY2(TestEnv::waitForPort(9954, 10000), "Stream does not listen on 9954");
+
+    // The room unit's form: the client store's media table names what is served.
+    mstrStore = mpEnv->path(QStringLiteral("NUVNew.db"));
+    {
+        QSqlDatabase oDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("store"));
+        oDb.setDatabaseName(mstrStore);
+        QVERIFY(oDb.open());
+        QSqlQuery oQuery(oDb);
+        QVERIFY(oQuery.exec(QStringLiteral("create table MediaInformationTable(MediaId integer primary key, "
+                                           "MediaName text, MediaType text, MediaSize text, MediaLocation text)")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("store"));
+    for (const char *pszName : {"clip.txt", "private.txt", ".hidden.txt", ".ssh/key.txt"})
+        addToLibrary(mstrMedia + QLatin1Char('/') + QLatin1String(pszName));
+    mpLibrary = mpEnv->startProgram(QStringLiteral("Stream"), {QStringLiteral("-p"), QStringLiteral("9956"),
+                                                               QStringLiteral("--library"), mstrStore});
+    QVERIFY2(TestEnv::waitForPort(9956, 10000), "Stream does not listen on 9956");
+}
+
+void TestStream::addToLibrary(const QString &strPath)
+{
+    {
+        QSqlDatabase oDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("store"));
+        oDb.setDatabaseName(mstrStore);
+        QVERIFY(oDb.open());
+        QSqlQuery oQuery(oDb);
+        oQuery.prepare(QStringLiteral("insert into MediaInformationTable (MediaName, MediaLocation) values (?, ?)"));
+        oQuery.addBindValue(QFileInfo(strPath).fileName());
+        oQuery.addBindValue(strPath);
+        QVERIFY(oQuery.exec());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("store"));
 }
 
 void TestStream::cleanupTestCase()
@@ -47,11 +94,11 @@ void TestStream::cleanupTestCase()
     delete mpEnv;
 }
 
-QString TestStream::probe(const QString &strVerb, const QString &strPath)
+QString TestStream::probe(const QString &strVerb, const QString &strPath, int nPort)
 {
     QProcess oPython;
     oPython.start(QStringLiteral("/usr/bin/python3"),
-                  {TestEnv::sourceDir() + QStringLiteral("/tests/tools/ftp_probe.py"), QStringLiteral("9954"),
+                  {TestEnv::sourceDir() + QStringLiteral("/tests/tools/ftp_probe.py"), QString::number(nPort),
                    strVerb, strPath});
     if (!oPython.waitForFinished(20000)) {
         oPython.kill();
@@ -85,6 +132,14 @@ void TestStream::session_data()
     QTest::newRow("cwd above the folder") << "CWD" << ".." << "ERR 550 Permission denied: outside the served folder.";
     QTest::newRow("cwd into a subfolder") << "CWD" << "sub" << "OK @/sub";
     QTest::newRow("upload refused") << "STOR" << "new.txt" << "ERR 550 This file relay is read-only.";
+    QTest::newRow("hidden name") << "RETR" << ".hidden.txt" << "ERR 550 Permission denied: outside the served folder.";
+    QTest::newRow("hidden folder") << "RETR" << "@/.ssh/key.txt" << "ERR 550 Permission denied: outside the served folder.";
+    QTest::newRow("into a hidden folder") << "CWD" << ".ssh" << "ERR 550 Permission denied: outside the served folder.";
+    QTest::newRow("owner-only file") << "RETR" << "private.txt" << "ERR 550 Permission denied: outside the served folder.";
+    QTest::newRow("size of an owner-only file") << "SIZE" << "private.txt"
+                                                << "ERR 550 Permission denied: outside the served folder.";
+    // A listing shows only what may be fetched.
+    QTest::newRow("listing") << "NLST" << "" << "OK clip.txt,sub,with blank.txt";
 }
 
 void TestStream::session()
@@ -117,6 +172,49 @@ void TestStream::refusesMissingFolder()
     QVERIFY(oStream.waitForFinished(5000));
     QCOMPARE(oStream.exitCode(), 2);
     QVERIFY(oStream.readAllStandardError().contains("is not a folder"));
+}
+
+void TestStream::library_data()
+{
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<QString>("path");   // "@" stands for the media folder, "~" for the scratch home
+    QTest::addColumn<QString>("expected");
+    const QString strRefused = QStringLiteral("ERR 550 Permission denied: outside the served folder.");
+    QTest::newRow("library file") << "RETR" << "@/clip.txt" << "OK clip bytes";
+    QTest::newRow("library file, display program's form") << "RETR" << "/@/clip.txt" << "OK clip bytes";
+    QTest::newRow("size of a library file") << "SIZE" << "@/clip.txt" << "OK 10";
+    QTest::newRow("beside a library file") << "RETR" << "@/with blank.txt" << strRefused;
+    QTest::newRow("the unit's settings") << "RETR" << "~/config/unit.ini" << strRefused;
+    QTest::newRow("relative settings") << "RETR" << "config/unit.ini" << strRefused;
+    QTest::newRow("dot-dot") << "RETR" << "@/../secret.txt" << strRefused;
+    QTest::newRow("dot-dot to a library file") << "RETR" << "@/sub/../clip.txt" << "OK clip bytes";
+    QTest::newRow("owner-only library file") << "RETR" << "@/private.txt" << strRefused;
+    QTest::newRow("hidden library file") << "RETR" << "@/.hidden.txt" << strRefused;
+    QTest::newRow("library file in a hidden folder") << "RETR" << "@/.ssh/key.txt" << strRefused;
+    QTest::newRow("missing") << "RETR" << "@/nothere.txt" << strRefused;
+    QTest::newRow("folder") << "CWD" << "@" << strRefused;
+    QTest::newRow("listing shows nothing") << "NLST" << "" << "OK ";
+    QTest::newRow("upload refused") << "STOR" << "new.txt" << "ERR 550 This file relay is read-only.";
+}
+
+void TestStream::library()
+{
+    QFETCH(QString, verb);
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    path.replace(QLatin1Char('@'), QFileInfo(mstrMedia).canonicalFilePath())
+        .replace(QLatin1Char('~'), QFileInfo(mpEnv->home()).canonicalFilePath());
+    QCOMPARE(probe(verb, path, 9956).trimmed(), expected.trimmed());
+}
+
+// A file the media panel adds is served from then on, without a restart.
+void TestStream::libraryFollowsTheStore()
+{
+    const QString strPath = QFileInfo(mstrMedia).canonicalFilePath() + QStringLiteral("/with blank.txt");
+    QCOMPARE(probe(QStringLiteral("RETR"), strPath, 9956),
+             QStringLiteral("ERR 550 Permission denied: outside the served folder."));
+    addToLibrary(strPath);
+    QCOMPARE(probe(QStringLiteral("RETR"), strPath, 9956), QStringLiteral("OK blank bytes"));
 }
 
 QTEST_GUILESS_MAIN(TestStream)

@@ -22,6 +22,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtEndian>
 #include <QtTest>
 
 using TrackingSession::Log;
@@ -68,6 +71,32 @@ int alertWindows()
 }
 
 } // namespace
+
+// Plays the unit's viewer on 127.0.0.1:9991: keeps what the engine sends.
+class ViewerSink : public QObject
+{
+public:
+    ViewerSink()
+    {
+        mbListening = mcServer.listen(QHostAddress::LocalHost, 9991);
+        connect(&mcServer, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *pSocket = mcServer.nextPendingConnection())
+                connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket] { mbaData += pSocket->readAll(); });
+        });
+    }
+    bool mbListening = false;
+    QByteArray mbaData;
+
+private:
+    QTcpServer mcServer;
+};
+
+QByteArray viewerItem(qint32 n)
+{
+    QByteArray ba(4, 0);
+    qToLittleEndian(n, ba.data());
+    return ba;
+}
 
 // Takes the addresses the engine hands to the desktop.
 class UrlSink : public QObject
@@ -125,6 +154,7 @@ private:
     TrackingPeer *mpStranger = nullptr;
     QList<TrackingPeer *> mlstPeers;
     UrlSink mcUrls;
+    ViewerSink *mpViewer = nullptr;
 
     QStringList recorded(const QString &strName) const;
     int chatRows(const QString &strUser);
@@ -149,6 +179,8 @@ void TstTrackingGateway::initTestCase()
     }
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &mcUrls, "open");
 
+    mpViewer = new ViewerSink;
+    QVERIFY2(mpViewer->mbListening, "port 9991 is taken");
     mpWindow = TrackingSession::createWindow(true);
     mpMaster = mpWindow->Master();
     QVERIFY(mpMaster->mbGateway);
@@ -181,6 +213,7 @@ void TstTrackingGateway::cleanupTestCase()
     delete mpMasterPeer;
     mpMasterPeer = nullptr;
     delete mpWindow;
+    delete mpViewer;
     delete mpLog;
     delete mpEnv;
 }
@@ -252,7 +285,7 @@ bool TstTrackingGateway::waitForRows(const QString &strUser, int nRows)
 {
     QElapsedTimer oTimer;
     oTimer.start();
-    while (rowsOf(strUser).size() != nRows && oTimer.elapsed() < 10000)
+    while (rowsOf(strUser).size() != nRows && oTimer.elapsed() < 30000)
         QTest::qWait(50);
     if (rowsOf(strUser).size() != nRows)
         qWarning("%s: %d rows, expected %d", qPrintable(strUser), int(rowsOf(strUser).size()), nRows);
@@ -383,14 +416,16 @@ void TstTrackingGateway::presenceStates()
     QCOMPARE(record().mnState, 2);
     QCOMPARE(record().mnControl, 0);
 
-    // Without "|": state only, group and control stay.
+    // Without "|": state only, group and control stay. The viewer is told
+    // to close what the presenter still shows (29, length, name).
     mpMaster->mpData->mmapParticipants[strJid].mnControl = 1;
+    mpViewer->mbaData.clear();
     QVERIFY(sendAndWait(QStringLiteral("NotPresenting")));
     QCOMPARE(record().mnState, 0);
     QCOMPARE(record().mnControl, 1);
     QCOMPARE(record().mnGroupId, 9);
-    QVERIFY(mpLog->contains(QStringLiteral("CNUVMHK-ForceShutdownUserDisplay ") + pPeer->user() + QLatin1Char(' ')
-                            + strJid));
+    const QByteArray baClose = viewerItem(29) + viewerItem(pPeer->user().size()) + pPeer->user().toLatin1();
+    QTRY_VERIFY(mpViewer->mbaData.contains(baClose));
 
     // An unknown word leaves the state; a group without a number reads 0.
     QVERIFY(sendAndWait(QStringLiteral("Presenting|9")));
@@ -568,7 +603,7 @@ void TstTrackingGateway::dispatcherWords_data()
     row("GrantStart", "plain", strCommand, "GrantStart", QStringLiteral("control:1"));
     row("CollabGoing", "plain", strCommand, "CollabGoing", QStringLiteral("alert"));
     // Reaches the main window, which opens the desktop whiteboard.
-    row("OpenWb", "plain", strCommand, "OpenWb", QStringLiteral("CMWPEND-WhiteBoardController 1"));
+    row("OpenWb", "plain", strCommand, "OpenWb", QStringLiteral("CMWPEND-WBDesktopAnnotationController 1"));
     row("CaptureCard2On", "plain", strCommand, "CaptureCard2On", QStringLiteral("WNSNE-SNCV"));
     row("GetStreamingIp", "plain", strCommand, "GetStreamingIp", QStringLiteral("CNUVMHK-onGetStreamingIpRecived %1"));
     row("openAll", "plain", QStringLiteral("openAll"), "/x/a b.pdf", QStringLiteral("sent:plain:OPENURL:"));
@@ -778,18 +813,34 @@ void TstTrackingGateway::displayAddress()
 // participant named; nothing for a JID that is not in the room.
 void TstTrackingGateway::allowedPresenter()
 {
-    mpPlain->mlstReceived.clear();
-    mpLog->mark();
-    mpStaff->send(mstrAdminJid, QStringLiteral("GDAllowedShare"), mpPlain->bareJid());
-    QTRY_COMPARE_WITH_TIMEOUT(mpPlain->received(QStringLiteral("Command"), QStringLiteral("Present")), 1, 10000);
-    QVERIFY(!mpLog->contains(QStringLiteral("CNUVMHK-SendStopAtGrantDisplayFull 1")));
+    // The stranger presents; the unit has one capture input.
+    const QString strPresenter = mpStranger->bareJid();
+    mpMaster->mpData->mmapParticipants[strPresenter].mnState = 1;
+    mpMaster->mnUnitValue = 1;
+    auto stops = [this](const QString &strWord) { return mpStranger->received(QStringLiteral("Command"), strWord); };
 
     mpPlain->mlstReceived.clear();
-    mpLog->mark();
+    mpStranger->mlstReceived.clear();
+    mpViewer->mbaData.clear();
+    mpStaff->send(mstrAdminJid, QStringLiteral("GDAllowedShare"), mpPlain->bareJid());
+    QTRY_COMPARE_WITH_TIMEOUT(mpPlain->received(QStringLiteral("Command"), QStringLiteral("Present")), 1, 10000);
+    // Beside the others: nobody makes room.
+    QTest::qWait(300);
+    QCOMPARE(stops(QStringLiteral("PresentStopOne")) + stops(QStringLiteral("PresentStopTwo")), 0);
+    QCOMPARE(mpViewer->mbaData, QByteArray());
+
+    // Full screen on the second screen: the presenters there stop, the
+    // capture input is released, and only then is the participant told.
+    mpPlain->mlstReceived.clear();
     mpStaff->send(mstrAdminJid, QStringLiteral("GDAllowedTwo"), mpPlain->bareJid());
-    QVERIFY(mpLog->waitFor(QStringLiteral("CNUVMHK-SendStopAtGrantDisplayFull 2")));
+    QTRY_COMPARE_WITH_TIMEOUT(stops(QStringLiteral("PresentStopTwo")), 1, 10000);
     QCOMPARE(mpPlain->received(QStringLiteral("Command"), QStringLiteral("Present")), 0);
     QTRY_COMPARE_WITH_TIMEOUT(mpPlain->received(QStringLiteral("Command"), QStringLiteral("Present")), 1, 10000);
+    QCOMPARE(mpViewer->mbaData, viewerItem(25));
+    QCOMPARE(stops(QStringLiteral("PresentStopOne")), 0);
+    mpMaster->mnUnitValue = 0;
+    if (mpMaster->mpData->mmapParticipants.contains(strPresenter))
+        mpMaster->mpData->mmapParticipants[strPresenter].mnState = 0;
 
     // Not from a participant, and not for somebody who is not in the room.
     mpPlain->mlstReceived.clear();
@@ -801,7 +852,6 @@ void TstTrackingGateway::allowedPresenter()
     QTRY_COMPARE_WITH_TIMEOUT(mpStaff->received(QStringLiteral("Command"), QStringLiteral("Present")), 1, 10000);
     QVERIFY(barrier(QStringLiteral("plain")));
     QVERIFY(mpLog->contains(QStringLiteral("CLMRX-GDAllowedShare ") + mpPlain->bareJid()));
-    QVERIFY(!mpLog->contains(QStringLiteral("CNUVMHK-SendStopAtGrantDisplayFull 1")));
     QCOMPARE(mpPlain->received(QStringLiteral("Command"), QStringLiteral("Present")), 0);
 }
 

@@ -41,6 +41,7 @@ private slots:
     void openOnlyRefusesHostileReferences();
     void pairOpenOnlyStaysInShare();
     void chatStoredAndMarked();
+    void chatNoticeIsPlainText();
 
 private:
     QByteArray waitDisplay(int nMs = 800);
@@ -531,6 +532,20 @@ void TestUnitCmdsGateway::chatStoredAndMarked()
     QCOMPARE(vecRows.first().MsgRead, 1);
     QCOMPARE(oCount.count(), 1);
     QCOMPARE(oCount.first().at(1).toInt(), 0);
+}
+
+// A participant's chat text reaches the room unit's notice as typed: markup
+// is shown, never interpreted.
+void TestUnitCmdsGateway::chatNoticeIsPlainText()
+{
+    resetRoom();
+    // The participant list is shown: the arriving chat becomes a notice.
+    mpWindow->OnSlotParticipantClicked(true);
+    QTRY_COMPARE(mpWindow->CurrentWindow(), QStringLiteral("Participant_Window"));
+    mpBob->sendSubject(mpBob->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1")), QStringLiteral("Chat"),
+                       QStringLiteral("<b>x</b> & <img src=\"http://evil.example/p.png\">"));
+    QTRY_VERIFY(openAlertTexts().contains(mpBob->user()
+                                          + QStringLiteral(":<b>x</b> & <img src=\"http://evil.example/p.png\">")));
 }
 
 QTEST_MAIN(TestUnitCmdsGateway)

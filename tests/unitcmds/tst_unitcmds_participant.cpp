@@ -8,6 +8,7 @@
 #include "CNUVAlertWindow.h"
 #include "CNUVMaster.h"
 #include "CParticipantTraits.h"
+#include "CPrefrences.h"
 #include "TestEnv.h"
 #include "UnitCmdsSupport.h"
 
@@ -31,6 +32,7 @@ private slots:
     void grantControl();
     void openUrl_data();
     void openUrl();
+    void reloginAfterErrorKeepsAutoHideWhole();
 
 private:
     QString engineJid() const;
@@ -40,6 +42,8 @@ private:
     CNUVMaster *mpMaster = nullptr;
     Peer *mpAdmin = nullptr;
     Peer *mpOther = nullptr;
+    QString mstrUser;
+    QString mstrPassword;
 };
 
 void TestUnitCmdsParticipant::initTestCase()
@@ -47,6 +51,9 @@ void TestUnitCmdsParticipant::initTestCase()
     mpEnv = new TestEnv;
     QVERIFY2(mpEnv->servicesUp(), "services.sh must be running");
     qputenv("HOME", mpEnv->path(QStringLiteral("user")).toLocal8Bit());
+    // A logout ends the relay and the viewer by name: here only recorded.
+    mpEnv->writeScript(QStringLiteral("bin/killall"), "echo \"$*\" >> \"$TESSALO_HOME/killall.rec\"\n");
+    mpEnv->setIniValue(QStringLiteral("programs/killall"), mpEnv->path(QStringLiteral("bin/killall")));
     CBuildTraits::install(new BrandTraits);
     mpWindow = new CMainWindow;
     mpMaster = mpWindow->Master();
@@ -56,10 +63,11 @@ void TestUnitCmdsParticipant::initTestCase()
     const QString strPassword = CNUVMaster::ParticipantXmppPassword();
     Peer *pOwn = Peer::registerNew(QStringLiteral("part"), strPassword);
     QVERIFY(pOwn);
-    const QString strUser = pOwn->user();
+    mstrUser = pOwn->user();
+    mstrPassword = strPassword;
     delete pOwn;
     mpMaster->mpData->mstrGroupId = QStringLiteral("9");
-    QVERIFY(loginEngine(mpMaster, strUser, strPassword));
+    QVERIFY(loginEngine(mpMaster, mstrUser, mstrPassword));
 
     mpAdmin = Peer::fixed(QStringLiteral("tessaloadmin"), mpEnv->iniValue(QStringLiteral("accounts/admin_password")));
     QVERIFY(mpAdmin);
@@ -204,6 +212,42 @@ void TestUnitCmdsParticipant::openUrl()
     } else {
         QTRY_COMPARE(oUrls.mlstOpened, QList<QUrl>() << QUrl(opened));
     }
+}
+
+// Auto-hide on, a logout through an XMPP error, a new login, auto-hide on
+// again: the new session's slide timer is its own and runs.
+void TestUnitCmdsParticipant::reloginAfterErrorKeepsAutoHideWhole()
+{
+    QVERIFY(mpMaster->mpPrefrences);
+    mpMaster->mpPrefrences->SetAutoHideVal(2);
+    mpMaster->mpPrefrences->SetAutoHideTimeVal(1);
+    mpMaster->CheckForAutoHideClient();
+    QVERIFY(mpMaster->mpAutoHideTimer && mpMaster->mpAutoHideTimer->isActive());
+
+    mpMaster->onSlotErrorGenratedRecived(QStringLiteral("Error 10 Network timed out."), 0);
+    QVERIFY(!mpMaster->mbLoggedIn);
+    QVERIFY(!mpMaster->mpAutoHideTimer);
+    QTRY_VERIFY(mpMaster->children().isEmpty());
+    // The participant's own relay and viewer end by name.
+    QTRY_VERIFY(QString::fromUtf8(mpEnv->readFile(QStringLiteral("killall.rec"))).contains(QLatin1String("-9 NUVViewer")));
+
+    QVERIFY(loginEngine(mpMaster, mstrUser, mstrPassword));
+    QTRY_VERIFY(mpMaster->mpData->mmapParticipants.contains(mpAdmin->bareJid()));
+    // Every login starts from the default preferences.
+    QCOMPARE(mpMaster->mpPrefrences->GetAutoHideVal(), 0);
+    mpMaster->CheckForAutoHideClient();
+    QVERIFY(!mpMaster->mpAutoHideTimer);
+    mpMaster->mpPrefrences->SetAutoHideVal(2);
+    mpMaster->mpPrefrences->SetAutoHideTimeVal(1);
+    mpMaster->CheckForAutoHideClient();
+    QVERIFY(mpMaster->mpAutoHideTimer);
+    QSignalSpy oTicks(mpMaster->mpAutoHideTimer.data(), &QTimer::timeout);
+    QVERIFY(oTicks.wait(5000));
+    // The chain goes on while the setting stays, and stops once it changes.
+    QTRY_VERIFY(mpMaster->mpAutoHideTimer->isActive());
+    mpMaster->mpPrefrences->SetAutoHideVal(0);
+    QVERIFY(oTicks.wait(5000));
+    QVERIFY(!mpMaster->mpAutoHideTimer->isActive());
 }
 
 QTEST_MAIN(TestUnitCmdsParticipant)

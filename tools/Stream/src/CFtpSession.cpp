@@ -411,7 +411,6 @@ void CFtpSession::startTransferWhenReady()
     if (meePending == SendList) {
         mpData->write(mbaListing);
         mbaListing.clear();
-        mpData->disconnectFromHost();
         finishTransfer("226 Listing sent.");
         return;
     }
@@ -426,7 +425,6 @@ void CFtpSession::pumpFile()
         const QByteArray baChunk = mpFile->read(ChunkSize);
         if (baChunk.isEmpty()) {
             const bool bError = mpFile->error() != QFileDevice::NoError;
-            mpData->disconnectFromHost();
             finishTransfer(bError ? "451 Reading the file failed." : "226 Transfer complete.");
             return;
         }
@@ -444,10 +442,14 @@ void CFtpSession::finishTransfer(const QByteArray &baReply)
     meePending = NoTransfer;
     delete mpFile;
     mpFile = nullptr;
-    if (mpData) {
-        disconnect(mpData, nullptr, this, nullptr);
-        connect(mpData, &QTcpSocket::disconnected, mpData, &QObject::deleteLater);
+    // The data connection closes once its bytes are out. An empty transfer
+    // (an empty listing or file) closes it at once, so the transfer counts
+    // as done before: its end is no abort.
+    if (QTcpSocket *pData = mpData) {
+        disconnect(pData, nullptr, this, nullptr);
+        connect(pData, &QTcpSocket::disconnected, pData, &QObject::deleteLater);
         mpData = nullptr;
+        pData->disconnectFromHost();
     }
     reply(baReply);
 }
