@@ -414,12 +414,6 @@ void CMainWindow::LogOutAnimation()
         mpMaster->mpChat->deleteLater();
         mpMaster->mpChat = nullptr;
     }
-    // The session's chat model goes with it; the next login starts anew.
-    if (mpMaster->mpChat) {
-        CNUVFunc::WriteLog(QStringLiteral("CMWLOA"), QStringLiteral("CD"));
-        mpMaster->mpChat->deleteLater();
-        mpMaster->mpChat = nullptr;
-    }
     if (mpMaster->mpLogin) {
         CNUVFunc::WriteLog(QStringLiteral("CMWLOA"), QStringLiteral("LD"));
         mpMaster->mpLogin.take()->deleteLater();

@@ -1,17 +1,22 @@
-// The client's float window in both roles and the network-speed notice
-// while presenting, on an X server of their own. The speed reports reach
-// the participant's engine as real notifications over its local socket.
+// The client's float window in both roles, the room unit's client after its
+// login, and the top bar while presenting (pause, stop, the network-speed
+// notice), on an X server of their own. The speed reports reach the
+// participant's engine as real notifications over its local socket.
 #include <QtTest>
 
 #include <QDesktopWidget>
 #include <QLocalSocket>
 #include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QToolButton>
 
+#include "CFeaturesWindow.h"
 #include "CFloatWindow.h"
 #include "CGatewayTraits.h"
 #include "CLocalNotificationCenter.h"
 #include "CMainWindow.h"
+#include "CMedia.h"
 #include "CNUVData.h"
 #include "CNUVMaster.h"
 #include "CNUVNotification.h"
@@ -33,9 +38,16 @@ private slots:
     void gatewayClickAndDrag_data();
     void gatewayClickAndDrag();
     void gatewayClickFromEdgeStrip();
+    void gatewayStripAfterLoginThenQuickLaunchForward();
+    void gatewayLogoutAndLoginKeepOneQuickLaunch();
     void participantStopButton();
     void participantCancelAndYes();
     void logoutClosesCollaborationWindows();
+    void floatStopPutsStartButtonBack();
+
+    void pauseRefusedWhileMediaPlays_data();
+    void pauseRefusedWhileMediaPlays();
+    void stopEndsControlAndRefreshesFeatures();
 
     void noticeFollowsReportedSpeed();
     void noticeFadesAndHolds();
@@ -50,12 +62,50 @@ private:
     // most nMax; returns how many ran.
     int tickUntil(const std::function<bool()> &fnDone, int nMax);
     QString answerNextBox(const QString &strButton);
+    CFeaturesWindow *openFeatures(const QStringList &lstCodes);
 
     TestEnv *mpEnv;
     CMainWindow *mpWindow = nullptr;
 };
 
 static const QRect screenZero() { return QApplication::desktop()->screenGeometry(0); }
+
+// The root's child windows as the X server stacks them, topmost first (the
+// order in which xwininfo lists them).
+static QList<WId> xStacking()
+{
+    QProcess oInfo;
+    oInfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
+    if (!oInfo.waitForFinished(5000))
+        return {};
+    QList<WId> lstIds;
+    const QRegularExpression oLine(QStringLiteral("^\\s+(0x[0-9a-f]+) "));
+    for (const QString &strLine : QString::fromLocal8Bit(oInfo.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch oMatch = oLine.match(strLine);
+        if (oMatch.hasMatch())
+            lstIds << WId(oMatch.captured(1).toULongLong(nullptr, 16));
+    }
+    return lstIds;
+}
+
+static bool xViewable(WId nWindow)
+{
+    QProcess oInfo;
+    oInfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(nWindow)});
+    return oInfo.waitForFinished(5000)
+        && QString::fromLocal8Bit(oInfo.readAllStandardOutput()).contains(QLatin1String("Map State: IsViewable"));
+}
+
+// What a button shows, in one pixel format.
+static QImage iconImage(const QAbstractButton *pButton)
+{
+    return pButton->icon().pixmap(pButton->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+static QImage picture(const QString &strName)
+{
+    return QImage(strName).convertToFormat(QImage::Format_ARGB32);
+}
 
 void TestSmallWindows::initTestCase()
 {
@@ -71,6 +121,7 @@ void TestSmallWindows::initTestCase()
 void TestSmallWindows::cleanup()
 {
     closeAllAlerts();
+    CMedia::SetPlayState(0);
     if (mpWindow && mpWindow->Master()->mbPresenting)
         mpWindow->Master()->StopDisplay(QString(), true);
     delete mpWindow;
@@ -219,6 +270,68 @@ void TestSmallWindows::gatewayClickFromEdgeStrip()
     QTRY_VERIFY_WITH_TIMEOUT(mpWindow->width() > 20, 10000);
 }
 
+// After its login the room unit's own client leaves the 569 x 86 bar for
+// the 20 px strip at the right edge; 15 s after its start it brings the
+// quick-launch window forward.
+void TestSmallWindows::gatewayStripAfterLoginThenQuickLaunchForward()
+{
+    QElapsedTimer oSinceStart;
+    oSinceStart.start();
+    makeWindow(true);
+    QVERIFY(QTest::qWaitForWindowExposed(mpWindow));
+    const int nY = mpWindow->y();
+    emit mpWindow->Master()->loggedIn(true);   // the engine's report of a login
+    QTRY_VERIFY(mpWindow->mWidgetAfterLogin->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(mpWindow->geometry(), QRect(screenZero().width() - 20, nY, 20, 86), 5000);
+    QVERIFY(mpWindow->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(mpWindow->mwidgetLogin->isHidden());
+
+    CFloatWindow *pFloat = mpWindow->mpFloatWindow;   // quick.txt is there
+    QVERIFY(pFloat);
+    QVERIFY(QTest::qWaitForWindowExposed(pFloat));
+    pFloat->hide();
+    QTRY_VERIFY(!xViewable(pFloat->winId()));
+    mpWindow->raise();
+    QTRY_VERIFY_WITH_TIMEOUT(pFloat->isVisible(), 20000);
+    // A 15 s timer is a coarse one: it may fire up to 5 % early.
+    QVERIFY2(oSinceStart.elapsed() >= 14250, qPrintable(QString::number(oSinceStart.elapsed())));
+    QTRY_VERIFY(xViewable(pFloat->winId()));
+    QTRY_VERIFY(xStacking().indexOf(pFloat->winId()) >= 0);
+    QVERIFY(xStacking().indexOf(pFloat->winId()) < xStacking().indexOf(mpWindow->winId()));
+    QCOMPARE(mpWindow->mpFloatWindow, pFloat);
+}
+
+// A logout closes the quick-launch window; the next login makes one again,
+// so there is one, not two.
+void TestSmallWindows::gatewayLogoutAndLoginKeepOneQuickLaunch()
+{
+    // Float windows of the tests before outlive their main windows.
+    QList<QWidget *> lstEarlier;
+    for (QWidget *pWidget : QApplication::topLevelWidgets())
+        if (qobject_cast<CFloatWindow *>(pWidget))
+            lstEarlier << pWidget;
+    makeWindow(true);
+    QVERIFY(QTest::qWaitForWindowExposed(mpWindow));
+    emit mpWindow->Master()->loggedIn(true);
+    QPointer<CFloatWindow> pFirst = mpWindow->mpFloatWindow;
+    QVERIFY(pFirst);
+    QTRY_COMPARE_WITH_TIMEOUT(mpWindow->width(), 20, 5000);
+
+    mpWindow->Master()->SendPresenceAtlogOut(0);
+    QTRY_VERIFY(!pFirst);
+    QTRY_COMPARE_WITH_TIMEOUT(mpWindow->size(), QSize(569, 400), 5000);
+    QVERIFY(mpWindow->mwidgetLogin->isVisible());
+
+    emit mpWindow->Master()->loggedIn(true);
+    QVERIFY(mpWindow->mpFloatWindow);
+    QTRY_COMPARE_WITH_TIMEOUT(mpWindow->width(), 20, 5000);
+    int nShown = 0;
+    for (QWidget *pWidget : QApplication::topLevelWidgets())
+        if (qobject_cast<CFloatWindow *>(pWidget) && pWidget->isVisible() && !lstEarlier.contains(pWidget))
+            ++nShown;
+    QCOMPARE(nShown, 1);
+}
+
 void TestSmallWindows::participantStopButton()
 {
     makeWindow(false);
@@ -286,6 +399,104 @@ void TestSmallWindows::logoutClosesCollaborationWindows()
     QVERIFY(!mpWindow->mpFloatWindow);
     QVERIFY(!mpWindow->mtbNetworkIssue);
     QTRY_VERIFY(!pFloat && !pNotice);
+}
+
+CFeaturesWindow *TestSmallWindows::openFeatures(const QStringList &lstCodes)
+{
+    CNUVMaster::slstFeatures = lstCodes;
+    mpWindow->mcpushbtnFeature->click();
+    CFeaturesWindow *pFeatures = qobject_cast<CFeaturesWindow *>(mpWindow->SidePanel(QStringLiteral("Feature_Window")));
+    if (pFeatures && !QTest::qWaitFor([&] { return pFeatures->isVisible() && mpWindow->height() == 600; }))
+        return nullptr;
+    return pFeatures;
+}
+
+// Stopping the collaboration from the float window turns the feature
+// panel's button back into a working "Start Collaboration" button.
+void TestSmallWindows::floatStopPutsStartButtonBack()
+{
+    makeWindow(false);
+    mpWindow->Master()->loginSuccess(true);
+    QTRY_COMPARE(mpWindow->size(), QSize(569, 86));
+    CFeaturesWindow *pFeatures = openFeatures({QStringLiteral("B5")});
+    QVERIFY(pFeatures);
+    QToolButton *pButton = pFeatures->button(QStringLiteral("STARTCOLLAB"));
+    QVERIFY(pButton);
+    pButton->click();
+    QCOMPARE(pFeatures->button(QStringLiteral("STOPCOLLAB")), pButton);
+    QVERIFY(mpWindow->mpFloatWindow);
+    QVERIFY(QTest::qWaitForWindowExposed(mpWindow->mpFloatWindow));
+    mpWindow->Master()->mpData->mbMousePad = true;
+
+    QCOMPARE(answerNextBox(QStringLiteral("Yes")), QStringLiteral("ALERT|Would you like to stop collaboration?"));
+    QVERIFY(!mpWindow->mpFloatWindow);
+    QCOMPARE(pFeatures->button(QStringLiteral("STARTCOLLAB")), pButton);
+    QVERIFY(!pFeatures->button(QStringLiteral("STOPCOLLAB")));
+    QCOMPARE(pButton->accessibleName(), QStringLiteral("STARTCOLLAB"));
+    QCOMPARE(pButton->text(), QStringLiteral("Start Collaboration"));
+    QCOMPARE(iconImage(pButton), picture(QStringLiteral(":/l/startcollaboration.png")));
+    QVERIFY(!mpWindow->Master()->mpData->mbMousePad);
+}
+
+// ------------------------------------------------------------ top bar while presenting
+
+void TestSmallWindows::pauseRefusedWhileMediaPlays_data()
+{
+    QTest::addColumn<int>("playState");
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("media plays on screen 1") << 1 << 1 << true;
+    QTest::newRow("media paused on screen 1") << 2 << 1 << true;
+    QTest::newRow("media plays on screen 2") << 1 << 2 << false;
+    QTest::newRow("no media, screen 1") << 0 << 1 << false;
+}
+
+// While the media panel's media is on the room display's first screen the
+// pause button only says how to pause it, and nothing changes.
+void TestSmallWindows::pauseRefusedWhileMediaPlays()
+{
+    QFETCH(int, playState);
+    QFETCH(int, screen);
+    QFETCH(bool, refused);
+    startPresenting();
+    CMedia::SetPlayState(playState);
+    mpWindow->Master()->mpData->mnScreenNumber = screen;
+    mpWindow->mbtnpause->setEnabled(true);
+    QTest::mouseClick(mpWindow->mbtnpause, Qt::LeftButton);
+    const QString strRefusal = QStringLiteral("Please use media player button to pause media");
+    if (refused) {
+        QCOMPARE(mpWindow->mbtnpause->accessibleName(), QStringLiteral("pause"));
+        QCOMPARE(iconImage(mpWindow->mbtnpause), picture(QStringLiteral(":/l/pausedisp.png")));
+        QVERIFY(openAlertTexts().contains(strRefusal));
+    } else {
+        QCOMPARE(mpWindow->mbtnpause->accessibleName(), QStringLiteral("resume"));
+        QCOMPARE(iconImage(mpWindow->mbtnpause), picture(QStringLiteral(":/l/resumedisp.png")));
+        QVERIFY(!openAlertTexts().contains(strRefusal));
+    }
+    QVERIFY(mpWindow->Master()->mbPresenting);
+}
+
+// A stop while this desktop is being controlled ends the control, and the
+// feature panel's control button shows it.
+void TestSmallWindows::stopEndsControlAndRefreshesFeatures()
+{
+    startPresenting();
+    CFeaturesWindow *pFeatures = openFeatures({QStringLiteral("B10")});
+    QVERIFY(pFeatures);
+    QToolButton *pControl = pFeatures->button(QStringLiteral("DISPLAYCONTROL"));
+    QVERIFY(pControl);
+    CNUVData *pData = mpWindow->Master()->mpData.data();
+    pData->mbControlled = true;
+    pFeatures->SetFeatButtonState();
+    QCOMPARE(iconImage(pControl), picture(QStringLiteral(":/l/displaycontroldisable.png")));
+
+    mpWindow->mcpushbtnDisplay->setEnabled(true);
+    QTest::mouseClick(mpWindow->mcpushbtnDisplay, Qt::LeftButton);
+    QCOMPARE(mpWindow->mcpushbtnDisplay->accessibleName(), QStringLiteral("PRESENT-OFF"));
+    QVERIFY(!mpWindow->Master()->mbPresenting);
+    QVERIFY(!pData->mbControlled);
+    QCOMPARE(iconImage(pControl), picture(QStringLiteral(":/l/displaycontrol.png")));
+    QCOMPARE(iconImage(mpWindow->mcpushbtnDisplay), picture(QStringLiteral(":/l/PRESENT-OFF")));
 }
 
 // ------------------------------------------------------------ network-speed notice
