@@ -6,9 +6,12 @@
 //
 // The user is accepted for the client's command line and not needed: the
 // display program logs in anonymously. The whole file system ("/") is never
-// served; the client passes its media folder.
+// served; the client passes its media folder. [media] relay_max_queued_bytes
+// of unit.ini bounds the replies one session may leave unread (256 KiB).
 #include "CFtpRoot.h"
 #include "CFtpServer.h"
+#include "CFtpSession.h"
+#include "CUnitConfig.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -49,7 +52,9 @@ int main(int argc, char *argv[])
     if (oRoot.root() == QLatin1String("/"))
         return usage("refusing to serve the whole file system; give the media folder");
 
-    CFtpServer oServer(oRoot);
+    const int nMaxQueued = CUnitConfig::intValue(QStringLiteral("media/relay_max_queued_bytes"),
+                                                 CFtpSession::DefaultMaxQueuedBytes);
+    CFtpServer oServer(oRoot, nMaxQueued > 0 ? nMaxQueued : CFtpSession::DefaultMaxQueuedBytes);
     if (!oServer.listen(QHostAddress::Any, nPort)) {
         std::fprintf(stderr, "Stream: cannot listen on port %u: %s\n", unsigned(nPort),
                      qPrintable(oServer.errorString()));
