@@ -2,8 +2,14 @@
 #define CPARSER_H
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QObject>
 #include <QString>
+
+#include <memory>
+
+class QXmlStreamReader;
 
 // The command record of the control-server protocol on TCP 9982:
 //
@@ -55,6 +61,9 @@ public:
     // Parses one record into cmdInfo, starting from an empty record.
     void xmlToParse(const QString &strXml);
     static CmdInformation parse(const QString &strXml);
+    // The same, also giving the spans of the text that hold the password
+    // (from, to) as parse read it, for WithoutPassword.
+    static CmdInformation parse(const QString &strXml, QList<QPair<int, int>> *pSecrets);
 
     // Cuts the next record off the front of baPending (the bytes a connection
     // has sent and that are not handled yet, Latin-1). A record is complete at
@@ -65,14 +74,45 @@ public:
     // still gets its answer.
     static TakeResult TakeRecord(QByteArray &baPending, QString &strRecord);
 
+    // One connection's input that is not handled yet. take() cuts records
+    // off it as TakeRecord does, but remembers how far it has looked: the
+    // search for a record's end and the XML check of a record still
+    // arriving go on from where they stopped, so input that trickles in a
+    // byte at a time is looked at once rather than once per read. Records
+    // come out the same; only how malformed text is cut into pieces may
+    // depend on where the reads split it.
+    class Input
+    {
+    public:
+        Input();
+        Input(const Input &oOther);
+        Input &operator=(const Input &oOther);
+        ~Input();
+
+        void append(const QByteArray &baData);
+        TakeResult take(QString &strRecord);
+        const QByteArray &bytes() const { return mbaPending; }
+
+    private:
+        void dropFront(int nBytes);
+        void feedReader();
+
+        QByteArray mbaPending;
+        int mnSearched = 0;                          // bytes searched for a record end, none found
+        int mnFed = 0;                               // bytes the reader has been given
+        std::unique_ptr<QXmlStreamReader> mpReader;  // made when first needed; a copy starts anew
+    };
+
     // Where a record's "<P>" starts inside malformed text that has junk in
     // front of it, or -1.
     static int ResyncPoint(const QByteArray &baText);
 
-    // The record's text with the content of its Pwd element left out, for the log.
+    // The record's text with the content of its Pwd elements left out, for
+    // the log: what parse() reads as the password, in any form, is never in it.
     static QString WithoutPassword(const QString &strRecord);
 
-    // The one-line form, field texts escaped.
+    // The one-line form, field texts escaped; empty when a field holds a
+    // character a record cannot carry (see CCommandRecord).
     static QString CreateRecord(const QString &strUN, const QString &strPwd, const QString &strCmd,
                                 const QString &strP1 = QString(), const QString &strP2 = QString(),
                                 const QString &strP3 = QString(), const QString &strP4 = QString(),

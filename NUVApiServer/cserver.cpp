@@ -238,6 +238,29 @@ void CServer::slotNewConnection()
         SaveConnectedUsersInfo(pSocket, strPeer, nId);
 
         AuthenticatedUserInfo &oEntry = vmapSocktWidAuthnticatdUser[pSocket];
+        // A connection that never logs in must not hold its place (and its
+        // buffer) for ever once it falls silent; what it sends starts the
+        // wait anew.
+        oEntry.pLoginTimer = new QTimer(pSocket);
+        oEntry.pLoginTimer->setSingleShot(true);
+        oEntry.oSinceInput.start();
+        connect(oEntry.pLoginTimer, &QTimer::timeout, this, [this, nId]() {
+            QTcpSocket *pIdle = vMapSockWidDescptr.value(nId, nullptr);
+            if (!pIdle)
+                return;
+            AuthenticatedUserInfo &oIdle = vmapSocktWidAuthnticatdUser[pIdle];
+            // Input restarts the clock, not the timer (a peer that sends a
+            // byte at a time would otherwise cost a timer change per byte).
+            const qint64 nLeft = LoginIdleTimeoutMs() - oIdle.oSinceInput.elapsed();
+            if (nLeft > 0) {
+                oIdle.pLoginTimer->start(int(nLeft));
+                return;
+            }
+            LogFile(QStringLiteral("NewConnection"),
+                    QStringLiteral("closed: %1 s without input and no login").arg(LoginIdleTimeoutMs() / 1000));
+            RemoveConnection(pIdle);
+        });
+        oEntry.pLoginTimer->start(LoginIdleTimeoutMs());
         if (strPeer == strLocal) {
             oEntry.bLocalClient = true;
             vbLocalClient = true;
@@ -266,6 +289,14 @@ void CServer::SaveAuthenticatedUserInfo(QTcpSocket *pSocket, const QString &strU
         return;
     it->strUserName = strUserName;
     it->userAuthnticatd = true;
+    if (it->pLoginTimer)
+        it->pLoginTimer->stop();
+}
+
+int CServer::LoginIdleTimeoutMs()
+{
+    static const int nSeconds = CUnitConfig::intValue(QStringLiteral("api/login_idle_timeout_s"), DefaultLoginIdleTimeoutS);
+    return (nSeconds > 0 ? nSeconds : int(DefaultLoginIdleTimeoutS)) * 1000;
 }
 
 bool CServer::ChkAuthorisedUser(const QString &strUserName, QTcpSocket *pSocket) const
@@ -413,7 +444,9 @@ void CServer::ReadAndProcess(QTcpSocket *pSocket)
     const int nNul = baData.indexOf('\0');
     if (nNul >= 0)
         baData.truncate(nNul);
-    it->baPending += baData;
+    it->oInput.append(baData);
+    if (!baData.isEmpty())
+        it->oSinceInput.restart();
     parseXML(pSocket);
 }
 
@@ -424,7 +457,7 @@ void CServer::parseXML(QTcpSocket *pSocket)
         if (it == vmapSocktWidAuthnticatdUser.end() || it->bHeld)
             return;
         QString strRecord;
-        const CCommandParser::TakeResult eResult = CCommandParser::TakeRecord(it->baPending, strRecord);
+        const CCommandParser::TakeResult eResult = it->oInput.take(strRecord);
         if (eResult == CCommandParser::NoRecord)
             return;
         clientSocket = pSocket;
@@ -506,6 +539,10 @@ void CServer::SendCmdToTessaloAdmin(const QString &strUName, const QString &strC
 {
     const QString strRecord = CCommandParser::CreateRecord(strUName, QString(), strCmd, strP1, strP2, strP3,
                                                            QString(), QString(), QString(), strSockFD);
+    if (strRecord.isEmpty()) {
+        LogFile(QStringLiteral("SendCmdToTessaloAdmin"), strCmd + QStringLiteral(" not relayed: a field holds a control character"));
+        return;
+    }
     int nSent = 0;
     for (auto it = vMapSockWidDescptr.constBegin(); it != vMapSockWidDescptr.constEnd(); ++it) {
         const auto itEntry = vmapSocktWidAuthnticatdUser.constFind(it.value());

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QMap>
@@ -56,7 +57,10 @@ public:
         // tried at network speed.
         FailedLoginDelayMs = 1000,
         // What one connection may have read and not yet handled.
-        SocketReadBufferBytes = 256 * 1024
+        SocketReadBufferBytes = 256 * 1024,
+        // A connection that has not logged in is closed after this long
+        // without input ([api] login_idle_timeout_s of unit.ini).
+        DefaultLoginIdleTimeoutS = 60
     };
 
     // How a command word is checked before its handler runs.
@@ -79,8 +83,10 @@ public:
         quint64 nSocketDescrptr = 0; // the connection id
         bool userAuthnticatd = false;
         bool bLocalClient = false;   // peer address equals the connection's local address
-        QByteArray baPending;        // bytes read and not yet handled
+        CCommandParser::Input oInput; // bytes read and not yet handled
         bool bHeld = false;          // a refused login's pause is running
+        QTimer *pLoginTimer = nullptr; // runs until the session logs in; closes it when it runs out
+        QElapsedTimer oSinceInput;     // since the connection last sent anything
     };
 
     explicit CServer(QObject *parent = nullptr);
@@ -351,6 +357,7 @@ private:
     void ReadAndProcess(QTcpSocket *pSocket);
     void parseXML(QTcpSocket *pSocket);
     void RefuseLogin(QTcpSocket *pSocket, const QString &strReply);
+    static int LoginIdleTimeoutMs();
     void RemoveConnection(QTcpSocket *pSocket);
     void HandleResponse(const CCommandParser::CmdInformation &oCmd, QTcpSocket *pSocket);
     void HandleUpdate(const CCommandParser::CmdInformation &oCmd, QTcpSocket *pSocket);

@@ -16,8 +16,24 @@ QString CCommandRecord::escaped(const QString &strText)
     return XmlText::escaped(strText);
 }
 
+QString CCommandRecord::unwritableField() const
+{
+    if (!XmlText::carriable(mstrUser))
+        return QStringLiteral("UN");
+    if (!XmlText::carriable(mstrPassword))
+        return QStringLiteral("Pwd");
+    if (!XmlText::carriable(mstrCommand))
+        return QStringLiteral("Cmd");
+    for (int i = 0; i < ParamCount; ++i)
+        if (!XmlText::carriable(mlstParams.value(i)))
+            return QStringLiteral("P") + QString::number(i + 1);
+    return QString();
+}
+
 QString CCommandRecord::serialize() const
 {
+    if (!unwritableField().isEmpty())
+        return QString();
     QString strRecord = QStringLiteral("<P><UN>") + escaped(mstrUser) + QStringLiteral("</UN><Pwd>")
         + escaped(mstrPassword) + QStringLiteral("</Pwd><Cmd>") + escaped(mstrCommand) + QStringLiteral("</Cmd>");
     for (int i = 0; i < ParamCount; ++i) {

@@ -8,7 +8,15 @@
 // record's structure.
 namespace XmlText {
 
+// Markup characters become entity references and CR a character
+// reference: a parser turns a literal CR (or CR LF) into LF, a reference
+// comes back as CR.
 QString escaped(const QString &strText);
+
+// False when the text holds a character XML 1.0 cannot carry in any form
+// (NUL and the other control characters but TAB, LF and CR, U+FFFE, U+FFFF,
+// a lone surrogate): no escape makes a reader give such text back.
+bool carriable(const QString &strText);
 
 } // namespace XmlText
 

@@ -19,6 +19,7 @@ if ((${#missing[@]})); then
 fi
 
 JOBS=${TESSALO_JOBS:-$(nproc)}
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=${TESSALO_BUILD_TYPE:-RelWithDebInfo} >/dev/null
+# shellcheck disable=SC2086 # TESSALO_CMAKE_OPTIONS holds several options
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=${TESSALO_BUILD_TYPE:-RelWithDebInfo} ${TESSALO_CMAKE_OPTIONS:-} >/dev/null
 cmake --build "$BUILD" -j"$JOBS"
 echo "setup: programs in $BUILD/bin" >&2

@@ -2,10 +2,26 @@
 # Installs, builds, starts the servers the tests use, runs every test, and
 # stops the servers it started (also when something fails). The exit status is
 # the tests'.
+#
+#   scripts/test.sh [--sanitize] [ctest options...]
+#
+# --sanitize builds everything with AddressSanitizer and UBSan into
+# build-sanitize/ (-DTESSALO_SANITIZE=ON) and runs the suite with it; a leak,
+# a memory error or undefined behaviour fails the test that meets it. Leaks
+# inside the system's own libraries are listed in tests/sanitize/lsan.supp.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${TESSALO_BUILD:-$ROOT/build}
 export TESSALO_VAR=${TESSALO_VAR:-$ROOT/var}
+if [[ ${1:-} == --sanitize ]]; then
+  shift
+  BUILD=${TESSALO_BUILD:-$ROOT/build-sanitize}
+  export TESSALO_BUILD=$BUILD
+  export TESSALO_CMAKE_OPTIONS="-DTESSALO_SANITIZE=ON ${TESSALO_CMAKE_OPTIONS:-}"
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/tests/sanitize/lsan.supp:print_suppressions=0}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+fi
 
 "$ROOT/scripts/setup.sh"
 

@@ -34,8 +34,14 @@ CSCControl::~CSCControl()
 
 QString CSCControl::CommandRecord(const QString &strPassword, const QString &strCmd, const QStringList &lstParams)
 {
-    return CCommandRecord(QLatin1String(s_szUser), strPassword, strCmd, lstParams).serialize()
-        + QStringLiteral("\r\n");
+    const CCommandRecord oRecord(QLatin1String(s_szUser), strPassword, strCmd, lstParams);
+    const QString strText = oRecord.serialize();
+    if (strText.isEmpty()) {
+        qWarning("TessaloSettings: %s not sent: its field %s holds a control character", qPrintable(strCmd),
+                 qPrintable(oRecord.unwritableField()));
+        return QString();
+    }
+    return strText + QStringLiteral("\r\n");
 }
 
 void CSCControl::CreateClientSock()
@@ -65,7 +71,7 @@ void CSCControl::SendCommand(const QString &, const QString &strPassword, const 
 
 void CSCControl::WriteToSocket(const QString &strText)
 {
-    if (!mpSocket)
+    if (!mpSocket || strText.isEmpty())
         return;
     if (mpSocket->state() == QAbstractSocket::UnconnectedState) {
         mpSocket->connectToHost(QHostAddress(QHostAddress::LocalHost), knPort, QIODevice::ReadWrite);

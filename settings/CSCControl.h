@@ -46,7 +46,8 @@ public:
     // The brand message box; returns when the user closes it.
     void ShwMsgBox(const QString &strMessage);
 
-    // The record as it goes on the wire, "\r\n" included.
+    // The record as it goes on the wire, "\r\n" included; empty (and
+    // logged) when a field holds a character a record cannot carry.
     static QString CommandRecord(const QString &strPassword, const QString &strCmd,
                                  const QStringList &lstParams);
 

@@ -3,6 +3,7 @@
 #include "CXmlText.h"
 
 #include "CBuildTraits.h"
+#include "CChat.h"
 #include "CLinuxViewerClnt.h"
 #include "CLogin.h"
 #include "CMainWindow.h"
@@ -15,6 +16,7 @@
 #include "CRegisterParser.h"
 #include "CSql.h"
 #include "CSqlite.h"
+#include "CTpAppFeature.h"
 #include "CUnitConfig.h"
 
 #include <QDir>
@@ -115,6 +117,18 @@ CNUVMaster::~CNUVMaster()
     delete mpViewerClient;
     delete mpNotification;
     delete mpSql;
+    // Made without a parent (a logout deletes the engine's children, and
+    // these outlive a session); the store and the vault go last, as the
+    // others may still write to them.
+    delete mpChat;
+    delete mpTpAppFeature;
+    if (mpRegSocket) {
+        mpRegSocket->disconnect(this);
+        mpRegSocket->abort();
+        delete mpRegSocket;
+    }
+    delete mpSqlite;
+    delete mpVault;
 }
 
 // ------------------------------------------------------------ flag files

@@ -108,7 +108,13 @@ void CNuvApiClient::init()
 QString CNuvApiClient::RecordText(const QString &strUN, const QString &strPwd, const QString &strCmd,
                                   const QStringList &lstParams)
 {
-    return CCommandRecord(strUN, strPwd, strCmd, lstParams).serialize();
+    const CCommandRecord oRecord(strUN, strPwd, strCmd, lstParams);
+    const QString strText = oRecord.serialize();
+    if (strText.isEmpty())
+        CNUVFunc::WriteLog(QStringLiteral("CWAPREC"), strCmd + QStringLiteral(" not sent: its field ")
+                                                          + oRecord.unwritableField()
+                                                          + QStringLiteral(" holds a control character"));
+    return strText;
 }
 
 void CNuvApiClient::SendCommand(const QString &strUN, const QString &strPwd, const QString &strCmd,
@@ -129,7 +135,7 @@ void CNuvApiClient::SendResultToServer(const QString &strResult, const QString &
 
 void CNuvApiClient::WriteToSocket(const QString &strText)
 {
-    if (!mpSocket)
+    if (!mpSocket || strText.isEmpty())
         return;
     if (mpSocket->state() == QAbstractSocket::UnconnectedState) {
         // A connection made here logs nothing in and leaves the timer, the

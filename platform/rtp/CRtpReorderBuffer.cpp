@@ -18,10 +18,16 @@ bool CRtpReorderBuffer::store(const CRtpPacket &oPacket, qint64 nArrivalUs)
         mbSeenFirst = true;
         mnExpected = nSeq;
     }
-    if (CRtpPacket::sequenceBefore(nSeq, mnExpected))
+    // Packets are ordered by their distance ahead of the expected number.
+    // Only the half of the number circle ahead of it counts as "after": a
+    // packet exactly half-way round, or behind, is late. Every waiting packet
+    // is inside that half, and the expected number only moves up to the
+    // first of them, so the distances keep their order as it moves.
+    const quint16 nAhead = quint16(nSeq - mnExpected);
+    if (nAhead >= 0x8000)
         return false;
     int nAt = mlstWaiting.size();
-    while (nAt > 0 && CRtpPacket::sequenceBefore(nSeq, mlstWaiting.at(nAt - 1).oPacket.mnSequence))
+    while (nAt > 0 && quint16(mlstWaiting.at(nAt - 1).oPacket.mnSequence - mnExpected) > nAhead)
         --nAt;
     if (nAt > 0 && mlstWaiting.at(nAt - 1).oPacket.mnSequence == nSeq)
         return false;

@@ -1,6 +1,8 @@
 // The command record of the control server: positional parsing, cutting
 // records off a connection's input, the log form without the password and
 // the records the server writes.
+#include "CCommandRecord.h"
+#include "CNuvApiClientParser.h"
 #include "cparser.h"
 #include "cserver.h"
 
@@ -25,6 +27,9 @@ private slots:
     void overflowDropsInput();
     void writtenRecordRoundTrips_data();
     void writtenRecordRoundTrips();
+    void controlCharactersThroughBothEnds_data();
+    void controlCharactersThroughBothEnds();
+    void inputTakenByteByByte();
     void indentedFormParses();
     void passwordLeftOutOfLog_data();
     void passwordLeftOutOfLog();
@@ -159,6 +164,88 @@ void TestApiCommandRecord::writtenRecordRoundTrips()
     QCOMPARE(oInfo.mcstrP7, QStringLiteral("7"));
 }
 
+void TestApiCommandRecord::controlCharactersThroughBothEnds_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("refused"); // the field named, or "" when the value comes through
+
+    QTest::newRow("CR") << QStringLiteral("a\rb") << QString();
+    QTest::newRow("CR LF") << QStringLiteral("line one\r\nline two") << QString();
+    QTest::newRow("lone CR at the end") << QStringLiteral("x\r") << QString();
+    QTest::newRow("LF") << QStringLiteral("a\nb") << QString();
+    QTest::newRow("TAB") << QStringLiteral("a\tb") << QString();
+    QTest::newRow("DEL") << QStringLiteral("a\x7f") << QString();
+    QTest::newRow("NUL") << QString::fromLatin1("a\0b", 3) << QStringLiteral("P2");
+    QTest::newRow("ESC") << QStringLiteral("\x1b[31m") << QStringLiteral("P2");
+    QTest::newRow("BEL") << QStringLiteral("\a") << QStringLiteral("P2");
+    QTest::newRow("U+FFFF") << QString(QChar(0xffff)) << QStringLiteral("P2");
+    QTest::newRow("lone surrogate") << QString(QChar(0xd800)) << QStringLiteral("P2");
+    QTest::newRow("surrogate pair") << QString::fromUtf8("\xf0\x9f\x98\x80") << QString();
+}
+
+void TestApiCommandRecord::controlCharactersThroughBothEnds()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, refused);
+
+    // Written by a client, read by the server.
+    const CCommandRecord oRecord(QStringLiteral("u"), QString(), QStringLiteral("PList"),
+                                 QStringList{QStringLiteral("first"), value, QStringLiteral("third")});
+    QCOMPARE(oRecord.unwritableField(), refused);
+    const QString strXml = oRecord.serialize();
+    if (!refused.isEmpty()) {
+        // Nothing goes out rather than a record its reader would cut short.
+        QVERIFY(strXml.isEmpty());
+        QVERIFY(CCommandParser::CreateRecord(QStringLiteral("u"), QString(), QStringLiteral("PList"), value).isEmpty());
+        return;
+    }
+    QVERIFY(!strXml.contains(QLatin1Char('\r')));
+    const Info oServer = CCommandParser::parse(strXml);
+    QCOMPARE(oServer.mcstrP1, QStringLiteral("first"));
+    QCOMPARE(oServer.mcstrP2, value);
+    QCOMPARE(oServer.mcstrP3, QStringLiteral("third"));
+
+    // Relayed by the server, read by the room unit's own client.
+    const QString strRelayed = CCommandParser::CreateRecord(oServer.mcstrUN, QString(), oServer.mcstrCmd,
+                                                            oServer.mcstrP1, oServer.mcstrP2);
+    CNuvApiClientParser oClient;
+    oClient.xmlToParse(strRelayed);
+    QCOMPARE(oClient.cmdInfo.mcstrCmd, QStringLiteral("PList"));
+    QCOMPARE(oClient.cmdInfo.mcstrP2, value);
+}
+
+void TestApiCommandRecord::inputTakenByteByByte()
+{
+    // A connection's input that arrives a byte at a time gives the same
+    // records as when it arrives whole; only junk may be cut differently.
+    const QByteArray baIn = "junk" + record("a", "pw", "X") + "\r\n" + record("b", "", "Y\r")
+        + "</P><P><UN>u</UN><<&</P>" + record("c", "", "Z").left(30);
+    const auto usersOf = [](const QList<QByteArray> &lstChunks, QByteArray &baLeft) {
+        CCommandParser::Input oInput;
+        QStringList lstUsers;
+        QString strRecord;
+        for (const QByteArray &baChunk : lstChunks) {
+            oInput.append(baChunk);
+            while (oInput.take(strRecord) == CCommandParser::Record) {
+                const Info oInfo = CCommandParser::parse(strRecord);
+                if (!oInfo.mcstrUN.isEmpty())
+                    lstUsers << oInfo.mcstrUN + QLatin1Char('/') + oInfo.mcstrCmd;
+            }
+        }
+        baLeft = oInput.bytes();
+        return lstUsers;
+    };
+    QList<QByteArray> lstBytes;
+    for (const char c : baIn)
+        lstBytes << QByteArray(1, c);
+    QByteArray baLeftWhole, baLeftTrickle;
+    const QStringList lstWhole = usersOf({baIn}, baLeftWhole);
+    QCOMPARE(lstWhole, (QStringList{"a/X", "b/Y\r", "u/"}));
+    QCOMPARE(usersOf(lstBytes, baLeftTrickle), lstWhole);
+    QCOMPARE(baLeftTrickle, baLeftWhole);
+    QCOMPARE(baLeftWhole, record("c", "", "Z").left(30));
+}
+
 void TestApiCommandRecord::indentedFormParses()
 {
     const QString strXml = CServer::CreateXML(QStringLiteral("u"), QString(), QStringLiteral("Matrix"),
@@ -182,12 +269,28 @@ void TestApiCommandRecord::passwordLeftOutOfLog_data()
     QTest::newRow("two records") << "<P><Pwd>one</Pwd></P><P><Pwd>two</Pwd></P>"
                                  << "<P><Pwd></Pwd></P><P><Pwd></Pwd></P>";
     QTest::newRow("unterminated") << "<P><UN>u</UN><Pwd>secret" << "<P><UN>u</UN><Pwd>";
+    // Every form parse() reads as the password.
+    QTest::newRow("blank in the start tag") << "<P><UN>u</UN><Pwd >secret</Pwd></P>" << "<P><UN>u</UN><Pwd></Pwd></P>";
+    QTest::newRow("attribute") << "<P><UN>u</UN><Pwd a=\"1\">secret</Pwd></P>" << "<P><UN>u</UN><Pwd></Pwd></P>";
+    QTest::newRow("line break in the tags") << "<P><UN>u</UN><Pwd\n>secret</Pwd\n></P>" << "<P><UN>u</UN><Pwd></Pwd></P>";
+    QTest::newRow("CDATA holding an end tag") << "<P><UN>u</UN><Pwd><![CDATA[sec</Pwd>ret]]></Pwd></P>"
+                                              << "<P><UN>u</UN><Pwd></Pwd></P>";
+    QTest::newRow("comment holding an end tag") << "<P><UN>u</UN><Pwd>sec<!--</Pwd>-->ret</Pwd></P>"
+                                                << "<P><UN>u</UN><Pwd></Pwd></P>";
+    QTest::newRow("namespace prefix") << "<P xmlns:x=\"urn:x\"><UN>u</UN><x:Pwd>secret</x:Pwd></P>"
+                                      << "<P xmlns:x=\"urn:x\"><UN>u</UN><Pwd></Pwd></P>";
+    QTest::newRow("entity from a DTD") << "<!DOCTYPE P [<!ENTITY e \"secret\">]><P><UN>u</UN><Pwd>&e;</Pwd></P>"
+                                       << "<P><UN>u</UN><Pwd></Pwd></P>";
+    QTest::newRow("unterminated with a blank") << "<P><UN>u</UN><Pwd >secret" << "<P><UN>u</UN><Pwd >";
 }
 
 void TestApiCommandRecord::passwordLeftOutOfLog()
 {
     QFETCH(QString, text);
-    QTEST(CCommandParser::WithoutPassword(text), "logged");
+    const QString strLogged = CCommandParser::WithoutPassword(text);
+    QTEST(strLogged, "logged");
+    QVERIFY(!strLogged.contains(QLatin1String("secret")) && !strLogged.contains(QLatin1String("ret]]")));
+    QVERIFY(CCommandParser::parse(strLogged).mcstrPwd.isEmpty());
 }
 
 QTEST_APPLESS_MAIN(TestApiCommandRecord)

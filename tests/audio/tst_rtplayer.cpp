@@ -30,6 +30,7 @@ private slots:
     void rtcpRefused();
     void reorder_data();
     void reorder();
+    void reorderKeepsOneEntryPerNumber();
     void packetizer();
     void senderClock_data();
     void senderClock();
@@ -196,6 +197,13 @@ void TestRtpLayer::reorder_data()
     QTest::newRow("late packet dropped") << QList<int>{10, 12, -1, 11, 13} << QList<int>{10, 12, 13};
     QTest::newRow("loss skipped after the wait") << QList<int>{10, 13, 14, -1} << QList<int>{10, 13, 14};
     QTest::newRow("across the wrap") << QList<int>{65534, 0, 65535, 1} << QList<int>{65534, 65535, 0, 1};
+    // Half the number circle ahead is as far as "after" goes: a packet
+    // exactly half-way round is late, not delivered after its elders.
+    QTest::newRow("half-way round is late") << QList<int>{0, 32769, 1, -1} << QList<int>{0, 1};
+    QTest::newRow("far ahead, then behind it") << QList<int>{10, 30000, -1, 20000, 30001}
+                                               << QList<int>{10, 30000, 30001};
+    QTest::newRow("far ahead waits behind the near") << QList<int>{100, 102, 32867, 101, -1, 32866}
+                                                     << QList<int>{100, 101, 102, 32867};
 }
 
 void TestRtpLayer::reorder()
@@ -216,6 +224,25 @@ void TestRtpLayer::reorder()
             lstOut << p.mnSequence;
     }
     QCOMPARE(lstOut, delivered);
+}
+
+void TestRtpLayer::reorderKeepsOneEntryPerNumber()
+{
+    // Several packets stored before the next take: numbers half the circle
+    // apart must neither both wait nor come out twice.
+    CRtpReorderBuffer oBuffer(100000);
+    CRtpPacket p;
+    QVERIFY(oBuffer.store(seqPacket(1), 0));
+    QVERIFY(oBuffer.takeNext(0, p));
+    QVERIFY(!oBuffer.store(seqPacket(32770), 1000)); // half-way round from the expected 2
+    QVERIFY(oBuffer.store(seqPacket(2), 2000));
+    QVERIFY(!oBuffer.store(seqPacket(32770), 3000));
+    QVERIFY(!oBuffer.store(seqPacket(2), 4000));
+    QList<int> lstOut;
+    while (oBuffer.takeNext(1000000, p))
+        lstOut << p.mnSequence;
+    QCOMPARE(lstOut, QList<int>{2});
+    QVERIFY(oBuffer.isEmpty());
 }
 
 void TestRtpLayer::packetizer()

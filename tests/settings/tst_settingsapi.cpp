@@ -21,6 +21,7 @@ public:
 private slots:
     void initTestCase();
     void cleanup();
+    void cleanupTestCase();
     void serverValuesFillThePage();
     void refusedAddressEndsTheWait();
     void unreadableFileIsReported();
@@ -55,6 +56,12 @@ void TestSettingsApi::cleanup()
     delete mpWindow;
     mpWindow = nullptr;
     mpBoxes->clear();
+}
+
+void TestSettingsApi::cleanupTestCase()
+{
+    delete mpBoxes;
+    mpBoxes = nullptr;
 }
 
 void TestSettingsApi::writeInterface(const QByteArray &baText)

@@ -24,6 +24,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void cleanupTestCase();
 
     void answerFillsFields_data();
     void answerFillsFields();
@@ -72,6 +73,14 @@ void TestSettingsLan::cleanup()
 {
     delete mpWindow;
     mpWindow = nullptr;
+}
+
+void TestSettingsLan::cleanupTestCase()
+{
+    delete mpBoxes;
+    mpBoxes = nullptr;
+    delete mpControl;
+    mpControl = nullptr;
 }
 
 // One answer through the real link; done when the link has read it.

@@ -29,6 +29,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void cleanupTestCase();
 
     void configurationFlags_data();
     void configurationFlags();
@@ -96,6 +97,14 @@ void TestSettingsSystem::cleanup()
 {
     delete mpWindow;
     mpWindow = nullptr;
+}
+
+void TestSettingsSystem::cleanupTestCase()
+{
+    delete mpBoxes;
+    mpBoxes = nullptr;
+    delete mpControl;
+    mpControl = nullptr;
 }
 
 void TestSettingsSystem::open(const QString &strDesktop)

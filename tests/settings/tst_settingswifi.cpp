@@ -24,6 +24,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void cleanupTestCase();
 
     void startState_data();
     void startState();
@@ -78,6 +79,14 @@ void TestSettingsWifi::cleanup()
 {
     delete mpWindow;
     mpWindow = nullptr;
+}
+
+void TestSettingsWifi::cleanupTestCase()
+{
+    delete mpBoxes;
+    mpBoxes = nullptr;
+    delete mpControl;
+    mpControl = nullptr;
 }
 
 void TestSettingsWifi::open()

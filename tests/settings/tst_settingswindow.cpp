@@ -31,6 +31,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void cleanupTestCase();
 
     void loginShowsLanPageAndAsksOnce();
     void pageButtons_data();
@@ -75,6 +76,14 @@ void TestSettingsWindow::cleanup()
 {
     delete mpWindow;
     mpWindow = nullptr;
+}
+
+void TestSettingsWindow::cleanupTestCase()
+{
+    delete mpBoxes;
+    mpBoxes = nullptr;
+    delete mpControl;
+    mpControl = nullptr;
 }
 
 QWidget *TestSettingsWindow::visiblePage() const

@@ -4,9 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpSocket>
 #include <QtTest>
 
 class TestStream : public QObject
@@ -23,6 +25,7 @@ private slots:
     void library_data();
     void library();
     void libraryFollowsTheStore();
+    void unreadRepliesStayBounded();
 
 private:
     QString probe(const QString &strVerb, const QString &strPath, int nPort = 9954);
@@ -215,6 +218,69 @@ void TestStream::libraryFollowsTheStore()
              QStringLiteral("ERR 550 Permission denied: outside the served folder."));
     addToLibrary(strPath);
     QCOMPARE(probe(QStringLiteral("RETR"), strPath, 9956), QStringLiteral("OK blank bytes"));
+static qint64 residentKiB(qint64 nPid)
+{
+    QFile oStatus(QStringLiteral("/proc/%1/status").arg(nPid));
+    if (!oStatus.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &baLine : oStatus.readAll().split('\n'))
+        if (baLine.startsWith("VmRSS:"))
+            return baLine.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+void TestStream::unreadRepliesStayBounded()
+{
+    // A peer that floods commands and never reads the answers: the relay's
+    // queue of unread replies stays bounded, and everyone else is served.
+    const qint64 nPid = mpStream->processId();
+    const qint64 nBefore = residentKiB(nPid);
+    QVERIFY(nBefore > 0);
+
+    QTcpSocket oFlood;
+    oFlood.setReadBufferSize(1024); // reads almost nothing: the replies stay at the relay
+    oFlood.connectToHost(QStringLiteral("127.0.0.1"), 9954);
+    QVERIFY(oFlood.waitForConnected(5000));
+    const int nCommands = 16 * 1024 * 1024 / 6;
+    QByteArray baFlood;
+    baFlood.reserve(nCommands * 6 + 6);
+    for (int i = 0; i < nCommands; ++i)
+        baFlood += "NOOP\r\n";
+    baFlood += "QUIT\r\n";
+    oFlood.write(baFlood);
+    baFlood.clear();
+
+    // Send until everything is out or the relay stops taking more.
+    QElapsedTimer oStill;
+    oStill.start();
+    qint64 nLeft = oFlood.bytesToWrite();
+    while (oFlood.bytesToWrite() > 0 && oStill.elapsed() < 2000) {
+        QTest::qWait(50);
+        if (oFlood.bytesToWrite() != nLeft) {
+            nLeft = oFlood.bytesToWrite();
+            oStill.restart();
+        }
+    }
+    const qint64 nGrowth = residentKiB(nPid) - nBefore;
+    QVERIFY2(nGrowth < 32 * 1024, qPrintable(QStringLiteral("the relay grew by %1 KiB").arg(nGrowth)));
+
+    QCOMPARE(probe(QStringLiteral("RETR"), QStringLiteral("clip.txt")), QStringLiteral("OK clip bytes"));
+
+    // Once the peer reads, the held commands are answered to the last one.
+    oFlood.setReadBufferSize(0);
+    QByteArray baTail;
+    qint64 nReplies = 0;
+    QElapsedTimer oDeadline;
+    oDeadline.start();
+    while (!baTail.contains("221 Goodbye.") && oDeadline.elapsed() < 120000) {
+        if (!oFlood.bytesAvailable())
+            oFlood.waitForReadyRead(1000);
+        const QByteArray baChunk = oFlood.readAll();
+        nReplies += baChunk.count('\n');
+        baTail = baTail.right(32) + baChunk.right(32);
+    }
+    QVERIFY(baTail.contains("221 Goodbye."));
+    QCOMPARE(nReplies, qint64(1 + nCommands + 1)); // greeting, every NOOP, QUIT
 }
 
 QTEST_GUILESS_MAIN(TestStream)

@@ -3,6 +3,7 @@
 // stand-in, energy-saver scripts, capture-input reports to the pairing
 // master, launcher and power programs (recording stand-ins), the control
 // grant's records, pairing, shared files, refused paths and addresses, chat.
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <QDir>
@@ -350,7 +351,15 @@ void TestUnitCmdsGateway::passCodePairing()
                          QStringLiteral("YYYY"));
     QTest::qWait(500);
     QCOMPARE(mpMaster->mpData->GetPassCode(), strCode);
-    QVERIFY(!mpMaster->VlDatePassCode(strCode.toLower()));
+    // Four characters, each a digit 1-9 or a capital other than O; a code may
+    // be all digits, so the case check only applies to the letters it has.
+    QVERIFY2(QRegularExpression(QStringLiteral("^[1-9A-NP-Z]{4}$")).match(strCode).hasMatch(), qPrintable(strCode));
+    if (strCode.toLower() != strCode)
+        QVERIFY(!mpMaster->VlDatePassCode(strCode.toLower()));
+    QString strOther = strCode;
+    strOther[0] = strCode.at(0) == QLatin1Char('1') ? QLatin1Char('2') : QLatin1Char('1');
+    QVERIFY(!mpMaster->VlDatePassCode(strOther));
+    QVERIFY(!mpMaster->VlDatePassCode(strCode.left(3)));
     QVERIFY(!mpMaster->VlDatePassCode(QString()));
     QVERIFY(mpMaster->VlDatePassCode(strCode));
     mpMaster->SendPassCode(mpMasterPeer->bareJid(), QStringLiteral("127.0.0.1"), strCode, false);

@@ -4,8 +4,8 @@
 #include <QTcpSocket>
 #include <cstdio>
 
-CFtpServer::CFtpServer(const CFtpRoot &oRoot, QObject *pParent)
-    : QTcpServer(pParent), mcRoot(oRoot)
+CFtpServer::CFtpServer(const CFtpRoot &oRoot, qint64 nMaxQueuedBytes, QObject *pParent)
+    : QTcpServer(pParent), mcRoot(oRoot), mnMaxQueued(nMaxQueuedBytes)
 {
 }
 
@@ -23,7 +23,7 @@ void CFtpServer::incomingConnection(qintptr nDescriptor)
         return;
     }
     ++mnSessions;
-    CFtpSession *pSession = new CFtpSession(pSocket, mcRoot, this);
+    CFtpSession *pSession = new CFtpSession(pSocket, mcRoot, mnMaxQueued, this);
     connect(pSession, &CFtpSession::closed, this, &CFtpServer::onSessionClosed);
 }
 

@@ -15,7 +15,8 @@ class CFtpServer : public QTcpServer
 public:
     enum { MaxSessions = 32 };
 
-    CFtpServer(const CFtpRoot &oRoot, QObject *pParent = nullptr);
+    // nMaxQueuedBytes: see CFtpSession.
+    CFtpServer(const CFtpRoot &oRoot, qint64 nMaxQueuedBytes, QObject *pParent = nullptr);
 
     int sessionCount() const { return mnSessions; }
 
@@ -27,6 +28,7 @@ private slots:
 
 private:
     CFtpRoot mcRoot;
+    qint64 mnMaxQueued;
     int mnSessions = 0;
 };
 

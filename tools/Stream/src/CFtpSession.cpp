@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <cstdio>
 
 namespace {
 
@@ -29,11 +30,16 @@ bool isWriteVerb(const QByteArray &baVerb)
 
 } // namespace
 
-CFtpSession::CFtpSession(QTcpSocket *pControl, const CFtpRoot &oRoot, QObject *pParent)
-    : QObject(pParent), mpControl(pControl), mcRoot(oRoot), mstrCwd(oRoot.root())
+CFtpSession::CFtpSession(QTcpSocket *pControl, const CFtpRoot &oRoot, qint64 nMaxQueuedBytes, QObject *pParent)
+    : QObject(pParent), mpControl(pControl), mcRoot(oRoot), mstrCwd(oRoot.root()), mnMaxQueued(nMaxQueuedBytes),
+      mcLines(MaxLine)
 {
     mpControl->setParent(this);
+    // Bounded, so that a session that stops reading leaves the peer's
+    // commands in the peer's own socket.
+    mpControl->setReadBufferSize(ReadBufferBytes);
     connect(mpControl, &QTcpSocket::readyRead, this, &CFtpSession::onControlReadyRead);
+    connect(mpControl, &QTcpSocket::bytesWritten, this, &CFtpSession::onControlBytesWritten);
     connect(mpControl, &QTcpSocket::disconnected, this, &CFtpSession::onControlGone);
     mcIdle.setSingleShot(true);
     mcIdle.setInterval(IdleTimeoutMs);
@@ -80,20 +86,43 @@ void CFtpSession::onControlGone()
 
 void CFtpSession::onControlReadyRead()
 {
-    mbaBuffer += mpControl->readAll();
-    int nEnd;
-    while (!mbClosed && (nEnd = mbaBuffer.indexOf('\n')) >= 0) {
-        QByteArray baLine = mbaBuffer.left(nEnd);
-        mbaBuffer.remove(0, nEnd + 1);
-        if (baLine.endsWith('\r'))
-            baLine.chop(1);
+    while (!mbClosed) {
+        if (mpControl->bytesToWrite() > mnMaxQueued) {
+            mbPaused = true;
+            if (!mbPauseLogged) {
+                mbPauseLogged = true;
+                std::fprintf(stderr, "Stream: %s does not read its replies; its commands wait\n",
+                             qPrintable(mpControl->peerAddress().toString()));
+            }
+            return;
+        }
+        mbPaused = false;
+        QByteArray baLine;
+        const CFtpLineReader::Result eResult = mcLines.next(baLine);
+        if (eResult == CFtpLineReader::NeedMore) {
+            // Reading past what the socket holds makes it read from the
+            // network again, which it stopped doing while its buffer was full.
+            const QByteArray baMore = mpControl->read(ReadBufferBytes);
+            if (baMore.isEmpty())
+                return;
+            mcLines.append(baMore);
+            continue;
+        }
+        if (eResult == CFtpLineReader::TooLong) {
+            reply("500 Command line too long.");
+            close();
+            return;
+        }
         mcIdle.start();
         handleLine(baLine);
     }
-    if (mbaBuffer.size() > MaxLine) {
-        reply("500 Command line too long.");
-        close();
-    }
+}
+
+void CFtpSession::onControlBytesWritten()
+{
+    // Commands held back while the replies piled up are read again now.
+    if (mbPaused)
+        onControlReadyRead();
 }
 
 QString CFtpSession::displayPath(const QString &strPath) const
@@ -105,9 +134,8 @@ QString CFtpSession::displayPath(const QString &strPath) const
 
 void CFtpSession::handleLine(const QByteArray &baLine)
 {
-    const int nSpace = baLine.indexOf(' ');
-    const QByteArray baVerb = (nSpace < 0 ? baLine : baLine.left(nSpace)).toUpper();
-    const QByteArray baArg = nSpace < 0 ? QByteArray() : baLine.mid(nSpace + 1);
+    QByteArray baVerb, baArg;
+    CFtpLineReader::split(baLine, baVerb, baArg);
     const QString strArg = QString::fromUtf8(baArg);
 
     if (baVerb == "USER") {

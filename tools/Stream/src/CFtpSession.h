@@ -1,6 +1,7 @@
 #ifndef CFTPSESSION_H
 #define CFTPSESSION_H
 
+#include "CFtpLineReader.h"
 #include "CFtpRoot.h"
 
 #include <QByteArray>
@@ -18,13 +19,29 @@ class QTcpSocket;
 //
 // Grammar: lines "VERB[ argument]" ended by CR LF (a bare LF is taken too);
 // replies "NNN text" CR LF. A line longer than MaxLine ends the session.
+//
+// A peer that sends commands and never reads the replies must not make the
+// relay hold the replies without limit: once more than the queue limit waits
+// to be written, the session stops reading commands (at most ReadBufferBytes
+// stay in its read buffer, the rest waits in the peer's socket) and goes on
+// when the peer has read enough.
 class CFtpSession : public QObject
 {
     Q_OBJECT
 public:
-    enum { MaxLine = 2048, IdleTimeoutMs = 300000, DataTimeoutMs = 15000, ChunkSize = 65536 };
+    enum {
+        MaxLine = 2048,
+        IdleTimeoutMs = 300000,
+        DataTimeoutMs = 15000,
+        ChunkSize = 65536,
+        ReadBufferBytes = 16384,
+        DefaultMaxQueuedBytes = 256 * 1024
+    };
 
-    CFtpSession(QTcpSocket *pControl, const CFtpRoot &oRoot, QObject *pParent = nullptr);
+    // nMaxQueuedBytes: reply bytes that may wait for the peer before the
+    // session stops reading its commands.
+    CFtpSession(QTcpSocket *pControl, const CFtpRoot &oRoot, qint64 nMaxQueuedBytes = DefaultMaxQueuedBytes,
+                QObject *pParent = nullptr);
     ~CFtpSession() override;
 
 signals:
@@ -32,6 +49,7 @@ signals:
 
 private slots:
     void onControlReadyRead();
+    void onControlBytesWritten();
     void onControlGone();
     void onDataConnection();
     void onDataBytesWritten();
@@ -57,7 +75,10 @@ private:
     QTcpSocket *mpControl;
     CFtpRoot mcRoot;
     QString mstrCwd;
-    QByteArray mbaBuffer;
+    qint64 mnMaxQueued;
+    CFtpLineReader mcLines;
+    bool mbPaused = false;
+    bool mbPauseLogged = false;
     bool mbUser = false;
     bool mbLoggedIn = false;
     bool mbClosed = false;

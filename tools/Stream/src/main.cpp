@@ -9,8 +9,12 @@
 // display program logs in anonymously. The whole file system ("/") is never
 // served; a participant's client passes its media folder, the room unit's
 // own client its store, whose media table names the files it may play.
+// [media] relay_max_queued_bytes of unit.ini bounds the replies one session
+// may leave unread (256 KiB).
 #include "CFtpRoot.h"
 #include "CFtpServer.h"
+#include "CFtpSession.h"
+#include "CUnitConfig.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -65,7 +69,9 @@ int main(int argc, char *argv[])
             return usage("refusing to serve the whole file system; give the media folder");
     }
 
-    CFtpServer oServer(oRoot);
+    const int nMaxQueued = CUnitConfig::intValue(QStringLiteral("media/relay_max_queued_bytes"),
+                                                 CFtpSession::DefaultMaxQueuedBytes);
+    CFtpServer oServer(oRoot, nMaxQueued > 0 ? nMaxQueued : CFtpSession::DefaultMaxQueuedBytes);
     if (!oServer.listen(QHostAddress::Any, nPort)) {
         std::fprintf(stderr, "Stream: cannot listen on port %u: %s\n", unsigned(nPort),
                      qPrintable(oServer.errorString()));
