@@ -10,7 +10,8 @@ export TESSALO_VAR=${TESSALO_VAR:-$ROOT/var}
 "$ROOT/scripts/setup.sh"
 
 started=0
-if ! "$ROOT/scripts/services.sh" status | grep -q 'ejabberd: running'; then started=1; fi
+status=$("$ROOT/scripts/services.sh" status)
+[[ $status == *"ejabberd: running"* ]] || started=1
 cleanup() { if ((started)); then "$ROOT/scripts/services.sh" down || true; fi; }
 trap cleanup EXIT
 "$ROOT/scripts/services.sh" up
