@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpSocket>
@@ -57,8 +59,9 @@ TestEnv::~TestEnv()
         QSqlDatabase::removeDatabase(QStringLiteral("testenv-drop"));
     }
     if (mpXvfb) {
+        // Xorg takes a few seconds to shut its screens down.
         mpXvfb->terminate();
-        if (!mpXvfb->waitForFinished(3000))
+        if (!mpXvfb->waitForFinished(15000))
             mpXvfb->kill();
         mpXvfb->waitForFinished(3000);
         delete mpXvfb;
@@ -202,16 +205,96 @@ QString TestEnv::startXvfb(const QString &strScreen)
                    QStringLiteral("-noreset")});
     if (!mpXvfb->waitForStarted(5000))
         return QString();
+    if (!waitForDisplayNumber(10000))
+        return QString();
+    return mstrDisplay;
+}
+
+bool TestEnv::waitForDisplayNumber(int nTimeoutMs)
+{
     QByteArray baOut;
     QElapsedTimer oTimer;
     oTimer.start();
-    while (!baOut.contains('\n') && oTimer.elapsed() < 10000) {
+    while (!baOut.contains('\n') && oTimer.elapsed() < nTimeoutMs && mpXvfb->state() == QProcess::Running) {
         mpXvfb->waitForReadyRead(200);
         baOut += mpXvfb->readAllStandardOutput();
     }
     if (!baOut.contains('\n'))
-        return QString();
+        return false;
     mstrDisplay = QLatin1Char(':') + QString::fromLatin1(baOut.trimmed());
+    return true;
+}
+
+QString TestEnv::startDualHead(const QString &strSecond)
+{
+    if (mpXvfb)
+        return mstrDisplay;
+    static const QMap<QString, QString> s_mapModes = {
+        {QStringLiteral("1920x1080"),
+         QStringLiteral("148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync")},
+        {QStringLiteral("1280x1024"),
+         QStringLiteral("108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync")}};
+    if (!s_mapModes.contains(strSecond)) {
+        mstrDualHeadError = QStringLiteral("no mode line for a second screen of ") + strSecond;
+        return QString();
+    }
+    const QString strXorg = QStandardPaths::findExecutable(QStringLiteral("Xorg"));
+    if (strXorg.isEmpty()) {
+        mstrDualHeadError = QStringLiteral("Xorg is not installed (package xserver-xorg-core)");
+        return QString();
+    }
+    bool bDummy = false;
+    for (const char *pszDir : {"/usr/lib/xorg/modules/drivers", "/usr/lib64/xorg/modules/drivers"})
+        bDummy = bDummy || QFileInfo::exists(QLatin1String(pszDir) + QStringLiteral("/dummy_drv.so"));
+    if (!bDummy) {
+        mstrDualHeadError = QStringLiteral("Xorg's dummy driver is missing (package xserver-xorg-video-dummy)");
+        return QString();
+    }
+    // Two dummy heads joined by Xinerama: Qt sees two screens side by side
+    // (Xvfb's own two screens are separate X screens, both at 0,0).
+    QString strConf = QStringLiteral(
+        "Section \"ServerFlags\"\n"
+        "  Option \"AutoAddDevices\" \"false\"\n  Option \"AutoEnableDevices\" \"false\"\n"
+        "  Option \"DontVTSwitch\" \"true\"\n  Option \"AllowMouseOpenFail\" \"true\"\n"
+        "  Option \"Xinerama\" \"on\"\nEndSection\n");
+    strConf += QStringLiteral("Section \"Monitor\"\n  Identifier \"mon0\"\n  HorizSync 5.0-1000.0\n"
+                              "  VertRefresh 5.0-200.0\n");
+    for (auto it = s_mapModes.cbegin(); it != s_mapModes.cend(); ++it)
+        strConf += QStringLiteral("  Modeline \"%1\" %2\n").arg(it.key(), it.value());
+    strConf += QStringLiteral("EndSection\n");
+    const QStringList lstSizes{QStringLiteral("1920x1080"), strSecond};
+    for (int i = 0; i < 2; ++i) {
+        const QStringList lstWH = lstSizes.at(i).split(QLatin1Char('x'));
+        strConf += QStringLiteral("Section \"Device\"\n  Identifier \"dummy%1\"\n  Driver \"dummy\"\n"
+                                  "  VideoRam 65536\nEndSection\n"
+                                  "Section \"Screen\"\n  Identifier \"screen%1\"\n  Device \"dummy%1\"\n"
+                                  "  Monitor \"mon0\"\n  DefaultDepth 24\n  SubSection \"Display\"\n"
+                                  "    Depth 24\n    Modes \"%2\"\n    Virtual %3 %4\n  EndSubSection\n"
+                                  "EndSection\n")
+                       .arg(i)
+                       .arg(lstSizes.at(i), lstWH.at(0), lstWH.at(1));
+    }
+    strConf += QStringLiteral("Section \"ServerLayout\"\n  Identifier \"dual\"\n  Screen 0 \"screen0\" 0 0\n"
+                              "  Screen 1 \"screen1\" RightOf \"screen0\"\nEndSection\n");
+    const QString strConfFile = path(QStringLiteral("xorg-dual.conf"));
+    QFile oConf(strConfFile);
+    if (!oConf.open(QIODevice::WriteOnly) || oConf.write(strConf.toUtf8()) < 0) {
+        mstrDualHeadError = QStringLiteral("cannot write ") + strConfFile;
+        return QString();
+    }
+    oConf.close();
+    mpXvfb = new QProcess;
+    mpXvfb->setProcessChannelMode(QProcess::SeparateChannels);
+    mpXvfb->setStandardErrorFile(path(QStringLiteral("xorg.err")));
+    mpXvfb->start(strXorg, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-config"), strConfFile,
+                            QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                            QStringLiteral("-logfile"), path(QStringLiteral("xorg.log")),
+                            QStringLiteral("-novtswitch"), QStringLiteral("-sharevts")});
+    // On a busy machine Xorg needs several seconds before it takes clients.
+    if (!mpXvfb->waitForStarted(5000) || !waitForDisplayNumber(60000)) {
+        mstrDualHeadError = QStringLiteral("Xorg did not start; see ") + path(QStringLiteral("xorg.log"));
+        return QString();
+    }
     return mstrDisplay;
 }
 

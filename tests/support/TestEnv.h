@@ -47,6 +47,12 @@ public:
     // Starts an Xvfb of its own on a free display; returns ":N" or "" on failure.
     QString startXvfb(const QString &strScreen = QStringLiteral("1920x1080x24"));
     QString display() const;
+    // Starts Xorg with the dummy driver and Xinerama instead: two screens side
+    // by side, the first 1920x1080, the second of strSecond ("1920x1080" or
+    // "1280x1024") to its right. Returns ":N", or "" when no such server
+    // could be started; dualHeadUnavailable() then says why.
+    QString startDualHead(const QString &strSecond = QStringLiteral("1920x1080"));
+    QString dualHeadUnavailable() const { return mstrDualHeadError; }
 
     // Starts build/bin/<name> with TESSALO_HOME (and DISPLAY when an X server
     // was started); the process is killed at the end. extraEnv is "KEY=value".
@@ -74,7 +80,9 @@ private:
     QTemporaryDir mcDir;
     QString mstrScratchDb;
     QString mstrDisplay;
-    QProcess *mpXvfb = nullptr;
+    QProcess *mpXvfb = nullptr;   // the X server of either kind
+    QString mstrDualHeadError;
+    bool waitForDisplayNumber(int nTimeoutMs);
     QList<QProcess *> mlstPrograms;
     QByteArray mbaOldHome;
 };

@@ -1,0 +1,169 @@
+#ifndef BOARDVIEW_H
+#define BOARDVIEW_H
+
+#include <QColor>
+#include <QFont>
+#include <QGraphicsView>
+#include <QList>
+#include <QMap>
+#include <QMultiMap>
+#include <QPen>
+#include <QPoint>
+#include <QPointF>
+#include <QPolygonF>
+#include <QRect>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+
+class QGraphicsPolygonItem;
+class QGraphicsTextItem;
+class QRubberBand;
+class QSizeGrip;
+class WhiteBoardController;
+class WhiteBoardItemRect;
+class WhiteBoardItems;
+
+// What the two board views have in common: the primary screen's
+// WhiteBoardView and the second screen's OtherScreenView keep the same
+// members and draw, stack, record and erase pen strokes the same way. They
+// differ in how points are carried from one screen's coordinates to the
+// other's, in which segment takes the stacking value and in their mouse
+// handling; those parts are theirs.
+//
+// A pen stroke is a chain of two-point polygon items, one per pointer event;
+// each view records per page the segments drawn on its screen's pages
+// (newest first) and keeps, per pen colour, the segment added last in that
+// colour on its screen (or a placeholder that belongs to no page).
+class BoardView : public QGraphicsView
+{
+    Q_OBJECT
+public:
+    static const int knColours = 5;
+    // The eraser sweeps a capsule of this width whatever size is set.
+    static constexpr double kdEraseWidth = 45.0;
+
+    BoardView(WhiteBoardController *pController, QWidget *pParent);
+    ~BoardView() override;
+
+    // Pointer positions of the current drag.
+    QPointF mpfLastPoint;
+    QPointF mpfCurrentPoint;
+    QGraphicsTextItem *mpTextItem = nullptr;
+    QFont mcFont;
+    QPoint mcRubberOrigin;
+    bool mbPenMode = false;
+    bool mbStrokeMoved = false;
+    bool mbButtonDown = false;
+    bool mbEraserMode = false;
+    bool mbSelectorMode = false;
+    bool mbTextArmed = false;
+    bool mbTextEditing = false;
+    bool mbImageMode = false;
+    QMap<QGraphicsScene *, QRectF> mmapPageToArea;
+    QMap<QString, WhiteBoardItems *> mmapNameToImage;
+    bool mbFrameDragged = false;
+    QSizeGrip *mpSizeGrip = nullptr;
+    QMultiMap<WhiteBoardItems *, QString> mmapImageToFile;
+    QMultiMap<QString, QString> mmapFileToName;
+    WhiteBoardItemRect *mpFrame = nullptr;
+    bool mbArrowMode = false;
+    bool mbFrameActive = false;
+    QMap<QString, double> mmapNameToZ;
+    int mnTextX = 0;
+    int mnTextY = 0;
+    WhiteBoardItems *mpImageItem = nullptr;
+    WhiteBoardItems *mpSelectedImage = nullptr;
+    QMap<QGraphicsTextItem *, QPoint> mmapTextToPos;
+    QMultiMap<QGraphicsScene *, QGraphicsPolygonItem *> mmapPageToStrokes;
+    QMultiMap<QGraphicsScene *, QString> mmapPageToImageNames;
+    QMultiMap<QGraphicsScene *, QGraphicsTextItem *> mmapPageToTexts;
+    QMap<QString, QRect> mmapNameToRect;
+    QList<WhiteBoardItemRect *> mlstFrames;
+    QString mstrImagePath;
+    QRubberBand *mpRubberBand = nullptr;
+    QPoint mcPressPoint;
+    bool mbRubberBandActive = false;
+    QGraphicsItem *mpPressedItem = nullptr;
+    WhiteBoardController *mpController = nullptr;
+    QGraphicsPolygonItem *mpStrokeItems[knColours] = {};
+    bool mbTouchScaled = false;
+    double mdEraserSize = 0.0;
+    QPen mcPen;
+    QColor mcPenColours[knColours];
+
+    void initialisePenForDrawing();
+    void setPenForDrawing(const QPen &cPen);
+    void setEraserSize(double dSize);
+    QPolygonF lineToPolygon(const QLineF &cLine, const double &dWidth) const;
+
+    virtual void drawLineTo(const QPoint &cFrom, const QPoint &cTo, const QPen &cPen, int nZ) = 0;
+    virtual void drawLineToUnseenScene(const QPoint &cFrom, const QPoint &cTo, const QPen &cPen,
+                                       QGraphicsScene *pScene, int nZ) = 0;
+    void eraserLineTo(const QPointF &cFrom, const QPointF &cTo);
+    void eraserLineToUnseenScene(const QPointF &cFrom, const QPointF &cTo, QGraphicsScene *pScene);
+
+    // The view of the other screen (null while there is none).
+    virtual BoardView *otherBoard() const = 0;
+    // Takes a stroke segment of this view's screen off pPage for good: out of
+    // the record, and no last-segment pointer or pressed item is left on it.
+    void takeOffSegment(QGraphicsScene *pPage, QGraphicsPolygonItem *pSegment);
+    // Deletes the current selection frame (when there is one) and forgets it.
+    void dropFrame();
+
+    // How points travel between the screens' coordinates (only x changes):
+    // from second-screen coordinates onto the primary page while the second
+    // view is shown, from primary coordinates onto a second-screen page while
+    // the pointer is on the primary screen, and onto a primary page that no
+    // view shows.
+    void carryFromSecondShown(QPointF &cA, QPointF &cB) const;
+    void carryToSecond(QPointF &cA, QPointF &cB) const;
+    void carryOntoPrimary(QPointF &cA, QPointF &cB) const;
+
+public slots:
+    void ShowRectOnTimer();
+
+protected:
+    void init();
+    void drawBackground(QPainter *pPainter, const QRectF &cRect) override;
+
+    // Index of the pen's colour among the five, or -1 when the pen draws
+    // nothing (not fully opaque, or another colour).
+    int colourIndex(const QPen &cPen) const;
+    // The value new content of pPage takes above everything there: 1 on an
+    // empty page, else the topmost item's value plus 1.
+    double valueAbove(QGraphicsScene *pPage) const;
+    // Adds one segment to pPage; pOwner is the view of pPage's screen, whose
+    // last-segment pointer of that colour now names the new segment.
+    QGraphicsPolygonItem *addSegment(BoardView *pOwner, QGraphicsScene *pPage, int nColour, const QPoint &cFrom,
+                                     const QPoint &cTo, const QPen &cPen);
+    // Raises pItem to dZ and tells the page's stacking record.
+    void raise(QGraphicsItem *pItem, double dZ) const;
+
+    // Where the eraser's points arrive on this view's pages.
+    virtual void carryEraserPoints(QPointF &cFrom, QPointF &cTo) const = 0;
+    virtual void carryUnseenEraserPoints(QPointF &cFrom, QPointF &cTo) const = 0;
+    void eraseOn(QGraphicsScene *pPage, QPointF cFrom, QPointF cTo);
+
+    static void carry(void (BoardView::*pRule)(QPointF &, QPointF &) const, const BoardView *pView, QPoint &cA,
+                      QPoint &cB);
+
+    // A point taken to the nearest whole pixel.
+    static QPoint whole(const QPointF &cPoint) { return cPoint.toPoint(); }
+
+    // Items that lie wholly inside cArea of pPage.
+    static bool holdsItemsInside(QGraphicsScene *pPage, const QRectF &cArea);
+
+    // Width of the primary screen rectangle and left edge of the second one.
+    int primaryWidth() const;
+    int secondLeft() const;
+    bool cursorOnPrimary() const;
+
+private:
+    // Last-segment pointers start as (and go back to) these placeholders,
+    // which belong to no page; the view owns them.
+    std::unique_ptr<QGraphicsPolygonItem> mcPlaceholders[knColours];
+};
+
+#endif

@@ -1,0 +1,26 @@
+// The main window's whiteboard hooks: it creates the whiteboard when asked to
+// open one and raises the window of the one it holds.
+#include "CMainWindow.h"
+
+#include "CNUVFunc.h"
+#include "CWBMainWidget.h"
+#include "WhiteBoardController.h"
+
+bool CMainWindow::pendingCreateWhiteBoard(bool bDesktop)
+{
+    // The desktop annotation the whiteboard would switch to at once is not in
+    // this build: no whiteboard is made that would stay hidden.
+    if (bDesktop) {
+        CNUVFunc::WriteLog(QStringLiteral("CMWPEND"), QStringLiteral("WBDesktopAnnotationController 1"));
+        return false;
+    }
+    mpWhiteBoard = new WhiteBoardController(this, nullptr);
+    mpWhiteBoard->showWindow(false);
+    return true;
+}
+
+void CMainWindow::pendingRaiseWhiteBoard()
+{
+    mpWhiteBoard->mpMainWidget->raise();
+    mpWhiteBoard->mpMainWidget->activateWindow();
+}

@@ -1,0 +1,473 @@
+// The whiteboard session: construction, the window, the pages' background,
+// the drawing tools and the close of every window.
+#include "WhiteBoardController.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopWidget>
+#include <QDir>
+#include <QGraphicsPolygonItem>
+#include <QGraphicsTextItem>
+#include <QScreen>
+#include <QToolButton>
+
+#include <algorithm>
+
+#include "CMainWindow.h"
+#include "CNUVMaster.h"
+#include "CWBMainWidget.h"
+#include "OtherScreenView.h"
+#include "ToolBar.h"
+#include "WhiteBoardItemRect.h"
+#include "WhiteBoardItems.h"
+#include "WhiteBoardScene.h"
+#include "WhiteBoardView.h"
+
+namespace {
+const char *const kszHighlighted = "background-color: rgb(178,178,178);border-style: outset;border-width: 3px;"
+                                   "border-radius: 15px;border-color: beige;";
+const char *const kszPlain = "QToolButton {background-color: transparent; color: white;} QToolButton QWidget { "
+                             "color: black;}";
+
+// The name of the button that invoked a tool slot, or the fallback when the
+// slot was called directly.
+QString senderName(const QObject *pSender, const char *pszFallback)
+{
+    return pSender ? pSender->objectName() : QLatin1String(pszFallback);
+}
+} // namespace
+
+WhiteBoardController::WhiteBoardController(CMainWindow *pMainWindow, QObject *pParent)
+    : QObject(pParent), mpMainWindow(pMainWindow)
+{
+    SetInitalValues();
+    const QString strHome = mpMainWindow ? mpMainWindow->DataFolder()
+                                         : QString::fromLocal8Bit(qgetenv("TESSALO_HOME"));
+    mstrDataPath = strHome + QStringLiteral("/WhiteBoard");
+    mstrTempPath = QDir::tempPath() + QStringLiteral("/WhiteBoard");
+    mFont.setFamily(QStringLiteral("Verdana"));
+    mFont.setPointSize(10);
+    mFont.setPixelSize(20);
+    QDesktopWidget *pDesktop = QApplication::desktop();
+    mnMinScreenHeight = pDesktop->screenGeometry(0).height();
+    if (screenCount() > 1)
+        mnMinScreenHeight = qMin(mnMinScreenHeight, pDesktop->screenGeometry(1).height());
+    // A folder that cannot be made shows up later, when a file is written.
+    QDir().mkpath(mstrDataPath);
+    QDir().mkpath(mstrTempPath);
+    mbSaved = true;
+
+    mpMainWidget = new CWBMainWidget(nullptr);
+    mpView = new WhiteBoardView(this, nullptr);
+    mpView->setAttribute(Qt::WA_TranslucentBackground);
+    mpView->setCacheMode(QGraphicsView::CacheNone);
+    mpView->setAttribute(Qt::WA_MouseTracking);
+    mpView->setAcceptDrops(true);
+    mpMainWidget->setCentralWidget(mpView);
+    mpView->setStyleSheet(QStringLiteral("QWidget {background-color: rgba(127, 127, 127, 0)}"));
+
+    const QRect cScreen0 = pDesktop->screenGeometry(0);
+    mpCurrentScene = new WhiteBoardScene(mpView, nullptr);
+    mpView->setSceneRect(1, 1, cScreen0.width() - 1, cScreen0.height() - 1);
+    mpView->setScene(mpCurrentScene);
+    mnPageCount = 1;
+    mnCurrentPage = 1;
+    mmapPages.insert(1, mpCurrentScene);
+    mpView->mmapPageToArea.insert(mpCurrentScene, mpView->sceneRect());
+
+    mnPenWidth = 3;
+    mclrPen = Qt::red;
+    mclrHighlighter = QColor(255, 0, 0, 75);
+    mnHighlighterWidth = 3;
+    mdEraserSize = 20.0;
+
+    mpPenOptions = new QWidget(nullptr);
+    mpEraserOptions = new QWidget(nullptr);
+    mbPenMode = mbHighlighterMode = mbCaptureMode = false;
+
+    createViewForAnotherScreen();
+    SlotPen();
+    mbClosing = false;
+    mbUpdateThumbnail = false;
+}
+
+WhiteBoardController::~WhiteBoardController()
+{
+    // The primary view closes the bar and the pop-ups as it goes, so it goes
+    // before the window that holds the bar.
+    delete mpView;
+    mpView = nullptr;
+    delete mpMainWidget;
+    mpToolBar = nullptr;
+    delete mpOtherScreenView;
+    delete mpPenOptions;
+    delete mpEraserOptions;
+    for (QGraphicsScene *pPage : qAsConst(mmapPages))
+        delete pPage;
+    qDeleteAll(mlstOtherScenes);
+}
+
+int WhiteBoardController::screenCount() { return QApplication::desktop()->screenCount(); }
+
+void WhiteBoardController::SetInitalValues()
+{
+    mnPageCount = 0;
+    QDesktopWidget *pDesktop = QApplication::desktop();
+    const QRect cDesktop = pDesktop->geometry();
+    mrectDesktop = QRect(0, 0, cDesktop.width(), cDesktop.height());
+    const int nPrimary = pDesktop->primaryScreen();
+    mrectPrimary = pDesktop->screenGeometry(nPrimary);
+    if (screenCount() > 1)
+        mSecondaryRect = pDesktop->screenGeometry(nPrimary == 0 ? 1 : 0);
+}
+
+void WhiteBoardController::createViewForAnotherScreen()
+{
+    if (screenCount() <= 1)
+        return;
+    mpOtherScreenView = new OtherScreenView(this, nullptr);
+    mpOtherScreenView->setGeometry(QApplication::desktop()->screenGeometry(1));
+    mpOtherScreenView->setAttribute(Qt::WA_TranslucentBackground);
+    mpOtherScreenView->setCacheMode(QGraphicsView::CacheNone);
+    mpOtherScreenView->setAttribute(Qt::WA_MouseTracking);
+    mpOtherScreenView->setAcceptDrops(true);
+    mpOtherScreenView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mpOtherScreenView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mpOtherScreenView->setStyleSheet(QStringLiteral("QWidget {background-color: rgba(127, 127, 127, 0)}"));
+}
+
+void WhiteBoardController::showWindow(bool bDesktopMode)
+{
+    updateBackground();
+    const QRect cScreen0 = QApplication::desktop()->screenGeometry(0);
+    const int nHeight = screenCount() > 1 ? mnMinScreenHeight - 1 : cScreen0.height() - 1;
+    mpMainWidget->setGeometry(1, 1, cScreen0.width() - 1, nHeight);
+    mpMainWidget->setWindowFlags(Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
+    if (bDesktopMode)
+        return;
+    if (mpToolBar)
+        mpToolBar->show();
+    mpMainWidget->show();
+}
+
+void WhiteBoardController::updateBackground()
+{
+    if (mpCurrentScene && mpCurrentScene->backgroundBrush().style() == Qt::NoBrush)
+        mpCurrentScene->setBackgroundBrush(QBrush(Qt::white, Qt::SolidPattern));
+}
+
+QGraphicsScene *WhiteBoardController::newSceneForView()
+{
+    if (!mpCurrentScene)
+        return nullptr;
+    mpCurrentScene = new WhiteBoardScene(mpView, nullptr);
+    return mpCurrentScene;
+}
+
+void WhiteBoardController::SetStyleSheetForWBFeatures(const QString &strObjectName)
+{
+    for (QWidget *pButton : qAsConst(mlstToolButtons))
+        pButton->setStyleSheet(QLatin1String(pButton->objectName() == strObjectName ? kszHighlighted : kszPlain));
+}
+
+void WhiteBoardController::enableButton(QAbstractButton *pButton, bool bEnabled)
+{
+    if (pButton)
+        pButton->setEnabled(bEnabled);
+}
+
+void WhiteBoardController::hideOptionPopups()
+{
+    if (mpPenOptions && mpPenOptions->isVisible()) {
+        mpPenOptions->hide();
+        mbPenOptionsShown = false;
+    }
+    if (mpEraserOptions && mpEraserOptions->isVisible()) {
+        mpEraserOptions->hide();
+        mbEraserOptionsShown = false;
+    }
+}
+
+// A selection frame goes before a tool, a page or a mode changes.
+void WhiteBoardController::RemoveImgRect()
+{
+    if (mpView->mpFrame && mpView->mpFrame->isVisible()) {
+        mpView->mpFrame->hide();
+        mpView->dropFrame();
+    }
+    if (screenCount() > 1 && mpOtherScreenView && mmapSceneToOtherScene.contains(mpView->scene())
+        && mpOtherScreenView->isVisible() && mpOtherScreenView->mpFrame && mpOtherScreenView->mpFrame->isVisible()) {
+        mpOtherScreenView->mpFrame->hide();
+        mpOtherScreenView->dropFrame();
+    }
+}
+
+// ------------------------------------------------------------ tools
+
+void WhiteBoardController::SlotPen()
+{
+    const QString strName = senderName(sender(), "Pen");
+    RemoveImgRect();
+    mbPenMode = true;
+    mbHighlighterMode = false;
+    SetStyleSheetForWBFeatures(strName);
+    mclrPen.setAlpha(255);
+    mPen.setColor(mclrPen);
+    mPen.setWidth(mnPenWidth);
+    mpView->setPenForDrawing(mPen);
+    mbCaptureMode = false;
+    mpView->setCursor(Qt::CrossCursor);
+    if (screenCount() > 1 && mpOtherScreenView) {
+        mpOtherScreenView->setPenForDrawing(mPen);
+        mpOtherScreenView->setCursor(Qt::CrossCursor);
+    }
+}
+
+void WhiteBoardController::SlotHighlighter()
+{
+    mbPenMode = false;
+    mbHighlighterMode = true;
+    SetStyleSheetForWBFeatures(senderName(sender(), ""));
+    mpView->setCursor(Qt::CrossCursor);
+    mclrPen.setAlpha(75);
+    mPen.setColor(mclrPen);
+    mPen.setWidth(mnHighlighterWidth);
+    mpView->setPenForDrawing(mPen);
+}
+
+void WhiteBoardController::SlotEraser()
+{
+    const QString strName = senderName(sender(), "Eraser");
+    RemoveImgRect();
+    const QPixmap cEraser(QStringLiteral(":/l/eraser.png"));
+    const QCursor cCursor(cEraser);
+    mpView->setCursor(cCursor);
+    SetStyleSheetForWBFeatures(strName);
+    mpView->setEraserSize(mdEraserSize);
+    if (screenCount() > 1 && mpOtherScreenView) {
+        mpOtherScreenView->setEraserSize(mdEraserSize);
+        mpOtherScreenView->setCursor(cCursor);
+    }
+    mbCaptureMode = false;
+}
+
+void WhiteBoardController::SlotArrow()
+{
+    SetStyleSheetForWBFeatures(senderName(sender(), "Arrow"));
+    auto toArrow = [](BoardView *pView) {
+        pView->setCursor(Qt::ArrowCursor);
+        pView->mbPenMode = pView->mbEraserMode = pView->mbSelectorMode = pView->mbTextArmed = false;
+        pView->mbArrowMode = true;
+        pView->mbFrameActive = false;
+    };
+    toArrow(mpView);
+    mbPenMode = false;
+    mbCaptureMode = false;
+    if (screenCount() > 1 && mpOtherScreenView)
+        toArrow(mpOtherScreenView);
+}
+
+void WhiteBoardController::SlotSetPenColor()
+{
+    static const struct
+    {
+        const char *pszName;
+        Qt::GlobalColor eColour;
+    } s_aColours[] = {{"Red Color", Qt::red},
+                      {"Green Color", Qt::green},
+                      {"Blue Color", Qt::blue},
+                      {"Yellow Color", Qt::yellow},
+                      {"Black Color", Qt::black}};
+    QObject *pSender = sender();
+    if (pSender) {
+        const QString strName = pSender->objectName();
+        for (const auto &oColour : s_aColours)
+            if (strName == QLatin1String(oColour.pszName))
+                mclrPen = QColor(oColour.eColour);
+    }
+    if (mbPenMode) {
+        mPen.setColor(mclrPen);
+    } else if (mbHighlighterMode) {
+        mclrPen.setAlpha(75);
+        mPen.setColor(mclrPen);
+    }
+    mpView->setPenForDrawing(mPen);
+    if (pSender) {
+        mpPenOptions->hide();
+        mbPenOptionsShown = false;
+    }
+    if (!mbHighlighterMode)
+        SlotPen();
+    if (pSender)
+        SetStyleSheetForWBFeatures(QStringLiteral("Pen"));
+}
+
+void WhiteBoardController::SlotSetPenWidth()
+{
+    QObject *pSender = sender();
+    if (!pSender) {
+        mPen.setWidth(mnPenWidth);
+        mpView->setPenForDrawing(mPen);
+        SlotPen();
+        return;
+    }
+    const QString strName = pSender->objectName();
+    if (strName == QLatin1String("Thick Size"))
+        mnPenWidth = mnHighlighterWidth = 3;
+    else if (strName == QLatin1String("Thicker Size"))
+        mnPenWidth = mnHighlighterWidth = 5;
+    else if (strName == QLatin1String("Thickest Size"))
+        mnPenWidth = mnHighlighterWidth = 8;
+    mPen.setWidth(mnPenWidth);
+    mpView->setPenForDrawing(mPen);
+    mpPenOptions->hide();
+    mbPenOptionsShown = false;
+    SlotPen();
+    SetStyleSheetForWBFeatures(QStringLiteral("Pen"));
+}
+
+// Drops a page's entries from a view's records after the page was cleared.
+void WhiteBoardController::clearPageRecords(QGraphicsScene *pPage, bool bSecondScreen)
+{
+    BoardView *pView = bSecondScreen ? static_cast<BoardView *>(mpOtherScreenView) : mpView;
+    mcPageTop.forget(pPage);
+    pView->mmapPageToStrokes.remove(pPage);
+    const QStringList lstNames = pView->mmapPageToImageNames.values(pPage);
+    for (const QString &strName : lstNames)
+        pView->mmapNameToImage.remove(strName);
+    pView->mmapPageToImageNames.remove(pPage);
+    const QList<QGraphicsTextItem *> lstTexts = pView->mmapPageToTexts.values(pPage);
+    for (QGraphicsTextItem *pText : lstTexts)
+        pView->mmapTextToPos.remove(pText);
+    pView->mmapPageToTexts.remove(pPage);
+    if (auto *pBoardPage = dynamic_cast<BoardScene *>(pPage))
+        pBoardPage->mpPressedItem = nullptr;
+    // The frame was one of the page's items and went with them.
+    if (pView->mpFrame && !pView->mpFrame->scene()) {
+        pView->mlstFrames.removeAll(pView->mpFrame);
+        pView->mpFrame = nullptr;
+    }
+    pView->mpPressedItem = nullptr;
+    pView->mpSelectedImage = nullptr;
+    pView->mpImageItem = nullptr;
+}
+
+void WhiteBoardController::SlotEraseAll()
+{
+    QObject *pSender = sender();
+    SlotArrow();
+    QGraphicsScene *pPage = mpView->scene();
+    // The frame of either view is no item of the page any more once the
+    // page is cleared; it goes first so no pointer is left on it.
+    mpView->dropFrame();
+    if (pPage) {
+        pPage->clear();
+        clearPageRecords(pPage, false);
+    }
+    if (screenCount() > 1 && mpOtherScreenView && mpOtherScreenView->isVisible()) {
+        QGraphicsScene *pPaired = mmapSceneToOtherScene.value(pPage, nullptr);
+        if (pPaired) {
+            mpOtherScreenView->dropFrame();
+            pPaired->clear();
+            clearPageRecords(pPaired, true);
+            enableButton(mcBtnRetrieve, false);
+            mpOtherScreenView->setCursor(Qt::ArrowCursor);
+            mbCaptureMode = false;
+            mpOtherScreenView->mbTextEditing = false;
+        }
+        mpOtherScreenView->initialisePenForDrawing();
+    }
+    if (pSender)
+        SetStyleSheetForWBFeatures(pSender->objectName());
+    mpView->setCursor(Qt::ArrowCursor);
+    mbCaptureMode = false;
+    mpView->mbTextEditing = false;
+    for (auto it = mmapPages.cbegin(); it != mmapPages.cend(); ++it) {
+        const QRectF cArea = QRectF(mpView->mmapPageToArea.value(it.value()).toRect());
+        if (!it.value()->items(cArea).isEmpty()) {
+            mbSaved = false;
+            enableButton(mcBtnSaveNotes, true);
+            break;
+        }
+        mbSaved = true;
+        enableButton(mcBtnSaveNotes, false);
+    }
+    enableButton(mcBtnSend, pPage && !pPage->items(QRectF(mpView->mmapPageToArea.value(pPage).toRect())).isEmpty());
+    mbUpdateThumbnail = true;
+    mpView->initialisePenForDrawing();
+}
+
+// ------------------------------------------------------------ copies between the screens
+
+void WhiteBoardController::DrawItemsOnPrimaryScene()
+{
+    if (!mpOtherScreenView || mpOtherScreenView->mmapPageToStrokes.isEmpty())
+        return;
+    QGraphicsScene *pPrimaryPage = mpView->scene();
+    if (!pPrimaryPage)
+        return;
+    // The primary page's recorded segments make way for the copies; nothing
+    // of the primary screen keeps pointing at them.
+    const QList<QGraphicsPolygonItem *> lstOld = mpView->mmapPageToStrokes.values(pPrimaryPage);
+    mpView->mmapPageToStrokes.remove(pPrimaryPage);
+    for (QGraphicsPolygonItem *pSegment : lstOld)
+        if (pSegment->scene() == pPrimaryPage)
+            mpView->takeOffSegment(pPrimaryPage, pSegment);
+    QList<QGraphicsPolygonItem *> lstSource = mpOtherScreenView->mmapPageToStrokes.values(mpOtherScreenView->scene());
+    std::reverse(lstSource.begin(), lstSource.end());
+    for (QGraphicsPolygonItem *pSegment : qAsConst(lstSource)) {
+        const QPolygonF cPoints = pSegment->polygon();
+        if (cPoints.isEmpty())
+            continue;
+        mpView->drawLineTo(cPoints.first().toPoint(), cPoints.last().toPoint(), pSegment->pen(),
+                           int(pSegment->zValue()));
+    }
+}
+
+void WhiteBoardController::DrawItemsOnAnotherScene()
+{
+    if (!mpOtherScreenView || !mpView->scene())
+        return;
+    QList<QGraphicsPolygonItem *> lstSource = mpView->mmapPageToStrokes.values(mpView->scene());
+    std::reverse(lstSource.begin(), lstSource.end());
+    for (QGraphicsPolygonItem *pSegment : qAsConst(lstSource)) {
+        const QPolygonF cPoints = pSegment->polygon();
+        if (cPoints.isEmpty())
+            continue;
+        mpOtherScreenView->drawLineTo(cPoints.first().toPoint(), cPoints.last().toPoint(), pSegment->pen(),
+                                      int(pSegment->zValue()));
+    }
+}
+
+// ------------------------------------------------------------ close
+
+// Closes every window of the whiteboard; the main window forgets it and the
+// controller goes once control is back in the event loop.
+void WhiteBoardController::CloseAllWidgetsOnCloseClick()
+{
+    // Closing the second screen's view comes back here through its close
+    // event.
+    if (mbClosed)
+        return;
+    mbClosed = true;
+    if (mpCurrentScene) {
+        mpView->dropFrame();
+        mpCurrentScene->clear();
+        clearPageRecords(mpCurrentScene, false);
+    }
+    mpView->close();
+    mpMainWidget->close();
+    if (mpPenOptions)
+        mpPenOptions->close();
+    if (mpEraserOptions)
+        mpEraserOptions->close();
+    if (screenCount() > 1 && mpOtherScreenView)
+        mpOtherScreenView->close();
+    if (mpMainWindow) {
+        if (mpMainWindow->mpWhiteBoard == this)
+            mpMainWindow->mpWhiteBoard = nullptr;
+        if (CNUVMaster *pMaster = mpMainWindow->Master())
+            pMaster->CreatRmvWhiteBrdFile(0);
+        deleteLater();
+    }
+}

@@ -1,0 +1,137 @@
+#ifndef WHITEBOARDCONTROLLER_H
+#define WHITEBOARDCONTROLLER_H
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPen>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include "CPageTop.h"
+
+class CMainWindow;
+class CWBMainWidget;
+class OtherScreenView;
+class QAbstractButton;
+class QGraphicsScene;
+class QToolButton;
+class ToolBar;
+class WhiteBoardScene;
+class WhiteBoardView;
+
+// One whiteboard session of the client, from opening to closing. It owns the
+// whiteboard window with the primary board view, the pages, the second
+// screen's view, the tools and their state. The board views keep a pointer
+// to it and read and write its members directly, as it does theirs.
+class WhiteBoardController : public QObject
+{
+    Q_OBJECT
+public:
+    WhiteBoardController(CMainWindow *pMainWindow, QObject *pParent);
+    ~WhiteBoardController() override;
+
+    // Links and owned windows.
+    CMainWindow *mpMainWindow = nullptr;
+    CWBMainWidget *mpMainWidget = nullptr;
+    WhiteBoardView *mpView = nullptr;
+    WhiteBoardScene *mpCurrentScene = nullptr;
+    ToolBar *mpToolBar = nullptr;
+    QWidget *mpPenOptions = nullptr;
+    QWidget *mpEraserOptions = nullptr;
+    bool mbPenOptionsShown = false;
+    bool mbEraserOptionsShown = false;
+    OtherScreenView *mpOtherScreenView = nullptr;
+
+    // Pages: number to primary page scene, and primary page to the second
+    // screen's page paired with it.
+    QMap<int, QGraphicsScene *> mmapPages;
+    int mnPageCount = 0;
+    int mnCurrentPage = 1;
+    bool mbUpdateThumbnail = false;
+    QMap<QGraphicsScene *, QGraphicsScene *> mmapSceneToOtherScene;
+    QList<QGraphicsScene *> mlstOtherScenes;
+    // Stacking value of each page's top item.
+    CPageTop mcPageTop;
+
+    // Tools.
+    QPen mPen;
+    QColor mclrPen = Qt::red;
+    int mnPenWidth = 3;
+    QColor mclrHighlighter = QColor(255, 0, 0, 75);
+    int mnHighlighterWidth = 3;
+    double mdEraserSize = 20.0;
+    bool mbPenMode = false;
+    bool mbHighlighterMode = false;
+    bool mbCaptureMode = false;
+    QFont mFont;
+
+    // Pictures: the files written for inserted pictures and the rectangle the
+    // next one takes.
+    QStringList mlstSavedImages;
+    int mnImgX = 0;
+    int mnImgY = 0;
+    int mnImgWidth = 0;
+    int mnImgHeight = 0;
+
+    // True while the pages hold nothing unsaved.
+    bool mbSaved = true;
+    bool mbClosing = false;
+
+    // Screens, taken when the whiteboard opens; the second rectangle stays
+    // null on a desktop of one screen.
+    QRect mrectPrimary;
+    QRect mSecondaryRect;
+    QRect mrectDesktop;
+    int mnMinScreenHeight = 0;
+
+    // Folders: the overlay's working files (and inserted pictures), and the
+    // page images and notes under the unit's data folder.
+    QString mstrTempPath;
+    QString mstrDataPath;
+
+    // Tool bar buttons the board views enable and disable.
+    QToolButton *mcBtnSaveNotes = nullptr;
+    QToolButton *mcBtnSend = nullptr;
+    QToolButton *mcBtnRetrieve = nullptr;
+    QToolButton *mcBtnSwitchMode = nullptr;
+    QList<QWidget *> mlstToolButtons;
+
+    static int screenCount();
+
+    void SetInitalValues();
+    void createViewForAnotherScreen();
+    void showWindow(bool bDesktopMode);
+    void updateBackground();
+    QGraphicsScene *newSceneForView();
+    void SetStyleSheetForWBFeatures(const QString &strObjectName);
+    void RemoveImgRect();
+    void CloseAllWidgetsOnCloseClick();
+
+    // Copies of one screen's recorded segments onto the other screen's page.
+    void DrawItemsOnPrimaryScene();
+    void DrawItemsOnAnotherScene();
+
+    // A null button (a bar without it) is left alone.
+    static void enableButton(QAbstractButton *pButton, bool bEnabled);
+    // Hides the pen and eraser option pop-ups that are up.
+    void hideOptionPopups();
+
+public slots:
+    void SlotPen();
+    void SlotHighlighter();
+    void SlotEraser();
+    void SlotArrow();
+    void SlotSetPenColor();
+    void SlotSetPenWidth();
+    void SlotEraseAll();
+
+private:
+    void clearPageRecords(QGraphicsScene *pPage, bool bSecondScreen);
+    bool mbClosed = false;
+};
+
+#endif

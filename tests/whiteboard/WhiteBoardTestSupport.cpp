@@ -1,0 +1,72 @@
+#include "WhiteBoardTestSupport.h"
+
+#include <QDesktopWidget>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+
+bool xdotool(const TestEnv *pEnv, const QStringList &lstArgs)
+{
+    QProcess oRun;
+    oRun.setProcessEnvironment(pEnv->environment());
+    oRun.start(QStringLiteral("xdotool"), lstArgs);
+    return oRun.waitForFinished(20000) && oRun.exitStatus() == QProcess::NormalExit && oRun.exitCode() == 0;
+}
+
+bool dragThrough(const TestEnv *pEnv, const QList<QPoint> &lstPoints)
+{
+    if (lstPoints.isEmpty())
+        return false;
+    QStringList lstArgs{QStringLiteral("mousemove"), QString::number(lstPoints.first().x()),
+                        QString::number(lstPoints.first().y()), QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int i = 1; i < lstPoints.size(); ++i)
+        lstArgs << QStringLiteral("mousemove") << QString::number(lstPoints.at(i).x())
+                << QString::number(lstPoints.at(i).y());
+    lstArgs << QStringLiteral("mouseup") << QStringLiteral("1");
+    return xdotool(pEnv, lstArgs);
+}
+
+QImage grabDesktop()
+{
+    QApplication::processEvents();
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+bool pixelIs(const QImage &cImage, const QPoint &cAt, const QColor &cColour, int nTolerance)
+{
+    if (!cImage.rect().contains(cAt))
+        return false;
+    const QColor cSeen = cImage.pixelColor(cAt);
+    return qAbs(cSeen.red() - cColour.red()) <= nTolerance && qAbs(cSeen.green() - cColour.green()) <= nTolerance
+        && qAbs(cSeen.blue() - cColour.blue()) <= nTolerance;
+}
+
+bool waitForDesktop(const std::function<bool(const QImage &)> &fnTest, int nTimeoutMs)
+{
+    QElapsedTimer oTimer;
+    oTimer.start();
+    do {
+        QTest::qWait(50);
+        if (fnTest(grabDesktop()))
+            return true;
+    } while (oTimer.elapsed() < nTimeoutMs);
+    return false;
+}
+
+QString startXvfbOf(TestEnv *pEnv, const QString &strScreen, QString *pstrReason)
+{
+    const QString strDisplay = pEnv->startXvfb(strScreen);
+    if (strDisplay.isEmpty())
+        *pstrReason = QStringLiteral("Xvfb could not be started");
+    return strDisplay;
+}
+
+QString startDualHeadOf(TestEnv *pEnv, const QString &strSecond, QString *pstrReason)
+{
+    const QString strDisplay = pEnv->startDualHead(strSecond);
+    if (strDisplay.isEmpty())
+        *pstrReason = pEnv->dualHeadUnavailable();
+    return strDisplay;
+}

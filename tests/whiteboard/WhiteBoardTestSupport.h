@@ -1,0 +1,62 @@
+#ifndef WHITEBOARDTESTSUPPORT_H
+#define WHITEBOARDTESTSUPPORT_H
+
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+
+#include "TestEnv.h"
+
+// Real pointer input through xdotool on the test's own X server: each
+// argument list is one xdotool run ("mousemove 10 10 mousedown 1 ...").
+bool xdotool(const TestEnv *pEnv, const QStringList &lstArgs);
+// A left-button drag along the points, one motion per point.
+bool dragThrough(const TestEnv *pEnv, const QList<QPoint> &lstPoints);
+// The whole X desktop as the screen shows it now.
+QImage grabDesktop();
+// Whether the pixel at cAt of the desktop is cColour (within a small
+// tolerance per channel for the antialiased edges).
+bool pixelIs(const QImage &cImage, const QPoint &cAt, const QColor &cColour, int nTolerance = 40);
+// Waits until fnTest holds for a fresh screenshot (or nTimeoutMs passed).
+bool waitForDesktop(const std::function<bool(const QImage &)> &fnTest, int nTimeoutMs = 5000);
+
+// A test program whose windows live on an X server that starter(pEnv)
+// starts before the application object exists. When it cannot start one,
+// the reason goes to TESSALO_TEST_NO_X and the program runs on the offscreen
+// platform, where the test's initTestCase skips with that reason.
+#define WHITEBOARD_TEST_MAIN(TestClass, starter)                                        \
+    int main(int argc, char **argv)                                                    \
+    {                                                                                  \
+        TestEnv *pEnv = new TestEnv;                                                   \
+        QString strReason;                                                             \
+        const QString strDisplay = starter(pEnv, &strReason);                          \
+        if (strDisplay.isEmpty()) {                                                    \
+            std::fprintf(stderr, "no X server: %s\n", qPrintable(strReason));          \
+            qputenv("TESSALO_TEST_NO_X", strReason.toLocal8Bit());                    \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                  \
+        } else {                                                                       \
+            qputenv("DISPLAY", strDisplay.toLocal8Bit());                              \
+            qputenv("QT_QPA_PLATFORM", "xcb");                                         \
+        }                                                                              \
+        int nResult = 0;                                                               \
+        {                                                                              \
+            QApplication oApp(argc, argv);                                             \
+            TestClass oTest(pEnv);                                                     \
+            nResult = QTest::qExec(&oTest, argc, argv);                                \
+        }                                                                              \
+        delete pEnv;                                                                   \
+        return nResult;                                                                \
+    }
+
+// Starters for WHITEBOARD_TEST_MAIN.
+QString startXvfbOf(TestEnv *pEnv, const QString &strScreen, QString *pstrReason);
+QString startDualHeadOf(TestEnv *pEnv, const QString &strSecond, QString *pstrReason);
+
+#endif
