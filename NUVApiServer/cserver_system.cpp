@@ -1,6 +1,7 @@
 #include "cserver.h"
 
 #include "CUnitConfig.h"
+#include "CChildProcess.h"
 
 #include <QProcess>
 #include <QTcpSocket>
@@ -34,7 +35,7 @@ void StartInBackground(const QString &strName, const QString &strDefault)
 
 int CServer::RunAndWait(const QString &strProgram, const QStringList &lstArgs, int nTimeoutMs)
 {
-    QProcess oProcess;
+    CChildProcess oProcess;
     oProcess.setProcessChannelMode(QProcess::ForwardedChannels);
     oProcess.start(strProgram, lstArgs);
     if (!oProcess.waitForStarted(5000)) {

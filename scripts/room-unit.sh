@@ -1,52 +1,241 @@
 #!/usr/bin/env bash
-# The room unit: installs and builds, starts the servers, then the unit's own
-# programs with their data folder in ./var/unit, on $DISPLAY or on the
-# services' X server. Ctrl-C stops everything it started.
+# The room unit: installs what is missing, builds the programs it starts,
+# starts the servers, provisions the data folder on its first start, then
+# starts the unit's own programs (data folder ./var/unit, on $DISPLAY or on the
+# services' X server), waits until each one is ready, and keeps them running:
+# a program that exits is reported with the end of its output and started
+# again. Ctrl-C (or SIGTERM) stops everything it started.
+#
+#   scripts/room-unit.sh [--no-setup]     --no-setup: use build/bin as it is
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${TESSALO_BUILD:-$ROOT/build}
 export TESSALO_VAR=${TESSALO_VAR:-$ROOT/var}
 export TESSALO_HOME=${TESSALO_HOME:-$TESSALO_VAR/unit}
+SETUP=1
+[[ ${1:-} == --no-setup ]] && SETUP=0
 
-pids=()
-stop_all() {
-  trap - INT TERM EXIT
-  echo "room-unit: stopping" >&2
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  "$ROOT/scripts/services.sh" down || true
+say() { printf 'room-unit: %s\n' "$*"; }
+
+# The unit's programs, in the order the unit starts them, and what each one
+# shows when it is ready: ports it listens on, or (the unit's own client) its
+# XMPP login.
+PROGRAMS=(NUVApiServer NUVPlayer NUVMouseServer NUVViewer Tessalo)
+declare -A READY=([NUVApiServer]="port 9982" [NUVPlayer]="port 9984" [NUVMouseServer]="port 9989"
+                  [NUVViewer]="port 9990 9991" [Tessalo]="login tessaloadmin")
+# Outside programs that these start; built with them.
+OUTSIDE=(TessaloSettings Stream audiorecv launchapp AudioSwitcher NuvAud ksbclient_linux)
+XMPP_HOST=127.0.0.1
+READY_LIMIT=${TESSALO_READY_LIMIT:-180}   # seconds; generous for a busy machine
+QUICK_RUN=30          # a program that ends within this many seconds failed quickly
+MAX_QUICK=5           # quick failures in a row before it is given up
+
+# Every program started here carries this mark in its environment, and so
+# does every process they start: after a stop nothing with it may be left.
+export_mark="TESSALO_ROOM_UNIT=$TESSALO_HOME:$$"
+LOGDIR=$TESSALO_HOME/Tessalolog
+declare -A PID STARTED_AT QUICK NEXT_START WAITING GIVEN_UP
+services_started=0
+
+leftovers() {
+  # One grep over every process (a fork per process is slow on a busy machine).
+  local f pid
+  for f in $(grep -laxzF "$export_mark" /proc/[0-9]*/environ 2>/dev/null); do
+    pid=${f#/proc/}; pid=${pid%/environ}
+    [[ $pid == "$$" || $pid == "$BASHPID" ]] || echo "$pid"
+  done
+  return 0
 }
-trap stop_all INT TERM EXIT
 
-"$ROOT/scripts/setup.sh"
-# A failing up stops what it started itself; the trap above covers a Ctrl-C
-# that comes after it.
-"$ROOT/scripts/services.sh" up
+stop_all() {
+  local rc=$?
+  trap - INT TERM EXIT
+  say "stopping"
+  local i p pid deadline
+  for ((i = ${#PROGRAMS[@]} - 1; i >= 0; i--)); do
+    p=${PROGRAMS[i]}
+    pid=${PID[$p]:-}
+    [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null || continue
+    kill "$pid" 2>/dev/null || true
+    deadline=$((SECONDS + 10))
+    while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+      say "$p did not end within 10s, killing it"
+      kill -9 "$pid" 2>/dev/null || true
+    fi
+    wait "$pid" 2>/dev/null || true
+    say "stopped $p"
+  done
+  # What the programs started and left behind (a child that outlived its
+  # parent) is ended here by its pid.
+  local rest; rest=$(leftovers)
+  if [[ -n $rest ]]; then
+    for pid in $rest; do
+      say "left behind: pid $pid ($(cat "/proc/$pid/comm" 2>/dev/null)), ending it"
+      kill "$pid" 2>/dev/null || true
+    done
+    sleep 1
+    for pid in $rest; do kill -9 "$pid" 2>/dev/null || true; done
+  fi
+  if ((services_started)); then "$ROOT/scripts/services.sh" down || true; fi
+  rest=$(leftovers)
+  if [[ -z $rest ]]; then say "nothing of the room unit is left running"
+  else say "error: still running: $rest"; fi
+  exit "$rc"
+}
+trap stop_all EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+fail() { say "error: $*"; exit 1; }
+
+# ---------------------------------------------------------------- setup
+if ((SETUP)); then
+  say "step: install and build"
+  "$ROOT/scripts/setup.sh" "${PROGRAMS[@]}" "${OUTSIDE[@]}" || fail "install and build failed (output above)"
+fi
+for p in "${PROGRAMS[@]}"; do
+  [[ -x $BUILD/bin/$p ]] || fail "$BUILD/bin/$p is missing (run without --no-setup to build it)"
+done
+
+# ---------------------------------------------------------------- servers
+say "step: servers"
+# (Read whole first: grep -q on the pipe could stop it early and fail the test.)
+status=$("$ROOT/scripts/services.sh" status)
+[[ $status == *"ejabberd: running"* ]] || services_started=1
+# A failing up stops what it started itself and says which step failed.
+"$ROOT/scripts/services.sh" up || { services_started=0; fail "the servers did not start (output above)"; }
 
 if [[ -z ${DISPLAY:-} ]]; then
   DISPLAY=$(cat "$TESSALO_VAR/services/xvfb/display")
   export DISPLAY
 fi
-mkdir -p "$TESSALO_HOME/config" "$TESSALO_HOME/Tessalolog"
 
-# The unit's programs, in the order the unit starts them. Each entry is a
-# program of build/bin that runs as a service of the unit.
-PROGRAMS=(NUVApiServer NUVPlayer NUVMouseServer NUVViewer Tessalo)
+# ---------------------------------------------------------------- first start
+# A new data folder gets what a working room needs: the unit's address (the
+# address the servers serve), a room name shown in white, the room code on
+# (shown, renewed every 30 minutes) and the date. Done once: a file the user
+# has written, changed or removed since is left as it is.
+CONF=$TESSALO_HOME/config
+mkdir -p "$CONF" "$LOGDIR"
+if [[ ! -e $CONF/.provisioned ]]; then
+  say "step: first start, writing the room's settings to $CONF"
+  provide() { # file content
+    if [[ ! -e $CONF/$1 ]]; then printf '%s' "$2" >"$CONF/$1"; say "  $1: ${3:-$2}"; fi
+  }
+  provide ipadd.txt "$XMPP_HOST"$'\n' "the unit's address, $XMPP_HOST"
+  provide roomnamevalueshow.txt "Meeting room"$'\n' "the room name, \"Meeting room\""
+  provide roomname.txt "255,255,255"$'\n' "room name shown (white)"
+  provide roomcode.txt "255,255,255"$'\n' "room code on (white)"
+  provide roomcodeshow.txt "" "room code shown with the room name"
+  provide refreshtime.txt "30" "room code renewed every 30 minutes"
+  provide strDateTime.txt "255,255,255"$'\n' "date shown (white)"
+  date -u +%FT%TZ >"$CONF/.provisioned"
+fi
+[[ -s $CONF/ipadd.txt ]] || say "warning: $CONF/ipadd.txt is missing or empty: the unit's client will not log in"
 
+# ---------------------------------------------------------------- programs
+# Ready when it listens on its ports, or (the client) has an XMPP session.
+is_ready() {
+  local kind rest
+  read -r kind rest <<<"${READY[$1]}"
+  case $kind in
+    port)
+      local port
+      for port in $rest; do
+        [[ -n $(ss -Hltn "sport = :$port" 2>/dev/null) ]] || return 1
+      done ;;
+    login) "$ROOT/scripts/services.sh" online "$rest" 2>/dev/null ;;
+  esac
+}
 
-for prog in "${PROGRAMS[@]}"; do
-  "$BUILD/bin/$prog" >"$TESSALO_HOME/Tessalolog/$prog.out" 2>&1 &
-  pids+=($!)
-  echo "room-unit: started $prog (pid $!)" >&2
+launch() {
+  local p=$1
+  # The output of the run before stays beside the new one.
+  [[ -f $LOGDIR/$p.out ]] && mv -f "$LOGDIR/$p.out" "$LOGDIR/$p.out.1"
+  env "$export_mark" "$BUILD/bin/$p" >"$LOGDIR/$p.out" 2>&1 &
+  PID[$p]=$!
+  STARTED_AT[$p]=$SECONDS
+  WAITING[$p]=1
+}
+
+tail_of() {
+  say "  last lines of $LOGDIR/$1.out:"
+  tail -n "${2:-15}" "$LOGDIR/$1.out" 2>/dev/null | sed 's/^/    | /'
+}
+
+ENDED=""
+reap() { # pid: waits for it (it has ended) and sets ENDED to how it ended
+  local rc=0
+  wait "$1" 2>/dev/null || rc=$?
+  if ((rc > 128)); then ENDED="killed by signal $((rc - 128))"; else ENDED="exit status $rc"; fi
+}
+
+for p in "${PROGRAMS[@]}"; do
+  say "step: $p (waiting for ${READY[$p]})"
+  launch "$p"
+  deadline=$((SECONDS + READY_LIMIT))
+  until is_ready "$p"; do
+    if ! kill -0 "${PID[$p]}" 2>/dev/null; then
+      reap "${PID[$p]}"
+      tail_of "$p"
+      fail "$p ended while starting ($ENDED)"
+    fi
+    if ((SECONDS >= deadline)); then
+      tail_of "$p"
+      fail "$p was not ready within ${READY_LIMIT}s (${READY[$p]})"
+    fi
+    sleep 0.5
+  done
+  WAITING[$p]=0
+  say "$p ready (pid ${PID[$p]})"
 done
 
 cat <<TXT
 Room unit running.
-  data folder   $TESSALO_HOME (settings in config/unit.ini)
+  data folder   $TESSALO_HOME (settings in config/unit.ini and config/*.txt)
   X display     $DISPLAY
   XMPP          127.0.0.1:5222, domain 127.0.0.1
   database      ksb on 127.0.0.1:3306
   directory     ldap://127.0.0.1:3890, dc=ksb,dc=test
+  settings      login "su", first password in $TESSALO_VAR/services/settings.secret
+  output        $LOGDIR/<program>.out
 Press Ctrl-C to stop.
 TXT
-if ((${#pids[@]})); then wait; else while true; do sleep 3600; done; fi
+
+# ---------------------------------------------------------------- supervision
+# A program that ends is reported at once and started again after a pause
+# that grows with each quick failure (1, 2, 4, 8 s); after MAX_QUICK quick
+# failures in a row it is given up, with a message, and the rest keep running.
+while true; do
+  for p in "${PROGRAMS[@]}"; do
+    [[ -n ${GIVEN_UP[$p]:-} ]] && continue
+    pid=${PID[$p]:-}
+    if [[ -n $pid ]] && ! kill -0 "$pid" 2>/dev/null; then
+      reap "$pid"
+      ran=$((SECONDS - STARTED_AT[$p]))
+      say "$p ended ($ENDED) after ${ran}s"
+      tail_of "$p" 10
+      PID[$p]=""
+      if ((ran < QUICK_RUN)); then QUICK[$p]=$((${QUICK[$p]:-0} + 1)); else QUICK[$p]=0; fi
+      if ((QUICK[$p] >= MAX_QUICK)); then
+        GIVEN_UP[$p]=1
+        say "error: $p ended ${QUICK[$p]} times within ${QUICK_RUN}s of its start; not starting it again (see $LOGDIR/$p.out)"
+        continue
+      fi
+      pause=$((1 << (QUICK[$p] > 0 ? QUICK[$p] - 1 : 0)))
+      NEXT_START[$p]=$((SECONDS + pause))
+      say "starting $p again in ${pause}s"
+    fi
+    if [[ -z ${PID[$p]:-} && -n ${NEXT_START[$p]:-} ]] && ((SECONDS >= NEXT_START[$p])); then
+      NEXT_START[$p]=""
+      launch "$p"
+      say "started $p again (pid ${PID[$p]})"
+    fi
+    if [[ -n ${PID[$p]:-} && ${WAITING[$p]:-0} == 1 ]] && is_ready "$p"; then
+      WAITING[$p]=0
+      say "$p is back (pid ${PID[$p]}, ${READY[$p]})"
+    fi
+  done
+  sleep 1
+done

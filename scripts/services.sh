@@ -10,6 +10,9 @@
 # and writes $TESSALO_VAR/unit/config/unit.ini pointing at them.
 #
 # "up" is idempotent: a server that is already running from this folder is kept.
+# The database, the XMPP accounts and the directory are made on the first "up"
+# of a folder and kept by every later one; "reset" stops the servers and
+# removes them, so the next "up" makes them anew.
 # An "up" that fails stops the servers it started itself, says which step
 # failed and where that step's log is, and exits non-zero.
 # "down" stops what runs from this folder and nothing else.
@@ -99,17 +102,25 @@ secret() { # a stable random secret kept in the services folder
 # ---------------------------------------------------------------- MariaDB
 mysql_root() { mariadb --no-defaults --socket="$M/mysqld.sock" -uroot "$@"; }
 
+# The unit database is made once: on the first start of this folder, or after
+# "reset". Later starts keep it and only add what is missing.
 mysql_up() {
   if pid_alive "$M/mysqld.pid" mariadbd && mysql_root -e 'SELECT 1' >/dev/null 2>&1; then
     log "MariaDB already running"; return
   fi
   mysql_down
-  step "MariaDB: mariadb-install-db" "$M/install.log"
-  rm -rf "$M"; mkdir -p "$M/data"
-  mariadb-install-db --no-defaults --user=root --datadir="$M/data" \
-    --auth-root-authentication-method=socket --skip-test-db >"$M/install.log" 2>&1 \
-    || die "mariadb-install-db failed"
+  local fresh=0
+  if [[ ! -f $M/made ]]; then
+    fresh=1
+    step "MariaDB: mariadb-install-db" "$M/install.log"
+    log "making a new unit database in $M"
+    rm -rf "$M"; mkdir -p "$M/data"
+    mariadb-install-db --no-defaults --user=root --datadir="$M/data" \
+      --auth-root-authentication-method=socket --skip-test-db >"$M/install.log" 2>&1 \
+      || die "mariadb-install-db failed"
+  fi
   step "MariaDB: start" "$M/error.log"
+  rm -f "$M/mysqld.pid"
   mariadbd --no-defaults --user=root --datadir="$M/data" --socket="$M/mysqld.sock" \
     --port="$DB_PORT" --bind-address=127.0.0.1 --pid-file="$M/mysqld.pid" \
     --log-error="$M/error.log" --skip-name-resolve >/dev/null 2>&1 &
@@ -121,13 +132,18 @@ mysql_up() {
   wait_until 120 MariaDB mariadb-admin --no-defaults --socket="$M/mysqld.sock" -uroot ping
   WATCH_PID=""
   step "MariaDB: accounts and schema" "$M/error.log"
-  local pw; pw=$(secret db)
+  local pw supw
+  pw=$(secret db)
+  supw=$(secret settings)
   # The unit's programs use the ksb account; tests may also make scratch
-  # databases named ksb_<something>, hence the wildcard grant.
+  # databases named ksb_<something>, hence the wildcard grant. The password
+  # follows the secret file, also for a database made before it changed.
   mysql_root <<SQL
 CREATE DATABASE IF NOT EXISTS ksb CHARACTER SET utf8mb4;
 CREATE USER IF NOT EXISTS 'ksb'@'localhost' IDENTIFIED BY '$pw';
 CREATE USER IF NOT EXISTS 'ksb'@'127.0.0.1' IDENTIFIED BY '$pw';
+ALTER USER 'ksb'@'localhost' IDENTIFIED BY '$pw';
+ALTER USER 'ksb'@'127.0.0.1' IDENTIFIED BY '$pw';
 GRANT ALL ON \`ksb\`.* TO 'ksb'@'localhost';
 GRANT ALL ON \`ksb\`.* TO 'ksb'@'127.0.0.1';
 GRANT ALL ON \`ksb\\_%\`.* TO 'ksb'@'localhost';
@@ -135,7 +151,16 @@ GRANT ALL ON \`ksb\\_%\`.* TO 'ksb'@'127.0.0.1';
 FLUSH PRIVILEGES;
 SQL
   mysql_root ksb <"$ROOT/db/ksb.sql" || die "loading db/ksb.sql failed"
-  log "MariaDB up on 127.0.0.1:$DB_PORT"
+  # The settings login "su" is the unit's first fixed account; one the
+  # administrator has already (under any id) is left as it is.
+  mysql_root ksb <<SQL
+INSERT INTO AppUserList (AppUserID, AppLoginName, Password, Active)
+  SELECT 1, 'su', MD5('$supw'), 'Y' FROM DUAL
+  WHERE NOT EXISTS (SELECT 1 FROM AppUserList WHERE AppUserID = 1 OR AppLoginName = 'su');
+SQL
+  touch "$M/made"
+  if ((fresh)); then log "MariaDB up on 127.0.0.1:$DB_PORT (new database)"
+  else log "MariaDB up on 127.0.0.1:$DB_PORT (database kept)"; fi
 }
 
 mysql_down() {
@@ -156,30 +181,40 @@ ejctl() {
 # The Erlang VM of our node, found by its spool folder (our own, never another
 # folder's node).
 ejabberd_pids() {
-  local p cmd
+  local p comm cmd
   for p in /proc/[0-9]*; do
-    [[ $(cat "$p/comm" 2>/dev/null) == beam* ]] || continue
+    # Builtins only: a fork per process of a busy machine takes minutes.
+    { read -r comm <"$p/comm"; } 2>/dev/null || continue
+    [[ $comm == beam* ]] || continue
     cmd=$(tr '\0' ' ' <"$p/cmdline" 2>/dev/null) || continue
     [[ $cmd == *"-mnesia dir \"$E/db\""* ]] && echo "${p#/proc/}"
   done
   return 0
 }
 
+# The XMPP server's spool (accounts, rosters) and certificate are made once,
+# like the database; later starts keep them.
 ejabberd_up() {
   if [[ -d $E/etc ]] && ejctl status >/dev/null 2>&1; then
     log "ejabberd already running"; return
   fi
   ejabberd_down
+  local fresh=0
+  if [[ ! -f $E/made ]]; then
+    fresh=1
+    step "ejabberd: certificate" ""
+    rm -rf "$E"; mkdir -p "$E/etc" "$E/db" "$E/log"
+    openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=$XMPP_HOST" \
+      -addext "subjectAltName=IP:$XMPP_HOST,DNS:$XMPP_HOST,DNS:proxy.$XMPP_HOST,DNS:conference.$XMPP_HOST" \
+      -keyout "$E/etc/k.pem" -out "$E/etc/c.pem" >/dev/null 2>&1 || die "openssl failed"
+    cat "$E/etc/k.pem" "$E/etc/c.pem" >"$E/etc/ejabberd.pem"
+  fi
   step "ejabberd: configuration" ""
-  rm -rf "$E"; mkdir -p "$E/etc" "$E/db" "$E/log"
-  openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=$XMPP_HOST" \
-    -addext "subjectAltName=IP:$XMPP_HOST,DNS:$XMPP_HOST,DNS:proxy.$XMPP_HOST,DNS:conference.$XMPP_HOST" \
-    -keyout "$E/etc/k.pem" -out "$E/etc/c.pem" >/dev/null 2>&1 || die "openssl failed"
-  cat "$E/etc/k.pem" "$E/etc/c.pem" >"$E/etc/ejabberd.pem"
   cp /etc/ejabberd/inetrc "$E/etc/" 2>/dev/null || true
   printf 'ERLANG_NODE=tessalo@localhost\nEJABBERD_PID_PATH=%s/ejabberd.pid\n' "$E" >"$E/etc/ejabberdctl.cfg"
   sed -e "s#@E@#$E#g" -e "s#@HOST@#$XMPP_HOST#g" "$ROOT/scripts/ejabberd.yml.in" >"$E/etc/ejabberd.yml"
-  chown -R ejabberd:ejabberd "$E"; chmod 600 "$E/etc/ejabberd.pem"
+  rm -f "$E/ejabberd.pid"
+  chown -R ejabberd:ejabberd "$E"; chmod 600 "$E/etc/ejabberd.pem" "$E/etc/k.pem"
   chmod 644 "$E/etc/c.pem"
   step "ejabberd: start" "$E/log/ejabberd.log"
   STARTED+=(ejabberd)
@@ -188,18 +223,30 @@ ejabberd_up() {
   # The listener comes a moment after the node reports running.
   wait_until 60 "ejabberd c2s" bash -c "exec 3<>/dev/tcp/127.0.0.1/5222"
   step "ejabberd: shared roster and accounts" "$E/log/ejabberd.log"
-  ejctl srg_create everyone "$XMPP_HOST" everyone all everyone >/dev/null
-  ejctl srg_user_add @all@ "$XMPP_HOST" everyone "$XMPP_HOST" >/dev/null
-  # The fixed accounts of the unit, with the passwords of unit.ini.
-  local svcpw adminpw
+  if ((fresh)); then
+    ejctl srg_create everyone "$XMPP_HOST" everyone all everyone >/dev/null
+    ejctl srg_user_add @all@ "$XMPP_HOST" everyone "$XMPP_HOST" >/dev/null
+  fi
+  # The fixed accounts of the unit, with the passwords of unit.ini. Each
+  # ejabberdctl call takes seconds, so a kept spool whose accounts were made
+  # with these same passwords is not asked again.
+  local svcpw adminpw sum
   svcpw=$(ini_get accounts service_password t4skbr2e659)
   adminpw=$(ini_get accounts admin_password v4rnish2qt7e)
-  ejctl register nuvadmin "$XMPP_HOST" "$svcpw" >/dev/null
-  local a
-  for a in tessaloadmin oroadmin tessalomaster oromaster; do
-    ejctl register "$a" "$XMPP_HOST" "$adminpw" >/dev/null
-  done
-  log "ejabberd up on 127.0.0.1:5222 (domain $XMPP_HOST)"
+  sum=$(printf '%s\n%s\n' "$svcpw" "$adminpw" | sha256sum | cut -d' ' -f1)
+  if ((fresh)) || [[ $(cat "$E/accounts.sum" 2>/dev/null) != "$sum" ]]; then
+    local a pw
+    for a in nuvadmin tessaloadmin oroadmin tessalomaster oromaster; do
+      pw=$adminpw; [[ $a == nuvadmin ]] && pw=$svcpw
+      ejctl register "$a" "$XMPP_HOST" "$pw" >/dev/null 2>&1 \
+        || ejctl change_password "$a" "$XMPP_HOST" "$pw" >/dev/null \
+        || die "account $a could not be made"
+    done
+    echo "$sum" >"$E/accounts.sum"
+  fi
+  touch "$E/made"
+  if ((fresh)); then log "ejabberd up on 127.0.0.1:5222 (domain $XMPP_HOST, new accounts)"
+  else log "ejabberd up on 127.0.0.1:5222 (domain $XMPP_HOST, accounts kept)"; fi
 }
 
 ejabberd_down() {
@@ -215,18 +262,25 @@ ejabberd_down() {
 }
 
 # ---------------------------------------------------------------- slapd
+# The directory is loaded once, like the database; later starts keep it.
 slapd_up() {
   if pid_alive "$L/slapd.pid" slapd; then log "slapd already running"; return; fi
   slapd_down
-  step "slapd: directory" "$L/slapadd.log"
-  rm -rf "$L"; mkdir -p "$L/db"
+  local fresh=0
+  [[ -f $L/made ]] || fresh=1
+  ((fresh)) && { rm -rf "$L"; mkdir -p "$L/db"; }
+  step "slapd: configuration" "$L/slaptest.log"
   cp "$ROOT/scripts/ad-compat.schema" "$L/"
   local rootpw; rootpw=$(secret ldap)
   sed -e "s#@L@#$L#g" -e "s#@ROOTPW@#$rootpw#g" "$ROOT/scripts/slapd.conf.in" >"$L/slapd.conf"
   chmod 600 "$L/slapd.conf"
   slaptest -f "$L/slapd.conf" -u >"$L/slaptest.log" 2>&1 || die "slaptest failed"
-  slapadd -f "$L/slapd.conf" -l "$ROOT/scripts/ldap-base.ldif" >"$L/slapadd.log" 2>&1 \
-    || die "slapadd failed"
+  if ((fresh)); then
+    step "slapd: directory" "$L/slapadd.log"
+    slapadd -f "$L/slapd.conf" -l "$ROOT/scripts/ldap-base.ldif" >"$L/slapadd.log" 2>&1 \
+      || die "slapadd failed"
+    touch "$L/made"
+  fi
   step "slapd: start" "$L/slapd.log"
   STARTED+=(slapd)
   # What slapd says about a start that fails (a port taken, a bad database)
@@ -236,7 +290,8 @@ slapd_up() {
   WATCH_PID=$(cat "$L/slapd.pid" 2>/dev/null || true)
   wait_until 60 slapd ldapsearch -x -H "ldap://127.0.0.1:$LDAP_PORT" -b "" -s base namingContexts
   WATCH_PID=""
-  log "slapd up on 127.0.0.1:$LDAP_PORT"
+  if ((fresh)); then log "slapd up on 127.0.0.1:$LDAP_PORT (new directory)"
+  else log "slapd up on 127.0.0.1:$LDAP_PORT (directory kept)"; fi
 }
 
 slapd_down() {
@@ -339,6 +394,26 @@ case "${1:-}" in
     xvfb_down
     log "stopped"
     ;;
+  reset)
+    # A fresh unit: the servers of this folder stop, and their stored data
+    # goes; the next "up" makes it anew. The secrets stay, so unit.ini and
+    # the unit's config files stay valid.
+    ejabberd_down
+    slapd_down
+    mysql_down
+    xvfb_down
+    for what in "mysql:the unit database" "ejabberd:the XMPP accounts and certificate" \
+                "slapd:the directory entries"; do
+      dir=$SVC/${what%%:*}
+      if [[ -e $dir ]]; then rm -rf "$dir"; log "removed ${what#*:} ($dir)"; fi
+    done
+    log "reset done: the next up makes a new database, XMPP accounts and directory"
+    ;;
+  online)
+    # online <user>: exit 0 when that XMPP account of the unit has a session.
+    [[ -n ${2:-} ]] || { echo "usage: $0 online <user>" >&2; exit 2; }
+    [[ -n $(ejctl user_resources "$2" "$XMPP_HOST" 2>/dev/null) ]]
+    ;;
   status)
     pid_alive "$M/mysqld.pid" mariadbd && echo "MariaDB: running" || echo "MariaDB: stopped"
     { [[ -d $E/etc ]] && ejctl status >/dev/null 2>&1; } && echo "ejabberd: running" || echo "ejabberd: stopped"
@@ -346,5 +421,5 @@ case "${1:-}" in
     pid_alive "$X/xvfb.pid" Xvfb && echo "Xvfb: running on $(cat "$X/display")" || echo "Xvfb: stopped"
     ;;
   *)
-    echo "usage: $0 up|down|status" >&2; exit 2 ;;
+    echo "usage: $0 up|down|reset|status|online <user>" >&2; exit 2 ;;
 esac

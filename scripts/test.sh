@@ -26,7 +26,8 @@ fi
 "$ROOT/scripts/setup.sh"
 
 started=0
-if ! "$ROOT/scripts/services.sh" status | grep -q 'ejabberd: running'; then started=1; fi
+status=$("$ROOT/scripts/services.sh" status)
+[[ $status == *"ejabberd: running"* ]] || started=1
 cleanup() { if ((started)); then "$ROOT/scripts/services.sh" down || true; fi; }
 trap cleanup EXIT
 "$ROOT/scripts/services.sh" up

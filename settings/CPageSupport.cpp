@@ -4,6 +4,7 @@
 #include "CSCControl.h"
 #include "CStyleLoad.h"
 #include "CUnitConfig.h"
+#include "CChildProcess.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
@@ -127,7 +128,7 @@ static QString programFor(const QString &strName, const QString &strDefault)
 
 int runProgram(const QString &strName, const QString &strDefault, const QStringList &lstArgs)
 {
-    QProcess oProcess;
+    CChildProcess oProcess;
     oProcess.setProcessChannelMode(QProcess::ForwardedChannels);
     oProcess.start(programFor(strName, strDefault), lstArgs);
     if (!oProcess.waitForStarted(30000))

@@ -3,6 +3,7 @@
 #include "CSettingsOwner.h"
 #include "CStyleLoad.h"
 #include "CUnitConfig.h"
+#include "CUnitDatabase.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -52,24 +53,11 @@ void CSettingAuthentication::forgetMe()
 
 bool CSettingAuthentication::ConnectToDatabase()
 {
-    // The default connection: the database wrapper of the main window uses
-    // the same name, and the newer registration replaces the older one.
+    // A connection of its own, made at the first login and reused by the
+    // next ones.
     mqQuery = QSqlQuery();
-    mdbUnit = QSqlDatabase();
-    if (QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection)))
-        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
-    mdbUnit = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
-    mstrDbPassword = CUnitConfig::stringValue(QStringLiteral("database/password"), QStringLiteral("pexun4"));
-    mdbUnit.setDatabaseName(CUnitConfig::stringValue(QStringLiteral("database/name"), QStringLiteral("ksb")));
-    mdbUnit.setUserName(CUnitConfig::stringValue(QStringLiteral("database/user"), QStringLiteral("root")));
-    mdbUnit.setPassword(mstrDbPassword);
-    mdbUnit.setHostName(CUnitConfig::stringValue(QStringLiteral("database/host"), QStringLiteral("localhost")));
-    mdbUnit.setPort(CUnitConfig::intValue(QStringLiteral("database/port"), 3306));
-    mdbUnit.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
-    const bool bOpen = mdbUnit.open();
-    // Only needed while connecting.
-    mstrDbPassword.clear();
-    return bOpen;
+    mdbUnit = CUnitDatabase::connection(QStringLiteral("settings-login"), 5);
+    return mdbUnit.isOpen();
 }
 
 int CSettingAuthentication::CheckUserExistOrNot(const QString &strUserName, const QString &strPassword)

@@ -44,7 +44,6 @@ private:
     QSqlDatabase mdbUnit;
     QSqlQuery mqQuery;
     CMainWindow *mpOwner;
-    QString mstrDbPassword;
 };
 
 #endif

@@ -2,7 +2,7 @@
 
 #include "CBrandMessageBox.h"
 #include "CStyleLoad.h"
-#include "CUnitConfig.h"
+#include "CUnitDatabase.h"
 
 #include <QSqlError>
 
@@ -17,22 +17,12 @@ CSqlite::~CSqlite() = default;
 
 void CSqlite::ConnectToDatabase()
 {
-    // The login window registers the same (default) connection name; the
-    // newest registration replaces the older one.
-    mqQuery = QSqlQuery();
-    mdbUnit = QSqlDatabase();
-    if (QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection)))
-        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
-    mdbUnit = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
-    mdbUnit.setDatabaseName(CUnitConfig::stringValue(QStringLiteral("database/name"), QStringLiteral("ksb")));
-    mdbUnit.setUserName(CUnitConfig::stringValue(QStringLiteral("database/user"), QStringLiteral("root")));
-    mdbUnit.setPassword(CUnitConfig::stringValue(QStringLiteral("database/password"), QStringLiteral("pexun4")));
-    mdbUnit.setHostName(CUnitConfig::stringValue(QStringLiteral("database/host"), QStringLiteral("localhost")));
-    mdbUnit.setPort(CUnitConfig::intValue(QStringLiteral("database/port"), 3306));
+    // A connection of its own (the login window has another), made once.
     // The GUI thread waits for the server; one that is gone must not hold
     // it for long.
-    mdbUnit.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
-    if (mdbUnit.open())
+    mqQuery = QSqlQuery();
+    mdbUnit = CUnitDatabase::connection(QStringLiteral("settings"), 5);
+    if (mdbUnit.isOpen())
         mqQuery = QSqlQuery(mdbUnit);
     else
         ShwMsgBox(tr("Unable to create and open connection with database."));

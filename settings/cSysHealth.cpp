@@ -4,6 +4,7 @@
 #include "CPageSupport.h"
 #include "CStyleLoad.h"
 #include "CUnitConfig.h"
+#include "CChildProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +59,7 @@ void cSysHealth::SetDefaultSetting()
 
 void cSysHealth::GetActiveProcesses()
 {
-    QProcess oProcess;
+    CChildProcess oProcess;
     oProcess.setProcessChannelMode(QProcess::MergedChannels);
     oProcess.start(CUnitConfig::programPath(QStringLiteral("ps"), QStringLiteral("/bin/ps")), {QStringLiteral("-A")});
     if (!oProcess.waitForStarted(30000) || !oProcess.waitForFinished(30000))
@@ -132,7 +133,7 @@ void cSysHealth::GetActiveTcpListeners()
                 baAddresses += strAddress.toLatin1() + '\n';
         }
     } else {
-        QProcess oProcess;
+        CChildProcess oProcess;
         oProcess.setProcessChannelMode(QProcess::SeparateChannels);
         oProcess.start(strNetstat, {QStringLiteral("-ltn")});
         if (oProcess.waitForStarted(30000) && oProcess.waitForFinished(30000)) {
@@ -166,7 +167,7 @@ void cSysHealth::GetActiveTcpListeners()
 // name is one of the fixed names of the checks below.
 int cSysHealth::checkService(const QString &strName)
 {
-    QProcess oProcess;
+    CChildProcess oProcess;
     oProcess.setProcessChannelMode(QProcess::MergedChannels);
     oProcess.start(CUnitConfig::programPath(QStringLiteral("service"), QStringLiteral("/usr/sbin/service")),
                    {strName, QStringLiteral("status")});

@@ -2,6 +2,7 @@
 
 #include "CPlayerLog.h"
 #include "CUnitConfig.h"
+#include "CChildProcess.h"
 
 #include <QDebug>
 #include <QDir>
@@ -107,7 +108,7 @@ bool clsSettings::setVolume(float level)
             nCard = 0;
         const QString strMixer = CUnitConfig::programPath(QStringLiteral("amixer"), QStringLiteral("/usr/bin/amixer"));
         const QStringList lstArgs = mixerArguments(strLevel, nCard);
-        QProcess oMixer;
+        CChildProcess oMixer;
         oMixer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         oMixer.setStandardOutputFile(QProcess::nullDevice());
         oMixer.start(strMixer, lstArgs);

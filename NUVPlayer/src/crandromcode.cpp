@@ -4,6 +4,7 @@
 #include "CUnitConfig.h"
 #include "ejabreg.h"
 #include "roomscreens.h"
+#include "CChildProcess.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -84,7 +85,11 @@ CRandromCode::CRandromCode(QObject *parent)
     RandomCode(0);
 
     strPassword = CUnitConfig::stringValue(QStringLiteral("database/password"), QStringLiteral("pexun4"));
-    mdbSqlite = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
+    // A named connection, made once: the default one is left to whoever
+    // links this class in, and a second object reuses it.
+    const QString strConnection = QStringLiteral("player");
+    mdbSqlite = QSqlDatabase::contains(strConnection) ? QSqlDatabase::database(strConnection, false)
+                                                      : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), strConnection);
     mdbSqlite.setDatabaseName(CUnitConfig::stringValue(QStringLiteral("database/name"), QStringLiteral("ksb")));
     mdbSqlite.setUserName(CUnitConfig::stringValue(QStringLiteral("database/user"), QStringLiteral("root")));
     mdbSqlite.setPassword(strPassword);
@@ -183,7 +188,7 @@ void CRandromCode::runDisplayScript()
 {
     // The unit's display script, run by its path with the unit's shell; the
     // program waits for it, but not forever.
-    QProcess oScript;
+    CChildProcess oScript;
     oScript.setProcessChannelMode(QProcess::ForwardedChannels);
     oScript.start(CUnitConfig::programPath(QStringLiteral("sh"), QStringLiteral("/usr/bin/sh")),
                   {CUnitConfig::configFile(QStringLiteral("UnSetDisplayConf.sh"))});

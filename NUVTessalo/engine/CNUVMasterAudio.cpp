@@ -13,6 +13,7 @@
 #include "CNUVData.h"
 #include "CNUVFunc.h"
 #include "CUnitConfig.h"
+#include "CChildProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,7 +109,7 @@ QString CNUVMaster::StartVLC(const QString &strName)
                                                        CUnitConfig::homePath() + QStringLiteral("/VideoPlayer"));
     if (QProcess *pOld = mmapReceivers.take(strPort))
         pOld->deleteLater();
-    QProcess *pReceiver = new QProcess(this);
+    QProcess *pReceiver = new CChildProcess(this);
     pReceiver->setProcessChannelMode(QProcess::ForwardedChannels);
     pReceiver->start(strFolder + QLatin1Char('/') + strName, QStringList() << strPort);
     if (!pReceiver->waitForStarted(2000)) {
@@ -155,7 +156,7 @@ int CNUVMaster::getProcIdByName(const QByteArray &baName)
 static void runSwitcher(QObject *pParent, const QString &strFolder, const QString &strKind, const QString &strDevice,
                         int nStartMs, int nEndMs)
 {
-    QProcess *pSwitcher = new QProcess(pParent);
+    QProcess *pSwitcher = new CChildProcess(pParent);
     pSwitcher->setWorkingDirectory(strFolder);
     pSwitcher->start(CUnitConfig::programPath(QLatin1String(kSwitcher), strFolder + QLatin1Char('/') + QLatin1String(kSwitcher)),
                      QStringList() << QStringLiteral("-t") << strKind << QStringLiteral("-s") << strDevice);
@@ -168,7 +169,7 @@ static void runSwitcher(QObject *pParent, const QString &strFolder, const QStrin
 
 static QProcess *startSender(QObject *pParent, const QString &strFolder, const QString &strTarget)
 {
-    QProcess *pSender = new QProcess(pParent);
+    QProcess *pSender = new CChildProcess(pParent);
     pSender->setWorkingDirectory(strFolder);
     pSender->start(CUnitConfig::programPath(QLatin1String(kSender), strFolder + QLatin1Char('/') + QLatin1String(kSender)),
                    QStringList() << strTarget);

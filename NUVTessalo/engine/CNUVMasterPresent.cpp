@@ -18,6 +18,7 @@
 #include "CNUVData.h"
 #include "CNUVFunc.h"
 #include "CUnitConfig.h"
+#include "CChildProcess.h"
 
 #include <QFile>
 #include <QProcess>
@@ -66,7 +67,7 @@ void CNUVMaster::EndProgram(QProcess *pProcess, const QString &strName)
     // replaced) are only reachable by name.
     if (bOwnEnded && getProcIdByName(strName.toLocal8Bit()) == -1)
         return;
-    QProcess oKill;
+    CChildProcess oKill;
     oKill.setStandardOutputFile(QProcess::nullDevice());
     oKill.setStandardErrorFile(QProcess::nullDevice());
     oKill.start(CUnitConfig::programPath(QStringLiteral("killall"), QStringLiteral("/usr/bin/killall")),
@@ -93,7 +94,7 @@ void CNUVMaster::StartDisplay(const QString &strAddress, bool bRestart)
     if (mbPresenting && !bRestart)
         return;
 
-    QProcess *pProcess = new QProcess(this);
+    QProcess *pProcess = new CChildProcess(this);
     mpPresentationProcess = pProcess;
     pProcess->setWorkingDirectory(mstrAppPath);
     pProcess->start(CUnitConfig::programPath(QLatin1String(kPresentationServer),
@@ -182,7 +183,7 @@ void CNUVMaster::calculateBandwidth(float fSpeed)
 void CNUVMaster::StopDisplayfromGateway(const QString &strAddress)
 {
     engineTrace("StopDisplayfromGateway", strAddress);
-    QProcess *pProcess = new QProcess(this);
+    QProcess *pProcess = new CChildProcess(this);
     mpPresentationProcess = pProcess;
     connect(pProcess, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), pProcess,
             &QObject::deleteLater);

@@ -8,6 +8,7 @@
 #include "CNUVFunc.h"
 #include "CPasswordVault.h"
 #include "CSqlite.h"
+#include "CChildProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,7 +144,7 @@ bool CNUVMaster::AutoLoginWithWifi()
 
 void CNUVMaster::ConnectToWifi(const QString &strFolder, const QString &strSsid, const QString &strKey)
 {
-    mpWifiProcess = new QProcess(this);
+    mpWifiProcess = new CChildProcess(this);
     mpWifiProcess->setWorkingDirectory(strFolder);
     mpWifiProcess->start(QStringLiteral("./setwifi.sh"), QStringList() << strSsid << strKey);
     CNUVFunc::WriteLog(QStringLiteral("CNUVM"), QStringLiteral("setwifi.sh ") + strSsid);

@@ -10,6 +10,7 @@
 
 #include "CNUVFunc.h"
 #include "CUnitConfig.h"
+#include "CChildProcess.h"
 
 #include <QDir>
 #include <QProcess>
@@ -31,7 +32,7 @@ void CNUVMaster::StartStreamServer()
         lstArgs << QStringLiteral("--library") << mstrDataPath + QStringLiteral("/NUVNew.db");
     else
         lstArgs << CUnitConfig::stringValue(QStringLiteral("media/relay_folder"), QDir::homePath());
-    mpStreamProcess = new QProcess(this);
+    mpStreamProcess = new CChildProcess(this);
     mpStreamProcess->setWorkingDirectory(mstrAppPath);
     mpStreamProcess->setProcessChannelMode(QProcess::ForwardedChannels);
     mpStreamProcess->start(strProgram, lstArgs);

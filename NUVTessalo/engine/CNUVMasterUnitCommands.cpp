@@ -12,6 +12,7 @@
 #include "CNUVFunc.h"
 #include "CUnitConfig.h"
 #include "CUnitPartCall.h"
+#include "CChildProcess.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -239,7 +240,7 @@ void CNUVMaster::StartCommand(const QString &strWhat)
     // the last launch (a logout takes it with the engine's other children).
     if (mpLaunchProcess)
         mpLaunchProcess->deleteLater();
-    mpLaunchProcess = new QProcess(this);
+    mpLaunchProcess = new CChildProcess(this);
     runDetached(CUnitConfig::programPath(QStringLiteral("launchapp"), mstrAppPath + QStringLiteral("/LaunchApp.exe")),
                 lstArgs, "CWMSCL");
 }

@@ -1,6 +1,7 @@
 #include "VlcRelay.h"
 
 #include "CUnitConfig.h"
+#include "CChildProcess.h"
 
 #include <QHostAddress>
 #include <QUdpSocket>
@@ -33,7 +34,7 @@ QString VlcRelay::start()
     const quint16 nPort = freeUdpPort();
     if (nPort == 0)
         return QString();
-    mpProcess = new QProcess(this);
+    mpProcess = new CChildProcess(this);
     mpProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     mpProcess->setStandardOutputFile(QProcess::nullDevice());
     mpProcess->setStandardInputFile(QProcess::nullDevice());

@@ -5,63 +5,14 @@
 # network namespace of its own, so the servers' fixed ports never meet the
 # servers the rest of the suite uses, and "nothing left" can be checked as
 # "no process left in that namespace".
-set -euo pipefail
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-if [[ $(id -u) -ne 0 ]] || ! command -v ip >/dev/null 2>&1; then
-  echo "SKIP: needs root and ip netns"; exit 77
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/nslib.sh"
 
-NS=tessalo-svc-$$
-WORK=$(mktemp -d /tmp/tessalo-svc-XXXXXX)
-chmod 755 "$WORK"          # ejabberd runs as its own user and must reach its folder
-VAR=$WORK/var
-ip netns add "$NS"
-ip netns exec "$NS" ip link set lo up
-
-cleanup() {
-  ip netns exec "$NS" env TESSALO_VAR="$VAR" "$ROOT/scripts/services.sh" down >/dev/null 2>&1 || true
-  local pid
-  for pid in $(ip netns pids "$NS" 2>/dev/null); do kill -9 "$pid" 2>/dev/null || true; done
-  ip netns del "$NS" 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; exit 1; }
-svc() { ip netns exec "$NS" env TESSALO_VAR="$VAR" "$@" "$ROOT/scripts/services.sh" "${SVC_ARGS[@]}"; }
-run() { # run <action> [env...]: services.sh <action> in the namespace; output in $WORK/out
-  local action=$1; shift
-  SVC_ARGS=("$action")
-  set +e
-  svc "$@" >"$WORK/out" 2>&1
-  local rc=$?
-  set -e
-  sed 's/^/    /' "$WORK/out"
-  return $rc
-}
-# Processes left in the namespace, less the ones named (the test's own).
-left() {
-  local pid keep
-  for pid in $(ip netns pids "$NS"); do
-    for keep in "$@"; do [[ $pid == "$keep" ]] && continue 2; done
-    printf '%s(%s) ' "$pid" "$(cat "/proc/$pid/comm" 2>/dev/null)"
-  done
-}
-check_nothing_left() { # <what> [pids to keep]
-  local what=$1; shift
-  local deadline=$((SECONDS + 30)) rest
-  while rest=$(left "$@"); [[ -n $rest ]]; do
-    (( SECONDS < deadline )) || fail "$what: still running in the namespace: $rest"
-    sleep 0.2
-  done
-  echo "ok: $what: nothing left running (${SECONDS}s)"
-}
 check_up() {
   local display; display=$(cat "$VAR/services/xvfb/display")
   [[ $display =~ ^:[0-9]+$ ]] || fail "display file holds '$display'"
-  ip netns exec "$NS" xdpyinfo -display "$display" >/dev/null 2>&1 || fail "Xvfb on $display does not answer"
-  ip netns exec "$NS" env TESSALO_VAR="$VAR" "$ROOT/scripts/services.sh" status | grep -c ': running' \
-    | grep -qx 4 || fail "status does not show four servers running"
+  inns xdpyinfo -display "$display" >/dev/null 2>&1 || fail "Xvfb on $display does not answer"
+  inns "$ROOT/scripts/services.sh" status | grep -c ': running' | grep -qx 4 \
+    || fail "status does not show four servers running"
   echo "ok: up, Xvfb on $display (${SECONDS}s)"
 }
 

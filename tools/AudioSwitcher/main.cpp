@@ -7,6 +7,7 @@
 // device is found by its name or its description. Exit codes: 0 switched,
 // 1 no such device or the switch failed, 2 bad arguments, 3 no sound server.
 #include "CUnitConfig.h"
+#include "CChildProcess.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -18,7 +19,7 @@ namespace {
 
 bool runPactl(const QString &strPactl, const QStringList &lstArgs, QByteArray *pOutput)
 {
-    QProcess oProcess;
+    CChildProcess oProcess;
     oProcess.start(strPactl, lstArgs);
     if (!oProcess.waitForFinished(5000)) {
         oProcess.kill();

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# scripts/room-unit.sh as a new user runs it, on an empty data folder in a
+# network namespace of its own: the first start provisions a working room
+# (room name and code on the display, the unit's client logged in) without
+# touching what the user has set; a program killed with SIGKILL comes back;
+# Ctrl-C stops everything; a second start keeps the room's data and the
+# user's changes.
+. "$(dirname "${BASH_SOURCE[0]}")/../services/nslib.sh"
+BUILD=${TESSALO_BUILD:?TESSALO_BUILD names the build folder}
+CONF=$VAR/unit/config
+OUT=$WORK/unit.out
+UNIT=""
+
+start_unit() {
+  : >"$OUT"
+  # SIGINT back to its default, so the script can trap a Ctrl-C (a background
+  # job of this script would inherit it ignored).
+  ip netns exec "$NS" env --default-signal=INT -u DISPLAY TESSALO_VAR="$VAR" TESSALO_BUILD="$BUILD" \
+    TESSALO_READY_LIMIT=400 "$ROOT/scripts/room-unit.sh" --no-setup >"$OUT" 2>&1 &
+  UNIT=$!
+}
+show_out() { sed 's/^/    /' "$OUT"; }
+wait_out() { # <fixed text> <seconds>: until the room unit's output has it
+  local deadline=$((SECONDS + $2))
+  until grep -qF -- "$1" "$OUT"; do
+    kill -0 "$UNIT" 2>/dev/null || { show_out; fail "room-unit.sh ended before \"$1\""; }
+    (( SECONDS < deadline )) || { show_out; fail "no \"$1\" within $2s"; }
+    sleep 0.5
+  done
+}
+stop_unit() { # <signal>
+  kill "-$1" "$UNIT"
+  local rc=0
+  wait "$UNIT" || rc=$?
+  UNIT=""
+  show_out
+  grep -q 'nothing of the room unit is left running' "$OUT" || fail "room-unit.sh did not check what is left"
+  check_nothing_left "after SIG$1 (exit status $rc)"
+}
+pid_of() { # <program>: its pid in the namespace
+  local pid
+  for pid in $(ip netns pids "$NS"); do
+    [[ $(cat "/proc/$pid/comm" 2>/dev/null) == "$1" ]] && { echo "$pid"; return; }
+  done
+}
+# Bright pixels (grey > 200) in a region of the room display: text in white.
+bright_pixels() { # <w> <h> <x> <y>
+  local display; display=$(cat "$VAR/services/xvfb/display")
+  ip netns exec "$NS" ffmpeg -loglevel error -f x11grab -video_size 1920x1080 -i "$display" -frames:v 1 \
+    -vf "crop=$1:$2:$3:$4" -pix_fmt gray -f rawvideo - \
+    | /usr/bin/python3 -c 'import sys; print(sum(1 for b in sys.stdin.buffer.read() if b > 200))'
+}
+
+echo "== first start on an empty data folder (a room name the user set is there already)"
+mkdir -p "$CONF"
+printf 'Room 101\n' >"$CONF/roomnamevalueshow.txt"
+start_unit
+wait_out "Room unit running." 900
+show_out
+for f in ipadd.txt roomname.txt roomcode.txt roomcodeshow.txt refreshtime.txt strDateTime.txt; do
+  [[ -e $CONF/$f ]] || fail "first start did not write $f"
+done
+[[ $(cat "$CONF/ipadd.txt") == 127.0.0.1 ]] || fail "ipadd.txt is not the servers' address"
+[[ $(cat "$CONF/roomnamevalueshow.txt") == "Room 101" ]] || fail "the user's room name was overwritten"
+grep -q 'roomnamevalueshow' "$OUT" && fail "first start says it wrote the room name the user had set"
+
+echo "== the room display shows the room name and code"
+code=""
+deadline=$((SECONDS + 60))
+until [[ $code =~ ^[1-9]{4}$ ]]; do
+  (( SECONDS < deadline )) || fail "no room code in roomcodevalue.txt"
+  sleep 0.5; code=$(cat "$CONF/roomcodevalue.txt" 2>/dev/null || true)
+done
+# The room name window sits at the bottom left: "Room Name: Room 101" and
+# "Code: NNNN" in white on the dark display.
+deadline=$((SECONDS + 60))
+until n=$(bright_pixels 960 270 0 810); (( n > 1500 )); do
+  (( SECONDS < deadline )) || fail "room name window: only $n bright pixels (black display?)"
+  sleep 1
+done
+echo "ok: code $code; $n bright pixels where the room name and code are (${SECONDS}s)"
+
+echo "== the unit's client is logged in"
+adminpw=$(awk -F= '/^admin_password=/{print $2}' "$CONF/unit.ini")
+ip netns exec "$NS" /usr/bin/python3 "$ROOT/tests/support/xmpp_presence.py" 127.0.0.1 tessalomaster@127.0.0.1 \
+  "$adminpw" tessaloadmin@127.0.0.1 60 || fail "the unit's client is not seen online"
+
+echo "== a program killed with SIGKILL comes back"
+viewer=$(pid_of NUVViewer)
+[[ -n $viewer ]] || fail "no NUVViewer running"
+killed_at=$SECONDS
+kill -9 "$viewer"
+wait_out "NUVViewer ended (killed by signal 9)" 30
+wait_out "NUVViewer is back" 120
+echo "ok: NUVViewer back $((SECONDS - killed_at))s after SIGKILL"
+
+echo "== what the room stores, and a setting the user changes"
+sql "INSERT INTO AppUserList (AppLoginName, Password) VALUES ('keeper', MD5('pw'));
+     INSERT INTO ProjectorLog (UserName, ActivityDate, Comments) VALUES ('keeper', CURDATE(), 'LoggedIn');"
+rm "$CONF/roomcodeshow.txt"
+stop_unit INT
+
+echo "== second start keeps them"
+start_unit
+wait_out "Room unit running." 900
+[[ $(sql "SELECT COUNT(*) FROM AppUserList WHERE AppLoginName = 'keeper'") == 1 ]] || fail "AppUserList row lost"
+[[ $(sql "SELECT COUNT(*) FROM ProjectorLog WHERE UserName = 'keeper'") == 1 ]] || fail "ProjectorLog row lost"
+[[ ! -e $CONF/roomcodeshow.txt ]] || fail "second start brought back roomcodeshow.txt, which the user removed"
+grep -q 'first start' "$OUT" && fail "second start provisioned again"
+echo "ok: rows kept, the user's change kept"
+stop_unit TERM
+echo "PASS"

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# What a room stored survives a restart of the servers: an account and a
+# projector log row in the unit database, an XMPP account, a directory entry.
+# "reset" removes them (and says so), and the next up starts from a new
+# database that has the settings login again.
+. "$(dirname "${BASH_SOURCE[0]}")/nslib.sh"
+
+ejctl() {
+  local E=$VAR/services/ejabberd
+  inns ejabberdctl --config-dir "$E/etc" --logs "$E/log" --spool "$E/db" "$@" >/dev/null 2>&1
+}
+ldap_entry() {
+  inns ldapsearch -x -LLL -H ldap://127.0.0.1:3890 -b dc=ksb,dc=test "(uid=keeper)" dn 2>/dev/null | grep -c '^dn:' || true
+}
+
+echo "== first up makes the database with the settings login"
+run up || fail "first up failed"
+grep -q 'new database' "$WORK/out" || fail "first up does not say it made a new database"
+[[ $(sql "SELECT COUNT(*) FROM AppUserList WHERE AppUserID = 1 AND AppLoginName = 'su' AND Password = MD5('$(cat "$VAR/services/settings.secret")')") == 1 ]] \
+  || fail "no settings login su with the password of settings.secret"
+
+echo "== what the room stores"
+sql "INSERT INTO AppUserList (AppLoginName, Password) VALUES ('keeper', MD5('pw'));
+     INSERT INTO ProjectorLog (UserName, ActivityDate, Comments) VALUES ('keeper', CURDATE(), 'LoggedIn');
+     UPDATE AppUserList SET Password = MD5('changed') WHERE AppLoginName = 'su';"
+ejctl register keeper 127.0.0.1 keeperpw || fail "XMPP account could not be registered"
+printf 'dn: uid=keeper,ou=Staff,dc=ksb,dc=test\nobjectClass: inetOrgPerson\nuid: keeper\ncn: Keeper\nsn: Keeper\n' \
+  | inns ldapadd -x -H ldap://127.0.0.1:3890 -D cn=admin,dc=ksb,dc=test -w "$(cat "$VAR/services/ldap.secret")" >/dev/null \
+  || fail "directory entry could not be added"
+run down || fail "down failed"
+
+echo "== a restart keeps it"
+run up || fail "second up failed"
+grep -q 'database kept' "$WORK/out" || fail "second up does not say it kept the database"
+[[ $(sql "SELECT COUNT(*) FROM AppUserList WHERE AppLoginName = 'keeper'") == 1 ]] || fail "AppUserList row lost"
+[[ $(sql "SELECT COUNT(*) FROM ProjectorLog WHERE UserName = 'keeper'") == 1 ]] || fail "ProjectorLog row lost"
+[[ $(sql "SELECT COUNT(*) FROM AppUserList WHERE AppLoginName = 'su' AND Password = MD5('changed')") == 1 ]] \
+  || fail "the settings password a user set was overwritten"
+ejctl check_password keeper 127.0.0.1 keeperpw || fail "XMPP account lost"
+ejctl check_password tessaloadmin 127.0.0.1 "$(awk -F= '/^admin_password=/{print $2}' "$VAR/unit/config/unit.ini")" \
+  || fail "the unit's admin account does not log in with the password of unit.ini"
+[[ $(ldap_entry) == 1 ]] || fail "directory entry lost"
+echo "ok: rows, XMPP account and directory entry kept (${SECONDS}s)"
+
+echo "== reset"
+run reset || fail "reset failed"
+for w in "the unit database" "the XMPP accounts" "the directory entries"; do
+  grep -q "removed $w" "$WORK/out" || fail "reset does not say it removed $w"
+done
+check_nothing_left "after reset"
+run up || fail "up after reset failed"
+grep -q 'new database' "$WORK/out" || fail "up after reset does not make a new database"
+[[ $(sql "SELECT COUNT(*) FROM AppUserList WHERE AppLoginName = 'keeper'") == 0 ]] || fail "reset kept the AppUserList row"
+[[ $(sql "SELECT COUNT(*) FROM ProjectorLog") == 0 ]] || fail "reset kept the ProjectorLog row"
+[[ $(sql "SELECT COUNT(*) FROM AppUserList WHERE AppLoginName = 'su'") == 1 ]] || fail "no settings login after reset"
+if ejctl check_account keeper 127.0.0.1; then fail "reset kept the XMPP account"; fi
+[[ $(ldap_entry) == 0 ]] || fail "reset kept the directory entry"
+run down || fail "last down failed"
+check_nothing_left "after the last down"
+echo "PASS"
