@@ -218,6 +218,8 @@ void TestStream::libraryFollowsTheStore()
              QStringLiteral("ERR 550 Permission denied: outside the served folder."));
     addToLibrary(strPath);
     QCOMPARE(probe(QStringLiteral("RETR"), strPath, 9956), QStringLiteral("OK blank bytes"));
+}
+
 static qint64 residentKiB(qint64 nPid)
 {
     QFile oStatus(QStringLiteral("/proc/%1/status").arg(nPid));
