@@ -9,6 +9,7 @@
 #include <QGraphicsPolygonItem>
 #include <QGraphicsTextItem>
 #include <QScreen>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -65,6 +66,12 @@ WhiteBoardController::WhiteBoardController(CMainWindow *pMainWindow, QObject *pP
     mpView->setAcceptDrops(true);
     mpMainWidget->setCentralWidget(mpView);
     mpView->setStyleSheet(QStringLiteral("QWidget {background-color: rgba(127, 127, 127, 0)}"));
+    // With two screens the window is lower than a page: the page is shown
+    // from its top-left corner, without scroll bars, so that page and
+    // desktop coordinates stay one.
+    mpView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mpView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mpView->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     const QRect cScreen0 = pDesktop->screenGeometry(0);
     mpCurrentScene = new WhiteBoardScene(mpView, nullptr);
@@ -148,6 +155,8 @@ void WhiteBoardController::showWindow(bool bDesktopMode)
     if (mpToolBar)
         mpToolBar->show();
     mpMainWidget->show();
+    mpView->horizontalScrollBar()->setValue(mpView->horizontalScrollBar()->minimum());
+    mpView->verticalScrollBar()->setValue(mpView->verticalScrollBar()->minimum());
 }
 
 void WhiteBoardController::updateBackground()
