@@ -76,6 +76,7 @@ WhiteBoardController::WhiteBoardController(CMainWindow *pMainWindow, QObject *pP
     const QRect cScreen0 = pDesktop->screenGeometry(0);
     mpCurrentScene = new WhiteBoardScene(mpView, nullptr);
     mpView->setSceneRect(1, 1, cScreen0.width() - 1, cScreen0.height() - 1);
+    pinPageRect(mpCurrentScene, mpView->sceneRect());
     mpView->setScene(mpCurrentScene);
     mnPageCount = 1;
     mnCurrentPage = 1;
@@ -170,7 +171,16 @@ QGraphicsScene *WhiteBoardController::newSceneForView()
     if (!mpCurrentScene)
         return nullptr;
     mpCurrentScene = new WhiteBoardScene(mpView, nullptr);
+    pinPageRect(mpCurrentScene, mpView->sceneRect());
     return mpCurrentScene;
+}
+
+// A page scene left to grow its own rectangle rebuilds its item index each
+// time the items' bounds change, which an eraser sweep over a full page does
+// at every step; the page keeps the rectangle of the view it is made for.
+void WhiteBoardController::pinPageRect(QGraphicsScene *pPage, const QRectF &cRect)
+{
+    pPage->setSceneRect(cRect);
 }
 
 void WhiteBoardController::SetStyleSheetForWBFeatures(const QString &strObjectName)

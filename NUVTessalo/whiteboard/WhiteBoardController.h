@@ -101,6 +101,7 @@ public:
     QList<QWidget *> mlstToolButtons;
 
     static int screenCount();
+    static void pinPageRect(QGraphicsScene *pPage, const QRectF &cRect);
 
     void SetInitalValues();
     void createViewForAnotherScreen();
