@@ -30,3 +30,6 @@ void CMainWindow::pendingRaiseWhiteBoard()
     mpWhiteBoard->mpMainWidget->raise();
     mpWhiteBoard->mpMainWidget->activateWindow();
 }
+
+// The engine asks before it tells the room display what to show.
+bool CMainWindow::IsWhiteBoardOpen() const { return mpWhiteBoard != nullptr; }
