@@ -6,18 +6,37 @@
 #include "CNUVFunc.h"
 #include "WhiteBoardController.h"
 
-namespace {
-// The mark of the chosen frame, or the background over a mark that went.
-void paintMark(QFrame *pFrame, bool bSelected, bool bErase)
+PickerFrame::PickerFrame(WhiteBoardController *pController, QWidget *pParent)
+    : QFrame(pParent), mpController(pController)
 {
-    QPainter oPainter(pFrame);
-    oPainter.setRenderHint(QPainter::Antialiasing);
-    if (bErase)
-        oPainter.fillRect(pFrame->rect(), pFrame->palette().window());
-    else if (bSelected)
-        oPainter.drawRect(pFrame->rect().adjusted(0, 0, -1, -1));
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Plain);
 }
-} // namespace
+
+void PickerFrame::drawRect()
+{
+    mbSelected = true;
+    mbErase = false;
+    repaint();
+}
+
+void PickerFrame::eraseRect()
+{
+    mbSelected = false;
+    mbErase = true;
+    repaint();
+}
+
+// The mark of the chosen frame, or the background over a mark that went.
+void PickerFrame::paintEvent(QPaintEvent *)
+{
+    QPainter oPainter(this);
+    oPainter.setRenderHint(QPainter::Antialiasing);
+    if (mbErase)
+        oPainter.fillRect(rect(), palette().window());
+    else if (mbSelected)
+        oPainter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
 
 ColorPicker::ColorPicker(WhiteBoardController *pController, QWidget *pParent)
     : QFrame(pParent), mpController(pController)
@@ -46,24 +65,8 @@ void ColorPicker::paintEvent(QPaintEvent *)
 }
 
 OuterFrameForColor::OuterFrameForColor(WhiteBoardController *pController, QWidget *pParent)
-    : QFrame(pParent), mpController(pController)
+    : PickerFrame(pController, pParent)
 {
-    setFrameShape(QFrame::StyledPanel);
-    setFrameShadow(QFrame::Plain);
-}
-
-void OuterFrameForColor::drawRect()
-{
-    mbSelected = true;
-    mbErase = false;
-    repaint();
-}
-
-void OuterFrameForColor::eraseRect()
-{
-    mbSelected = false;
-    mbErase = true;
-    repaint();
 }
 
 void OuterFrameForColor::mousePressEvent(QMouseEvent *)
@@ -77,7 +80,6 @@ void OuterFrameForColor::mousePressEvent(QMouseEvent *)
     mpController->mpPrevColorFrame = mpController->mpCurColorFrame;
 }
 
-void OuterFrameForColor::paintEvent(QPaintEvent *) { paintMark(this, mbSelected, mbErase); }
 
 SizePicker::SizePicker(WhiteBoardController *pController, QWidget *pParent)
     : QFrame(pParent), mpController(pController)
@@ -123,24 +125,8 @@ void SizePicker::paintEvent(QPaintEvent *)
 }
 
 OuterFrameForPenSize::OuterFrameForPenSize(WhiteBoardController *pController, QWidget *pParent)
-    : QFrame(pParent), mpController(pController)
+    : PickerFrame(pController, pParent)
 {
-    setFrameShape(QFrame::StyledPanel);
-    setFrameShadow(QFrame::Plain);
-}
-
-void OuterFrameForPenSize::drawRect()
-{
-    mbSelected = true;
-    mbErase = false;
-    repaint();
-}
-
-void OuterFrameForPenSize::eraseRect()
-{
-    mbSelected = false;
-    mbErase = true;
-    repaint();
 }
 
 void OuterFrameForPenSize::mousePressEvent(QMouseEvent *)
@@ -153,5 +139,3 @@ void OuterFrameForPenSize::mousePressEvent(QMouseEvent *)
     drawRect();
     mpController->mpPrevSizeFrame = mpController->mpCurSizeFrame;
 }
-
-void OuterFrameForPenSize::paintEvent(QPaintEvent *) { paintMark(this, mbSelected, mbErase); }

@@ -23,21 +23,31 @@ protected:
     void paintEvent(QPaintEvent *pEvent) override;
 };
 
-class OuterFrameForColor : public QFrame
+// What the colour and the size frames share: the selection mark.
+class PickerFrame : public QFrame
 {
     Q_OBJECT
 public:
-    OuterFrameForColor(WhiteBoardController *pController, QWidget *pParent);
+    PickerFrame(WhiteBoardController *pController, QWidget *pParent);
     WhiteBoardController *mpController;
-    QBrush mBrush;
     bool mbSelected = false;
     bool mbErase = false;
     void drawRect();
     void eraseRect();
 
 protected:
-    void mousePressEvent(QMouseEvent *pEvent) override;
     void paintEvent(QPaintEvent *pEvent) override;
+};
+
+class OuterFrameForColor : public PickerFrame
+{
+    Q_OBJECT
+public:
+    OuterFrameForColor(WhiteBoardController *pController, QWidget *pParent);
+    QBrush mBrush;
+
+protected:
+    void mousePressEvent(QMouseEvent *pEvent) override;
 };
 
 class SizePicker : public QFrame
@@ -58,20 +68,14 @@ protected:
     void paintEvent(QPaintEvent *pEvent) override;
 };
 
-class OuterFrameForPenSize : public QFrame
+class OuterFrameForPenSize : public PickerFrame
 {
     Q_OBJECT
 public:
     OuterFrameForPenSize(WhiteBoardController *pController, QWidget *pParent);
-    WhiteBoardController *mpController;
-    bool mbSelected = false;
-    bool mbErase = false;
-    void drawRect();
-    void eraseRect();
 
 protected:
     void mousePressEvent(QMouseEvent *pEvent) override;
-    void paintEvent(QPaintEvent *pEvent) override;
 };
 
 #endif

@@ -191,6 +191,7 @@ private:
     QLabel *caption(const QString &strText, QWidget *pUnder, int nOffset, int nY, int nWidth, int nHeight,
                     bool bCentred, bool bWrap);
     void startBar();
+    void makeCaptions(bool bFullBar);
     void buildColourAndSizeChoices();
     void finishBar();
     void clearPageRecords(QGraphicsScene *pPage, bool bSecondScreen);

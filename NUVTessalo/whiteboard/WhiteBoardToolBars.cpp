@@ -235,55 +235,71 @@ QLabel *WhiteBoardController::caption(const QString &strText, QWidget *pUnder, i
     return pLabel;
 }
 
+// The captions of both bars, in the order they are made: per bar the x
+// offset under its widget, y, width and height (a width of 0: not on that
+// bar).
+struct CaptionPlace
+{
+    int nOffset, nY, nWidth, nHeight;
+};
+
+void WhiteBoardController::makeCaptions(bool bFullBar)
+{
+    struct Row
+    {
+        const char *pszText;
+        QWidget *pUnder;
+        CaptionPlace oFull, oCompact;
+        bool bCentred, bWrap;
+        bool bFeature;
+    };
+    const Row aRows[] = {
+        {QT_TR_NOOP("Pen"), mcBtnPen, {10, 52, 50, 20}, {10, 52, 40, 20}, false, false, false},
+        {QT_TR_NOOP("Colors"), mcColorFrame, {70, 52, 50, 20}, {0, 0, 0, 0}, false, false, false},
+        {QT_TR_NOOP("Size"), mcSizeFrame, {30, 52, 50, 20}, {0, 0, 0, 0}, false, false, false},
+        {QT_TR_NOOP("Eraser"), mcBtnEraser, {2, 52, 50, 20}, {2, 52, 40, 20}, false, false, false},
+        {QT_TR_NOOP("Erase All"), mcBtnEraseAll, {-1, 52, 45, 20}, {0, 0, 0, 0}, true, false, false},
+        {QT_TR_NOOP("Text"), mcBtnAddText, {7, 52, 50, 20}, {7, 52, 50, 20}, false, false, false},
+        {QT_TR_NOOP("Font"), mcBtnChangeFont, {7, 52, 50, 20}, {7, 52, 40, 20}, false, false, false},
+        {QT_TR_NOOP("File Share"), mcBtnFileBrowser, {0, 52, 45, 20}, {0, 0, 0, 0}, true, false, false},
+        {QT_TR_NOOP("Notes"), mcBtnCreateNotes, {7, 52, 50, 20}, {7, 52, 50, 20}, false, false, false},
+        {QT_TR_NOOP("Keyboard"), mcBtnShowKeyboard, {-2, 52, 54, 20}, {0, 0, 0, 0}, false, false, false},
+        {QT_TR_NOOP("Save"), mcBtnSaveNotes, {7, 52, 40, 20}, {7, 52, 40, 20}, false, false, false},
+        {QT_TR_NOOP("Show Desktop"), mcBtnShowDesktop, {-6, 48, 50, 25}, {-6, 48, 50, 25}, true, false, false},
+        {QT_TR_NOOP("Arrow"), mcBtnArrow, {10, 52, 50, 20}, {10, 52, 50, 20}, false, false, false},
+        {QT_TR_NOOP("Capture Area"), mcBtnCaptureArea, {1, 52, 45, 20}, {1, 52, 45, 20}, true, false, false},
+        {QT_TR_NOOP("Previous Page"), mcBtnPrevPage, {5, 48, 45, 25}, {5, 48, 45, 25}, true, false, false},
+        {QT_TR_NOOP("New Page"), mcBtnNewPage, {5, 48, 30, 25}, {5, 48, 30, 25}, true, false, false},
+        {QT_TR_NOOP("Next Page"), mcBtnNextPage, {5, 48, 30, 25}, {5, 48, 30, 25}, true, false, false},
+        {QT_TR_NOOP("Wide Desktop"), mcBtnSwitchMode, {3, 48, 50, 25}, {4, 48, 40, 25}, true, false, true},
+        {QT_TR_NOOP("Retrieve"), mcBtnRetrieve, {0, 48, 46, 25}, {0, 48, 46, 25}, false, true, true},
+        {QT_TR_NOOP("Send"), mcBtnSend, {7, 48, 30, 25}, {7, 48, 30, 25}, false, true, true},
+        {nullptr, mcBtnSend, {70, 10, 35, 25}, {70, 10, 35, 25}, false, false, false},
+        {QT_TR_NOOP("Current Page"), mcBtnSend, {55, 48, 41, 25}, {55, 48, 41, 25}, true, false, false},
+        {QT_TR_NOOP("Close"), mcBtnClose, {10, 52, 50, 20}, {10, 52, 50, 20}, false, false, false}};
+    for (const Row &oRow : aRows) {
+        const CaptionPlace &oPlace = bFullBar ? oRow.oFull : oRow.oCompact;
+        if (oPlace.nWidth == 0 || !oRow.pUnder)
+            continue;
+        QLabel *pLabel = caption(oRow.pszText ? tr(oRow.pszText) : QString(), oRow.pUnder, oPlace.nOffset,
+                                 oPlace.nY, oPlace.nWidth, oPlace.nHeight, oRow.bCentred, oRow.bWrap);
+        if (oRow.bFeature)
+            mlstFeatureLabels << pLabel;
+        if (!oRow.pszText)
+            mcLblPageNo = pLabel; // the page number, no text yet
+    }
+}
+
 void WhiteBoardController::SetFeaturesNameOnLbl()
 {
-    caption(tr("Pen"), mcBtnPen, 10, 52, 50, 20, false, false);
-    caption(tr("Colors"), mcColorFrame, 70, 52, 50, 20, false, false);
-    caption(tr("Size"), mcSizeFrame, 30, 52, 50, 20, false, false);
-    caption(tr("Eraser"), mcBtnEraser, 2, 52, 50, 20, false, false);
-    caption(tr("Erase All"), mcBtnEraseAll, -1, 52, 45, 20, true, false);
-    caption(tr("Text"), mcBtnAddText, 7, 52, 50, 20, false, false);
-    caption(tr("Font"), mcBtnChangeFont, 7, 52, 50, 20, false, false);
-    caption(tr("File Share"), mcBtnFileBrowser, 0, 52, 45, 20, true, false);
-    caption(tr("Notes"), mcBtnCreateNotes, 7, 52, 50, 20, false, false);
-    caption(tr("Keyboard"), mcBtnShowKeyboard, -2, 52, 54, 20, false, false);
-    caption(tr("Save"), mcBtnSaveNotes, 7, 52, 40, 20, false, false);
-    caption(tr("Show Desktop"), mcBtnShowDesktop, -6, 48, 50, 25, true, false);
-    caption(tr("Arrow"), mcBtnArrow, 10, 52, 50, 20, false, false);
-    caption(tr("Capture Area"), mcBtnCaptureArea, 1, 52, 45, 20, true, false);
-    caption(tr("Previous Page"), mcBtnPrevPage, 5, 48, 45, 25, true, false);
-    caption(tr("New Page"), mcBtnNewPage, 5, 48, 30, 25, true, false);
-    caption(tr("Next Page"), mcBtnNextPage, 5, 48, 30, 25, true, false);
-    mlstFeatureLabels << caption(tr("Wide Desktop"), mcBtnSwitchMode, 3, 48, 50, 25, true, false)
-                      << caption(tr("Retrieve"), mcBtnRetrieve, 0, 48, 46, 25, false, true)
-                      << caption(tr("Send"), mcBtnSend, 7, 48, 30, 25, false, true);
-    mcLblPageNo = caption(QString(), mcBtnSend, 70, 10, 35, 25, false, false);
-    caption(tr("Current Page"), mcBtnSend, 55, 48, 41, 25, true, false);
-    caption(tr("Close"), mcBtnClose, 10, 52, 50, 20, false, false);
+    makeCaptions(true);
     for (QLabel *pLabel : qAsConst(mlstFeatureLabels))
         pLabel->hide();
 }
 
 void WhiteBoardController::SetFeaturesNameOnLblForLinux()
 {
-    caption(tr("Pen"), mcBtnPen, 10, 52, 40, 20, false, false);
-    caption(tr("Eraser"), mcBtnEraser, 2, 52, 40, 20, false, false);
-    caption(tr("Text"), mcBtnAddText, 7, 52, 50, 20, false, false);
-    caption(tr("Font"), mcBtnChangeFont, 7, 52, 40, 20, false, false);
-    caption(tr("Notes"), mcBtnCreateNotes, 7, 52, 50, 20, false, false);
-    caption(tr("Save"), mcBtnSaveNotes, 7, 52, 40, 20, false, false);
-    caption(tr("Show Desktop"), mcBtnShowDesktop, -6, 48, 50, 25, true, false);
-    caption(tr("Arrow"), mcBtnArrow, 10, 52, 50, 20, false, false);
-    caption(tr("Capture Area"), mcBtnCaptureArea, 1, 52, 45, 20, true, false);
-    caption(tr("Previous Page"), mcBtnPrevPage, 5, 48, 45, 25, true, false);
-    caption(tr("New Page"), mcBtnNewPage, 5, 48, 30, 25, true, false);
-    caption(tr("Next Page"), mcBtnNextPage, 5, 48, 30, 25, true, false);
-    mlstFeatureLabels << caption(tr("Wide Desktop"), mcBtnSwitchMode, 4, 48, 40, 25, true, false)
-                      << caption(tr("Retrieve"), mcBtnRetrieve, 0, 48, 46, 25, false, true)
-                      << caption(tr("Send"), mcBtnSend, 7, 48, 30, 25, false, true);
-    mcLblPageNo = caption(QString(), mcBtnSend, 70, 10, 35, 25, false, false);
-    caption(tr("Current Page"), mcBtnSend, 55, 48, 41, 25, true, false);
-    caption(tr("Close"), mcBtnClose, 10, 52, 50, 20, false, false);
+    makeCaptions(false);
     // With two screens the compact bar keeps these captions up, though their
     // buttons stay hidden.
     if (screenCount() == 1)
