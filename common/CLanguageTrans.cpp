@@ -10,6 +10,7 @@ CLanguageTrans::CLanguageTrans(QObject *pWindow, const QString &strAppFolder, co
     , mstrLanguage(strCode)
     , mpWindow(pWindow)
     , mstrAppPath(strAppFolder)
+    , mstrQmFolder(strAppFolder)
 {
     CNUVFunc::WriteLog(QStringLiteral("CLANG"), mstrLanguage);
     LoadlanguageTranslator();
@@ -28,7 +29,7 @@ QString CLanguageTrans::CodeFromFile(const QString &strConfigFolder)
 
 void CLanguageTrans::LoadlanguageTranslator()
 {
-    const QString strFile = mstrAppPath + mstrQmPrefix + mstrLanguage + QStringLiteral(".qm");
+    const QString strFile = mstrQmFolder + mstrQmPrefix + mstrLanguage + QStringLiteral(".qm");
     if (!mcTranslator.load(strFile))
         CNUVFunc::WriteLog(QStringLiteral("CLANG"), QStringLiteral("NOTLOAD"));
     QCoreApplication::installTranslator(&mcTranslator);

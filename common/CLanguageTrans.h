@@ -15,8 +15,10 @@ class CMainWindow;
 // The settings program reads the code itself (SetLanguage: the first line of
 // <application folder>/config/language.txt, "en" when the file is missing or
 // its first line is empty, empty when it cannot be read) and keeps its
-// translations in <application folder>/AppSettingLang/lang_<code>.qm; that
-// constructor is defined in the settings program's tree.
+// translations in AppSettingLang/lang_<code>.qm beside its executable (on the
+// unit the program lives in the application folder, so that is
+// <application folder>/AppSettingLang); that constructor is defined in the
+// settings program's tree.
 class CLanguageTrans : public QObject
 {
 public:
@@ -41,7 +43,9 @@ private:
     QObject *mpWindow = nullptr;
     QString mstrAppPath;
     CMainWindow *mpOwner = nullptr;
-    // Translation file = application folder + this + code + ".qm".
+    // Translation file = this folder + prefix + code + ".qm"; the
+    // application folder unless the program keeps them elsewhere.
+    QString mstrQmFolder;
     QString mstrQmPrefix = QStringLiteral("/Language/lang_");
 };
 

@@ -8,7 +8,19 @@ BUILD=${TESSALO_BUILD:-$ROOT/build}
 export TESSALO_VAR=${TESSALO_VAR:-$ROOT/var}
 export TESSALO_HOME=${TESSALO_HOME:-$TESSALO_VAR/unit}
 
+pids=()
+stop_all() {
+  trap - INT TERM EXIT
+  echo "room-unit: stopping" >&2
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  "$ROOT/scripts/services.sh" down || true
+}
+trap stop_all INT TERM EXIT
+
 "$ROOT/scripts/setup.sh"
+# A failing up stops what it started itself; the trap above covers a Ctrl-C
+# that comes after it.
 "$ROOT/scripts/services.sh" up
 
 if [[ -z ${DISPLAY:-} ]]; then
@@ -21,15 +33,6 @@ mkdir -p "$TESSALO_HOME/config" "$TESSALO_HOME/Tessalolog"
 # program of build/bin that runs as a service of the unit.
 PROGRAMS=(NUVApiServer NUVPlayer NUVMouseServer NUVViewer Tessalo)
 
-pids=()
-stop_all() {
-  trap - INT TERM EXIT
-  echo "room-unit: stopping" >&2
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  "$ROOT/scripts/services.sh" down || true
-}
-trap stop_all INT TERM EXIT
 
 for prog in "${PROGRAMS[@]}"; do
   "$BUILD/bin/$prog" >"$TESSALO_HOME/Tessalolog/$prog.out" 2>&1 &

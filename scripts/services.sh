@@ -10,6 +10,8 @@
 # and writes $TESSALO_VAR/unit/config/unit.ini pointing at them.
 #
 # "up" is idempotent: a server that is already running from this folder is kept.
+# An "up" that fails stops the servers it started itself, says which step
+# failed and where that step's log is, and exits non-zero.
 # "down" stops what runs from this folder and nothing else.
 set -euo pipefail
 
@@ -31,17 +33,62 @@ LDAP_PORT=${TESSALO_LDAP_PORT:-3890}
 log() { printf 'services: %s\n' "$*" >&2; }
 die() { log "error: $*"; exit 1; }
 
-# wait_until <seconds> <what> <command...>: bounded poll.
+# What "up" has started in this call (in order) and the step it is at: a
+# failing "up" stops exactly these again and says where it stopped.
+STARTED=()
+STEP=""
+STEP_LOG=""
+step() { STEP=$1; STEP_LOG=${2:-}; }
+
+up_finished() {
+  local rc=$?
+  trap - EXIT INT TERM
+  if (( rc != 0 )); then
+    log "error: up failed at: $STEP${STEP_LOG:+ (log: $STEP_LOG)}"
+    local i
+    for (( i = ${#STARTED[@]} - 1; i >= 0; i-- )); do
+      log "stopping ${STARTED[i]}, started by this call"
+      "${STARTED[i]}_down" || true
+    done
+  fi
+  exit "$rc"
+}
+
+# wait_until <seconds> <what> <command...>: bounded poll. While WATCH_PID is
+# set, a server that has already exited ends the wait at once.
+WATCH_PID=""
 wait_until() {
   local limit=$1 what=$2; shift 2
   local deadline=$((SECONDS + limit))
   until "$@" >/dev/null 2>&1; do
+    if [[ -n $WATCH_PID ]] && ! kill -0 "$WATCH_PID" 2>/dev/null; then die "$what exited while starting"; fi
     if (( SECONDS >= deadline )); then die "$what did not come up within ${limit}s"; fi
     sleep 0.1
   done
 }
 
-pid_alive() { [[ -f $1 ]] && kill -0 "$(cat "$1")" 2>/dev/null; }
+# pid_alive <pid file> [<program name>]: the process of the pid file runs (and,
+# when a name is given, is that program: a stale file may name a reused pid).
+pid_alive() {
+  [[ -s $1 ]] || return 1
+  local pid; pid=$(tr -dc 0-9 <"$1")
+  [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null || return 1
+  [[ -z ${2:-} ]] || [[ $(cat "/proc/$pid/comm" 2>/dev/null) == "$2"* ]]
+}
+
+# stop_pid <pid> <seconds>: SIGTERM, then SIGKILL when it has not ended in time.
+stop_pid() {
+  local pid=$1 deadline=$((SECONDS + $2))
+  kill "$pid" 2>/dev/null || return 0
+  while kill -0 "$pid" 2>/dev/null; do
+    if (( SECONDS >= deadline )); then
+      log "pid $pid did not end within $2s, killing it"
+      kill -9 "$pid" 2>/dev/null || true
+      break
+    fi
+    sleep 0.1
+  done
+}
 
 secret() { # a stable random secret kept in the services folder
   local f=$SVC/$1.secret
@@ -53,17 +100,27 @@ secret() { # a stable random secret kept in the services folder
 mysql_root() { mariadb --no-defaults --socket="$M/mysqld.sock" -uroot "$@"; }
 
 mysql_up() {
-  if pid_alive "$M/mysqld.pid" && mysql_root -e 'SELECT 1' >/dev/null 2>&1; then
+  if pid_alive "$M/mysqld.pid" mariadbd && mysql_root -e 'SELECT 1' >/dev/null 2>&1; then
     log "MariaDB already running"; return
   fi
+  mysql_down
+  step "MariaDB: mariadb-install-db" "$M/install.log"
   rm -rf "$M"; mkdir -p "$M/data"
   mariadb-install-db --no-defaults --user=root --datadir="$M/data" \
     --auth-root-authentication-method=socket --skip-test-db >"$M/install.log" 2>&1 \
-    || die "mariadb-install-db failed (see $M/install.log)"
+    || die "mariadb-install-db failed"
+  step "MariaDB: start" "$M/error.log"
   mariadbd --no-defaults --user=root --datadir="$M/data" --socket="$M/mysqld.sock" \
     --port="$DB_PORT" --bind-address=127.0.0.1 --pid-file="$M/mysqld.pid" \
     --log-error="$M/error.log" --skip-name-resolve >/dev/null 2>&1 &
-  wait_until 30 MariaDB mariadb-admin --no-defaults --socket="$M/mysqld.sock" -uroot ping
+  # The server writes the same pid itself once it runs; written here, a start
+  # that fails before that can still be stopped.
+  echo $! >"$M/mysqld.pid"
+  STARTED+=(mysql)
+  WATCH_PID=$!
+  wait_until 120 MariaDB mariadb-admin --no-defaults --socket="$M/mysqld.sock" -uroot ping
+  WATCH_PID=""
+  step "MariaDB: accounts and schema" "$M/error.log"
   local pw; pw=$(secret db)
   # The unit's programs use the ksb account; tests may also make scratch
   # databases named ksb_<something>, hence the wildcard grant.
@@ -82,12 +139,13 @@ SQL
 }
 
 mysql_down() {
-  if pid_alive "$M/mysqld.pid"; then
-    mariadb-admin --no-defaults --socket="$M/mysqld.sock" -uroot shutdown >/dev/null 2>&1 \
-      || kill "$(cat "$M/mysqld.pid")" 2>/dev/null || true
-    local deadline=$((SECONDS + 20))
-    while pid_alive "$M/mysqld.pid" && (( SECONDS < deadline )); do sleep 0.1; done
-  fi
+  pid_alive "$M/mysqld.pid" mariadbd || { rm -f "$M/mysqld.pid"; return 0; }
+  local pid; pid=$(cat "$M/mysqld.pid")
+  mariadb-admin --no-defaults --socket="$M/mysqld.sock" -uroot shutdown >/dev/null 2>&1 || true
+  local deadline=$((SECONDS + 60))
+  while kill -0 "$pid" 2>/dev/null && (( SECONDS < deadline )); do sleep 0.1; done
+  stop_pid "$pid" 10
+  rm -f "$M/mysqld.pid"
 }
 
 # ---------------------------------------------------------------- ejabberd
@@ -95,10 +153,24 @@ ejctl() {
   ejabberdctl --config-dir "$E/etc" --logs "$E/log" --spool "$E/db" "$@"
 }
 
+# The Erlang VM of our node, found by its spool folder (our own, never another
+# folder's node).
+ejabberd_pids() {
+  local p cmd
+  for p in /proc/[0-9]*; do
+    [[ $(cat "$p/comm" 2>/dev/null) == beam* ]] || continue
+    cmd=$(tr '\0' ' ' <"$p/cmdline" 2>/dev/null) || continue
+    [[ $cmd == *"-mnesia dir \"$E/db\""* ]] && echo "${p#/proc/}"
+  done
+  return 0
+}
+
 ejabberd_up() {
   if [[ -d $E/etc ]] && ejctl status >/dev/null 2>&1; then
     log "ejabberd already running"; return
   fi
+  ejabberd_down
+  step "ejabberd: configuration" ""
   rm -rf "$E"; mkdir -p "$E/etc" "$E/db" "$E/log"
   openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=$XMPP_HOST" \
     -addext "subjectAltName=IP:$XMPP_HOST,DNS:$XMPP_HOST,DNS:proxy.$XMPP_HOST,DNS:conference.$XMPP_HOST" \
@@ -109,10 +181,13 @@ ejabberd_up() {
   sed -e "s#@E@#$E#g" -e "s#@HOST@#$XMPP_HOST#g" "$ROOT/scripts/ejabberd.yml.in" >"$E/etc/ejabberd.yml"
   chown -R ejabberd:ejabberd "$E"; chmod 600 "$E/etc/ejabberd.pem"
   chmod 644 "$E/etc/c.pem"
-  ejctl start >/dev/null 2>&1 || die "ejabberdctl start failed (see $E/log)"
-  wait_until 60 ejabberd ejctl status
+  step "ejabberd: start" "$E/log/ejabberd.log"
+  STARTED+=(ejabberd)
+  ejctl start >/dev/null 2>&1 || die "ejabberdctl start failed"
+  wait_until 180 ejabberd ejctl status
   # The listener comes a moment after the node reports running.
-  wait_until 30 "ejabberd c2s" bash -c "exec 3<>/dev/tcp/127.0.0.1/5222"
+  wait_until 60 "ejabberd c2s" bash -c "exec 3<>/dev/tcp/127.0.0.1/5222"
+  step "ejabberd: shared roster and accounts" "$E/log/ejabberd.log"
   ejctl srg_create everyone "$XMPP_HOST" everyone all everyone >/dev/null
   ejctl srg_user_add @all@ "$XMPP_HOST" everyone "$XMPP_HOST" >/dev/null
   # The fixed accounts of the unit, with the passwords of unit.ini.
@@ -132,52 +207,70 @@ ejabberd_down() {
     ejctl stop >/dev/null 2>&1 || true
     timeout 30 ejabberdctl --config-dir "$E/etc" --logs "$E/log" --spool "$E/db" stopped >/dev/null 2>&1 || true
   fi
+  # A node that never answered (a start that failed half-way) is ended by pid.
+  local pid
+  for pid in $(ejabberd_pids); do stop_pid "$pid" 20; done
   # Only our own node: epmd is left alone when other nodes still use it.
   epmd -names 2>/dev/null | grep -q 'name ' || epmd -kill >/dev/null 2>&1 || true
 }
 
 # ---------------------------------------------------------------- slapd
 slapd_up() {
-  if pid_alive "$L/slapd.pid"; then log "slapd already running"; return; fi
+  if pid_alive "$L/slapd.pid" slapd; then log "slapd already running"; return; fi
+  slapd_down
+  step "slapd: directory" "$L/slapadd.log"
   rm -rf "$L"; mkdir -p "$L/db"
   cp "$ROOT/scripts/ad-compat.schema" "$L/"
   local rootpw; rootpw=$(secret ldap)
   sed -e "s#@L@#$L#g" -e "s#@ROOTPW@#$rootpw#g" "$ROOT/scripts/slapd.conf.in" >"$L/slapd.conf"
   chmod 600 "$L/slapd.conf"
-  slaptest -f "$L/slapd.conf" -u >"$L/slaptest.log" 2>&1 || die "slaptest failed (see $L/slaptest.log)"
+  slaptest -f "$L/slapd.conf" -u >"$L/slaptest.log" 2>&1 || die "slaptest failed"
   slapadd -f "$L/slapd.conf" -l "$ROOT/scripts/ldap-base.ldif" >"$L/slapadd.log" 2>&1 \
-    || die "slapadd failed (see $L/slapadd.log)"
-  slapd -f "$L/slapd.conf" -h "ldap://127.0.0.1:$LDAP_PORT/" || die "slapd did not start"
-  wait_until 20 slapd ldapsearch -x -H "ldap://127.0.0.1:$LDAP_PORT" -b "" -s base namingContexts
+    || die "slapadd failed"
+  step "slapd: start" "$L/slapd.log"
+  STARTED+=(slapd)
+  # What slapd says about a start that fails (a port taken, a bad database)
+  # goes to its stderr before it detaches.
+  slapd -f "$L/slapd.conf" -h "ldap://127.0.0.1:$LDAP_PORT/" >"$L/slapd.log" 2>&1 \
+    || die "slapd did not start"
+  WATCH_PID=$(cat "$L/slapd.pid" 2>/dev/null || true)
+  wait_until 60 slapd ldapsearch -x -H "ldap://127.0.0.1:$LDAP_PORT" -b "" -s base namingContexts
+  WATCH_PID=""
   log "slapd up on 127.0.0.1:$LDAP_PORT"
 }
 
 slapd_down() {
-  if pid_alive "$L/slapd.pid"; then
-    kill "$(cat "$L/slapd.pid")" 2>/dev/null || true
-    local deadline=$((SECONDS + 20))
-    while pid_alive "$L/slapd.pid" && (( SECONDS < deadline )); do sleep 0.1; done
-  fi
+  if pid_alive "$L/slapd.pid" slapd; then stop_pid "$(cat "$L/slapd.pid")" 20; fi
+  rm -f "$L/slapd.pid"
 }
 
 # ---------------------------------------------------------------- Xvfb
 xvfb_up() {
   mkdir -p "$X"
-  if pid_alive "$X/xvfb.pid"; then log "Xvfb already running on $(cat "$X/display")"; return; fi
+  if pid_alive "$X/xvfb.pid" Xvfb && [[ -s $X/display ]]; then
+    log "Xvfb already running on $(cat "$X/display")"; return
+  fi
+  xvfb_down
+  step "Xvfb: start" "$X/xvfb.log"
   # -displayfd lets the server pick a free display; -noreset keeps the pointer
-  # and the screen set when the last client leaves.
-  rm -f "$X/display"
+  # and the screen set when the last client leaves. The display file of an
+  # earlier server is gone first, so only this server's answer is read.
+  rm -f "$X/display" "$X/display.raw"
   Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp -noreset 5>"$X/display.raw" >"$X/xvfb.log" 2>&1 &
   echo $! >"$X/xvfb.pid"
-  wait_until 20 "Xvfb" test -s "$X/display.raw"
-  echo ":$(tr -d '\n' <"$X/display.raw")" >"$X/display"
-  wait_until 20 "Xvfb" xdpyinfo -display "$(cat "$X/display")"
+  STARTED+=(xvfb)
+  WATCH_PID=$!
+  # A whole line: the number and its line end.
+  wait_until 60 "Xvfb" grep -q '^[0-9][0-9]*$' "$X/display.raw"
+  echo ":$(tr -dc 0-9 <"$X/display.raw")" >"$X/display"
+  wait_until 60 "Xvfb" xdpyinfo -display "$(cat "$X/display")"
+  WATCH_PID=""
   log "Xvfb up on $(cat "$X/display")"
 }
 
 xvfb_down() {
-  if pid_alive "$X/xvfb.pid"; then kill "$(cat "$X/xvfb.pid")" 2>/dev/null || true; fi
-  rm -f "$X/xvfb.pid"
+  if pid_alive "$X/xvfb.pid" Xvfb; then stop_pid "$(cat "$X/xvfb.pid")" 10; fi
+  rm -f "$X/xvfb.pid" "$X/display" "$X/display.raw"
 }
 
 # ---------------------------------------------------------------- unit.ini
@@ -226,11 +319,16 @@ INI
 case "${1:-}" in
   up)
     mkdir -p "$SVC"
+    trap up_finished EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    step "unit.ini" "$INI"
     write_ini          # the accounts step of ejabberd reads the passwords from it
     mysql_up
     slapd_up
     ejabberd_up
     xvfb_up
+    step "unit.ini" "$INI"
     write_ini
     log "unit.ini: $INI"
     ;;
@@ -242,10 +340,10 @@ case "${1:-}" in
     log "stopped"
     ;;
   status)
-    pid_alive "$M/mysqld.pid" && echo "MariaDB: running" || echo "MariaDB: stopped"
+    pid_alive "$M/mysqld.pid" mariadbd && echo "MariaDB: running" || echo "MariaDB: stopped"
     { [[ -d $E/etc ]] && ejctl status >/dev/null 2>&1; } && echo "ejabberd: running" || echo "ejabberd: stopped"
-    pid_alive "$L/slapd.pid" && echo "slapd: running" || echo "slapd: stopped"
-    pid_alive "$X/xvfb.pid" && echo "Xvfb: running on $(cat "$X/display")" || echo "Xvfb: stopped"
+    pid_alive "$L/slapd.pid" slapd && echo "slapd: running" || echo "slapd: stopped"
+    pid_alive "$X/xvfb.pid" Xvfb && echo "Xvfb: running on $(cat "$X/display")" || echo "Xvfb: stopped"
     ;;
   *)
     echo "usage: $0 up|down|status" >&2; exit 2 ;;

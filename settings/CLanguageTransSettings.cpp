@@ -2,17 +2,21 @@
 
 #include "CNUVFunc.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QTextStream>
 
 // The settings program's start-up language: read before any window is built,
-// so every form comes out translated.
+// so every form comes out translated. The code is the unit's (its data
+// folder); the translations are the program's own and lie beside it, which
+// on the unit is the same folder and in a build is build/bin.
 
 CLanguageTrans::CLanguageTrans(CMainWindow *pOwner, const QString &strAppFolder)
     : QObject(nullptr)
     , mstrAppPath(strAppFolder)
     , mpOwner(pOwner)
+    , mstrQmFolder(QCoreApplication::applicationDirPath())
     , mstrQmPrefix(QStringLiteral("/AppSettingLang/lang_"))
 {
     mstrLanguage = SetLanguage();

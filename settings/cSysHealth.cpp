@@ -7,9 +7,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QIcon>
 #include <QProcess>
 #include <QTextStream>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 
 cSysHealth::cSysHealth(QWidget *parent)
     : QWidget(parent)
@@ -66,24 +72,79 @@ void cSysHealth::GetActiveProcesses()
     }
 }
 
-// One local address per line ("0.0.0.0:9984", ":::80"), as the unit's tools
-// list it; the port is what follows the last colon.
+// The kernel's socket table (/proc/net/tcp or tcp6): one socket a line,
+//   sl local_address rem_address st ...
+// with the local address as hex "0100007F:0CEA" (IPv4: one 32-bit word) or 32
+// hex digits (IPv6: four 32-bit words), each word in the machine's byte
+// order, the port in plain hex, and st 0A for a listening socket. Returns
+// the listening local addresses the way netstat -ltn prints them.
+QStringList cSysHealth::ListeningAddresses(const QByteArray &baTable)
+{
+    QStringList lstAddresses;
+    const QList<QByteArray> lstLines = baTable.split('\n');
+    for (int i = 1; i < lstLines.size(); ++i) {
+        const QList<QByteArray> lstColumns = lstLines.at(i).simplified().split(' ');
+        if (lstColumns.size() < 4 || lstColumns.at(3) != "0A")
+            continue;
+        const QList<QByteArray> lstLocal = lstColumns.at(1).split(':');
+        if (lstLocal.size() != 2)
+            continue;
+        bool bPort = false;
+        const uint nPort = lstLocal.at(1).toUInt(&bPort, 16);
+        const QByteArray baHex = lstLocal.at(0);
+        if (!bPort || nPort > 65535 || (baHex.size() != 8 && baHex.size() != 32))
+            continue;
+        // fromHex skips what is no hex digit; such an address is no address.
+        if (!std::all_of(baHex.begin(), baHex.end(), [](char c) { return std::isxdigit(uchar(c)); }))
+            continue;
+        QByteArray baRaw = QByteArray::fromHex(baHex);
+        // Each word was printed as a host-order number: turn it back into
+        // the bytes in memory, which are the address in network order.
+        for (int w = 0; w < baRaw.size(); w += 4) {
+            quint32 nWord = qFromBigEndian<quint32>(baRaw.constData() + w);
+            std::memcpy(baRaw.data() + w, &nWord, 4);
+        }
+        QHostAddress oAddress;
+        if (baRaw.size() == 4)
+            oAddress.setAddress(qFromBigEndian<quint32>(baRaw.constData()));
+        else
+            oAddress.setAddress(reinterpret_cast<const quint8 *>(baRaw.constData()));
+        lstAddresses << oAddress.toString() + QLatin1Char(':') + QString::number(nPort);
+    }
+    return lstAddresses;
+}
+
+// One local address per line ("0.0.0.0:9984", ":::80"), as netstat -ltn
+// shows them; the port is what follows the last colon. A unit whose unit.ini
+// names [programs]/netstat gets that program's list; otherwise the kernel's
+// own tables are read, since a fresh Debian has no netstat.
 void cSysHealth::GetActiveTcpListeners()
 {
-    QProcess oProcess;
-    oProcess.setProcessChannelMode(QProcess::SeparateChannels);
-    oProcess.start(CUnitConfig::programPath(QStringLiteral("netstat"), QStringLiteral("/bin/netstat")),
-                   {QStringLiteral("-ltn")});
     QByteArray baAddresses;
-    if (oProcess.waitForStarted(30000) && oProcess.waitForFinished(30000)) {
-        QTextStream oStream(oProcess.readAllStandardOutput());
-        while (!oStream.atEnd()) {
-            const QString strLine = oStream.readLine();
-            if (!strLine.contains(QLatin1String("tcp")))
+    const QString strNetstat = CUnitConfig::programPath(QStringLiteral("netstat"), QString());
+    if (strNetstat.isEmpty()) {
+        for (const char *pszTable : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+            QFile oTable(QString::fromLatin1(pszTable));
+            // The kernel reports the size as 0: read to the end.
+            if (!oTable.open(QIODevice::ReadOnly))
                 continue;
-            const QStringList lstColumns = strLine.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            if (lstColumns.size() >= 4)
-                baAddresses += lstColumns.at(3).toLatin1() + '\n';
+            for (const QString &strAddress : ListeningAddresses(oTable.readAll()))
+                baAddresses += strAddress.toLatin1() + '\n';
+        }
+    } else {
+        QProcess oProcess;
+        oProcess.setProcessChannelMode(QProcess::SeparateChannels);
+        oProcess.start(strNetstat, {QStringLiteral("-ltn")});
+        if (oProcess.waitForStarted(30000) && oProcess.waitForFinished(30000)) {
+            QTextStream oStream(oProcess.readAllStandardOutput());
+            while (!oStream.atEnd()) {
+                const QString strLine = oStream.readLine();
+                if (!strLine.contains(QLatin1String("tcp")))
+                    continue;
+                const QStringList lstColumns = strLine.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                if (lstColumns.size() >= 4)
+                    baAddresses += lstColumns.at(3).toLatin1() + '\n';
+            }
         }
     }
     {

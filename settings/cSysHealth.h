@@ -1,6 +1,7 @@
 #ifndef CSYSHEALTH_H
 #define CSYSHEALTH_H
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,9 +14,9 @@ class QFrame;
 
 // The System Health window: one row per server program of the unit, whose
 // frame turns green or red on "Check Status". Running processes ("ps -A")
-// and listening TCP ports ("netstat -ltn") are read once when the window is
-// made; the database and web server service states are asked anew on every
-// check.
+// and listening TCP ports (the kernel's tables, or "netstat -ltn" where
+// unit.ini names it) are read once when the window is made; the database
+// and web server service states are asked anew on every check.
 class cSysHealth : public QWidget, public Ui::cSysHealth
 {
     Q_OBJECT
@@ -37,6 +38,8 @@ public:
     void checkFS();
 
     static QString TcpPortsFile();
+    // The listening local addresses of a /proc/net/tcp or tcp6 table.
+    static QStringList ListeningAddresses(const QByteArray &baTable);
     static QString ServiceStatusFile();
 
     QList<int> mlstTcpPorts;

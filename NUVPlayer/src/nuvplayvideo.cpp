@@ -165,6 +165,12 @@ void NUVPlayVideo::ProcessCommand(QString cmd, QTcpSocket *iTcpSocket)
         writeLog(QStringLiteral("Play record not read"));
         return;
     }
+    if (!mcCServerCommandsXML.operationSupplied()) {
+        // The record still holds the Operation of an earlier document: a
+        // record that names none asks for nothing.
+        writeLog(QStringLiteral("Play record without Operation"));
+        return;
+    }
     const Commands &oCommands = CServerCommandsXML::sServerCommands.mcCommands;
     const FileSelectedVector &vFiles = CServerCommandsXML::sServerCommands.mcFileSelectedVector;
 

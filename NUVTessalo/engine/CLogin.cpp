@@ -143,6 +143,10 @@ QString CLogin::socketErrorText(int nSocketError, const QString &strAppName, QSt
         return tr("Error 11 Network timed out.");
     case 11:
         return tr("Error 12 Network timed out.");
+    case 13:
+        // The unit's certificate was not trusted: the session never starts,
+        // and the user must learn why instead of waiting at the form.
+        return tr("Error 14 Secure connection to the room unit failed: its certificate is not trusted.");
     default:
         return QString();
     }
@@ -199,14 +203,16 @@ void CLogin::onSlotErrorOccured(QXmppClient::Error eError)
         emit ErrorGenrated(strText, 0);
 }
 
+// The stanza goes out only on a live stream: the library's own presence
+// setter would open a dropped stream again, and nothing reconnects a session.
 void CLogin::SendNewPresence(const QString &strStatus, int nKind)
 {
-    if (!mpMaster->mbLoggedIn || !mpClient)
+    if (!mpMaster->mbLoggedIn || !mpClient || !mpClient->isConnected())
         return;
     QXmppPresence oPresence = mpClient->clientPresence();
     oPresence.setType(nKind == 1 ? QXmppPresence::Available : QXmppPresence::Unavailable);
     oPresence.setStatusText(strStatus);
-    mpClient->setClientPresence(oPresence);
+    mpClient->sendPacket(oPresence);
 }
 
 void CLogin::NUVSendMessage(const QString &strBody, const QString &strSubject, const QString &strTo)

@@ -76,7 +76,9 @@ void CNUVAlertWindow::commonSetup(const QString &strMessage)
     }
     mcBackLabel->setStyleSheet(
         QStringLiteral("border-color: rgb(240, 240, 240);border-style: outset;border-width: 3px;border-radius: 5px;"));
-    mcTextToSet->setText(strMessage);
+    // Notices carry peer text (chat, user and file names): shown as typed,
+    // markup included, never interpreted.
+    mcTextToSet->setPlainText(strMessage);
     mpGeometryTimer = new QTimer(this);
     connect(mpGeometryTimer, &QTimer::timeout, this, &CNUVAlertWindow::SlotUpdateGeometry);
     mpOpacityTimer = new QTimer(this);

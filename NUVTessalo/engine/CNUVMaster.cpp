@@ -346,21 +346,39 @@ void CNUVMaster::ProcessSocketData(QString strText)
             QTimer::singleShot(3000, mpMainWindow, &CMainWindow::SlotSetGatewayOnTop);
         }
         mediaPanelStatus(strText, 1);
+        // Media took the first screen from this presentation.
+        if (mbPresenting && mpData->mnScreenNumber == 1)
+            CommandForNotification(QStringLiteral("-ksbPause"), QStringLiteral("1"));
         return;
     }
     if (strText.startsWith(QLatin1String("-1"))) {
         if (!mbLoggedIn)
             return;
-        if (mbGateway)
+        if (mbGateway) {
             mpData->mbMediaPlaying = false;
+            // The room screens come back once the media has gone.
+            SendMessageToNUVPlayer();
+        }
         mediaPanelStatus(strText, 0);
+        resumeAfterMedia();
         // A play-state reply may have arrived in the same read.
         if (strText.contains(QLatin1String("getPlS|")))
             ProcessSocketData(strText.mid(2));
         return;
     }
     CNUVFunc::WriteLog(QStringLiteral("CWMSRSD"), QStringLiteral("ELS"));
+    if (strText.contains(QLatin1String("-1")))
+        resumeAfterMedia();
     mediaPanelStatus(strText, -1);
+}
+
+// The media has gone from the first screen: a presentation the user has not
+// paused goes on.
+void CNUVMaster::resumeAfterMedia()
+{
+    if (mbPresenting && mpData->mnScreenNumber == 1 && mpMainWindow
+        && mpMainWindow->mbtnpause->accessibleName() == QLatin1String("pause"))
+        CommandForNotification(QStringLiteral("-ksbPause"), QStringLiteral("0"));
 }
 
 // The media panel follows the display program's status texts: while this

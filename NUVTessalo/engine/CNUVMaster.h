@@ -93,6 +93,10 @@ public:
     // Logout and close-down.
     void SendPresenceAtlogOut(int nMode);
     void CloseAllProcess();
+    // What the session made with the engine as parent goes with it: each
+    // child is scheduled for deletion and every member that refers to one
+    // is cleared at the same moment (called by the window's logout).
+    void ReleaseSessionChildren();
 
     // Control-server link: counts and lists of the room, its pushes.
     int CountNoOfUsers(int nKind) const;
@@ -168,17 +172,17 @@ public:
     // interval while auto hide stays on.
     void CheckForAutoHideClient();
     CPrefrences *mpPrefrences = nullptr;
-    QTimer *mpAutoHideTimer = nullptr;
+    QPointer<QTimer> mpAutoHideTimer;
 
     // Capture cards and unit commands (CNUVMasterUnitCommands.cpp).
     int GetNoOfCards() const;
     void CreatRmvWhiteBrdFile(int nMode);
-    QTimer *mpCardTimer1 = nullptr;
-    QTimer *mpCardTimer2 = nullptr;
+    QPointer<QTimer> mpCardTimer1;
+    QPointer<QTimer> mpCardTimer2;
     int mnLastCardChecked = -1;
     QString mstrCard1State;
     QString mstrCard2State;
-    QProcess *mpLaunchProcess = nullptr;
+    QPointer<QProcess> mpLaunchProcess;
 
     // Desktop control grant (CNUVMasterControl.cpp).
     void AcptRegGrantControl(int nAnswer);
@@ -233,7 +237,7 @@ public:
     QString mstrPassword;
     QString mstrAppPath;
     QString mstrDataPath;
-    QProcess *mpWifiProcess = nullptr;
+    QPointer<QProcess> mpWifiProcess;
     bool mbAdvancedLogin = false;
     int mnLocationId = 0;
     bool mbMessagePosted = false;
@@ -241,7 +245,7 @@ public:
     CNuvApiClient *mpApiClient = nullptr;
     CLinuxViewerClnt *mpViewerClient = nullptr;
     CNUVNotification *mpNotification = nullptr;
-    QProcess *mpStreamProcess = nullptr;
+    QPointer<QProcess> mpStreamProcess;
 
     // ---- Display moderation, presenting and viewing, audio channels
     // (CNUVMasterModeration.cpp, CNUVMasterPresent.cpp, CNUVMasterAudio.cpp).
@@ -289,8 +293,8 @@ public:
     QMap<QString, QString> mmapAudioPorts;
     // Handles of what this client started itself, so that it can end them
     // before it falls back to ending them by name.
-    QMap<QString, QProcess *> mmapReceivers;   // port -> receiver
-    QProcess *mpAudioSender = nullptr;
+    QMap<QString, QPointer<QProcess>> mmapReceivers;   // port -> receiver
+    QPointer<QProcess> mpAudioSender;
 
 public slots:
     void SlotCalculateBandwidth() {}
@@ -343,11 +347,22 @@ public slots:
     void onSlotCheckHDMI1On();
     void onSlotCheckHDMI2On();
     void onSlotShowChat();
+    // Capture inputs released after a full-screen grant (mnCaptureStopCode
+    // on the viewer link).
+    void onSlotStopCapture1();
+    void onSlotStopCapture2();
 
 private:
     void stopMediaPanel();
     void mediaPanelStatus(const QString &strText, int nStatus);
+    void resumeAfterMedia();
     void killByName(const QString &strProgram);
+    // Ends the audio receivers this client started and forgets every port.
+    void endAudioReceivers();
+    void endAudioReceiverOf(const QString &strBareJid);
+    // The relay's end at logout and close-down: the room unit's own client
+    // ends only its own relay; a participant's also every copy by name.
+    void endStreamServer();
     bool flagFile(const char *pszName) const;
     QString protectPassword(const QString &strPlain) const;
     QString unprotectPassword(const QString &strStored) const;

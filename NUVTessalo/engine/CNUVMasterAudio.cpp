@@ -41,15 +41,7 @@ void CNUVMaster::CheckForAudioChannelToStart(bool bStart, const QString &strBare
 {
     engineTrace("CheckForAudioChannelToStart", engineTraceFlag(bStart) + QLatin1Char(' ') + strBareJid);
     if (!bStart) {
-        const auto itPort = mmapAudioPorts.find(strBareJid);
-        if (itPort == mmapAudioPorts.end())
-            return;
-        const QString strPort = itPort.value();
-        mmapAudioPorts.erase(itPort);
-        QProcess *pReceiver = mmapReceivers.take(strPort);
-        EndProgram(pReceiver, strPort + QStringLiteral(".exe"));
-        if (pReceiver)
-            pReceiver->deleteLater();
+        endAudioReceiverOf(strBareJid);
         return;
     }
 
@@ -74,6 +66,39 @@ void CNUVMaster::CheckForAudioChannelToStart(bool bStart, const QString &strBare
         return;
     }
     CNUVFunc::WriteLog(QStringLiteral("CWMCAC"), QStringLiteral("NOPORT"));
+}
+
+void CNUVMaster::endAudioReceiverOf(const QString &strBareJid)
+{
+    const auto itPort = mmapAudioPorts.find(strBareJid);
+    if (itPort == mmapAudioPorts.end())
+        return;
+    const QString strPort = itPort.value();
+    mmapAudioPorts.erase(itPort);
+    QProcess *pReceiver = mmapReceivers.take(strPort);
+    EndProgram(pReceiver, strPort + QStringLiteral(".exe"));
+    if (pReceiver)
+        pReceiver->deleteLater();
+}
+
+// At logout the room's presenters are forgotten; their receivers, which
+// nothing would end afterwards, end with the session.
+void CNUVMaster::endAudioReceivers()
+{
+    const QStringList lstJids = mmapAudioPorts.keys();
+    for (const QString &strJid : lstJids)
+        endAudioReceiverOf(strJid);
+    // Receivers whose presenter was reported again hold no port any more.
+    for (QProcess *pReceiver : qAsConst(mmapReceivers)) {
+        if (!pReceiver)
+            continue;
+        if (pReceiver->state() != QProcess::NotRunning) {
+            pReceiver->kill();
+            pReceiver->waitForFinished(1000);
+        }
+        pReceiver->deleteLater();
+    }
+    mmapReceivers.clear();
 }
 
 QString CNUVMaster::StartVLC(const QString &strName)

@@ -32,12 +32,10 @@ void CNUVMaster::onSlotGrantControllDisplay()
     }
     if (!mbPresenting)
         return;
+    // A staff member with an account answers the prompt (AcptRegGrantControl).
     if (mpData->mstrGroupId == QLatin1String("4") && mnLoginType == 2 && !mpData->mbControlled) {
-        if (UnitPartCall::invoke(mpMainWindow, "RequestForAllowControl"))
-            return;
-        // Without the prompt nobody could answer: the request is refused
-        // rather than granted unasked.
-        AcptRegGrantControl(0);
+        if (mpMainWindow)
+            mpMainWindow->RequestForAllowControl();
         return;
     }
     AcptRegGrantControl(1);

@@ -70,14 +70,10 @@ void CNUVMaster::SendPresenceAtlogOut(int nMode)
         PartCall::invoke(this, "SrtStpMouseServer", Q_ARG(QString, QStringLiteral("STOP")));
         mpData->mbMousePad = false;
     }
-    killByName(QStringLiteral("Stream"));
-    killByName(QStringLiteral("NUVViewer"));
-    if (mpStreamProcess) {
-        mpStreamProcess->terminate();
-        mpStreamProcess = nullptr;
-    }
+    endStreamServer();
     if (mbAudioChannel)
         StopAudioChannel();
+    endAudioReceivers();
     mbLoggedIn = false;
     if (mbPresenting) {
         mpData->mnScreenNumber = -1;
@@ -124,10 +120,47 @@ void CNUVMaster::CloseAllProcess()
     }
     if (mpData->mbMousePad)
         PartCall::invoke(this, "SrtStpMouseServer", Q_ARG(QString, QStringLiteral("STOP")));
-    killByName(QStringLiteral("Stream"));
-    killByName(QStringLiteral("NUVViewer"));
+    endStreamServer();
+    endAudioReceivers();
     if (mpWifiProcess) {
         mpWifiProcess->terminate();
         mpWifiProcess = nullptr;
     }
+}
+
+// The room unit's viewer is started once with the unit and serves every
+// session; only a participant's viewer belongs to its client.
+void CNUVMaster::endStreamServer()
+{
+    if (!mbGateway) {
+        killByName(QStringLiteral("Stream"));
+        killByName(QStringLiteral("NUVViewer"));
+    }
+    if (mpStreamProcess) {
+        if (mpStreamProcess->state() != QProcess::NotRunning) {
+            mpStreamProcess->terminate();
+            if (!mpStreamProcess->waitForFinished(1000)) {
+                mpStreamProcess->kill();
+                mpStreamProcess->waitForFinished(1000);
+            }
+        }
+        mpStreamProcess->deleteLater();
+        mpStreamProcess = nullptr;
+    }
+}
+
+void CNUVMaster::ReleaseSessionChildren()
+{
+    const QObjectList lstChildren = children();
+    for (QObject *pChild : lstChildren)
+        pChild->deleteLater();
+    mpWifiProcess = nullptr;
+    mpStreamProcess = nullptr;
+    mpLaunchProcess = nullptr;
+    mpAutoHideTimer = nullptr;
+    mpCardTimer1 = nullptr;
+    mpCardTimer2 = nullptr;
+    mpAudioSender = nullptr;
+    mpPresentationProcess = nullptr;
+    mmapReceivers.clear();
 }

@@ -12,6 +12,7 @@
 
 #include "CEngineTrace.h"
 
+#include "CLinuxViewerClnt.h"
 #include "CLogin.h"
 #include "CMainWindow.h"
 #include "CNUVData.h"
@@ -165,7 +166,26 @@ void CNUVMaster::SendStopAtGrantDisplayFull(int nMode)
             if (oRecord.mnState == knPresenting)
                 mpLogin->NUVSendMessage(strWord, command(), oRecord.mstrBareJid);
     }
-    mnCaptureStopCode = nStopScreen == 1 ? 24 : 25;
+    mnCaptureStopCode = nStopScreen == 1 ? CLinuxViewerClnt::knStopPresentOne : CLinuxViewerClnt::knStopPresentTwo;
+    // The capture inputs make room too, a moment after the presenters were
+    // told (the code is read when each shot fires).
+    if (mnUnitValue == 1 || mnUnitValue == 2)
+        QTimer::singleShot(100, this, &CNUVMaster::onSlotStopCapture1);
+    if (mnUnitValue == 2)
+        QTimer::singleShot(200, this, &CNUVMaster::onSlotStopCapture2);
+}
+
+// Picture-in-picture keeps capture input 1 on the display.
+void CNUVMaster::onSlotStopCapture1()
+{
+    if (mpViewerClient && mnCaptureStopCode != -1 && !CheckRunningPip())
+        mpViewerClient->SendCommand(mnCaptureStopCode);
+}
+
+void CNUVMaster::onSlotStopCapture2()
+{
+    if (mpViewerClient && mnCaptureStopCode != -1)
+        mpViewerClient->SendCommand(mnCaptureStopCode);
 }
 
 void CNUVMaster::ProcessRequestFromStaff(const QString &strParticipant, const QString &strStaff)
@@ -317,4 +337,8 @@ void CNUVMaster::onSlotShowStopYourDisplay(int nWhich, bool bStop)
         mpMainWindow->OnSlotDisplayClicked(true);
         mpMainWindow->ShowErrorWindow(tr("Moderator has stopped your display"), 3);
     }
+    // A user of login form 2 shares media with the presentation: a stop
+    // ends that too.
+    if (bStop && mnLoginType == 2)
+        stopMediaPanel();
 }

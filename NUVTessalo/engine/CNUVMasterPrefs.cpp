@@ -24,7 +24,7 @@ void CNUVMaster::SlotCheckForAutoHideClient()
 {
     if (!mpPrefrences || mpPrefrences->GetAutoHideVal() != 2)
         return;
-    mpMainWindow->pendingAnimationOnDisplay();
+    mpMainWindow->AnimationOnDisplay();
     if (mpAutoHideTimer)
         mpAutoHideTimer->start(mpPrefrences->GetAutoHideTimeVal() * 1000);
 }

@@ -12,6 +12,7 @@
 
 #include "CEngineTrace.h"
 
+#include "CLinuxViewerClnt.h"
 #include "CLogin.h"
 #include "CMainWindow.h"
 #include "CNUVData.h"
@@ -123,6 +124,9 @@ void CNUVMaster::StopDisplay(const QString &, bool bForce)
         EndProgram(mpPresentationProcess, QLatin1String(kPresentationServer));
     if (!mbPresenting)
         return;
+    // A user of login form 2 shares media with the presentation.
+    if (mnLoginType == 2)
+        stopMediaPanel();
     mbAudioChannel = false;
     StopAudioChannel();
     if (mpLogin)
@@ -202,15 +206,13 @@ void CNUVMaster::SndStpDisplayMessage(const QString &, const QString &)
 void CNUVMaster::ForceShutdownUserDisplay(const QString &strUser, const QString &strBareJid)
 {
     engineTrace("ForceShutdownUserDisplay", strUser + QLatin1Char(' ') + strBareJid);
-    const auto itPort = mmapAudioPorts.find(strBareJid);
-    if (itPort == mmapAudioPorts.end())
-        return;
-    const QString strPort = itPort.value();
-    mmapAudioPorts.erase(itPort);
-    QProcess *pReceiver = mmapReceivers.take(strPort);
-    EndProgram(pReceiver, strPort + QStringLiteral(".exe"));
-    if (pReceiver)
-        pReceiver->deleteLater();
+    // The viewer closes what that user still shows (code, length, name).
+    if (mpViewerClient) {
+        mpViewerClient->SendCommand(CLinuxViewerClnt::knCloseUserDisplay);
+        mpViewerClient->SendCommand(strUser.size());
+        mpViewerClient->SendCommand(strUser);
+    }
+    endAudioReceiverOf(strBareJid);
 }
 
 void CNUVMaster::ShowNameForViewDisplay(const QString &strUser)

@@ -139,16 +139,14 @@ void CNUVMaster::onSlotCheckHDMI2On()
     SendNuvMsg(strState, QStringLiteral("CaptureCard2State"), mpData->GetT7MasterJid());
 }
 
-// The timers are stopped and forgotten; they stay children of the engine.
 void CNUVMaster::CloseCheckCardStateTimer()
 {
-    if (mpCardTimer1) {
-        mpCardTimer1->stop();
-        mpCardTimer1 = nullptr;
-    }
-    if (mpCardTimer2) {
-        mpCardTimer2->stop();
-        mpCardTimer2 = nullptr;
+    for (QPointer<QTimer> *pTimer : {&mpCardTimer1, &mpCardTimer2}) {
+        if (*pTimer) {
+            (*pTimer)->stop();
+            (*pTimer)->deleteLater();
+        }
+        *pTimer = nullptr;
     }
 }
 
@@ -238,8 +236,9 @@ void CNUVMaster::StartCommand(const QString &strWhat)
         lstArgs << strArg;
     lstArgs << mstrAppPath;
     // The launch is detached; the engine keeps one idle process object for
-    // the last launch.
-    delete mpLaunchProcess;
+    // the last launch (a logout takes it with the engine's other children).
+    if (mpLaunchProcess)
+        mpLaunchProcess->deleteLater();
     mpLaunchProcess = new QProcess(this);
     runDetached(CUnitConfig::programPath(QStringLiteral("launchapp"), mstrAppPath + QStringLiteral("/LaunchApp.exe")),
                 lstArgs, "CWMSCL");

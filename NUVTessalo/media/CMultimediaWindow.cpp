@@ -462,6 +462,8 @@ void CMultimediaWindow::SetMediaName(const QString &strPath)
     const int nSlash = strPath.lastIndexOf(QLatin1Char('/'));
     const QString strName = nSlash >= 0 ? strPath.mid(nSlash + 1) : strPath;
     // The display link carries the name as UTF-8 bytes, read one per character.
+    // The name may be another client's file: plain text, never markup.
+    mcLabelPlayingFileName->setTextFormat(Qt::PlainText);
     mcLabelPlayingFileName->setText(tr("Currently playing file:") + QString::fromUtf8(strName.toLatin1()));
 }
 

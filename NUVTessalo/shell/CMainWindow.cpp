@@ -8,6 +8,8 @@
 #include "CMousePadWidget.h"
 #include "CMultimediaWindow.h"
 #include "CNUVMaster.h"
+#include "CFloatWindow.h"
+#include "CSystemPreferences.h"
 #include "CTransAlertWindow.h"
 #include "CollabPanels.h"
 #include "CUnitConfig.h"
@@ -76,6 +78,7 @@ CMainWindow::CMainWindow(QWidget *pParent)
     move(cDesktop.width() / 4, cDesktop.height() / 8);
 
     CollabPanels::registerAll();
+    CSystemPreferences::RegisterPanel();
     mpMaster.reset(new CNUVMaster(this));
     mlabelVersion->setText(VersionText());
     mstrVersion = VersionText();
@@ -217,13 +220,7 @@ void CMainWindow::OnSlotLoggedIn(bool bOk)
     mcpushBtnLogin->setText(tr("Login"));
     if (bOk) {
         mcLineEditRoomCode->clear();
-        QPropertyAnimation *pAnimation = new QPropertyAnimation(this, "geometry");
-        pAnimation->setDuration(400);
-        pAnimation->setStartValue(QRect(x(), y(), 569, 400));
-        pAnimation->setEndValue(QRect(x(), y(), 569, 0));
-        pAnimation->setEasingCurve(QEasingCurve::Linear);
-        connect(pAnimation, &QPropertyAnimation::finished, this, &CMainWindow::animationFinished);
-        pAnimation->start(QAbstractAnimation::DeleteWhenStopped);
+        animateGeometry(QRect(x(), y(), 569, 400), QRect(x(), y(), 569, 0), 400, &CMainWindow::animationFinished);
         if (mbFilteringEvents) {
             removeEventFilter(this);
             mbFilteringEvents = false;
@@ -238,20 +235,27 @@ void CMainWindow::animationFinished()
 {
     mwidgetLogin->hide();
     mWidgetAfterLogin->show();
-    // The top bar grows in from nothing.
-    QPropertyAnimation *pAnimation = new QPropertyAnimation(this, "geometry");
-    pAnimation->setDuration(200);
-    pAnimation->setStartValue(QRect(x(), y(), 569, 0));
-    pAnimation->setEndValue(QRect(x(), y(), 569, 86));
-    pAnimation->setEasingCurve(QEasingCurve::Linear);
-    pAnimation->start(QAbstractAnimation::DeleteWhenStopped);
+    // The top bar grows in from nothing; the room unit's own client then
+    // gets out of the way of the room display.
+    animateGeometry(QRect(x(), y(), 569, 0), QRect(x(), y(), 569, 86), 200,
+                    mpMaster->mbGateway ? &CMainWindow::SlotAnimationForGatewayAtLogin : nullptr);
+}
+
+void CMainWindow::SlotAnimationForGatewayAtLogin()
+{
+    if (mpMaster && mpMaster->mbGateway)
+        onSlotNUVLogoClicked(true);
 }
 
 void CMainWindow::SlotSetGatewayOnTop()
 {
     if (!mpMaster || !mpMaster->mbGateway)
         return;
-    if (width() == 20 || mpMaster->mpData->mbMediaPlaying) {
+    if (mpFloatWindow) {
+        mpFloatWindow->raise();
+        mpFloatWindow->activateWindow();
+        mpFloatWindow->show();
+    } else if (inEdgeStrip() || mpMaster->mpData->mbMediaPlaying) {
         raise();
         activateWindow();
         show();
@@ -384,6 +388,9 @@ void CMainWindow::setHiddenItems(int nGroup, bool bHide)
         }
         mcLineEditNickName->setVisible(bVisible);
         mclabelNickname->setVisible(bVisible);
+        // The room unit's own client logs in as the brand's admin account
+        // and skips the reserved-name check; an edited nick would log the
+        // unit in under another name, so its field stays disabled.
         mcLineEditNickName->setEnabled(!(mpMaster && mpMaster->mbGateway));
     }
     if (nGroup == 2) {
@@ -523,6 +530,12 @@ void CMainWindow::SlotOnAlertButtonClicked()
     if (!pButton)
         return;
     if (pButton->accessibleName() == QLatin1String("FTransfer")) {
+        // From the edge strip the window comes back and opens its panel
+        // area for the transfer.
+        if (inEdgeStrip()) {
+            mnDropMode = 4;
+            OpenMinimizeClient(1);
+        }
         activateWindow();
         raise();
     }

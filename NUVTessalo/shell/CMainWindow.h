@@ -138,12 +138,6 @@ public:
     // Stand-ins for operations of windows and engine parts that are not in
     // this build yet (CMainWindowPending.cpp): each records the call in the
     // trace log and returns.
-    void pendingAnimationOnDisplay();
-    void pendingNUVLogoClicked();
-    void pendingOpenMinimizeClient(int nMode);
-    void pendingTopToBottomAnimation();
-    void pendingBottomToTopAnimation(bool bFlag);
-    void pendingAnimationWhiteBoard();
     void pendingFileToSend(const QString &strTo, const QString &strFile, const QString &strDecision);
     bool pendingCreateWhiteBoard(bool bDesktop);
     void pendingRaiseWhiteBoard();
@@ -156,6 +150,7 @@ public:
     void SetButtonEnbDis(bool bEnable);
     void RequestforShareScreen(const QString &strFrom);
     void RequestForAllowDisplay();
+    void RequestForAllowControl();
     void RequestforAllowScreen(const QString &strUser, const QString &strName, bool bSelected, int nMode);
     QString UnitAddress() const { return mstrUnitAddress; }
     void SetUnitAddress(const QString &strAddress) { mstrUnitAddress = strAddress; }
@@ -178,6 +173,8 @@ public slots:
     void SlotRejectRequest();
     void SlotAcceptDisplayRequest();
     void SlotRejectDisplayRequest();
+    void SlotAcceptControlRequest();
+    void SlotRejectControlRequest();
     void SlotAllowOnFull();
     void SlotAllowOnFullTwo();
     void SlotAllowShare();
@@ -194,6 +191,7 @@ signals:
 public slots:
     void OnSlotLoggedIn(bool bOk);
     void SlotSetGatewayOnTop();
+    void SlotAnimationForGatewayAtLogin();
     void onSlotLoginBtnClicked(bool bChecked);
     void SlotGetLocationIp();
     void onSlotAdvanceBtnClicked(bool bChecked);

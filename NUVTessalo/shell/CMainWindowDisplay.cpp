@@ -9,6 +9,7 @@
 #include "CMainWindow.h"
 
 #include "CDisplayWindow.h"
+#include "CMedia.h"
 #include "CNUVAlertWindow.h"
 #include "CNUVData.h"
 #include "CNUVFunc.h"
@@ -107,8 +108,12 @@ void CMainWindow::OnSlotDisplayClicked(bool)
     }
     SetButtonEnbDis(false);
     QTimer::singleShot(600, this, &CMainWindow::SlotDisplayButtonState);
-    if (pData->mbControlled)
+    // A stop ends a desktop control grant too; the feature panel's control
+    // button follows.
+    if (pData->mbControlled) {
         pData->mbControlled = false;
+        PartCall::invoke(SidePanel(QStringLiteral("Feature_Window")), "SetFeatButtonState");
+    }
     pMaster->StopDisplay(QString(), false);
     mbtnPushFull->hide();
     mbtnpause->hide();
@@ -181,6 +186,12 @@ void CMainWindow::onSlotPauseClicked()
         return;
     }
     if (mbtnpause->accessibleName() == QLatin1String("pause")) {
+        // Media of the media panel on the room display's first screen is
+        // paused with the media player's own button.
+        if (CMedia::PlayState() != 0 && pMaster->mpData->mnScreenNumber == 1) {
+            ShowErrorWindow(tr("Please use media player button to pause media"), 3);
+            return;
+        }
         pMaster->CommandForNotification(QStringLiteral("-ksbPause"), QStringLiteral("1"));
         mbtnpause->setAccessibleName(QStringLiteral("resume"));
         mbtnpause->setIcon(QIcon(QStringLiteral(":/l/resumedisp.png")));
@@ -294,6 +305,36 @@ void CMainWindow::SlotRejectDisplayRequest()
 {
     CNUVAlertWindow *pAlert = alertOf(sender());
     mpMaster->RejectedDisplayRequest();
+    if (pAlert)
+        pAlert->CloseWindow();
+}
+
+// A staff member who logged in with an account is asked before the room
+// unit takes control of the desktop; an unanswered prompt sends nothing.
+void CMainWindow::RequestForAllowControl()
+{
+    CNUVAlertWindow *pAlert = new CNUVAlertWindow(
+        this, tr("Accept"), tr("Reject"),
+        tr("Control Screen request is coming from main display. Do you want to allow?"), true, true, nullptr);
+    pAlert->setObjectName(QStringLiteral("ControlRequest"));
+    connect(pAlert->mcpushbtnFirst, &QPushButton::clicked, this, &CMainWindow::SlotAcceptControlRequest);
+    connect(pAlert->mcpushbtnSecond, &QPushButton::clicked, this, &CMainWindow::SlotRejectControlRequest);
+    connect(pAlert->mpushBtnClsAlrtView, &QPushButton::clicked, this, &CMainWindow::SlotRejectControlRequest);
+    QTimer::singleShot(15000, Qt::PreciseTimer, pAlert, &CNUVAlertWindow::CloseWindow);
+}
+
+void CMainWindow::SlotAcceptControlRequest()
+{
+    CNUVAlertWindow *pAlert = alertOf(sender());
+    mpMaster->AcptRegGrantControl(1);
+    if (pAlert)
+        pAlert->CloseWindow();
+}
+
+void CMainWindow::SlotRejectControlRequest()
+{
+    CNUVAlertWindow *pAlert = alertOf(sender());
+    mpMaster->AcptRegGrantControl(0);
     if (pAlert)
         pAlert->CloseWindow();
 }

@@ -77,7 +77,7 @@ void CMainWindow::dropEvent(QDropEvent *pEvent)
     }
 
     if (width() == 20)
-        pendingOpenMinimizeClient(1);
+        OpenMinimizeClient(1);
     else
         SendFileforPlay();
     pEvent->accept();
@@ -86,7 +86,7 @@ void CMainWindow::dropEvent(QDropEvent *pEvent)
 void CMainWindow::OnSlotlDropAnimationFinished()
 {
     if (mnDropMode == 4)
-        pendingTopToBottomAnimation();
+        TopToBottomAnimation();
     else
         SendFileforPlay();
 }

@@ -30,7 +30,7 @@ void CMainWindow::OpenWhiteBoard(bool bDesktop)
     if (!pendingCreateWhiteBoard(bDesktop))
         return;
     if (bDesktop)
-        pendingAnimationWhiteBoard();
+        AnimationWhiteBoard();
     if (mpMaster->mbGateway)
         mpMaster->SendMessageToNUVPlayer();
 }
@@ -76,7 +76,7 @@ void CMainWindow::SetPairingDetails(int nPaired)
     // The pair-control panel stays current and registered; only the panel
     // area closes.
     if (nPaired == 0 && mstrCurrentWindow == QLatin1String("PairControlWindow"))
-        pendingBottomToTopAnimation(false);
+        BottomToTopAnimation(false);
 }
 
 // Share modes: 0 a file for one participant, 1 the cloud folder, 2 a picture

@@ -12,10 +12,13 @@
 #include "CMainWindow.h"
 
 #include "CChat.h"
+#include "CFeaturesWindow.h"
+#include "CFloatWindow.h"
 #include "CLogin.h"
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
 #include "CPartCall.h"
+#include "PanelSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,6 +27,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPropertyAnimation>
+#include <QToolButton>
 
 static const int knWidth = 569;
 static const int knClosedHeight = 86;
@@ -331,16 +335,9 @@ void CMainWindow::OpenMinimizeClient(int nThenAct)
 {
     setWindowFlags(Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
     show();
-    const int nScreenWidth = screenZeroWidth();
-    QPropertyAnimation *pAnimation = new QPropertyAnimation(this, "geometry");
-    pAnimation->setDuration(knQuickReturnMs);
-    pAnimation->setStartValue(QRect(nScreenWidth - knStripWidth, y(), knStripWidth, knClosedHeight));
-    pAnimation->setEndValue(QRect(int(mfSavedX), y(), knWidth, knClosedHeight));
-    pAnimation->setEasingCurve(QEasingCurve::Linear);
-    if (nThenAct == 1)
-        connect(pAnimation, &QPropertyAnimation::finished, this,
-                [this] { PartCall::invoke(this, "OnSlotlDropAnimationFinished"); });
-    pAnimation->start(QAbstractAnimation::DeleteWhenStopped);
+    animateGeometry(QRect(screenZeroWidth() - knStripWidth, y(), knStripWidth, knClosedHeight),
+                    QRect(int(mfSavedX), y(), knWidth, knClosedHeight), knQuickReturnMs,
+                    nThenAct == 1 ? &CMainWindow::OnSlotlDropAnimationFinished : nullptr);
 }
 
 // ------------------------------------------------------------ close
@@ -395,6 +392,9 @@ void CMainWindow::LogOutAnimation()
     if (mpMaster->mbGateway) {
         mcpushbtnDisplay->setIcon(QIcon(QStringLiteral(":/l/WHITEBOARD.png")));
         mcpushbtnDisplay->setText(tr("Whiteboard"));
+        // The next login opens its own quick-launch window.
+        if (mpFloatWindow)
+            mpFloatWindow->CloseWindow();
     } else {
         mcpushbtnDisplay->setIcon(QIcon(QStringLiteral(":/l/PRESENT-OFF")));
         if (mstrGlbAppName == QLatin1String("Tessalo"))
@@ -406,24 +406,25 @@ void CMainWindow::LogOutAnimation()
 
     // What the engine made with itself as parent goes with the session; the
     // engine forgets every reference to it.
-    const QObjectList lstChildren = mpMaster->children();
-    for (QObject *pChild : lstChildren) {
-        if (pChild == mpMaster->mpWifiProcess)
-            mpMaster->mpWifiProcess = nullptr;
-        if (pChild == mpMaster->mpStreamProcess)
-            mpMaster->mpStreamProcess = nullptr;
-        pChild->deleteLater();
+    mpMaster->ReleaseSessionChildren();
+    // The session's chat model and XMPP session go with it; the next login
+    // starts anew.
+    if (mpMaster->mpChat) {
+        CNUVFunc::WriteLog(QStringLiteral("CMWLOA"), QStringLiteral("CD"));
+        mpMaster->mpChat->deleteLater();
+        mpMaster->mpChat = nullptr;
+    }
+    // The session's chat model goes with it; the next login starts anew.
+    if (mpMaster->mpChat) {
+        CNUVFunc::WriteLog(QStringLiteral("CMWLOA"), QStringLiteral("CD"));
+        mpMaster->mpChat->deleteLater();
+        mpMaster->mpChat = nullptr;
     }
     if (mpMaster->mpLogin) {
         CNUVFunc::WriteLog(QStringLiteral("CMWLOA"), QStringLiteral("LD"));
         mpMaster->mpLogin.take()->deleteLater();
     }
     CNUVFunc::WriteLog(QStringLiteral("CMWLOA"), QString::number(mmapSidePanels.size()));
-    // The session's chat model goes with it; the next login starts anew.
-    if (mpMaster->mpChat) {
-        mpMaster->mpChat->deleteLater();
-        mpMaster->mpChat = nullptr;
-    }
     const QList<QWidget *> lstPanels = mmapSidePanels.values();
     for (QWidget *pPanel : lstPanels)
         delete pPanel;
@@ -463,18 +464,18 @@ void CMainWindow::SetObjectToNull()
 
 void CMainWindow::StopCollabration()
 {
-    QWidget *pFeatures = SidePanel(QStringLiteral("Feature_Window"));
+    CFeaturesWindow *pFeatures = qobject_cast<CFeaturesWindow *>(SidePanel(QStringLiteral("Feature_Window")));
     if (!pFeatures)
         return;
-    QAbstractButton *pButton = nullptr;
-    for (QAbstractButton *pCandidate : pFeatures->findChildren<QAbstractButton *>())
-        if (pCandidate->accessibleName() == QLatin1String("STOPCOLLAB"))
-            pButton = pCandidate;
+    QToolButton *pButton = pFeatures->mFeatureButtonMap.value(QStringLiteral("STOPCOLLAB"));
     if (!pButton)
         return;
-    pButton->setIcon(QIcon(QPixmap(QStringLiteral(":/l/startcollaboration.png"))));
+    PanelSupport::setButtonIcon(pButton, QStringLiteral(":/l/startcollaboration.png"));
     pButton->setAccessibleName(QStringLiteral("STARTCOLLAB"));
     pButton->setText(tr("Start Collaboration"));
+    // The panel finds its buttons by these keys.
+    pFeatures->mFeatureButtonMap.remove(QStringLiteral("STOPCOLLAB"));
+    pFeatures->mFeatureButtonMap.insert(QStringLiteral("STARTCOLLAB"), pButton);
     PartCall::invoke(mpMaster.data(), "SrtStpMouseServer", Q_ARG(QString, QStringLiteral("STOP")));
     mpMaster->mpData->mbMousePad = false;
 }

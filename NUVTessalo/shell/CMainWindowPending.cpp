@@ -1,6 +1,5 @@
 // Operations of windows and engine parts that this build does not hold yet:
-// the side-panel animations, the file transfer, the whiteboard and the
-// pairing windows.
+// the file transfer, the whiteboard and the pairing windows.
 // The main window's hooks call them where those parts would do the work;
 // until the parts are in place each one records in the trace log that it was
 // reached, with what, and returns (a creation reports that no window was
@@ -16,23 +15,7 @@ static void notInThisBuild(const char *pszName, const QString &strDetail = QStri
                                                       : QLatin1String(pszName) + QLatin1Char(' ') + strDetail);
 }
 
-static QString number(int n) { return QString::number(n); }
 static QString flag(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
-
-// Side panels and window animations.
-void CMainWindow::pendingAnimationOnDisplay() { notInThisBuild("AnimationOnDisplay"); }
-void CMainWindow::pendingNUVLogoClicked() { notInThisBuild("onSlotNUVLogoClicked"); }
-void CMainWindow::pendingTopToBottomAnimation() { notInThisBuild("TopToBottomAnimation"); }
-void CMainWindow::pendingBottomToTopAnimation(bool bFlag) { notInThisBuild("BottomToTopAnimation", flag(bFlag)); }
-void CMainWindow::pendingAnimationWhiteBoard() { notInThisBuild("AnimationWhiteBoard"); }
-
-// The quick return from the edge strip has no animation yet: the step that
-// follows its end runs at once, so dropped items are not lost.
-void CMainWindow::pendingOpenMinimizeClient(int nMode)
-{
-    notInThisBuild("OpenMinimizeClient", number(nMode));
-    OnSlotlDropAnimationFinished();
-}
 
 // File transfer: CFileTrasfer::FileToSend(to, file, description).
 void CMainWindow::pendingFileToSend(const QString &strTo, const QString &strFile, const QString &strDecision)

@@ -180,7 +180,7 @@ void CSettingAuthentication::SlotOnLoginBtn()
     if (lblNotValid->isVisible())
         lblNotValid->hide();
     if (mpMainWindow) {
-        mpMainWindow->pendingNUVLogoClicked();
+        mpMainWindow->onSlotNUVLogoClicked(true);
         if (mpMainWindow->Master() && mpMainWindow->Master()->mbGateway) {
             if (!QProcess::startDetached(SettingsProgramPath(), QStringList()))
                 CNUVFunc::WriteLog(QStringLiteral("CSASLB"), QStringLiteral("TSN"));

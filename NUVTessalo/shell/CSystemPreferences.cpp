@@ -14,6 +14,13 @@ static int stateOf(const QCheckBox *pBox)
     return int(pBox->checkState());
 }
 
+void CSystemPreferences::RegisterPanel()
+{
+    CMainWindow::RegisterDefaultSidePanel(QStringLiteral("Preference_Window"), [](QWidget *pArea, CMainWindow *pWindow) {
+        return static_cast<QWidget *>(new CSystemPreferences(pArea, pWindow));
+    });
+}
+
 CSystemPreferences::CSystemPreferences(QWidget *pParent, CMainWindow *pMainWindow)
     : QWidget(nullptr)
     , mpMainWindow(pMainWindow)

@@ -16,6 +16,8 @@ class CSystemPreferences : public QWidget, public Ui::CSystemPreferences
     Q_OBJECT
 public:
     CSystemPreferences(QWidget *pParent, CMainWindow *pMainWindow);
+    // Makes the main window build this panel for "Preference_Window".
+    static void RegisterPanel();
 
     void SetInitalPrefrence();
 

@@ -4,6 +4,7 @@
 
 #include <QTimer>
 
+#include <chrono>
 #include <cstring>
 
 MPEG1or2AudioRTPSource *MPEG1or2AudioRTPSource::createNew(QUdpSocket *pSocket, unsigned char nPayloadFormat,
@@ -49,8 +50,11 @@ void MPEG1or2AudioRTPSource::SlotDeliver()
         const unsigned nKept = qMin(nSize, mnMaxSize);
         std::memcpy(mpTo, oPacket.mbaPayload.constData() + CMpaPayloadHeader::Size, nKept);
         frtpPayload = mpReceiver->lastPayloadType();
+        // The presentation time is the wall clock at delivery, as the
+        // library's sources give it (gettimeofday).
         timeval oTime;
-        const qint64 nNow = rtpNowUs();
+        const qint64 nNow = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::system_clock::now().time_since_epoch()).count();
         oTime.tv_sec = time_t(nNow / 1000000);
         oTime.tv_usec = suseconds_t(nNow % 1000000);
         mbAwaitingData = false;

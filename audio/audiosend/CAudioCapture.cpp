@@ -82,23 +82,22 @@ bool CAudioCapture::StartCapture()
         return fail("IAudioClient::GetMixFormat failed: hr = 0x%08x\n", nHr);
 
     // Loopback capture delivers the mix's rate and channels; only the sample
-    // type changes, to 16-bit integer PCM. A mix that already is 16-bit
-    // integer PCM is taken as it is.
+    // type changes, from the shared mixer's float to 16-bit integer PCM. A
+    // mix of any other kind (integer PCM included) is not coerced.
     if (oFormat.wFormatTag == CWaveFormat::FormatIeeeFloat) {
         oFormat.wFormatTag = CWaveFormat::FormatPcm;
         oFormat.wBitsPerSample = 16;
     } else if (oFormat.wFormatTag == CWaveFormat::FormatExtensible) {
-        if (oFormat.eSubFormat == CWaveFormat::SubFormatIeeeFloat) {
-            oFormat.eSubFormat = CWaveFormat::SubFormatPcm;
-            oFormat.wBitsPerSample = 16;
-            oFormat.wValidBitsPerSample = 16;
-        } else if (!oFormat.isInt16Pcm()) {
+        if (oFormat.eSubFormat != CWaveFormat::SubFormatIeeeFloat) {
             std::printf("Don't know how to coerce mix format to int-16\n");
             std::fflush(stdout);
             releaseAll();
             return false;
         }
-    } else if (!oFormat.isInt16Pcm()) {
+        oFormat.eSubFormat = CWaveFormat::SubFormatPcm;
+        oFormat.wBitsPerSample = 16;
+        oFormat.wValidBitsPerSample = 16;
+    } else {
         std::printf("Don't know how to coerce WAVEFORMATEX with wFormatTag = 0x%08x to int-16\n",
                     quint32(oFormat.wFormatTag));
         std::fflush(stdout);

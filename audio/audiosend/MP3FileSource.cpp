@@ -34,10 +34,12 @@ unsigned MP3StreamState::refillFromQueue(unsigned nWanted)
     mbaData.clear();
     mnReadOffset = 0;
     unsigned nWaited = 0;
+    mnPauses = 0;
     while (unsigned(mbaData.size()) <= nWanted) {
         QByteArray baChunk;
         while (!takeChunk(baChunk)) {
             nWaited += 20;
+            mnPauses = nWaited / 20;
             QThread::msleep(20);
         }
         if (mbaData.isEmpty())

@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 
+#include <atomic>
+
 // Reads the queued MP3 chunks as one continuous byte stream. A read blocks
 // until enough bytes are queued (the streaming thread does nothing else
 // meanwhile). After a pause of more than five seconds (the PC played
@@ -20,17 +22,22 @@ public:
     // Takes chunks until more than nWanted bytes are held; returns the
     // milliseconds it waited.
     unsigned refillFromQueue(unsigned nWanted);
+    // The 20 ms pauses of the refill under way (or the last one). The wait
+    // is counted in pauses, not by a clock, so this is what decides whether
+    // the bytes from before a pause are kept; another thread may read it.
+    unsigned pausesInRefill() const { return mnPauses; }
 
-    qint64 mnStartUs = 0;            // wall-clock time of the first frame
+    qint64 mnStartUs = 0;            // time of the first frame, on the rtpNowUs() clock
 
 private:
+    std::atomic<unsigned> mnPauses{0};
     QByteArray mbaData;              // bytes of the chunks taken last
     unsigned mnReadOffset = 0;
 };
 
 // The MP3 frames of that stream, each with its presentation time (the
-// first frame at the wall-clock time the stream began, each next one a
-// frame's duration later) and its duration.
+// first frame at the time the stream began, on the rtpNowUs() clock, each
+// next one a frame's duration later) and its duration.
 class MP3FileSource
 {
 public:

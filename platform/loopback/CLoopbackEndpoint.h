@@ -61,6 +61,8 @@ public:
     //   capture_channels    its channel count (default 2)
     //   capture_mix_format  its sample type: "extensible-float" (default),
     //                       "float", "pcm16", "extensible-pcm" or "pcm24"
+    //                       (a PC's shared mixer is float; the others show
+    //                       how the capture refuses them)
     //   capture_file        the WAV file (16-bit PCM or 32-bit float) that the
     //                       file endpoint plays; after its end the endpoint
     //                       delivers silence, flagged silent

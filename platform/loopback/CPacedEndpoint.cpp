@@ -162,6 +162,15 @@ bool CWavFileEndpoint::open(const QString &strPath, QString &strError)
                 strError = QStringLiteral("\"%1\" holds neither 16-bit PCM nor 32-bit float samples").arg(strPath);
                 return false;
             }
+            // What the file holds is the program's sound; the endpoint mixes
+            // it like a PC's shared mixer, whose format is 32-bit float at
+            // the sound's rate and channels whatever the program played.
+            moMix.wFormatTag = CWaveFormat::FormatExtensible;
+            moMix.eSubFormat = CWaveFormat::SubFormatIeeeFloat;
+            moMix.wBitsPerSample = 32;
+            moMix.wValidBitsPerSample = 32;
+            moMix.nBlockAlign = quint16(moMix.nChannels * 4);
+            moMix.nAvgBytesPerSec = moMix.nBlockAlign * moMix.nSamplesPerSec;
             moFile.seek(moFile.pos() - baFmt.size() + nSize + (nSize & 1));
             bHaveFormat = true;
         } else if (baChunk.startsWith("data")) {

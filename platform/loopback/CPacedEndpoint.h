@@ -57,7 +57,9 @@ private:
     quint64 mnFrame = 0;
 };
 
-// The sound of a WAV file (16-bit PCM or 32-bit float), then silence.
+// The sound of a WAV file (16-bit PCM or 32-bit float), then silence. Its
+// mix format is the shared mixer's, 32-bit float extensible, at the file's
+// rate and channel count.
 class CWavFileEndpoint : public CPacedEndpoint
 {
 public:

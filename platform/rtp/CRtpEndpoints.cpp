@@ -12,7 +12,22 @@
 qint64 rtpNowUs()
 {
     using namespace std::chrono;
-    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+qint64 rtpTicks(qint64 nUs, quint32 nClockRate)
+{
+    // Whole seconds and the rest apart: microseconds times 90000 in one
+    // product leaves 64 bits once the time passes about 2.05e14 us.
+    // The rest is taken from below (0 to 999999), so the ticks are rounded
+    // down on both sides of 0 and a step of one second is always nClockRate.
+    qint64 nSeconds = nUs / 1000000;
+    qint64 nRest = nUs % 1000000;
+    if (nRest < 0) {
+        nSeconds -= 1;
+        nRest += 1000000;
+    }
+    return nSeconds * qint64(nClockRate) + nRest * qint64(nClockRate) / 1000000;
 }
 
 quint32 rtpRandom32()
@@ -32,14 +47,15 @@ CRtpSender::CRtpSender(QUdpSocket *pSocket, const QHostAddress &oDestination, qu
     , mnSsrc(rtpRandom32())
     , mnSequence(quint16(rtpRandom32()))
     , mnTimestampBase(rtpRandom32())
+    , mnStartUs(rtpNowUs())
 {
 }
 
 quint32 CRtpSender::timestampAt(qint64 nTimeUs) const
 {
-    // 64-bit product first: microseconds times 90000 fits easily.
-    const quint64 nTicks = quint64(nTimeUs) * mnClockRate / 1000000;
-    return mnTimestampBase + quint32(nTicks);
+    // The random base stands for the stream's start; the clock counts from
+    // there and wraps modulo 2^32 as RTP timestamps do.
+    return mnTimestampBase + quint32(quint64(rtpTicks(nTimeUs - mnStartUs, mnClockRate)));
 }
 
 bool CRtpSender::send(const QByteArray &baPayload, bool bMarker, qint64 nPresentationUs)
@@ -80,11 +96,13 @@ void CRtpReceptionStats::update(quint16 nSequence, quint32 nTimestamp, qint64 nA
         mnMaxSeq = nSequence;
     }
     ++mnReceived;
-    // Interarrival jitter in timestamp units.
-    const qint64 nArrival = qint64(quint64(nArrivalUs) * nClockRate / 1000000);
-    const qint64 nTransit = nArrival - qint64(nTimestamp);
+    // Interarrival jitter in timestamp units (RFC 3550, A.8). Arrival and
+    // transit are kept modulo 2^32 like the timestamps themselves, so the
+    // difference of two transits stays right when either wraps.
+    const quint32 nArrival = quint32(quint64(rtpTicks(nArrivalUs, nClockRate)));
+    const quint32 nTransit = nArrival - nTimestamp;
     if (mbHaveTransit) {
-        qint64 nD = nTransit - mnTransit;
+        qint64 nD = qint32(nTransit - mnTransit);
         if (nD < 0)
             nD = -nD;
         mdJitter += (double(nD) - mdJitter) / 16.0;

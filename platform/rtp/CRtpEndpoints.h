@@ -11,14 +11,19 @@
 class QTimer;
 class QUdpSocket;
 
-// Wall-clock time in microseconds since 1970; RTP timestamps and RTCP
-// reports are taken from it.
+// Monotonic time in microseconds from an arbitrary start; RTP timestamps,
+// arrival times and report intervals are taken from it, so a wall clock set
+// back or forward never bends the stream's clock. (The NTP time of a sender
+// report reads the wall clock itself.)
 qint64 rtpNowUs();
+// nUs microseconds in ticks of an nClockRate clock, exact for any nUs.
+qint64 rtpTicks(qint64 nUs, quint32 nClockRate);
 // A random 32-bit value for SSRCs and initial sequence numbers/timestamps.
 quint32 rtpRandom32();
 
 // The sending end of one RTP stream: fixed SSRC, payload type and 90 kHz
-// clock, sequence numbers and the timestamp base start at random values.
+// clock, sequence numbers and the timestamp base start at random values; the
+// timestamp of a time is the base plus the ticks since the sender was made.
 // Datagrams go from a socket bound to an ephemeral local port, so a sender
 // and a receiver on one host never compete for the stream's port.
 class CRtpSender
@@ -31,6 +36,7 @@ public:
 
     quint32 ssrc() const { return mnSsrc; }
     quint8 payloadType() const { return mnPayloadType; }
+    // The RTP timestamp of a time on the rtpNowUs() clock.
     quint32 timestampAt(qint64 nTimeUs) const;
     quint32 packetCount() const { return mnPackets; }
     quint32 octetCount() const { return mnOctets; }
@@ -45,6 +51,7 @@ private:
     quint32 mnSsrc;
     quint16 mnSequence;
     quint32 mnTimestampBase;
+    qint64 mnStartUs;
     quint32 mnPackets = 0;
     quint32 mnOctets = 0;
 };
@@ -70,7 +77,7 @@ private:
     quint32 mnExpectedPrior = 0;
     quint32 mnReceivedPrior = 0;
     double mdJitter = 0;
-    qint64 mnTransit = 0;
+    quint32 mnTransit = 0;
     bool mbHaveTransit = false;
     quint32 mnLastSr = 0;
     qint64 mnLastSrArrivalUs = 0;

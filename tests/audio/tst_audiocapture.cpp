@@ -102,10 +102,13 @@ class TestAudioCapture : public QObject
 private slots:
     void init() { clearQueue(); }
     void coercion();
+    void mixFormats_data();
+    void mixFormats();
     void packetFlags();
     void blocks_data();
     void blocks();
     void streamState();
+    void pauseGivesFreshBytes_data();
     void pauseGivesFreshBytes();
     void frameSource();
     void noFramesNoSource();
@@ -121,6 +124,67 @@ void TestAudioCapture::coercion()
     QCOMPARE(int(pEndpoint->moDelivered.nBlockAlign), 4);
     QCOMPARE(pEndpoint->moDelivered.nAvgBytesPerSec, quint32(192000));
     QCOMPARE(int(pEndpoint->moDelivered.nChannels), 2);
+}
+
+// Which mix formats the capture takes, and the message of each refusal.
+// Only the shared mixer's float formats are coerced; a mix that already is
+// integer PCM is refused like any other the coercion does not know.
+void TestAudioCapture::mixFormats_data()
+{
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<int>("subFormat");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<bool>("starts");
+    QTest::addColumn<QByteArray>("out");
+    const int nNone = CWaveFormat::SubFormatNone;
+    const int nFloat = CWaveFormat::SubFormatIeeeFloat;
+    const int nPcm = CWaveFormat::SubFormatPcm;
+    QTest::newRow("float") << int(CWaveFormat::FormatIeeeFloat) << nNone << 32 << 44100 << true << QByteArray();
+    QTest::newRow("extensible float 88200") << int(CWaveFormat::FormatExtensible) << nFloat << 32 << 88200 << true
+                                            << QByteArray();
+    QTest::newRow("extensible float 96000") << int(CWaveFormat::FormatExtensible) << nFloat << 32 << 96000 << true
+                                            << QByteArray();
+    QTest::newRow("extensible float 192000") << int(CWaveFormat::FormatExtensible) << nFloat << 32 << 192000 << true
+                                             << QByteArray();
+    QTest::newRow("32000 Hz: no message") << int(CWaveFormat::FormatExtensible) << nFloat << 32 << 32000 << false
+                                          << QByteArray();
+    QTest::newRow("16-bit PCM") << int(CWaveFormat::FormatPcm) << nNone << 16 << 44100 << false
+                                << QByteArray("Don't know how to coerce WAVEFORMATEX with wFormatTag = 0x00000001 to int-16\n");
+    QTest::newRow("24-bit PCM") << int(CWaveFormat::FormatPcm) << nNone << 24 << 48000 << false
+                                << QByteArray("Don't know how to coerce WAVEFORMATEX with wFormatTag = 0x00000001 to int-16\n");
+    QTest::newRow("other tag") << 0x55 << nNone << 16 << 44100 << false
+                               << QByteArray("Don't know how to coerce WAVEFORMATEX with wFormatTag = 0x00000055 to int-16\n");
+    QTest::newRow("extensible 16-bit PCM") << int(CWaveFormat::FormatExtensible) << nPcm << 16 << 44100 << false
+                                           << QByteArray("Don't know how to coerce mix format to int-16\n");
+}
+
+void TestAudioCapture::mixFormats()
+{
+    QFETCH(int, tag);
+    QFETCH(int, subFormat);
+    QFETCH(int, bits);
+    QFETCH(int, rate);
+    QFETCH(bool, starts);
+    QFETCH(QByteArray, out);
+    CWaveFormat oMix = floatStereo(quint32(rate));
+    oMix.wFormatTag = quint16(tag);
+    oMix.eSubFormat = CWaveFormat::SubFormat(subFormat);
+    oMix.wBitsPerSample = quint16(bits);
+    oMix.wValidBitsPerSample = quint16(bits);
+    oMix.nBlockAlign = quint16(2 * bits / 8);
+    oMix.nAvgBytesPerSec = oMix.nBlockAlign * quint32(rate);
+    ScriptedEndpoint *pEndpoint = new ScriptedEndpoint(oMix, {});
+    CAudioCapture oCapture(pEndpoint);
+    bool bStarted = false;
+    QCOMPARE(captureStdout([&]() { bStarted = oCapture.StartCapture(); }), out);
+    QCOMPARE(bStarted, starts);
+    if (out.isEmpty()) {
+        // Refused only for its rate, or started: the endpoint was asked
+        // for 16-bit PCM at the mix's own rate.
+        QVERIFY(pEndpoint->moDelivered.isInt16Pcm());
+        QCOMPARE(pEndpoint->moDelivered.nSamplesPerSec, quint32(rate));
+    }
 }
 
 void TestAudioCapture::packetFlags()
@@ -203,23 +267,37 @@ void TestAudioCapture::streamState()
     QVERIFY(!chunkQueued());
 }
 
+void TestAudioCapture::pauseGivesFreshBytes_data()
+{
+    QTest::addColumn<unsigned>("pauses");      // of the reader, before the new chunk comes
+    QTest::addColumn<QByteArray>("read");
+    // The PC plays nothing for more than five seconds: only fresh bytes.
+    QTest::newRow("251 pauses") << 251u << QByteArray("NEWN");
+    // A shorter pause: the stream goes on where it stopped.
+    QTest::newRow("50 pauses") << 50u << QByteArray("LDNE");
+}
+
 void TestAudioCapture::pauseGivesFreshBytes()
 {
+    QFETCH(unsigned, pauses);
+    QFETCH(QByteArray, read);
     queueChunk("OLDOLD");
     MP3StreamState oState;
     oState.assignStream();
     unsigned char ac[8] = {0};
     QCOMPARE(oState.readFromStream(ac, 4), 4u);
-    // The PC plays nothing for more than five seconds.
-    QThread *pLater = QThread::create([]() {
-        QThread::msleep(5400);
+    // The new chunk comes once the reader has paused that often, however
+    // long its pauses take on a busy machine.
+    QThread *pLater = QThread::create([&oState, pauses]() {
+        while (oState.pausesInRefill() < pauses)
+            QThread::msleep(2);
         queueChunk("NEWNEWNEW");
     });
     pLater->start();
     QCOMPARE(oState.readFromStream(ac, 4), 4u);
     pLater->wait();
     delete pLater;
-    QCOMPARE(QByteArray(reinterpret_cast<char *>(ac), 4), QByteArray("NEWN"));
+    QCOMPARE(QByteArray(reinterpret_cast<char *>(ac), 4), read);
 }
 
 void TestAudioCapture::frameSource()

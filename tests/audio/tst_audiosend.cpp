@@ -113,8 +113,12 @@ void TestAudioSend::captureRefused_data()
 {
     QTest::addColumn<QStringList>("settings"); // key=value in [audio]
     QTest::addColumn<QByteArray>("out");
+    QTest::newRow("16-bit PCM mix") << QStringList{"capture_mix_format=pcm16"}
+                                    << QByteArray("Don't know how to coerce WAVEFORMATEX with wFormatTag = 0x00000001 to int-16\n");
     QTest::newRow("24-bit PCM mix") << QStringList{"capture_mix_format=pcm24"}
                                     << QByteArray("Don't know how to coerce WAVEFORMATEX with wFormatTag = 0x00000001 to int-16\n");
+    QTest::newRow("extensible PCM mix") << QStringList{"capture_mix_format=extensible-pcm"}
+                                        << QByteArray("Don't know how to coerce mix format to int-16\n");
     QTest::newRow("32000 Hz mix") << QStringList{"capture_rate=32000"} << QByteArray();
     QTest::newRow("missing capture file") << QStringList{"capture_source=file", "capture_file=/nonexistent/x.wav"}
                                           << QByteArray("GetDefaultAudioEndpoint failed (cannot read the capture file");
@@ -150,7 +154,7 @@ void TestAudioSend::rtpStream_data()
     QTest::addColumn<int>("payloadType");
     QTest::newRow("44100 Hz float stereo") << 44100 << "extensible-float" << 2 << 14;
     QTest::newRow("48000 Hz float stereo") << 48000 << "float" << 2 << 15;
-    QTest::newRow("44100 Hz 16-bit mono") << 44100 << "pcm16" << 1 << 14;
+    QTest::newRow("44100 Hz float mono") << 44100 << "extensible-float" << 1 << 14;
 }
 
 void TestAudioSend::rtpStream()

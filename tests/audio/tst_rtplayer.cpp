@@ -1,10 +1,21 @@
-// The RTP/RTCP layer's wire records and the receiver's ordering, on bytes.
+// The RTP/RTCP layer's wire records, the receiver's ordering and the
+// stream's clock arithmetic, on bytes and numbers.
 #include "CMpaFrame.h"
 #include "CRtcpPacket.h"
+#include "CRtpEndpoints.h"
 #include "CRtpPacket.h"
 #include "CRtpReorderBuffer.h"
 
 #include <QTest>
+#include <QUdpSocket>
+
+namespace {
+
+// Microseconds since 1970 of 2028-06-15 (1844674407 s): there microseconds
+// times 90000 passes a multiple of 2^64, where a one-product clock jumps.
+const qint64 knProductWrapUs = 1844674407370955LL;
+
+} // namespace
 
 class TestRtpLayer : public QObject
 {
@@ -20,6 +31,10 @@ private slots:
     void reorder_data();
     void reorder();
     void packetizer();
+    void senderClock_data();
+    void senderClock();
+    void jitterAcrossWraps_data();
+    void jitterAcrossWraps();
 };
 
 static QByteArray hex(const char *psz)
@@ -231,6 +246,65 @@ void TestRtpLayer::packetizer()
     }
     QCOMPARE(baJoined, baBig);
     QCOMPARE(CMpaFrameHeader::splitFrames(QByteArray("junk") + baFrame + baFrame + baFrame.left(100)).size(), 2);
+}
+
+void TestRtpLayer::senderClock_data()
+{
+    QTest::addColumn<qint64>("startUs"); // a time on the sender's clock
+    QTest::newRow("the clock now") << rtpNowUs();
+    QTest::newRow("just before 2028-06-15") << knProductWrapUs - 500000;
+    QTest::newRow("2100") << qint64(4102444800LL) * 1000000;
+    QTest::newRow("before the sender was made") << rtpNowUs() - qint64(3600) * 1000000;
+}
+
+void TestRtpLayer::senderClock()
+{
+    QFETCH(qint64, startUs);
+    QUdpSocket oSocket;
+    CRtpSender oSender(&oSocket, QHostAddress(QHostAddress::LocalHost), 9, 14);
+    const quint32 nStart = oSender.timestampAt(startUs);
+    // 90 kHz from any start, modulo 2^32: one MP3 frame (2350.98 ticks,
+    // rounded down at both ends), a second, an hour.
+    const quint32 nFrame = quint32(oSender.timestampAt(startUs + 26122) - nStart);
+    QVERIFY2(nFrame == 2350 || nFrame == 2351, qPrintable(QString::number(nFrame)));
+    QCOMPARE(quint32(oSender.timestampAt(startUs + 1000000) - nStart), quint32(90000));
+    QCOMPARE(quint32(oSender.timestampAt(startUs + qint64(3600) * 1000000) - nStart), quint32(324000000));
+    // Two senders start at unrelated random timestamps.
+    CRtpSender oOther(&oSocket, QHostAddress(QHostAddress::LocalHost), 9, 14);
+    QVERIFY(oOther.timestampAt(startUs) != nStart || oOther.ssrc() != oSender.ssrc());
+}
+
+void TestRtpLayer::jitterAcrossWraps_data()
+{
+    QTest::addColumn<quint32>("firstTimestamp");
+    QTest::addColumn<qint64>("firstArrivalUs");
+    QTest::addColumn<int>("wobbleUs");       // every other packet arrives this much late
+    QTest::addColumn<int>("jitter");         // in 90 kHz ticks, after 200 packets
+    const qint64 nNow = rtpNowUs();
+    QTest::newRow("steady") << quint32(12345) << nNow << 0 << 0;
+    QTest::newRow("timestamps wrap") << quint32(0xFFFFFFFFu - 20 * 1800) << nNow << 0 << 0;
+    QTest::newRow("arrival clock past 2028-06-15") << quint32(777) << knProductWrapUs - 1000000 << 0 << 0;
+    QTest::newRow("both wrap") << quint32(0xFFFFFFFFu - 5 * 1800) << knProductWrapUs - 100000 << 0 << 0;
+    // Transit alternating by 1 ms (90 ticks): the estimate settles at 90.
+    QTest::newRow("1 ms wobble across the wrap") << quint32(0xFFFFFFFFu - 20 * 1800) << nNow << 1000 << 90;
+}
+
+void TestRtpLayer::jitterAcrossWraps()
+{
+    QFETCH(quint32, firstTimestamp);
+    QFETCH(qint64, firstArrivalUs);
+    QFETCH(int, wobbleUs);
+    QFETCH(int, jitter);
+    CRtpReceptionStats oStats;
+    oStats.reset(0x1234, 100);
+    // 20 ms packets: 1800 ticks of the 90 kHz clock apart.
+    for (int i = 0; i < 200; ++i) {
+        const qint64 nArrival = firstArrivalUs + qint64(i) * 20000 + (i % 2 ? wobbleUs : 0);
+        oStats.update(quint16(100 + i), firstTimestamp + quint32(i) * 1800, nArrival, 90000);
+    }
+    const CRtcpReportBlock oBlock = oStats.reportBlock(firstArrivalUs + 200 * 20000);
+    QVERIFY2(qAbs(int(oBlock.mnJitter) - jitter) <= 1, qPrintable(QString::number(oBlock.mnJitter)));
+    QCOMPARE(oBlock.mnCumulativeLost, 0);
 }
 
 QTEST_GUILESS_MAIN(TestRtpLayer)

@@ -165,7 +165,9 @@ void TestClientEngine::errorTables_data()
     QTest::newRow("host not found") << true << 2 << "" << "HNFE";
     QTest::newRow("network") << true << 7 << "Error 11 Network timed out." << "NE";
     QTest::newRow("unfinished") << true << 11 << "Error 12 Network timed out." << "UNSOE";
-    QTest::newRow("ssl") << true << 13 << "" << "SHFE";
+    QTest::newRow("ssl") << true << 13
+                         << "Error 14 Secure connection to the room unit failed: its certificate is not trusted."
+                         << "SHFE";
     QTest::newRow("unknown socket error") << true << 40 << "" << "";
     QTest::newRow("bad request") << false << 0 << "" << "BDR";
     QTest::newRow("not authorized") << false << 10

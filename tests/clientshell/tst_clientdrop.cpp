@@ -6,6 +6,7 @@
 // trace log while that transfer is not in this build.
 #include <QtTest>
 
+#include <QDesktopWidget>
 #include <QMimeData>
 #include <QMessageBox>
 
@@ -171,13 +172,12 @@ QStringList TestClientDrop::newLogLines()
     return QString::fromLatin1(oLog.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
-// The file-transfer and media-panel calls of the drops since init.
+// The file-transfer calls of the drops since init.
 QStringList TestClientDrop::sentLines()
 {
     QStringList lstOut;
     for (const QString &strLine : newLogLines())
-        if (strLine.startsWith(QLatin1String("CMWPEND-FileToSend "))
-            || strLine.startsWith(QLatin1String("CMWPEND-onMainWindowFileRecived ")))
+        if (strLine.startsWith(QLatin1String("CMWPEND-FileToSend ")))
             lstOut << strLine.mid(8);
     return lstOut;
 }
@@ -323,21 +323,32 @@ void TestClientDrop::dropWithoutUrlsSendsNothing()
     QVERIFY(mlstReceived.isEmpty());
 }
 
-// In the 20 px edge strip the window first comes back, then the drop is
-// handled.
+// Dropped on the logo while the window is the 20 px edge strip: the window
+// first comes back to where it was, then the media panel opens below the top
+// bar with the videos.
 void TestClientDrop::logoInEdgeStripSlidesBackThenSends()
 {
+    // Another panel is current, the area closed.
+    mpWindow->OnChatClicked(true);
+    QTRY_VERIFY(mpWindow->SidePanel(QStringLiteral("Chat_Window"))->isVisible() && mpWindow->height() == 600);
+    mpWindow->OnChatClicked(true);
+    QTRY_COMPARE(mpWindow->height(), 86);
     const QRect cSaved = mpWindow->geometry();
-    mpWindow->setGeometry(cSaved.x(), cSaved.y(), 20, 86);
-    QTRY_COMPARE(mpWindow->width(), 20);
-    BoxAnswerer oAnswer(QMessageBox::YesToAll);
-    drop(mpWindow->mbuttonNUVLogo, {QUrl::fromLocalFile(QStringLiteral("/tmp/edge.pdf"))});
-    mpWindow->setGeometry(cSaved);
-    QCOMPARE(oAnswer.mlstTexts.size(), 1);
-    const QStringList lstLog = newLogLines();
-    const int nReturn = lstLog.indexOf(QStringLiteral("CMWPEND-OpenMinimizeClient 1"));
-    const int nSend = lstLog.indexOf(QStringLiteral("CMWPEND-FileToSend ") + mstrAdminJid + QStringLiteral(" openAll /tmp/edge.pdf"));
-    QVERIFY2(nReturn >= 0 && nSend > nReturn, qPrintable(lstLog.join(QLatin1Char('\n'))));
+    mpWindow->mbuttonNUVLogo->click();
+    QTRY_COMPARE(mpWindow->geometry(), QRect(QApplication::desktop()->screenGeometry(0).width() - 20, cSaved.y(), 20, 86));
+
+    BoxAnswerer oAnswer(QMessageBox::Yes);
+    drop(mpWindow->mbuttonNUVLogo, {QUrl::fromLocalFile(QStringLiteral("/tmp/media/edge.mkv")),
+                                    QUrl::fromLocalFile(QStringLiteral("/tmp/media/edge2.avi"))});
+    QTRY_COMPARE(mpWindow->geometry(), QRect(cSaved.topLeft(), QSize(569, 600)));
+    QVERIFY(oAnswer.mlstTexts.isEmpty());
+    QCOMPARE(mpWindow->CurrentWindow(), QStringLiteral("Multimedia_Window"));
+    CMultimediaWindow *pMedia = qobject_cast<CMultimediaWindow *>(mpWindow->SidePanel(QStringLiteral("Multimedia_Window")));
+    QVERIFY(pMedia);
+    QTRY_VERIFY(pMedia->isVisible());
+    QVERIFY(!mpWindow->SidePanel(QStringLiteral("Chat_Window"))->isVisible());
+    QCOMPARE(pMedia->PendingFiles(),
+             (QStringList{QStringLiteral("/tmp/media/edge.mkv"), QStringLiteral("/tmp/media/edge2.avi")}));
 }
 
 void TestClientDrop::roomUnitIgnoresDrops()

@@ -1,12 +1,16 @@
 // The participant's preferences panel and the values behind it: every change
 // becomes a row of PrefrenceTable in the client's own NUVNew.db (read back
 // with the sqlite3 program), refused changes write nothing and show their
-// exact notice, and a new login starts from the defaults again.
+// exact notice, and a new login starts from the defaults again. The panel is
+// opened as the participant does: the feature panel's Settings button.
 #include <QtTest>
 
+#include <QDesktopWidget>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 
+#include "CFeaturesWindow.h"
 #include "CMainWindow.h"
 #include "CNUVData.h"
 #include "CNUVMaster.h"
@@ -26,6 +30,7 @@ private slots:
     void init();
     void cleanup();
 
+    void settingsButtonOpensPanel();
     void onlyTouchScreenBoxIsShown();
     void mousePadTwiceLeavesOneRow();
     void autoHideOnThenOff();
@@ -38,12 +43,14 @@ private slots:
     void mousePadLockedWhileCollaborating();
     void newLoginStartsFromDefaults();
     void generalPreferencesButtonKeepsPage();
+    void autoHideSlidesWindowAside();
 
 private:
     QString storePath() const;
     QStringList rows() const;
     void showAutoHideControls();
     void typeSeconds(const QString &strText);
+    QToolButton *settingsButton() const;
 
     TestEnv *mpEnv;
     CMainWindow *mpWindow = nullptr;
@@ -59,20 +66,34 @@ void TestClientPrefs::initTestCase()
 }
 
 // A fresh participant window after a login (the engine makes its
-// preferences object there), with the preferences panel in its white area.
+// preferences object there) whose room offers the Settings feature; the
+// preferences panel is opened from the feature panel's Settings button.
 void TestClientPrefs::init()
 {
     QFile::remove(storePath());
+    CNUVMaster::slstFeatures = QStringList{QStringLiteral("B23")};
     mpWindow = new CMainWindow;
     mpWindow->show();
     QVERIFY(QTest::qWaitForWindowExposed(mpWindow));
     mpWindow->Master()->loginSuccess(true);
     QVERIFY(mpWindow->Master()->mpPrefrences);
-    QTRY_VERIFY(mpWindow->mWidgetAfterLogin->isVisible());
-    mpPanel = new CSystemPreferences(mpWindow->mcWidgetMainWhite, mpWindow);
-    mpPanel->show();
+    QTRY_COMPARE(mpWindow->size(), QSize(569, 86));
+    mpWindow->mcpushbtnFeature->click();
+    QTRY_COMPARE(mpWindow->size(), QSize(569, 600));
+    QToolButton *pSettings = settingsButton();
+    QVERIFY(pSettings);
+    QTest::mouseClick(pSettings, Qt::LeftButton);
+    mpPanel = qobject_cast<CSystemPreferences *>(mpWindow->SidePanel(QStringLiteral("Preference_Window")));
+    QVERIFY(mpPanel);
+    QTRY_VERIFY(mpPanel->isVisible() && mpWindow->height() == 600);
     mpWindow->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(mpWindow));
+}
+
+QToolButton *TestClientPrefs::settingsButton() const
+{
+    CFeaturesWindow *pFeatures = qobject_cast<CFeaturesWindow *>(mpWindow->SidePanel(QStringLiteral("Feature_Window")));
+    return pFeatures ? pFeatures->button(QStringLiteral("SETTING")) : nullptr;
 }
 
 void TestClientPrefs::cleanup()
@@ -118,6 +139,33 @@ void TestClientPrefs::typeSeconds(const QString &strText)
     mpPanel->mLineEditTime->selectAll();
     QTest::keyClick(mpPanel->mLineEditTime, Qt::Key_Backspace);
     QTest::keyClicks(mpPanel->mLineEditTime, strText);
+}
+
+// The panel takes the white area below the top bar in place of the
+// feature panel; the Settings button closes and reopens the same panel.
+void TestClientPrefs::settingsButtonOpensPanel()
+{
+    QCOMPARE(mpWindow->CurrentWindow(), QStringLiteral("Preference_Window"));
+    QCOMPARE(mpPanel->parentWidget(), mpWindow->mcWidgetMainWhite);
+    QCOMPARE(mpPanel->geometry(), QRect(0, 0, 544, 514));
+    QCOMPARE(mpPanel->mapTo(mpWindow, QPoint(0, 0)), QPoint(22, 87));
+    QVERIFY(!mpWindow->SidePanel(QStringLiteral("Feature_Window"))->isVisible());
+    QCOMPARE(mpPanel->mcLblGenerlPrefTitle->text(), QStringLiteral("Client Preferences"));
+    // The page stack sits 10 px into the panel.
+    QCOMPARE(mpPanel->mcLblGenerlPrefTitle->mapTo(mpWindow, QPoint(0, 0)), QPoint(22 + 10 + 160, 87 + 10 + 10));
+    QCOMPARE(mpPanel->mcChkBoxMousePad->mapTo(mpWindow, QPoint(0, 0)), QPoint(22 + 10, 87 + 10 + 50));
+
+    // The touch-screen choice survives closing and reopening: it is the
+    // same panel, not refreshed from the values.
+    mpPanel->mcChkBoxMousePad->click();
+    QCOMPARE(rows(), QStringList{QStringLiteral("0,2,0,0,||")});
+    mpWindow->mcpushbtnFeature->click();
+    QTRY_VERIFY(mpWindow->SidePanel(QStringLiteral("Feature_Window"))->isVisible() && mpWindow->height() == 600);
+    QVERIFY(!mpPanel->isVisible());
+    QTest::mouseClick(settingsButton(), Qt::LeftButton);
+    QTRY_VERIFY(mpPanel->isVisible() && mpWindow->height() == 600);
+    QCOMPARE(mpWindow->SidePanel(QStringLiteral("Preference_Window")), static_cast<QWidget *>(mpPanel));
+    QVERIFY(mpPanel->mcChkBoxMousePad->isChecked());
 }
 
 void TestClientPrefs::onlyTouchScreenBoxIsShown()
@@ -306,6 +354,24 @@ void TestClientPrefs::generalPreferencesButtonKeepsPage()
     QCOMPARE(mpPanel->mcPushBtnLanguage->styleSheet(),
              QStringLiteral("color: rgb(40, 126, 210);background-color: white;border: none;"));
     QCOMPARE(mpPanel->mcStackedWidgetOuterMain->currentIndex(), 0);
+}
+
+// With auto hide on, the engine slides the window into the 20 px strip at
+// the right edge once the delay has passed (the pointer is elsewhere).
+void TestClientPrefs::autoHideSlidesWindowAside()
+{
+    QCursor::setPos(QPoint(5, QApplication::desktop()->screenGeometry(0).height() - 5));
+    QTRY_VERIFY(!mpWindow->testAttribute(Qt::WA_UnderMouse));
+    showAutoHideControls();
+    typeSeconds(QStringLiteral("10"));
+    QElapsedTimer oClock;
+    oClock.start();
+    mpPanel->mcChkBoxAutoMove->click();
+    QCOMPARE(mpWindow->Master()->mpPrefrences->GetAutoHideVal(), 2);
+    const int nY = mpWindow->y();
+    QTRY_COMPARE_WITH_TIMEOUT(mpWindow->geometry(),
+                              QRect(QApplication::desktop()->screenGeometry(0).width() - 20, nY, 20, 86), 15000);
+    QVERIFY2(oClock.elapsed() >= 10000, qPrintable(QString::number(oClock.elapsed())));   // not before the delay
 }
 
 SHELL_TEST_MAIN(TestClientPrefs)

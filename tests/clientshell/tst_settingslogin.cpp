@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <QCryptographicHash>
+#include <QDesktopWidget>
 #include <QMessageBox>
 #include <QSqlQuery>
 
@@ -186,6 +187,7 @@ void TestSettingsLogin::login()
     const int nRunsBefore = lineCount(QStringLiteral("settings-runs.txt"));
     QPointer<CSettingAuthentication> pLogin = openLogin();
     QVERIFY(pLogin);
+    const int nY = mpWindow->y();
     pLogin->txtPassword->setText(password);
     QTest::mouseClick(pLogin->btnLogin, Qt::LeftButton);
 
@@ -194,6 +196,10 @@ void TestSettingsLogin::login()
         QCOMPARE(lines(QStringLiteral("settings-runs.txt")).last(), QStringLiteral("args:0:"));
         QVERIFY(!mpWindow->mpSettingAuthentication);
         QTRY_VERIFY(!pLogin);   // closed and gone
+        // The always-on-top client has moved aside, into the 20 px strip at
+        // the right edge, so the settings program can be seen.
+        QTRY_COMPARE(mpWindow->geometry(),
+                     QRect(QApplication::desktop()->screenGeometry(0).width() - 20, nY, 20, 86));
         return;
     }
     QVERIFY(pLogin);
@@ -204,6 +210,7 @@ void TestSettingsLogin::login()
     QCOMPARE(mpWindow->mpSettingAuthentication.data(), pLogin.data());
     QTest::qWait(300);
     QCOMPARE(lineCount(QStringLiteral("settings-runs.txt")), nRunsBefore);
+    QVERIFY(mpWindow->width() != 20);
 }
 
 void TestSettingsLogin::returnKeyLogsIn()

@@ -1,13 +1,19 @@
 // Logout of the room unit's own client after a real login: the test plays
 // the display program on 127.0.0.1:9984, the client logs in to the unit's
 // XMPP server as its admin account, and an XMPP peer of the test watches its
-// presence.
+// presence. The unit's real viewer NUVViewer runs beside it on 9990/9991, as
+// the room unit starts it once; the audio receivers, the application
+// launcher and killall are recording stand-ins in the scratch home.
 #include "CLogin.h"
 #include "CNUVAlertWindow.h"
 #include "CUnitConfig.h"
 #include "LinksSupport.h"
 #include "TestEnv.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpSocket>
 #include <QTextEdit>
 #include <QSslCertificate>
 #include <QUuid>
@@ -53,9 +59,13 @@ private slots:
     void userLogoutSendsStopAndPresence();
     void secondLogoutSendsNothing();
     void errorLogoutSendsStopButNoPresence();
+    void reloginAfterErrorIsWhole();
+    void untrustedCertificateIsTold();
 
 private:
     void logIn();
+    QStringList killed() const;
+    QStringList launched() const;
 
     TestEnv *mpEnv = nullptr;
     TestPeer *mpDisplay = nullptr;
@@ -63,6 +73,8 @@ private:
     CNUVMaster *mpEngine = nullptr;
     QXmppClient *mpPeer = nullptr;
     QList<QXmppPresence> mlstSeen;   // presences of the admin account the peer saw
+    QProcess *mpViewer = nullptr;
+    QByteArray mbaViewerOut;
 };
 
 void TestLogout::initTestCase()
@@ -71,8 +83,26 @@ void TestLogout::initTestCase()
     if (!mpEnv->servicesUp())
         QSKIP("the shared services are not running (scripts/services.sh up)");
     mpEnv->writeConfigFile(QStringLiteral("ipadd.txt"), "127.0.0.1\n");
-    mpEnv->writeScript(QStringLiteral("bin/killall"), "exit 0\n");
+    // killall only records: no test may end programs of the machine by name.
+    mpEnv->writeScript(QStringLiteral("bin/killall"), "echo \"$*\" >> \"$TESSALO_HOME/killall.rec\"\n");
     mpEnv->setIniValue(QStringLiteral("programs/killall"), mpEnv->path(QStringLiteral("bin/killall")));
+    mpEnv->writeScript(QStringLiteral("bin/launchapp"), "echo \"$*\" >> \"$TESSALO_HOME/launch.rec\"\n");
+    mpEnv->setIniValue(QStringLiteral("programs/launchapp"), mpEnv->path(QStringLiteral("bin/launchapp")));
+    // One receiver per port, as the unit installs them: a copy of sleep that
+    // keeps running with the port as its argument.
+    QDir().mkpath(mpEnv->path(QStringLiteral("VideoPlayer")));
+    for (const char *pszPort : {"7001", "7003"})
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"),
+                            mpEnv->path(QStringLiteral("VideoPlayer/%1.exe").arg(QLatin1String(pszPort)))));
+
+    // The unit's viewer, started once with the unit.
+    QVERIFY(!mpEnv->startXvfb(QStringLiteral("1024x768x24")).isEmpty());
+    mpViewer = new QProcess;
+    mpViewer->setProcessEnvironment(mpEnv->environment());
+    mpViewer->setProcessChannelMode(QProcess::MergedChannels);
+    connect(mpViewer, &QProcess::readyRead, this, [this] { mbaViewerOut += mpViewer->readAll(); });
+    mpViewer->start(TestEnv::binDir() + QStringLiteral("/NUVViewer"), QStringList());
+    QTRY_VERIFY_WITH_TIMEOUT(mbaViewerOut.contains("listening for presentations"), 15000);
 
     // A peer account of its own, registered in band.
     const QString strUser = QStringLiteral("lk") + QUuid::createUuid().toString(QUuid::Id128).left(10);
@@ -116,6 +146,11 @@ void TestLogout::initTestCase()
 void TestLogout::cleanupTestCase()
 {
     delete mpWindow;
+    if (mpViewer) {
+        mpViewer->kill();
+        mpViewer->waitForFinished(3000);
+        delete mpViewer;
+    }
     if (mpPeer)
         mpPeer->disconnectFromServer();
     delete mpPeer;
@@ -186,6 +221,114 @@ void TestLogout::errorLogoutSendsStopButNoPresence()
     for (const QXmppPresence &oPresence : qAsConst(mlstSeen))
         QVERIFY(oPresence.statusText() != QLatin1String("NotPresenting|4")
                 || oPresence.type() != QXmppPresence::Unavailable);
+}
+
+QStringList TestLogout::killed() const
+{
+    return QString::fromUtf8(mpEnv->readFile(QStringLiteral("killall.rec"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList TestLogout::launched() const
+{
+    return QString::fromUtf8(mpEnv->readFile(QStringLiteral("launch.rec"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A session with an audio receiver and a launched application ends through
+// an XMPP error; the next session gets a presenter with sound and launches
+// again. What the first session made is gone, nothing of it is touched, and
+// the unit's viewer serves on throughout.
+void TestLogout::reloginAfterErrorIsWhole()
+{
+    mpWindow->onSlotLoginBtnClicked(true);
+    logIn();
+    mpEngine->CheckForAudioChannelToStart(true, QStringLiteral("first@127.0.0.1"));
+    const int nFirstReceiver = CNUVMaster::getProcIdByName("7001.exe");
+    QVERIFY(nFirstReceiver > 0);
+    mpEngine->StartCommand(QStringLiteral("ie http://first.example/"));
+    QTRY_COMPARE(launched().size(), 1);
+
+    QFile::remove(mpEnv->path(QStringLiteral("killall.rec")));
+    mpEngine->onSlotErrorGenratedRecived(QStringLiteral("Error 10 Network timed out."), 0);
+    QCOMPARE(mpDisplay->takeUntil("127.0.0.1").replace("<ShowAll>", ""), QByteArray("stopM|tessaloadmin|127.0.0.1"));
+    // The session's children are gone, and the engine refers to none of them.
+    QTRY_VERIFY(mpEngine->children().isEmpty());
+    QVERIFY(!mpEngine->mpLaunchProcess && !mpEngine->mpStreamProcess && mpEngine->mmapReceivers.isEmpty());
+    // Its receiver ended with it; the unit's viewer was left alone.
+    QTRY_COMPARE(CNUVMaster::getProcIdByName("7001.exe"), -1);
+    for (const QString &strLine : killed())
+        QVERIFY2(!strLine.contains(QLatin1String("NUVViewer")) && !strLine.contains(QLatin1String("Stream")),
+                 qPrintable(strLine));
+    QCOMPARE(mpViewer->state(), QProcess::Running);
+    // ... and still accepts a presenter on 9990.
+    QTcpSocket oPresenter;
+    oPresenter.connectToHost(QStringLiteral("127.0.0.1"), 9990);
+    QVERIFY(oPresenter.waitForConnected(3000));
+    oPresenter.write("TESSALO-PRESENT 1 bob\n");
+    QTRY_VERIFY_WITH_TIMEOUT(mbaViewerOut.contains("presentation of bob from 127.0.0.1 started"), 10000);
+
+    mpWindow->onSlotLoginBtnClicked(true);
+    logIn();
+    // The port of the ended receiver is free for the next presenter.
+    mpEngine->CheckForAudioChannelToStart(true, QStringLiteral("second@127.0.0.1"));
+    const int nSecondReceiver = CNUVMaster::getProcIdByName("7001.exe");
+    QVERIFY(nSecondReceiver > 0 && nSecondReceiver != nFirstReceiver);
+    QCOMPARE(mpEngine->mmapAudioPorts.value(QStringLiteral("second@127.0.0.1")), QStringLiteral("7001"));
+    mpEngine->StartCommand(QStringLiteral("ie http://second.example/"));
+    QTRY_COMPARE(launched().size(), 2);
+    QVERIFY(launched().last().startsWith(QLatin1String("ie http://second.example/")));
+    // The room unit's own client has no auto-hide preference: nothing starts.
+    mpEngine->CheckForAutoHideClient();
+    QVERIFY(!mpEngine->mpAutoHideTimer);
+
+    // The presenter leaves: its receiver ends and the viewer closes what it shows.
+    mpEngine->ForceShutdownUserDisplay(QStringLiteral("bob"), QStringLiteral("second@127.0.0.1"));
+    QTRY_VERIFY_WITH_TIMEOUT(mbaViewerOut.contains("presentation(s) of bob"), 10000);
+    QTRY_COMPARE(CNUVMaster::getProcIdByName("7001.exe"), -1);
+    QVERIFY(!mpEngine->mmapAudioPorts.contains(QStringLiteral("second@127.0.0.1")));
+    mpEngine->SendPresenceAtlogOut(1);
+    QTRY_VERIFY(!mpWindow->mwidgetLogin->isHidden());
+}
+
+// A unit whose certificate is not the one the installation trusts: the
+// login ends with a message and the form is ready for the next attempt.
+void TestLogout::untrustedCertificateIsTold()
+{
+    const QString strKey = mpEnv->path(QStringLiteral("other.key"));
+    const QString strCert = mpEnv->path(QStringLiteral("other.pem"));
+    QProcess oOpenssl;
+    oOpenssl.start(QStringLiteral("openssl"),
+                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                    QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                    QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), strKey, QStringLiteral("-out"), strCert});
+    QVERIFY(oOpenssl.waitForFinished(30000));
+    QCOMPARE(oOpenssl.exitCode(), 0);
+    const QString strTrusted = mpEnv->iniValue(QStringLiteral("xmpp/ca_certificate"));
+    mpEnv->setIniValue(QStringLiteral("xmpp/ca_certificate"), strCert);
+
+    mpWindow->onSlotLoginBtnClicked(true);
+    const int nBefore = mpDisplay->connections();
+    QVERIFY(mpDisplay->waitForConnection(nBefore + 1, 10000));
+    QVERIFY(mpDisplay->takeUntil("</Register>").startsWith("<Register><UN>tessaloadmin</UN>"));
+    mpDisplay->socket()->write(s_baRegisterReply);
+    const QString strText =
+        QStringLiteral("Error 14 Secure connection to the room unit failed: its certificate is not trusted.");
+    auto shown = [&strText] {
+        for (QWidget *pWidget : QApplication::allWidgets())
+            if (CNUVAlertWindow *pAlert = qobject_cast<CNUVAlertWindow *>(pWidget))
+                if (pAlert->mcTextToSet->toPlainText() == strText)
+                    return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), 20000);
+    QVERIFY(!mpEngine->mbLoggedIn);
+    QCOMPARE(mpEngine->mstrRegResult, QStringLiteral("0"));
+    QTRY_VERIFY(!mpWindow->mwidgetLogin->isHidden() && mpWindow->mWidgetAfterLogin->isHidden());
+    QVERIFY(mpWindow->mcpushBtnLogin->isEnabled());
+
+    // With the right certificate the same form logs in.
+    mpEnv->setIniValue(QStringLiteral("xmpp/ca_certificate"), strTrusted);
+    mpWindow->onSlotLoginBtnClicked(true);
+    logIn();
 }
 
 QTEST_MAIN(TestLogout)

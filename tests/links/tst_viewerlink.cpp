@@ -27,6 +27,9 @@ private slots:
     void notificationCodes_data();
     void notificationCodes();
     void hdmiCommandSwitchesThroughViewer();
+    void captureReleases_data();
+    void captureReleases();
+    void leavingPresenterClosed();
 
 private:
     QByteArray le(qint32 n) { QByteArray b(4, 0); qToLittleEndian(n, b.data()); return b; }
@@ -214,6 +217,74 @@ void TestViewerLink::hdmiCommandSwitchesThroughViewer()
     QCOMPARE(mpViewer->data(), QByteArray());
     mpEngine->onCaptureCard1CommandRecived(false);
     QCOMPARE(mpViewer->takeBytes(4), QByteArray("\x15\0\0\0", 4));
+}
+
+// A full-screen grant releases the capture inputs 100 and 200 ms after the
+// presenters were told, by the unit's number of inputs.
+void TestViewerLink::captureReleases_data()
+{
+    QTest::addColumn<int>("screens");
+    QTest::addColumn<bool>("mediaMode");
+    QTest::addColumn<int>("inputs");
+    QTest::addColumn<bool>("pip");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("presenters");
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray ba24("\x18\0\0\0", 4), ba25("\x19\0\0\0", 4);
+    QTest::newRow("first screen, two inputs") << 1 << false << 2 << false << 1 << 0 << ba24 + ba24;
+    QTest::newRow("second screen, two inputs") << 1 << false << 2 << false << 2 << 0 << ba25 + ba25;
+    QTest::newRow("one input") << 1 << false << 1 << false << 1 << 0 << ba24;
+    QTest::newRow("picture-in-picture keeps input 1") << 1 << false << 2 << true << 1 << 0 << ba24;
+    QTest::newRow("media mode stops the second screen") << 2 << true << 2 << false << 1 << 0 << ba25 + ba25;
+    // One presenter on two screens: the other screen is still free.
+    QTest::newRow("two screens with room left") << 2 << false << 2 << false << 1 << 1 << QByteArray();
+    QTest::newRow("no capture inputs") << 1 << false << 0 << false << 1 << 0 << QByteArray();
+}
+
+void TestViewerLink::captureReleases()
+{
+    QFETCH(int, screens);
+    QFETCH(bool, mediaMode);
+    QFETCH(int, inputs);
+    QFETCH(bool, pip);
+    QFETCH(int, mode);
+    QFETCH(int, presenters);
+    QFETCH(QByteArray, bytes);
+    mpViewer->data().clear();
+    for (int i = 0; i < presenters; ++i) {
+        participantDetails oRecord;
+        oRecord.mstrBareJid = QStringLiteral("p%1@127.0.0.1").arg(i);
+        oRecord.mnState = 1;
+        mpEngine->mpData->mmapParticipants.insert(oRecord.mstrBareJid, oRecord);
+    }
+    mpEngine->mpData->mnLocalScreens = screens;
+    mpEngine->mpData->mbMediaMode = mediaMode;
+    mpEngine->mnUnitValue = inputs;
+    if (pip)
+        mpEnv->writeConfigFile(QStringLiteral("runningpip.txt"), "1");
+    mpEngine->SendStopAtGrantDisplayFull(mode);
+    if (bytes.isEmpty()) {
+        QTest::qWait(500);
+        QCOMPARE(mpViewer->data(), QByteArray());
+    } else {
+        QCOMPARE(mpViewer->takeBytes(bytes.size()), bytes);
+        QTest::qWait(300);
+        QCOMPARE(mpViewer->data(), QByteArray());
+    }
+    mpEnv->removeConfigFile(QStringLiteral("runningpip.txt"));
+    mpEngine->mpData->mmapParticipants.clear();
+    mpEngine->mpData->mbMediaMode = false;
+    mpEngine->mpData->mnLocalScreens = 1;
+    mpEngine->mnUnitValue = 0;
+}
+
+// The viewer closes what a presenter who left still shows: 29, the name's
+// length, the name.
+void TestViewerLink::leavingPresenterClosed()
+{
+    mpViewer->data().clear();
+    mpEngine->ForceShutdownUserDisplay(QStringLiteral("bob"), QStringLiteral("bob@127.0.0.1"));
+    QCOMPARE(mpViewer->takeBytes(11), QByteArray("\x1d\0\0\0\x03\0\0\0bob", 11));
 }
 
 QTEST_MAIN(TestViewerLink)

@@ -1,6 +1,7 @@
 // The main window's side panels, edge strip, logout animation and close
 // question on a live window under an X server of the test's own (Xvfb,
 // 1920x1080). Geometry is read back from the window and from the X server.
+#include "CNUVAlertWindow.h"
 #include "LinksSupport.h"
 #include "TestEnv.h"
 
@@ -86,6 +87,8 @@ private slots:
     void autoHideNotUnderPointer();
     void logoutFromStripBackToLoginForm();
     void freshPanelsAfterNewLogin();
+    void transferNoticeBringsWindowBack();
+    void pairingEndClosesPairControlArea();
     void closeQuestionCancelThenYes();
 
 private:
@@ -107,7 +110,7 @@ void TestWindowPanels::initTestCase()
     mpEnv->setIniValue(QStringLiteral("programs/killall"), mpEnv->path(QStringLiteral("bin/killall")));
     mpDisplay = new TestPeer(9984);
     QVERIFY2(mpDisplay->isListening(), "port 9984 is taken");
-    for (const char *pszName : {"Feature_Window", "Participant_Window", "Chat_Window"}) {
+    for (const char *pszName : {"Feature_Window", "Participant_Window", "Chat_Window", "PairControlWindow"}) {
         const QString strName = QString::fromLatin1(pszName);
         CMainWindow::RegisterSidePanel(strName, [strName](QWidget *pArea, CMainWindow *) {
             return makePanel(pArea, strName);
@@ -117,9 +120,9 @@ void TestWindowPanels::initTestCase()
     mpWindow = new CMainWindow;
     mpWindow->show();
     QVERIFY(QTest::qWaitForWindowExposed(mpWindow));
-    afterLogin();
     mpWindow->move(300, 100);
     QTRY_COMPARE(mpWindow->pos(), QPoint(300, 100));
+    afterLogin();
 }
 
 void TestWindowPanels::cleanupTestCase()
@@ -129,11 +132,18 @@ void TestWindowPanels::cleanupTestCase()
     delete mpEnv;
 }
 
-// The login form has given way to the top bar (the end of the login animation).
+// The login form gives way to the top bar (the end of the login animation);
+// the room unit's own client then slides into the 20 px strip at the right
+// edge of the screen. The logo brings it back to where it was.
 void TestWindowPanels::afterLogin()
 {
+    const QPoint cBefore = mpWindow->pos();
     mpWindow->animationFinished();
-    QTRY_COMPARE(mpWindow->size(), QSize(569, 86));
+    QTRY_COMPARE(mpWindow->geometry(), QRect(1900, cBefore.y(), 20, 86));
+    QVERIFY(mpWindow->windowFlags() & Qt::WindowStaysOnTopHint);
+    QTRY_COMPARE(xGeometry(mpWindow->windowHandle()->winId()), QRect(1900, cBefore.y(), 20, 86));
+    mpWindow->mbuttonNUVLogo->click();
+    QTRY_COMPARE(mpWindow->geometry(), QRect(cBefore, QSize(569, 86)));
 }
 
 void TestWindowPanels::firstPanelOpensWithoutClosing()
@@ -252,6 +262,51 @@ void TestWindowPanels::freshPanelsAfterNewLogin()
     mpWindow->mcpushbtnFeature->click();
     QCOMPARE(s_nFactoryCalls, nCalls + 1);
     QTRY_COMPARE(mpWindow->size(), QSize(569, 600));
+}
+
+// The "Open" button of the file-transfer notice brings the window back from
+// the edge strip at once and opens its panel area.
+void TestWindowPanels::transferNoticeBringsWindowBack()
+{
+    mpWindow->mbuttonNUVLogo->click();
+    QTRY_COMPARE(mpWindow->geometry(), QRect(1900, 100, 20, 86));
+    mpWindow->ShowAlertWithSingleButton(QStringLiteral("File transfer request is coming. Please accept"),
+                                        QStringLiteral("Open"), QStringLiteral("FTransfer"));
+    QPointer<CNUVAlertWindow> pAlert;
+    for (QWidget *pWidget : QApplication::topLevelWidgets())
+        if (CNUVAlertWindow *pCandidate = qobject_cast<CNUVAlertWindow *>(pWidget))
+            if (pCandidate->isVisible())
+                pAlert = pCandidate;
+    QVERIFY(pAlert);
+    QCOMPARE(pAlert->mcpushbtnFirst->text(), QStringLiteral("Open"));
+    pAlert->mcpushbtnFirst->click();
+    QTRY_VERIFY(!pAlert || !pAlert->isVisible());
+    QTRY_COMPARE(mpWindow->geometry(), QRect(300, 100, 569, 600));
+    QVERIFY(!(mpWindow->windowFlags() & Qt::WindowStaysOnTopHint));
+    QCOMPARE(mpWindow->CurrentWindow(), QStringLiteral("Feature_Window"));
+    QVERIFY(panel(QStringLiteral("Feature_Window"))->isVisible());
+    QTRY_COMPARE(xGeometry(mpWindow->windowHandle()->winId()), QRect(300, 100, 569, 600));
+}
+
+// A pairing that ends closes the panel area under the pair-control panel,
+// which stays current; under another panel it changes nothing.
+void TestWindowPanels::pairingEndClosesPairControlArea()
+{
+    mpWindow->OnPairControlClicked();
+    QCOMPARE(mpWindow->CurrentWindow(), QStringLiteral("PairControlWindow"));
+    QTRY_VERIFY(panel(QStringLiteral("PairControlWindow"))->isVisible());
+    QTRY_COMPARE(mpWindow->size(), QSize(569, 600));
+    mpWindow->SetPairingDetails(0);
+    QTRY_COMPARE(mpWindow->size(), QSize(569, 86));
+    QCOMPARE(mpWindow->CurrentWindow(), QStringLiteral("PairControlWindow"));
+    QVERIFY(panel(QStringLiteral("PairControlWindow")));
+
+    mpWindow->mcpushbtnFeature->click();
+    QTRY_COMPARE(mpWindow->size(), QSize(569, 600));
+    QCOMPARE(mpWindow->CurrentWindow(), QStringLiteral("Feature_Window"));
+    mpWindow->SetPairingDetails(0);
+    QTest::qWait(400);
+    QCOMPARE(mpWindow->size(), QSize(569, 600));
 }
 
 void TestWindowPanels::closeQuestionCancelThenYes()

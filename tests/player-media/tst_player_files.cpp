@@ -164,6 +164,51 @@ private slots:
         QVERIFY(waitIdle(oObserver));
     }
 
+    // A Play record that names no Operation (none, or an empty one) asks for
+    // nothing: the Operation an earlier record left is not carried out again.
+    void recordWithoutOperationDoesNothing()
+    {
+        const QByteArray baTail = "<UserHandle>0</UserHandle><UserNickName>tester</UserNickName>"
+                                  "<LocalIP>127.0.0.1</LocalIP><FileSelected><File>" + kClipB
+            + "</File></FileSelected></Commands></Play>";
+        const QList<QByteArray> lstRecords = {"<Play><Commands><OSType>Linux</OSType>" + baTail,
+                                              "<Play><Commands><OSType>Linux</OSType><Operation></Operation>" + baTail};
+        const auto stopLines = [this]() {
+            return moEnv.readFile(QStringLiteral("Tessalolog/PlayerLog.txt")).count("Coming to stop media. ");
+        };
+        CommandPeer oRequester, oOther;
+        QVERIFY(oRequester.open());
+        QVERIFY(oOther.open());
+
+        // After a file play (Operation 14): no second play of a list.
+        oRequester.send(playRecord(14, {QString::fromLatin1(kClipA)}));
+        QVERIFY(oRequester.waitFor([&]() { return oRequester.positions().size() >= 2; }, 15000));
+        oOther.clear();
+        for (const QByteArray &baRecord : lstRecords) {
+            oOther.send(baRecord);
+            // One read is one command: a sender waits between its records.
+            QTest::qWait(300);
+            QCOMPARE(oOther.ask("getPlS", "getPlS|"), QByteArray("getPlS|1"));
+        }
+        QCOMPARE(oOther.all(), QByteArray("getPlS|1getPlS|1"));
+        QVERIFY(!oRequester.all().contains("-3|" + kClipB));
+
+        // After a stop (Operation 12): no second stop.
+        oRequester.send(playRecord(12));
+        QVERIFY(oOther.waitFor([&]() { return oOther.all().contains("-1"); }, 10000));
+        QVERIFY(waitIdle(oOther));
+        const int nStops = stopLines();
+        QVERIFY(nStops > 0);
+        oOther.clear();
+        for (const QByteArray &baRecord : lstRecords) {
+            oOther.send(baRecord);
+            QTest::qWait(300);
+            QCOMPARE(oOther.ask("getPlS", "getPlS|"), QByteArray("getPlS|0"));
+        }
+        QCOMPARE(oOther.all(), QByteArray("getPlS|0getPlS|0"));
+        QCOMPARE(stopLines(), nStops);
+    }
+
     // Codes that mean nothing to the player change nothing and get no reply.
     void idleCodes()
     {

@@ -49,6 +49,9 @@ private slots:
     void logCopyRefused();
 
     void healthColours();
+    void kernelListeners_data();
+    void kernelListeners();
+    void healthOfRealServers();
 
 private:
     void open(const QString &strDesktop = QStringLiteral("LXDE"));
@@ -556,6 +559,71 @@ void TestSettingsSystem::healthColours()
     pPage->btnSysHealth->click();
     QVERIFY(pPage->mpSysHealth != pHealth);
     delete pPage->mpSysHealth;
+    delete pHealth;
+}
+
+// Lines as this (little-endian) machine's kernel writes them.
+void TestSettingsSystem::kernelListeners_data()
+{
+    const QByteArray baHead = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QStringList>("addresses");
+    QTest::newRow("IPv4 listeners") << baHead + "   0: 00000000:0CEA 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 1 1\n"
+                                                "   1: 0100007F:1466 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 2 1\n"
+                                                "   2: 0A0A0A0A:1E61 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 3 1\n"
+                                    << QStringList{"0.0.0.0:3306", "127.0.0.1:5222", "10.10.10.10:7777"};
+    QTest::newRow("connections are no listeners")
+        << baHead + "   0: 0100007F:1466 0100007F:D2F0 01 00000000:00000000 00:00000000 00000000     0        0 4 1\n"
+                    "   1: 0100007F:0CEA 00000000:0000 06 00000000:00000000 00:00000000 00000000     0        0 5 1\n"
+        << QStringList();
+    QTest::newRow("IPv6 listeners")
+        << baHead + "   0: 00000000000000000000000000000000:0050 00000000000000000000000000000000:0000 0A 0:0 0:0 0 0 0 6 1\n"
+                    "   1: 00000000000000000000000001000000:2605 00000000000000000000000000000000:0000 0A 0:0 0:0 0 0 0 7 1\n"
+                    "   2: 0000000000000000FFFF00000100007F:2616 00000000000000000000000000000000:0000 0A 0:0 0:0 0 0 0 8 1\n"
+        << QStringList{":::80", "::1:9733", "::ffff:127.0.0.1:9750"};
+    QTest::newRow("broken lines are skipped") // no port, bad digit, short address, no state
+        << baHead + "   0: 0100007F 00000000:0000 0A\n   1: 0100007G:0050 00000000:0000 0A\n   2: 01007F:0050 0:0 0A\n"
+                    "   3: 0100007F:0050\n\n   4: 0100007F:1F90 00000000:0000 0A 0:0 0:0 0 0 0 9 1"
+        << QStringList{"127.0.0.1:8080"};
+    QTest::newRow("empty") << QByteArray() << QStringList();
+}
+
+void TestSettingsSystem::kernelListeners()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QStringList, addresses);
+    QCOMPARE(cSysHealth::ListeningAddresses(table), addresses);
+}
+
+// No netstat named in unit.ini: the window reads the kernel's tables and
+// finds the servers scripts/services.sh runs in this network namespace.
+void TestSettingsSystem::healthOfRealServers()
+{
+    QVERIFY2(mpEnv->servicesUp(), "run scripts/services.sh up first");
+    const QString strNetstat = mpEnv->iniValue(QStringLiteral("programs/netstat"));
+    const QString strPs = mpEnv->iniValue(QStringLiteral("programs/ps"));
+    mpEnv->setIniValue(QStringLiteral("programs/netstat"), QString());
+    mpEnv->setIniValue(QStringLiteral("programs/ps"), QStringLiteral("/bin/ps"));
+    mpEnv->writeConfigFile(QStringLiteral("ipadd.txt"), "127.0.0.1\n");
+    mpEnv->writeConfigFile(QStringLiteral("../service-mysqld.out"), "   Active: active (running)\n");
+    cSysHealth *pHealth = new cSysHealth(nullptr);
+    mpEnv->setIniValue(QStringLiteral("programs/netstat"), strNetstat);
+    mpEnv->setIniValue(QStringLiteral("programs/ps"), strPs);
+
+    for (const QString &strKey : {QStringLiteral("database/port"), QStringLiteral("xmpp/port"), QStringLiteral("ldap/port")})
+        QVERIFY2(pHealth->mlstTcpPorts.contains(mpEnv->iniValue(strKey).toInt()), qPrintable(strKey));
+    const QList<QByteArray> lstFile = mpEnv->readFile(QStringLiteral("tmp/ActiveTcpPorts.txt")).split('\n');
+    QVERIFY(lstFile.contains("127.0.0.1:5222"));
+    QVERIFY(lstFile.contains("127.0.0.1:7777")); // the XMPP server's file proxy
+    QVERIFY(pHealth->mlstProcesses.contains(QStringLiteral("epmd")));
+    pHealth->show();
+    pHealth->slotChkStatus();
+    const QString strGreen = QStringLiteral("background-color: green");
+    const bool bDbOnDefaultPort = mpEnv->iniValue(QStringLiteral("database/port")).toInt() == 3306;
+    if (bDbOnDefaultPort)
+        QCOMPARE(pHealth->frmDBSrvr->styleSheet(), strGreen);
+    QCOMPARE(pHealth->frmChatSrvr->styleSheet(), strGreen);
+    QCOMPARE(pHealth->frmFileSharSrvr->styleSheet(), strGreen); // 127.0.0.1:7777 from ipadd.txt
     delete pHealth;
 }
 

@@ -6,6 +6,7 @@
 #include "CNUVFunc.h"
 #include "TestEnv.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpSocket>
@@ -57,7 +58,7 @@ private slots:
 private:
     QProcess *startPresenter(const QString &strArgument, bool bWithDisplay = true);
     bool waitForViewer(const QByteArray &baNeedle, int nTimeoutMs);
-    QByteArray linkExchange(const QList<QByteArray> &lstWrites, int nQuietMs);
+    QByteArray linkExchange(const QList<QByteArray> &lstWrites, int nQuietMs, int nExpected = 0);
 
     TestEnv *mpEnv = nullptr;
     QProcess *mpViewer = nullptr;
@@ -121,7 +122,7 @@ QProcess *TestPresentation::startPresenter(const QString &strArgument, bool bWit
 
 // Writes each chunk on its own (as the client's link does) and collects
 // what comes back until the link is quiet for nQuietMs.
-QByteArray TestPresentation::linkExchange(const QList<QByteArray> &lstWrites, int nQuietMs)
+QByteArray TestPresentation::linkExchange(const QList<QByteArray> &lstWrites, int nQuietMs, int nExpected)
 {
     QTcpSocket oSocket;
     oSocket.connectToHost(QStringLiteral("127.0.0.1"), 9991);
@@ -133,7 +134,12 @@ QByteArray TestPresentation::linkExchange(const QList<QByteArray> &lstWrites, in
         QTest::qWait(30);
     }
     // qWait above runs the event loop, which may already have read answers.
+    // An expected answer is waited for (a busy machine answers late); only
+    // "no answer" needs the quiet period, after which extra bytes show up.
     QByteArray baReply = oSocket.readAll();
+    QDeadlineTimer oDeadline(10000);
+    while (baReply.size() < nExpected && !oDeadline.hasExpired() && oSocket.waitForReadyRead(int(oDeadline.remainingTime())))
+        baReply += oSocket.readAll();
     while (oSocket.waitForReadyRead(nQuietMs))
         baReply += oSocket.readAll();
     return baReply;
@@ -163,7 +169,7 @@ void TestPresentation::linkAnswers()
 {
     QFETCH(QList<QByteArray>, writes);
     QFETCH(QByteArray, answer);
-    QCOMPARE(linkExchange(writes, 700), answer);
+    QCOMPARE(linkExchange(writes, 700, answer.size()), answer);
     QVERIFY(!QFile::exists(mpEnv->configDir() + QStringLiteral("/running.txt")));
 }
 
@@ -175,7 +181,7 @@ void TestPresentation::overlongTextClosesLink()
     oSocket.write(item(23) + item(5000));
     QVERIFY(oSocket.waitForDisconnected(5000));
     // The viewer still serves the next link.
-    QCOMPARE(linkExchange({item(21)}, 700), QByteArray("27"));
+    QCOMPARE(linkExchange({item(21)}, 700, 2), QByteArray("27"));
 }
 
 void TestPresentation::presentationReachesViewer()

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "CMainWindow.h"
+#include "CNUVAlertWindow.h"
 #include "CNUVMaster.h"
 #include "CParticipantTraits.h"
 #include "TestEnv.h"
@@ -83,21 +84,41 @@ QString TestUnitCmdsParticipant::engineJid() const
     return mpAdmin->fullJidOf(mpMaster->mpData->mstrOwnJid);
 }
 
+namespace {
+
+// The control prompt the engine opened, once it is shown.
+CNUVAlertWindow *controlPrompt()
+{
+    for (QWidget *pWidget : QApplication::topLevelWidgets())
+        if (CNUVAlertWindow *pAlert = qobject_cast<CNUVAlertWindow *>(pWidget))
+            if (pAlert->objectName() == QLatin1String("ControlRequest") && pAlert->isVisible())
+                return pAlert;
+    return nullptr;
+}
+
+} // namespace
+
 void TestUnitCmdsParticipant::grantControl_data()
 {
     QTest::addColumn<bool>("presenting");
     QTest::addColumn<bool>("mousePad");
     QTest::addColumn<bool>("staffWithPassword");
+    // The staff member's answer to the first request's prompt: "Accept" or
+    // "Reject" (empty: nobody is asked).
+    QTest::addColumn<QString>("answer");
     QTest::addColumn<QStringList>("answers");
-    QTest::newRow("presenter: granted, then ended") << true << false << false
+    QTest::newRow("presenter: granted, then ended") << true << false << false << QString()
                                                     << (QStringList() << "GrantStart" << "GrantStop");
-    QTest::newRow("not presenting: no answer") << false << false << false << QStringList();
+    QTest::newRow("not presenting: no answer") << false << false << false << QString() << QStringList();
     QTest::newRow("mouse pad open: collaboration, even without presenting")
-        << false << true << false << (QStringList() << "CollabGoing" << "CollabGoing");
-    // The staff member would be asked; without the prompt in this build the
-    // request is refused, never granted unasked.
-    QTest::newRow("staff with password, no prompt") << true << false << true
-                                                    << (QStringList() << "GrantRejected" << "GrantRejected");
+        << false << true << false << QString() << (QStringList() << "CollabGoing" << "CollabGoing");
+    // Asked once: a controlled desktop is not asked again, the next request
+    // ends the control.
+    QTest::newRow("staff with password accepts") << true << false << true << "Accept"
+                                                 << (QStringList() << "GrantStart" << "GrantStop");
+    // Refused, so the second request asks again; that prompt is refused too.
+    QTest::newRow("staff with password rejects") << true << false << true << "Reject"
+                                                 << (QStringList() << "GrantRejected" << "GrantRejected");
 }
 
 void TestUnitCmdsParticipant::grantControl()
@@ -105,6 +126,7 @@ void TestUnitCmdsParticipant::grantControl()
     QFETCH(bool, presenting);
     QFETCH(bool, mousePad);
     QFETCH(bool, staffWithPassword);
+    QFETCH(QString, answer);
     QFETCH(QStringList, answers);
     mpMaster->mbPresenting = presenting;
     mpMaster->mpData->mbMousePad = mousePad;
@@ -115,9 +137,23 @@ void TestUnitCmdsParticipant::grantControl()
 
     for (int i = 0; i < 2; ++i) {
         mpAdmin->sendCommand(engineJid(), QStringLiteral("GrantControl"));
+        const bool bAsked = staffWithPassword && !mpMaster->mpData->mbControlled;
+        if (bAsked) {
+            // Nothing goes out before the user answers.
+            QTRY_VERIFY(controlPrompt());
+            CNUVAlertWindow *pPrompt = controlPrompt();
+            QCOMPARE(pPrompt->mcTextToSet->toPlainText(),
+                     QStringLiteral("Control Screen request is coming from main display. Do you want to allow?"));
+            QCOMPARE(mpAdmin->withSubject(QStringLiteral("Command")).size(), i);
+            QPushButton *pButton = pPrompt->mcpushbtnFirst->text() == answer ? pPrompt->mcpushbtnFirst
+                                                                             : pPrompt->mcpushbtnSecond;
+            QCOMPARE(pButton->text(), answer);
+            pButton->click();
+            QTRY_VERIFY(!controlPrompt());
+        }
         if (i < answers.size())
             QTRY_COMPARE(mpAdmin->withSubject(QStringLiteral("Command")).size(), i + 1);
-        if (i == 0 && presenting && !mousePad && !staffWithPassword)
+        if (i == 0 && presenting && !mousePad && answer != QLatin1String("Reject"))
             QVERIFY(mpMaster->mpData->mbControlled);
     }
     QTest::qWait(answers.isEmpty() ? 800 : 300);
@@ -126,11 +162,13 @@ void TestUnitCmdsParticipant::grantControl()
         lstSeen << oIn.strBody;
     QCOMPARE(lstSeen, answers);
     QVERIFY(!mpMaster->mpData->mbControlled);
+    QVERIFY(!controlPrompt());
 
     // A participant that is not staff of the room may not ask.
     mpOther->sendCommand(mpOther->fullJidOf(mpMaster->mpData->mstrOwnJid), QStringLiteral("GrantControl"));
     QTest::qWait(400);
     QCOMPARE(mpAdmin->withSubject(QStringLiteral("Command")).size(), answers.size());
+    QVERIFY(!controlPrompt());
     mpMaster->mbPresenting = false;
     mpMaster->mpData->mbMousePad = false;
 }

@@ -57,6 +57,16 @@ static void toolIcon(const QString &name, const QColor &c, const std::function<v
     });
 }
 
+// A 32 x 32 picture for the participant list's and the shared-folder
+// browser's table cells.
+static void smallIcon(const QString &name, const QColor &c, const std::function<void(QPainter &)> &symbol)
+{
+    save(name, 32, 32, [&](QPainter &p) {
+        p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        symbol(p);
+    });
+}
 
 // Whiteboard tool pictures, 40 x 40: a symbol in the bar's white on a dark
 // round plate, so they read on the grey bar.
@@ -70,6 +80,65 @@ static void boardIcon(const QString &name, const std::function<void(QPainter &)>
         p.setBrush(Qt::NoBrush);
         symbol(p);
     });
+}
+
+static void monitor(QPainter &p, const QRectF &screen, bool filled)
+{
+    p.setBrush(filled ? p.pen().color() : QColor(Qt::transparent));
+    p.drawRect(screen);
+    const qreal cx = screen.center().x();
+    p.drawLine(QPointF(cx, screen.bottom()), QPointF(cx, screen.bottom() + screen.height() / 3));
+    p.drawLine(QPointF(cx - screen.width() / 4, screen.bottom() + screen.height() / 3),
+               QPointF(cx + screen.width() / 4, screen.bottom() + screen.height() / 3));
+}
+
+static void bubble(QPainter &p, const QRectF &r)
+{
+    QPainterPath path;
+    path.addRoundedRect(r, r.height() / 4, r.height() / 4);
+    QPolygonF tail;
+    tail << QPointF(r.left() + r.width() / 4, r.bottom() - 1) << QPointF(r.left() + r.width() / 6, r.bottom() + r.height() / 3)
+         << QPointF(r.left() + r.width() / 2.5, r.bottom() - 1);
+    QPainterPath tailPath;
+    tailPath.addPolygon(tail);
+    tailPath.closeSubpath();
+    p.drawPath(path.united(tailPath));
+}
+
+static void cursorArrow(QPainter &p, const QPointF &tip, qreal s)
+{
+    QPolygonF arrow;
+    arrow << tip << tip + QPointF(0, s) << tip + QPointF(s * 0.28, s * 0.75) << tip + QPointF(s * 0.5, s * 1.1)
+          << tip + QPointF(s * 0.62, s * 1.02) << tip + QPointF(s * 0.42, s * 0.68) << tip + QPointF(s * 0.75, s * 0.68);
+    p.drawPolygon(arrow);
+}
+
+static void face(QPainter &p, const QRectF &r, bool wide)
+{
+    p.setBrush(QColor(250, 200, 40));
+    p.drawEllipse(r);
+    p.setBrush(p.pen().color());
+    const qreal e = r.width() / 12;
+    p.drawEllipse(QPointF(r.left() + r.width() * 0.35, r.top() + r.height() * 0.38), e, e);
+    p.drawEllipse(QPointF(r.left() + r.width() * 0.65, r.top() + r.height() * 0.38), e, e);
+    p.setBrush(Qt::NoBrush);
+    const QRectF mouth(r.left() + r.width() * 0.25, r.top() + r.height() * (wide ? 0.35 : 0.42), r.width() * 0.5,
+                       r.height() * (wide ? 0.42 : 0.32));
+    p.drawArc(mouth, 200 * 16, 140 * 16);
+}
+
+static void letters(QPainter &p, const QRectF &r, const QString &text, int pt)
+{
+    p.setFont(QFont("DejaVu Sans", pt, QFont::Bold));
+    p.drawText(r, Qt::AlignCenter, text);
+}
+
+static void folder(QPainter &p, const QRectF &r)
+{
+    QPolygonF shape;
+    shape << r.topLeft() << QPointF(r.left() + r.width() * 0.4, r.top()) << QPointF(r.left() + r.width() * 0.5, r.top() + r.height() * 0.18)
+          << QPointF(r.right(), r.top() + r.height() * 0.18) << r.bottomRight() << r.bottomLeft();
+    p.drawPolygon(shape);
 }
 
 static void boardText(const QString &name, const QString &text, int pt)
@@ -330,6 +399,192 @@ int main(int argc, char **argv)
             for (int c = 0; c < 5; ++c)
                 p.drawRect(QRectF(5.5 + c * 4.5, 11 + r * 4.5, 3, 3));
         p.drawRect(QRectF(9, 20, 14, 2.5));
+    });
+    // The display button while a request to present waits for an answer.
+    static const QColor kAmber(230, 160, 20), kGreen(40, 160, 80), kMuted(160, 160, 160);
+    toolIcon("PRESENT-Waiting.png", kAmber, [](QPainter &p) {
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(24, 15, 32, 22));
+        p.drawLine(40, 37, 40, 45);
+        p.drawLine(32, 45, 48, 45);
+        p.drawLine(40, 26, 40, 20);
+        p.drawLine(40, 26, 45, 29);
+    });
+    save("resumedisp.png", 27, 23, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        QPolygonF play;
+        play << QPointF(9, 4) << QPointF(20, 11.5) << QPointF(9, 19);
+        p.drawPolygon(play);
+    });
+    // The room unit's mark on the allow window.
+    save("tessalologo.png", 101, 41, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        p.drawRoundedRect(QRectF(1, 5, 31, 31), 6, 6);
+        p.setPen(Qt::white);
+        letters(p, QRectF(1, 5, 31, 31), "T", 16);
+        p.setPen(kBlue);
+        letters(p, QRectF(34, 0, 67, 41), "Tessalo", 11);
+    });
+
+    // Feature panel buttons (80 x 60).
+    toolIcon("startcollaboration.png", kGreen, [](QPainter &p) {
+        QPolygonF play;
+        play << QPointF(32, 16) << QPointF(52, 30) << QPointF(32, 44);
+        p.drawPolygon(play);
+    });
+    toolIcon("CHAT.png", kBlue, [](QPainter &p) {
+        p.setBrush(Qt::NoBrush);
+        bubble(p, QRectF(24, 15, 32, 20));
+    });
+    toolIcon("CLOUD.png", kBlue, [](QPainter &p) {
+        QPainterPath cloud;
+        cloud.addEllipse(QRectF(24, 26, 16, 14));
+        cloud.addEllipse(QRectF(31, 17, 20, 20));
+        cloud.addEllipse(QRectF(42, 25, 15, 15));
+        cloud.addRect(QRectF(32, 30, 18, 10));
+        p.drawPath(cloud.simplified());
+    });
+    toolIcon("FILETRANSFER.png", kBlue, [](QPainter &p) {
+        p.drawLine(26, 24, 52, 24);
+        p.drawLine(46, 18, 52, 24);
+        p.drawLine(28, 38, 54, 38);
+        p.drawLine(28, 38, 34, 44);
+    });
+    toolIcon("MULTIMEDIA.png", kBlue, [](QPainter &p) {
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(24, 16, 32, 28));
+        p.setBrush(kBlue);
+        QPolygonF play;
+        play << QPointF(35, 22) << QPointF(47, 30) << QPointF(35, 38);
+        p.drawPolygon(play);
+    });
+    toolIcon("PIPMode.png", kBlue, [](QPainter &p) {
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(22, 15, 36, 28));
+        p.setBrush(kBlue);
+        p.drawRect(QRectF(41, 30, 13, 9));
+    });
+    for (const auto &rd : {std::make_pair(QString("REMOTEDESKTOP.png"), kBlue), std::make_pair(QString("REMOTEDESKTOP_active.png"), kRed)})
+        toolIcon(rd.first, rd.second, [&](QPainter &p) {
+            monitor(p, QRectF(24, 15, 32, 22), false);
+            p.drawEllipse(QRectF(35, 21, 10, 10));
+        });
+    for (const auto &ss : {std::make_pair(QString("SCREENSHARE.png"), kBlue), std::make_pair(QString("SCREENSHARE_active.png"), kRed)})
+        toolIcon(ss.first, ss.second, [&](QPainter &p) {
+            monitor(p, QRectF(24, 15, 32, 22), false);
+            p.drawLine(33, 30, 46, 21);
+            p.drawLine(40, 21, 46, 21);
+            p.drawLine(46, 21, 46, 27);
+        });
+    toolIcon("SETTINGS.png", kBlue, [](QPainter &p) {
+        for (int i = 0; i < 8; ++i) {
+            p.save();
+            p.translate(40, 30);
+            p.rotate(45 * i);
+            p.drawRect(QRectF(-3, -15, 6, 6));
+            p.restore();
+        }
+        p.drawEllipse(QRectF(29, 19, 22, 22));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(35, 25, 10, 10));
+    });
+    toolIcon("browser.png", kBlue, [](QPainter &p) {
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(26, 16, 28, 28));
+        p.drawEllipse(QRectF(34, 16, 12, 28));
+        p.drawLine(26, 30, 54, 30);
+    });
+    toolIcon("displaycontrol.png", kBlue, [](QPainter &p) { cursorArrow(p, QPointF(33, 15), 26); });
+    toolIcon("displaycontroldisable.png", kMuted, [](QPainter &p) {
+        cursorArrow(p, QPointF(33, 15), 26);
+        p.setPen(QPen(kRed, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(24, 44, 56, 16);
+    });
+    toolIcon("gotomeeting.png", kBlue, [](QPainter &p) { letters(p, QRectF(14, 6, 52, 48), "GTM", 12); });
+    toolIcon("microsoftlync.png", kBlue, [](QPainter &p) { letters(p, QRectF(14, 6, 52, 48), "L", 22); });
+    toolIcon("skype.png", kBlue, [](QPainter &p) { letters(p, QRectF(14, 6, 52, 48), "S", 22); });
+    toolIcon("webex2.png", kBlue, [](QPainter &p) { letters(p, QRectF(14, 6, 52, 48), "W", 22); });
+    toolIcon("reboot.png", kBlue, [](QPainter &p) {
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(27, 17, 26, 26), 60 * 16, 300 * 16);
+        p.setBrush(kBlue);
+        QPolygonF head;
+        head << QPointF(44, 12) << QPointF(52, 19) << QPointF(42, 22);
+        p.drawPolygon(head);
+    });
+    toolIcon("shutdown.png", kRed, [](QPainter &p) {
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(27, 17, 26, 26), 120 * 16, 300 * 16);
+        p.drawLine(40, 14, 40, 29);
+    });
+    toolIcon("thirdpartyapps.png", kBlue, [](QPainter &p) {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                p.drawEllipse(QRectF(28 + c * 10, 18 + r * 10, 4, 4));
+    });
+    for (const auto &in : {std::make_pair(QString("thirdpartyinput.png"), QString("1")), std::make_pair(QString("thirdpartyinput1.png"), QString("2"))})
+        toolIcon(in.first, kBlue, [&](QPainter &p) {
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(22, 17, 36, 14));
+            p.setPen(kBlue);
+            letters(p, QRectF(14, 32, 52, 20), "HDMI " + in.second, 8);
+        });
+    for (const auto &t : {std::make_pair(QString("touch.png"), kBlue), std::make_pair(QString("touch-disable.png"), kMuted)})
+        toolIcon(t.first, t.second, [&](QPainter &p) {
+            p.drawEllipse(QRectF(35, 25, 10, 10));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(28, 18, 24, 24));
+        });
+
+    // Table cells of the participant list and the shared-folder browser.
+    for (const auto &m : {std::make_pair(QString("PRESENT-ON_small.png"), kRed), std::make_pair(QString("displaySmallActive.png"), kRed),
+                          std::make_pair(QString("displaySmallWaiting.png"), kAmber)})
+        smallIcon(m.first, m.second, [](QPainter &p) { monitor(p, QRectF(5, 6, 22, 15), true); });
+    for (const auto &c : {std::make_pair(QString("chatsmallActive.png"), kBlue), std::make_pair(QString("chatsmallActiveOn.png"), kRed)})
+        smallIcon(c.first, c.second, [](QPainter &p) { bubble(p, QRectF(4, 6, 24, 15)); });
+    for (const auto &d : {std::make_pair(QString("displaycontrol_small.png"), kBlue), std::make_pair(QString("displaycontrol_small_on.png"), kRed)})
+        smallIcon(d.first, d.second, [](QPainter &p) {
+            p.setBrush(p.pen().color());
+            cursorArrow(p, QPointF(10, 4), 20);
+        });
+    for (const auto &f : {std::make_pair(QString("filetransferactive.png"), kBlue), std::make_pair(QString("filetransferactivenew.png"), kRed)})
+        smallIcon(f.first, f.second, [](QPainter &p) {
+            p.drawRect(QRectF(8, 4, 16, 22));
+            p.drawLine(16, 9, 16, 20);
+            p.drawLine(12, 16, 16, 20);
+            p.drawLine(20, 16, 16, 20);
+        });
+    smallIcon("smily.png", kGrey, [](QPainter &p) { face(p, QRectF(3, 3, 26, 26), false); });
+    smallIcon("fopen.png", kBlue, [](QPainter &p) { folder(p, QRectF(3, 7, 26, 19)); });
+    save("Folder-up-48.png", 48, 48, [](QPainter &p) {
+        p.setPen(QPen(kBlue, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        folder(p, QRectF(4, 10, 40, 30));
+        p.drawLine(24, 34, 24, 20);
+        p.drawLine(18, 26, 24, 20);
+        p.drawLine(30, 26, 24, 20);
+    });
+    save("Delete-Trash-256.png", 64, 64, [](QPainter &p) {
+        p.setPen(QPen(kGrey, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(12, 16, 52, 16);
+        p.drawRect(QRectF(26, 8, 12, 8));
+        p.drawRect(QRectF(16, 16, 32, 40));
+        for (int x : {26, 32, 38})
+            p.drawLine(x, 24, x, 48);
+    });
+    save("bigsmile.png", 60, 60, [](QPainter &p) {
+        p.setPen(QPen(kGrey, 3, Qt::SolidLine, Qt::RoundCap));
+        face(p, QRectF(4, 4, 52, 52), true);
+    });
+    save("chat_icons.png", 26, 18, [](QPainter &p) {
+        p.setPen(QPen(kGrey, 1.5, Qt::SolidLine, Qt::RoundCap));
+        face(p, QRectF(5, 1, 16, 16), true);
+    });
+    save("pairingactive.png", 50, 50, [](QPainter &p) {
+        p.setPen(QPen(kBlue, 4));
+        p.drawEllipse(QRectF(6, 15, 22, 20));
+        p.drawEllipse(QRectF(22, 15, 22, 20));
     });
     // Frames of the busy animation; makeart.sh joins them into loading.gif.
     for (int i = 0; i < 8; ++i)

@@ -2,12 +2,47 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+namespace {
+
+const char kLibraryConnection[] = "relaylibrary";
+
+// A part of the path below strBase that starts with "." (the base itself
+// is the installation's choice).
+bool hasHiddenPart(const QString &strPath, const QString &strBase)
+{
+    QString strBelow = strPath;
+    if (strBase != QLatin1String("/") && strPath.startsWith(strBase + QLatin1Char('/')))
+        strBelow = strPath.mid(strBase.size() + 1);
+    const QStringList lstParts = strBelow.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &strPart : lstParts)
+        if (strPart.startsWith(QLatin1Char('.')))
+            return true;
+    return false;
+}
+
+} // namespace
 
 CFtpRoot::CFtpRoot(const QString &strFolder)
 {
     const QFileInfo oInfo(strFolder);
     if (oInfo.isDir())
         mstrRoot = oInfo.canonicalFilePath();
+}
+
+CFtpRoot CFtpRoot::library(const QString &strStoreFile)
+{
+    CFtpRoot oRoot;
+    const QFileInfo oInfo(strStoreFile);
+    if (!oInfo.isFile())
+        return oRoot;
+    oRoot.mstrStore = oInfo.absoluteFilePath();
+    oRoot.mstrRoot = QStringLiteral("/");
+    return oRoot;
 }
 
 bool CFtpRoot::contains(const QString &strCanonical) const
@@ -18,6 +53,48 @@ bool CFtpRoot::contains(const QString &strCanonical) const
         return true;
     const QString strPrefix = mstrRoot.endsWith(QLatin1Char('/')) ? mstrRoot : mstrRoot + QLatin1Char('/');
     return strCanonical.startsWith(strPrefix);
+}
+
+bool CFtpRoot::inLibrary(const QString &strCanonical) const
+{
+    QSqlDatabase oDb = QSqlDatabase::database(QLatin1String(kLibraryConnection), false);
+    if (!oDb.isValid()) {
+        oDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kLibraryConnection));
+        oDb.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        oDb.setDatabaseName(mstrStore);
+    }
+    if (!oDb.isOpen() && !oDb.open())
+        return false;
+    QSqlQuery oQuery(oDb);
+    if (!oQuery.exec(QStringLiteral("SELECT MediaLocation FROM MediaInformationTable")))
+        return false;
+    while (oQuery.next()) {
+        const QString strEntry = QFileInfo(oQuery.value(0).toString()).canonicalFilePath();
+        if (!strEntry.isEmpty() && strEntry == strCanonical)
+            return true;
+    }
+    return false;
+}
+
+bool CFtpRoot::servable(const QString &strCleaned, const QString &strCanonical) const
+{
+    const QFileInfo oInfo(strCanonical);
+    if (oInfo.isDir())
+        return isLibrary() ? strCanonical == QLatin1String("/") : !hasHiddenPart(strCanonical, mstrRoot);
+    if (!oInfo.isFile() || !(oInfo.permissions() & QFileDevice::ReadOther))
+        return false;
+    if (hasHiddenPart(strCleaned, mstrRoot) || hasHiddenPart(strCanonical, mstrRoot))
+        return false;
+    return !isLibrary() || inLibrary(strCanonical);
+}
+
+bool CFtpRoot::listable(const QString &strCanonical) const
+{
+    if (isLibrary())
+        return false;
+    const QFileInfo oInfo(strCanonical);
+    return contains(strCanonical) && !hasHiddenPart(strCanonical, mstrRoot)
+        && (oInfo.isDir() || (oInfo.permissions() & QFileDevice::ReadOther));
 }
 
 CFtpRoot::Result CFtpRoot::resolve(const QString &strCurrent, const QString &strArg,
@@ -36,12 +113,12 @@ CFtpRoot::Result CFtpRoot::resolve(const QString &strCurrent, const QString &str
     // A name inside the root whose links lead out of it is refused like a
     // "../" path; a name that does not exist is only missing when its
     // cleaned form lies inside the root (so "no such file" never tells a
-    // peer what exists elsewhere).
+    // peer what exists elsewhere; a library tells nothing at all).
     const QFileInfo oInfo(strPath);
     if (!oInfo.exists())
-        return contains(strPath) ? Missing : Outside;
+        return contains(strPath) && !isLibrary() && !hasHiddenPart(strPath, mstrRoot) ? Missing : Outside;
     const QString strCanonical = oInfo.canonicalFilePath();
-    if (!contains(strCanonical))
+    if (!contains(strCanonical) || !servable(strPath, strCanonical))
         return Outside;
     strResolved = strCanonical;
     return Ok;

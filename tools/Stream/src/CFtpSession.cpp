@@ -338,14 +338,17 @@ QByteArray CFtpSession::listing(const QString &strPath, bool bNamesOnly) const
 {
     QFileInfoList lstEntries;
     const QFileInfo oTarget(strPath);
-    if (oTarget.isDir())
-        lstEntries = QDir(strPath).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                                                  QDir::Name);
-    else
+    if (oTarget.isDir() && !mcRoot.isLibrary())
+        lstEntries = QDir(strPath).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    else if (!oTarget.isDir())
         lstEntries.append(oTarget);
     QByteArray baOut;
     const QLocale oC = QLocale::c();
     for (const QFileInfo &oInfo : lstEntries) {
+        // What RETR would refuse is not shown either (a single file named
+        // was resolved, and so checked, already).
+        if (oTarget.isDir() && !mcRoot.listable(oInfo.canonicalFilePath()))
+            continue;
         if (bNamesOnly) {
             baOut += oInfo.fileName().toUtf8() + "\r\n";
             continue;

@@ -1,12 +1,14 @@
-// Stream: the participant's file relay. Serves one folder, read-only, over
-// FTP so that the room display program can play the participant's media
-// files from "ftp://" addresses.
+// Stream: the client's file relay. Serves one folder, or the files of the
+// room unit's media library, read-only over FTP so that the room display
+// program can play the client's media files from "ftp://" addresses.
 //
 //   Stream -p <port> [<user>] <folder>
+//   Stream -p <port> [<user>] --library <client store file>
 //
 // The user is accepted for the client's command line and not needed: the
 // display program logs in anonymously. The whole file system ("/") is never
-// served; the client passes its media folder.
+// served; a participant's client passes its media folder, the room unit's
+// own client its store, whose media table names the files it may play.
 #include "CFtpRoot.h"
 #include "CFtpServer.h"
 
@@ -27,8 +29,13 @@ int main(int argc, char *argv[])
     QStringList lstArgs = app.arguments().mid(1);
     quint16 nPort = 9954;
     QStringList lstRest;
+    QString strLibrary;
     for (int i = 0; i < lstArgs.size(); ++i) {
-        if (lstArgs.at(i) == QLatin1String("-p")) {
+        if (lstArgs.at(i) == QLatin1String("--library")) {
+            if (i + 1 >= lstArgs.size())
+                return usage("--library needs the client store file");
+            strLibrary = lstArgs.at(++i);
+        } else if (lstArgs.at(i) == QLatin1String("-p")) {
             if (i + 1 >= lstArgs.size())
                 return usage("-p needs a port");
             bool bOk = false;
@@ -40,14 +47,23 @@ int main(int argc, char *argv[])
             lstRest.append(lstArgs.at(i));
         }
     }
-    if (lstRest.isEmpty() || lstRest.size() > 2)
-        return usage("give the folder to serve");
-    const QString strFolder = lstRest.last();
-    const CFtpRoot oRoot(strFolder);
-    if (!oRoot.isValid())
-        return usage(qPrintable(QStringLiteral("%1 is not a folder").arg(strFolder)));
-    if (oRoot.root() == QLatin1String("/"))
-        return usage("refusing to serve the whole file system; give the media folder");
+    CFtpRoot oRoot(QString{});
+    if (!strLibrary.isEmpty()) {
+        if (lstRest.size() > 1)
+            return usage("give either a folder or --library");
+        oRoot = CFtpRoot::library(strLibrary);
+        if (!oRoot.isValid())
+            return usage(qPrintable(QStringLiteral("%1 is not a file").arg(strLibrary)));
+    } else {
+        if (lstRest.isEmpty() || lstRest.size() > 2)
+            return usage("give the folder to serve");
+        const QString strFolder = lstRest.last();
+        oRoot = CFtpRoot(strFolder);
+        if (!oRoot.isValid())
+            return usage(qPrintable(QStringLiteral("%1 is not a folder").arg(strFolder)));
+        if (oRoot.root() == QLatin1String("/"))
+            return usage("refusing to serve the whole file system; give the media folder");
+    }
 
     CFtpServer oServer(oRoot);
     if (!oServer.listen(QHostAddress::Any, nPort)) {
@@ -55,7 +71,8 @@ int main(int argc, char *argv[])
                      qPrintable(oServer.errorString()));
         return 1;
     }
-    std::fprintf(stdout, "Stream: serving %s read-only on port %u\n", qPrintable(oRoot.root()),
+    std::fprintf(stdout, "Stream: serving %s read-only on port %u\n",
+                 qPrintable(oRoot.isLibrary() ? QStringLiteral("the media library of ") + strLibrary : oRoot.root()),
                  unsigned(nPort));
     std::fflush(stdout);
     return app.exec();

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# scripts/services.sh as a user runs it, on a data folder of its own: up, down,
+# up, down (with a display file left over from an earlier server), and an up
+# that fails half-way, which must stop what it started. Everything runs in a
+# network namespace of its own, so the servers' fixed ports never meet the
+# servers the rest of the suite uses, and "nothing left" can be checked as
+# "no process left in that namespace".
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+if [[ $(id -u) -ne 0 ]] || ! command -v ip >/dev/null 2>&1; then
+  echo "SKIP: needs root and ip netns"; exit 77
+fi
+
+NS=tessalo-svc-$$
+WORK=$(mktemp -d /tmp/tessalo-svc-XXXXXX)
+chmod 755 "$WORK"          # ejabberd runs as its own user and must reach its folder
+VAR=$WORK/var
+ip netns add "$NS"
+ip netns exec "$NS" ip link set lo up
+
+cleanup() {
+  ip netns exec "$NS" env TESSALO_VAR="$VAR" "$ROOT/scripts/services.sh" down >/dev/null 2>&1 || true
+  local pid
+  for pid in $(ip netns pids "$NS" 2>/dev/null); do kill -9 "$pid" 2>/dev/null || true; done
+  ip netns del "$NS" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; exit 1; }
+svc() { ip netns exec "$NS" env TESSALO_VAR="$VAR" "$@" "$ROOT/scripts/services.sh" "${SVC_ARGS[@]}"; }
+run() { # run <action> [env...]: services.sh <action> in the namespace; output in $WORK/out
+  local action=$1; shift
+  SVC_ARGS=("$action")
+  set +e
+  svc "$@" >"$WORK/out" 2>&1
+  local rc=$?
+  set -e
+  sed 's/^/    /' "$WORK/out"
+  return $rc
+}
+# Processes left in the namespace, less the ones named (the test's own).
+left() {
+  local pid keep
+  for pid in $(ip netns pids "$NS"); do
+    for keep in "$@"; do [[ $pid == "$keep" ]] && continue 2; done
+    printf '%s(%s) ' "$pid" "$(cat "/proc/$pid/comm" 2>/dev/null)"
+  done
+}
+check_nothing_left() { # <what> [pids to keep]
+  local what=$1; shift
+  local deadline=$((SECONDS + 30)) rest
+  while rest=$(left "$@"); [[ -n $rest ]]; do
+    (( SECONDS < deadline )) || fail "$what: still running in the namespace: $rest"
+    sleep 0.2
+  done
+  echo "ok: $what: nothing left running (${SECONDS}s)"
+}
+check_up() {
+  local display; display=$(cat "$VAR/services/xvfb/display")
+  [[ $display =~ ^:[0-9]+$ ]] || fail "display file holds '$display'"
+  ip netns exec "$NS" xdpyinfo -display "$display" >/dev/null 2>&1 || fail "Xvfb on $display does not answer"
+  ip netns exec "$NS" env TESSALO_VAR="$VAR" "$ROOT/scripts/services.sh" status | grep -c ': running' \
+    | grep -qx 4 || fail "status does not show four servers running"
+  echo "ok: up, Xvfb on $display (${SECONDS}s)"
+}
+
+echo "== up, down, up, down"
+run up || fail "first up failed"
+check_up
+run down || fail "first down failed"
+check_nothing_left "after the first down"
+# What a server killed without its down leaves behind: the old display file.
+printf '7\n' >"$VAR/services/xvfb/display.raw"
+run up || fail "second up failed"
+check_up
+run down || fail "second down failed"
+check_nothing_left "after the second down"
+
+echo "== up with the directory server's port taken"
+ip netns exec "$NS" /usr/bin/python3 -c '
+import socket, time
+s = socket.socket(); s.bind(("127.0.0.1", 3890)); s.listen(1); time.sleep(600)' &
+BLOCKER=$!
+deadline=$((SECONDS + 20))
+until ip netns exec "$NS" bash -c 'exec 3<>/dev/tcp/127.0.0.1/3890' 2>/dev/null; do
+  (( SECONDS < deadline )) || fail "the port blocker did not listen"
+  sleep 0.1
+done
+if run up; then fail "up succeeded with port 3890 taken"; fi
+grep -q 'up failed at: slapd' "$WORK/out" || fail "the failure does not name the slapd step"
+grep -q 'stopping mysql' "$WORK/out" || fail "MariaDB, started before, is not said to be stopped"
+check_nothing_left "after the failed up" "$BLOCKER"
+kill "$BLOCKER"; wait "$BLOCKER" 2>/dev/null || true
+
+echo "== up whose last step (the X server) fails"
+mkdir -p "$WORK/bin"
+printf '#!/bin/sh\necho "no screen today" >&2\nexit 1\n' >"$WORK/bin/Xvfb"
+chmod 755 "$WORK/bin/Xvfb"
+if run up PATH="$WORK/bin:$PATH"; then fail "up succeeded with a broken Xvfb"; fi
+grep -q "up failed at: Xvfb: start (log: $VAR/services/xvfb/xvfb.log)" "$WORK/out" \
+  || fail "the failure does not name the Xvfb step and its log"
+for s in xvfb ejabberd slapd mysql; do
+  grep -q "stopping $s" "$WORK/out" || fail "$s is not said to be stopped"
+done
+check_nothing_left "after the failed up"
+
+echo "PASS"
