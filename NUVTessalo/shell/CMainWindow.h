@@ -116,6 +116,7 @@ public:
     // reference when it closes.
     Q_INVOKABLE void OpenWhiteBoard(bool bDesktop);
     Q_INVOKABLE void CloseWhiteBoard();
+    Q_INVOKABLE bool IsWhiteBoardOpen() const;
     Q_INVOKABLE void OpenPairingWindow(const QString &strPeer, const QString &strDomain, bool bShowCode);
     void PassCodeForAuth(const QString &strPeer, const QString &strDomain, const QString &strCode, bool bShown);
     Q_INVOKABLE void OnPairUrlRecived(const QString &strUrl);

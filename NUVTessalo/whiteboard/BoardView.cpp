@@ -5,6 +5,7 @@
 #include <QGraphicsPolygonItem>
 #include <QGraphicsScene>
 #include <QPainterPath>
+#include <QSet>
 #include <QSizeGrip>
 #include <QtMath>
 
@@ -161,15 +162,41 @@ void BoardView::eraserLineToUnseenScene(const QPointF &cFrom, const QPointF &cTo
     eraseOn(pScene, cA, cB);
 }
 
+namespace {
+double pointToSegment(const QPointF &cP, const QPointF &cA, const QPointF &cB)
+{
+    const QPointF cAB = cB - cA;
+    const double dLength2 = QPointF::dotProduct(cAB, cAB);
+    double dT = dLength2 > 0 ? QPointF::dotProduct(cP - cA, cAB) / dLength2 : 0.0;
+    dT = qBound(0.0, dT, 1.0);
+    const QPointF cD = cP - (cA + dT * cAB);
+    return qSqrt(QPointF::dotProduct(cD, cD));
+}
+
+double cross(const QPointF &cA, const QPointF &cB, const QPointF &cC)
+{
+    return (cB.x() - cA.x()) * (cC.y() - cA.y()) - (cB.y() - cA.y()) * (cC.x() - cA.x());
+}
+} // namespace
+
+// Shortest distance between the segments a-b and c-d (0 where they cross).
+double BoardView::segmentDistance(const QPointF &cA, const QPointF &cB, const QPointF &cC, const QPointF &cD)
+{
+    const double d1 = cross(cC, cD, cA), d2 = cross(cC, cD, cB), d3 = cross(cA, cB, cC), d4 = cross(cA, cB, cD);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+        return 0.0;
+    return qMin(qMin(pointToSegment(cA, cC, cD), pointToSegment(cB, cC, cD)),
+                qMin(pointToSegment(cC, cA, cB), pointToSegment(cD, cA, cB)));
+}
+
 // Whole segments whose centre line meets the sweep leave the page; their pen
 // width does not count. They are deleted once nothing of this view's screen
 // refers to them any more.
 void BoardView::eraseOn(QGraphicsScene *pPage, QPointF cFrom, QPointF cTo)
 {
     const QPolygonF cSweep = lineToPolygon(QLineF(cFrom, cTo), kdEraseWidth);
-    QPainterPath cSweepPath;
-    cSweepPath.addPolygon(cSweep);
     const QList<QGraphicsItem *> lstCandidates = pPage->items(cSweep.boundingRect(), Qt::IntersectsItemShape);
+    QSet<QGraphicsPolygonItem *> lstTouched;
     for (QGraphicsItem *pItem : lstCandidates) {
         if (pItem->type() != QGraphicsPolygonItem::Type)
             continue;
@@ -177,26 +204,36 @@ void BoardView::eraseOn(QGraphicsScene *pPage, QPointF cFrom, QPointF cTo)
         const QPolygonF cPoints = pSegment->sceneTransform().map(pSegment->polygon());
         if (cPoints.isEmpty())
             continue;
-        QPainterPath cLine(cPoints.first());
-        for (int i = 1; i < cPoints.size(); ++i)
-            cLine.lineTo(cPoints.at(i));
-        bool bTouched = cSweepPath.contains(cLine) || cSweepPath.intersects(cLine);
-        // A segment of two equal points (a dot) is a point, which the path
-        // tests above do not see as an area.
-        if (!bTouched && cLine.boundingRect().isEmpty())
-            bTouched = cSweepPath.contains(cPoints.first());
-        if (!bTouched)
-            continue;
-        takeOffSegment(pPage, pSegment);
+        // The sweep is the capsule about the movement: the centre line meets
+        // it exactly when it comes within half the erase width of the
+        // movement; the outline of lineToPolygon, flattened, differs from
+        // that by a fraction of a unit. The test in closed form keeps a sweep
+        // over a full page cheap.
+        bool bTouched = false;
+        for (int i = 0; i + 1 < cPoints.size() && !bTouched; ++i)
+            bTouched = segmentDistance(cPoints.at(i), cPoints.at(i + 1), cFrom, cTo) <= kdEraseWidth / 2.0;
+        if (cPoints.size() == 1)
+            bTouched = segmentDistance(cPoints.first(), cPoints.first(), cFrom, cTo) <= kdEraseWidth / 2.0;
+        if (bTouched)
+            lstTouched.insert(pSegment);
     }
+    if (lstTouched.isEmpty())
+        return;
+    // One pass over the page's record for all segments of this movement: a
+    // full page holds tens of thousands of entries.
+    for (auto it = mmapPageToStrokes.find(pPage); it != mmapPageToStrokes.end() && it.key() == pPage;)
+        it = lstTouched.contains(it.value()) ? mmapPageToStrokes.erase(it) : std::next(it);
+    for (QGraphicsPolygonItem *pSegment : qAsConst(lstTouched))
+        takeOffSegment(pPage, pSegment, false);
 }
 
-void BoardView::takeOffSegment(QGraphicsScene *pPage, QGraphicsPolygonItem *pSegment)
+void BoardView::takeOffSegment(QGraphicsScene *pPage, QGraphicsPolygonItem *pSegment, bool bInRecord)
 {
     mpController->mcPageTop.noteLeaving(pPage, pSegment);
     if (pSegment->scene() == pPage)
         pPage->removeItem(pSegment);
-    mmapPageToStrokes.remove(pPage, pSegment);
+    if (bInRecord)
+        mmapPageToStrokes.remove(pPage, pSegment);
     for (int i = 0; i < knColours; ++i)
         if (mpStrokeItems[i] == pSegment)
             mpStrokeItems[i] = mcPlaceholders[i].get();

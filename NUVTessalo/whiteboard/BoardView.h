@@ -107,8 +107,9 @@ public:
     // The view of the other screen (null while there is none).
     virtual BoardView *otherBoard() const = 0;
     // Takes a stroke segment of this view's screen off pPage for good: out of
-    // the record, and no last-segment pointer or pressed item is left on it.
-    void takeOffSegment(QGraphicsScene *pPage, QGraphicsPolygonItem *pSegment);
+    // the record (unless the caller took it out), and no last-segment pointer
+    // or pressed item is left on it.
+    void takeOffSegment(QGraphicsScene *pPage, QGraphicsPolygonItem *pSegment, bool bInRecord = true);
     // Deletes the current selection frame (when there is one) and forgets it.
     void dropFrame();
 
@@ -145,6 +146,7 @@ protected:
     virtual void carryEraserPoints(QPointF &cFrom, QPointF &cTo) const = 0;
     virtual void carryUnseenEraserPoints(QPointF &cFrom, QPointF &cTo) const = 0;
     void eraseOn(QGraphicsScene *pPage, QPointF cFrom, QPointF cTo);
+    static double segmentDistance(const QPointF &cA, const QPointF &cB, const QPointF &cC, const QPointF &cD);
 
     static void carry(void (BoardView::*pRule)(QPointF &, QPointF &) const, const BoardView *pView, QPoint &cA,
                       QPoint &cB);

@@ -4,6 +4,7 @@
 
 #include "CNUVFunc.h"
 #include "CWBMainWidget.h"
+#include "ToolBar.h"
 #include "WhiteBoardController.h"
 
 bool CMainWindow::pendingCreateWhiteBoard(bool bDesktop)
@@ -19,8 +20,16 @@ bool CMainWindow::pendingCreateWhiteBoard(bool bDesktop)
     return true;
 }
 
+// A board sent away by "Show Desktop" comes back with its bar.
 void CMainWindow::pendingRaiseWhiteBoard()
 {
+    if (mpWhiteBoard->mpMainWidget->isHidden()) {
+        mpWhiteBoard->mpToolBar->show();
+        mpWhiteBoard->mpMainWidget->show();
+    }
     mpWhiteBoard->mpMainWidget->raise();
     mpWhiteBoard->mpMainWidget->activateWindow();
 }
+
+// The engine asks before it tells the room display what to show.
+bool CMainWindow::IsWhiteBoardOpen() const { return mpWhiteBoard != nullptr; }

@@ -9,12 +9,22 @@
 #include <QGraphicsPolygonItem>
 #include <QGraphicsTextItem>
 #include <QScreen>
+#include <QScrollBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <algorithm>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "CMainWindow.h"
+#include "CNUVFunc.h"
 #include "CNUVMaster.h"
+#include "CSettingAuthentication.h"
+#include "CUnitConfig.h"
 #include "CWBMainWidget.h"
 #include "OtherScreenView.h"
 #include "ToolBar.h"
@@ -26,6 +36,7 @@
 namespace {
 const char *const kszHighlighted = "background-color: rgb(178,178,178);border-style: outset;border-width: 3px;"
                                    "border-radius: 15px;border-color: beige;";
+const char *const kszTransparentButton = "background-color: transparent;";
 const char *const kszPlain = "QToolButton {background-color: transparent; color: white;} QToolButton QWidget { "
                              "color: black;}";
 
@@ -65,10 +76,17 @@ WhiteBoardController::WhiteBoardController(CMainWindow *pMainWindow, QObject *pP
     mpView->setAcceptDrops(true);
     mpMainWidget->setCentralWidget(mpView);
     mpView->setStyleSheet(QStringLiteral("QWidget {background-color: rgba(127, 127, 127, 0)}"));
+    // With two screens the window is lower than a page: the page is shown
+    // from its top-left corner, without scroll bars, so that page and
+    // desktop coordinates stay one.
+    mpView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mpView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mpView->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     const QRect cScreen0 = pDesktop->screenGeometry(0);
     mpCurrentScene = new WhiteBoardScene(mpView, nullptr);
     mpView->setSceneRect(1, 1, cScreen0.width() - 1, cScreen0.height() - 1);
+    pinPageRect(mpCurrentScene, mpView->sceneRect());
     mpView->setScene(mpCurrentScene);
     mnPageCount = 1;
     mnCurrentPage = 1;
@@ -81,14 +99,32 @@ WhiteBoardController::WhiteBoardController(CMainWindow *pMainWindow, QObject *pP
     mnHighlighterWidth = 3;
     mdEraserSize = 20.0;
 
+    // The full bar needs a primary screen at least 1281 pixels wide.
+    const bool bFullBar = mrectPrimary.right() - mrectPrimary.left() > 1279;
+    if (bFullBar)
+        createToolBar();
+    else
+        createToolBarForLinux();
     mpPenOptions = new QWidget(nullptr);
     mpEraserOptions = new QWidget(nullptr);
     mbPenMode = mbHighlighterMode = mbCaptureMode = false;
 
     createViewForAnotherScreen();
     SlotPen();
+    SetStyleSheetForSizeContainer(QString());
+    if (bFullBar)
+        SetFeaturesNameOnLbl();
+    else
+        SetFeaturesNameOnLblForLinux();
     mbClosing = false;
+    mcLblPageNo->setText(QString::number(mnCurrentPage));
     mbUpdateThumbnail = false;
+    mcBtnThumbnails = new QPushButton(mpMainWidget);
+    mcBtnThumbnails->setWindowFlags(mcBtnThumbnails->windowFlags() | Qt::FramelessWindowHint);
+    mcBtnThumbnails->setFlat(true);
+    mcBtnThumbnails->setGeometry(0, 130, 20, 40);
+    mcBtnThumbnails->setIcon(QIcon(QStringLiteral(":/l/pages_open.png")));
+    mcBtnThumbnails->setIconSize(QSize(20, 40));
 }
 
 WhiteBoardController::~WhiteBoardController()
@@ -148,6 +184,8 @@ void WhiteBoardController::showWindow(bool bDesktopMode)
     if (mpToolBar)
         mpToolBar->show();
     mpMainWidget->show();
+    mpView->horizontalScrollBar()->setValue(mpView->horizontalScrollBar()->minimum());
+    mpView->verticalScrollBar()->setValue(mpView->verticalScrollBar()->minimum());
 }
 
 void WhiteBoardController::updateBackground()
@@ -161,7 +199,16 @@ QGraphicsScene *WhiteBoardController::newSceneForView()
     if (!mpCurrentScene)
         return nullptr;
     mpCurrentScene = new WhiteBoardScene(mpView, nullptr);
+    pinPageRect(mpCurrentScene, mpView->sceneRect());
     return mpCurrentScene;
+}
+
+// A page scene left to grow its own rectangle rebuilds its item index each
+// time the items' bounds change, which an eraser sweep over a full page does
+// at every step; the page keeps the rectangle of the view it is made for.
+void WhiteBoardController::pinPageRect(QGraphicsScene *pPage, const QRectF &cRect)
+{
+    pPage->setSceneRect(cRect);
 }
 
 void WhiteBoardController::SetStyleSheetForWBFeatures(const QString &strObjectName)
@@ -439,7 +486,210 @@ void WhiteBoardController::DrawItemsOnAnotherScene()
     }
 }
 
+// ------------------------------------------------------------ pop-ups of the compact bar
+
+// Both pop-ups are built on first use and keep their buttons, each connected
+// once, so opening them again stacks no widgets or connections.
+void WhiteBoardController::createPenOptions()
+{
+    if (!mpEraserOptions->isHidden()) {
+        mpEraserOptions->hide();
+        mbEraserOptionsShown = false;
+    }
+    if (mbPenOptionsShown) {
+        mpPenOptions->hide();
+        mbPenOptionsShown = false;
+        return;
+    }
+    mpPenOptions->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    mpPenOptions->setGeometry(70, mpToolBar->height() + 10, 250, 50);
+    mpPenOptions->setStyleSheet(QStringLiteral("background-color: QColor(119,119,119,255);border-radius: 10px;"));
+    if (mlstContainerWidgets.isEmpty()) {
+        auto label = [this](const QString &strText, const QRect &cGeometry) {
+            auto *pLabel = new QLabel(strText, mpPenOptions);
+            pLabel->setGeometry(cGeometry);
+            pLabel->setStyleSheet(QStringLiteral("color: white;background-color: transparent;"));
+            mlstContainerWidgets.append(pLabel);
+        };
+        label(tr("Colors"), QRect(25, 10, 50, 10));
+        label(tr("Thickness"), QRect(170, 10, 100, 10));
+        static const struct
+        {
+            const char *pszIcon;
+            const char *pszName;
+            bool bColour;
+        } s_aButtons[] = {{":/l/RedColor.png", "Red Color", true},       {":/l/GreenColor.png", "Green Color", true},
+                          {":/l/BlueColor.png", "Blue Color", true},     {":/l/YellowColor.png", "Yellow Color", true},
+                          {":/l/BlackColor.png", "Black Color", true},   {":/l/smallPen.png", "Thick Size", false},
+                          {":/l/mediumPen.png", "Thicker Size", false}, {":/l/largePen.png", "Thickest Size", false}};
+        int nX = 10;
+        for (const auto &oButton : s_aButtons) {
+            auto *pButton = new QToolButton(mpPenOptions);
+            pButton->setIcon(QIcon(QLatin1String(oButton.pszIcon)));
+            pButton->setGeometry(nX, 30, 15, 15);
+            pButton->setObjectName(QLatin1String(oButton.pszName));
+            pButton->setStyleSheet(QLatin1String(kszTransparentButton));
+            pButton->setIconSize(QSize(15, 15));
+            mlstContainerWidgets.append(pButton);
+            if (oButton.bColour)
+                connect(pButton, &QToolButton::clicked, this, &WhiteBoardController::SlotSetPenColor);
+            else
+                connect(pButton, &QToolButton::clicked, this, &WhiteBoardController::SlotSetPenWidth);
+            nX += 30;
+        }
+    }
+    if (mpPenOptions->isHidden()) {
+        mpPenOptions->show();
+        mbPenOptionsShown = true;
+    }
+}
+
+void WhiteBoardController::createEraserOptions()
+{
+    if (!mpPenOptions->isHidden()) {
+        mpPenOptions->hide();
+        mbPenOptionsShown = false;
+    }
+    if (mbEraserOptionsShown) {
+        mpEraserOptions->hide();
+        mbEraserOptionsShown = false;
+        return;
+    }
+    mpEraserOptions->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    mpEraserOptions->setGeometry(mcBtnEraser->x() + 20, mpToolBar->height() + 10, 40, 40);
+    mpEraserOptions->setStyleSheet(QStringLiteral("background-color: QColor(119,119,119,255);border-radius: 10px;"));
+    if (!mpEraserOptions->findChild<QToolButton *>()) {
+        auto *pClear = new QToolButton(mpEraserOptions);
+        pClear->setIcon(QIcon(QStringLiteral(":/l/clearPage.png")));
+        pClear->setIconSize(QSize(32, 32));
+        pClear->setStyleSheet(QLatin1String(kszTransparentButton));
+        pClear->setGeometry(5, 5, 32, 32);
+        pClear->setObjectName(QStringLiteral("Clear Page"));
+        connect(pClear, &QToolButton::clicked, this, &WhiteBoardController::SlotSetEraserSize);
+    }
+    if (mpEraserOptions->isHidden()) {
+        mpEraserOptions->show();
+        mbEraserOptionsShown = true;
+    }
+}
+
+void WhiteBoardController::SlotSetEraserSize()
+{
+    mpEraserOptions->hide();
+    mbEraserOptionsShown = false;
+    SlotEraseAll();
+    SetStyleSheetForWBFeatures(QStringLiteral("Eraser"));
+}
+
+// ------------------------------------------------------------ window
+
+void WhiteBoardController::SlotNUVClicked()
+{
+    if (!mpMainWindow)
+        return;
+    mpMainWindow->show();
+    mpMainWindow->raise();
+    mpMainWindow->activateWindow();
+}
+
+// Only the room unit's own client has the unit's on-screen keyboard.
+void WhiteBoardController::SlotShowKeyboard()
+{
+    if (mpMainWindow && mpMainWindow->Master() && mpMainWindow->Master()->mbGateway)
+        CSettingAuthentication::StartKeyboardScript();
+}
+
+void WhiteBoardController::SlotShowDesktop()
+{
+    RemoveImgRect();
+    mpToolBar->hide();
+    mpMainWidget->hide();
+    mpEraserOptions->hide();
+    mbEraserOptionsShown = false;
+    mpPenOptions->hide();
+    mbPenOptionsShown = false;
+    if (mpMainWindow && mpMainWindow->Master())
+        mpMainWindow->Master()->CreatRmvWhiteBrdFile(0);
+    if (screenCount() > 1 && mpOtherScreenView)
+        mpOtherScreenView->hide();
+    mbCaptureMode = false;
+    if (mpMainWindow)
+        mpMainWindow->AnimationWhiteBoard();
+}
+
 // ------------------------------------------------------------ close
+
+void WhiteBoardController::SlotCloseWhiteBoard()
+{
+    mbClosing = true;
+    // Only what lies wholly on the primary screen counts as unsaved drawing.
+    const QRectF cPrimary(mrectPrimary.topLeft(), mrectPrimary.size());
+    QList<QGraphicsItem *> lstItems;
+    for (int n = 1; n <= mmapPages.size(); ++n)
+        if (QGraphicsScene *pPage = mmapPages.value(n, nullptr))
+            lstItems += pPage->items(cPrimary, Qt::ContainsItemShape);
+    if (lstItems.isEmpty() || mbSaved) {
+        OpenDialogsOnCloseClick();
+        return;
+    }
+    QMessageBox oBox;
+    const QRect cDesktop = QApplication::desktop()->geometry();
+    oBox.move(cDesktop.width() / 3 + 20, cDesktop.height() / 3 + 20);
+    oBox.setWindowFlags(Qt::WindowStaysOnTopHint);
+    oBox.setWindowTitle(tr("ALERT"));
+    oBox.setWindowIcon(QIcon(QStringLiteral(":/l/icon-32x32.png")));
+    oBox.setText(QStringLiteral("The document has been modified."));
+    oBox.setInformativeText(QStringLiteral("Do you want to save your changes?"));
+    oBox.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    oBox.button(QMessageBox::Save)->setText(tr("Save"));
+    oBox.button(QMessageBox::Discard)->setText(tr("Discard"));
+    oBox.button(QMessageBox::Cancel)->setText(tr("Cancel"));
+    oBox.setDefaultButton(QMessageBox::Save);
+    switch (oBox.exec()) {
+    case QMessageBox::Discard:
+        SlotEraseAll();
+        mbSaved = true;
+        OpenDialogsOnCloseClick();
+        break;
+    case QMessageBox::Save:
+        SaveWBBeforeClose(lstItems);
+        break;
+    default:
+        mbSaved = false;
+        mbClosing = false;
+        break;
+    }
+}
+
+// The desktop annotation's pending drawing would be asked about here; this
+// build has no annotation overlay, so nothing is pending.
+void WhiteBoardController::OpenDialogsOnCloseClick()
+{
+    if (!mbClosing)
+        return;
+    CloseAllWidgetsOnCloseClick();
+}
+
+void WhiteBoardController::SaveWBBeforeClose(const QList<QGraphicsItem *> &lstItems)
+{
+    if (lstItems.isEmpty())
+        return;
+    // The pages are written by the save dialog, which this build does not
+    // have: the close stops here and the board stays open with its pages.
+    CNUVFunc::WriteLog(QStringLiteral("WBCSAVE"), QStringLiteral("NOSAVEDIALOG"));
+    mbClosing = false;
+}
+
+// The on-screen keyboard goes with the board; only our own user's keyboard.
+static void endKeyboard()
+{
+    const struct passwd *pUser = getpwuid(geteuid());
+    if (!pUser)
+        return;
+    QProcess::startDetached(CUnitConfig::programPath(QStringLiteral("killall"), QStringLiteral("/usr/bin/killall")),
+                            {QStringLiteral("-9"), QStringLiteral("-u"), QString::fromLocal8Bit(pUser->pw_name),
+                             QStringLiteral("eekboard")});
+}
 
 // Closes every window of the whiteboard; the main window forgets it and the
 // controller goes once control is back in the event loop.
@@ -470,4 +720,5 @@ void WhiteBoardController::CloseAllWidgetsOnCloseClick()
             pMaster->CreatRmvWhiteBrdFile(0);
         deleteLater();
     }
+    endKeyboard();
 }

@@ -11,10 +11,18 @@
 #include <QString>
 #include <QStringList>
 
+class QGraphicsItem;
+
 #include "CPageTop.h"
 
 class CMainWindow;
 class CWBMainWidget;
+class ColorPicker;
+class OuterFrameForColor;
+class OuterFrameForPenSize;
+class QFrame;
+class QLabel;
+class QPushButton;
 class OtherScreenView;
 class QAbstractButton;
 class QGraphicsScene;
@@ -93,14 +101,47 @@ public:
     QString mstrTempPath;
     QString mstrDataPath;
 
-    // Tool bar buttons the board views enable and disable.
+    // The tool bar (children of mpToolBar).
+    QToolButton *mcBtnLogo = nullptr;
+    QToolButton *mcBtnPen = nullptr;
+    QToolButton *mcBtnPenFeatures = nullptr;
+    QFrame *mcColorFrame = nullptr;
+    QFrame *mcSizeFrame = nullptr;
+    QToolButton *mcBtnEraser = nullptr;
+    QToolButton *mcBtnEraserFeatures = nullptr;
+    QToolButton *mcBtnEraseAll = nullptr;
+    QToolButton *mcBtnAddText = nullptr;
+    QToolButton *mcBtnChangeFont = nullptr;
+    QToolButton *mcBtnFileBrowser = nullptr;
+    QToolButton *mcBtnCreateNotes = nullptr;
+    QToolButton *mcBtnShowKeyboard = nullptr;
     QToolButton *mcBtnSaveNotes = nullptr;
-    QToolButton *mcBtnSend = nullptr;
-    QToolButton *mcBtnRetrieve = nullptr;
+    QToolButton *mcBtnShowDesktop = nullptr;
+    QToolButton *mcBtnArrow = nullptr;
+    QToolButton *mcBtnCaptureArea = nullptr;
+    QToolButton *mcBtnPrevPage = nullptr;
+    QToolButton *mcBtnNewPage = nullptr;
+    QToolButton *mcBtnNextPage = nullptr;
     QToolButton *mcBtnSwitchMode = nullptr;
+    QToolButton *mcBtnRetrieve = nullptr;
+    QToolButton *mcBtnSend = nullptr;
+    QToolButton *mcBtnClose = nullptr;
+    QLabel *mcLblPageNo = nullptr;
+    QPushButton *mcBtnThumbnails = nullptr;
     QList<QWidget *> mlstToolButtons;
+    QList<QLabel *> mlstFeatureLabels;
+    QList<OuterFrameForColor *> mlstColorFrames;
+    QList<OuterFrameForPenSize *> mlstSizeFrames;
+    QMap<OuterFrameForPenSize *, int> mmapSizeFrameToWidth;
+    OuterFrameForColor *mpPrevColorFrame = nullptr;
+    OuterFrameForColor *mpCurColorFrame = nullptr;
+    OuterFrameForPenSize *mpPrevSizeFrame = nullptr;
+    OuterFrameForPenSize *mpCurSizeFrame = nullptr;
+    // The pen pop-up's labels and buttons, made once and connected once.
+    QList<QWidget *> mlstContainerWidgets;
 
     static int screenCount();
+    static void pinPageRect(QGraphicsScene *pPage, const QRectF &cRect);
 
     void SetInitalValues();
     void createViewForAnotherScreen();
@@ -108,6 +149,13 @@ public:
     void updateBackground();
     QGraphicsScene *newSceneForView();
     void SetStyleSheetForWBFeatures(const QString &strObjectName);
+    void SetStyleSheetForSizeContainer(const QString &strUnused);
+    void createToolBar();
+    void createToolBarForLinux();
+    void SetFeaturesNameOnLbl();
+    void SetFeaturesNameOnLblForLinux();
+    void OpenDialogsOnCloseClick();
+    void SaveWBBeforeClose(const QList<QGraphicsItem *> &lstItems);
     void RemoveImgRect();
     void CloseAllWidgetsOnCloseClick();
 
@@ -121,6 +169,13 @@ public:
     void hideOptionPopups();
 
 public slots:
+    void SlotNUVClicked();
+    void SlotShowKeyboard();
+    void SlotShowDesktop();
+    void SlotCloseWhiteBoard();
+    void createPenOptions();
+    void createEraserOptions();
+    void SlotSetEraserSize();
     void SlotPen();
     void SlotHighlighter();
     void SlotEraser();
@@ -130,6 +185,15 @@ public slots:
     void SlotEraseAll();
 
 private:
+    // One bar button: object name, tool tip (empty for none), icon.
+    QToolButton *barButton(const QString &strName, const QString &strTip, const QString &strIcon, int nX);
+    QFrame *barSeparator(int nX);
+    QLabel *caption(const QString &strText, QWidget *pUnder, int nOffset, int nY, int nWidth, int nHeight,
+                    bool bCentred, bool bWrap);
+    void startBar();
+    void makeCaptions(bool bFullBar);
+    void buildColourAndSizeChoices();
+    void finishBar();
     void clearPageRecords(QGraphicsScene *pPage, bool bSecondScreen);
     bool mbClosed = false;
 };

@@ -12,7 +12,19 @@ bool xdotool(const TestEnv *pEnv, const QStringList &lstArgs)
     QProcess oRun;
     oRun.setProcessEnvironment(pEnv->environment());
     oRun.start(QStringLiteral("xdotool"), lstArgs);
-    return oRun.waitForFinished(20000) && oRun.exitStatus() == QProcess::NormalExit && oRun.exitCode() == 0;
+    // The board handles the events while they come: motions that queue up
+    // unread would reach it merged into one.
+    QElapsedTimer oTimer;
+    oTimer.start();
+    while (oRun.state() != QProcess::NotRunning && oTimer.elapsed() < 20000)
+        QTest::qWait(5);
+    if (oRun.state() != QProcess::NotRunning) {
+        oRun.kill();
+        oRun.waitForFinished(1000);
+        return false;
+    }
+    QTest::qWait(20);
+    return oRun.exitStatus() == QProcess::NormalExit && oRun.exitCode() == 0;
 }
 
 bool dragThrough(const TestEnv *pEnv, const QList<QPoint> &lstPoints)
@@ -22,16 +34,19 @@ bool dragThrough(const TestEnv *pEnv, const QList<QPoint> &lstPoints)
     QStringList lstArgs{QStringLiteral("mousemove"), QString::number(lstPoints.first().x()),
                         QString::number(lstPoints.first().y()), QStringLiteral("mousedown"), QStringLiteral("1")};
     for (int i = 1; i < lstPoints.size(); ++i)
-        lstArgs << QStringLiteral("mousemove") << QString::number(lstPoints.at(i).x())
-                << QString::number(lstPoints.at(i).y());
-    lstArgs << QStringLiteral("mouseup") << QStringLiteral("1");
+        lstArgs << QStringLiteral("sleep") << QStringLiteral("0.02") << QStringLiteral("mousemove")
+                << QString::number(lstPoints.at(i).x()) << QString::number(lstPoints.at(i).y());
+    lstArgs << QStringLiteral("sleep") << QStringLiteral("0.02") << QStringLiteral("mouseup") << QStringLiteral("1");
     return xdotool(pEnv, lstArgs);
 }
 
 QImage grabDesktop()
 {
     QApplication::processEvents();
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    // The root window spans every screen; the primary screen's grab would
+    // stop at its own edge.
+    const QRect cDesktop = QApplication::desktop()->geometry();
+    return QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, cDesktop.width(), cDesktop.height()).toImage();
 }
 
 bool pixelIs(const QImage &cImage, const QPoint &cAt, const QColor &cColour, int nTolerance)

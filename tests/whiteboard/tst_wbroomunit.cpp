@@ -1,0 +1,122 @@
+// The whiteboard from the room unit's own client on two screens (dual-head
+// Xorg) with the real room display program: the whiteboard button opens it
+// through the engine's launcher command, the flag file follows Show Desktop
+// and Close, and the room display hears what to show.
+#include <QDesktopWidget>
+#include <QMessageBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include "CGatewayTraits.h"
+#include "CMainWindow.h"
+#include "CNUVMaster.h"
+#include "CWBMainWidget.h"
+#include "WhiteBoardController.h"
+#include "WhiteBoardTestSupport.h"
+#include "WhiteBoardView.h"
+
+class TestWbRoomUnit : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TestWbRoomUnit(TestEnv *pEnv) : mpEnv(pEnv) {}
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void openShowDesktopAndClose();
+
+private:
+    TestEnv *mpEnv;
+    CMainWindow *mpWindow = nullptr;
+    QByteArray playerLog() const { return mpEnv->readFile(QStringLiteral("Tessalolog/PlayerLog.txt")); }
+    QString flagFile() const { return mpEnv->configDir() + QStringLiteral("/whiteboardon.txt"); }
+};
+
+void TestWbRoomUnit::initTestCase()
+{
+    const QByteArray baNoX = qgetenv("TESSALO_TEST_NO_X");
+    if (!baNoX.isEmpty() && (baNoX.contains("missing") || baNoX.contains("not installed")))
+        QSKIP(baNoX.constData());
+    if (!baNoX.isEmpty())
+        QFAIL(baNoX.constData());
+    QVERIFY2(mpEnv->servicesUp(), "the servers of scripts/services.sh are not running");
+    QCOMPARE(QApplication::desktop()->screenCount(), 2);
+    qputenv("HOME", mpEnv->path(QStringLiteral("user")).toLocal8Bit());
+    mpEnv->writeConfigFile(QStringLiteral("quick.txt"), QByteArray());
+    // The room display program writes its trace log.
+    mpEnv->writeConfigFile(QStringLiteral("enabllog.txt"));
+    mpEnv->writeScript(QStringLiteral("bin/killall"), "exit 0\n");
+    mpEnv->setIniValue(QStringLiteral("programs/killall"), mpEnv->path(QStringLiteral("bin/killall")));
+    QVERIFY(mpEnv->startProgram(QStringLiteral("NUVPlayer")));
+    QVERIFY(TestEnv::waitForPort(9984, 20000));
+    CBuildTraits::install(new CGatewayTraits);
+    mpWindow = new CMainWindow;
+    mpWindow->show();
+    QVERIFY(mpWindow->Master()->mbGateway);
+    // The engine's link to the room display.
+    mpWindow->Master()->ConnectToRegisterServer(QStringLiteral("127.0.0.1"));
+}
+
+void TestWbRoomUnit::cleanupTestCase()
+{
+    delete mpWindow;
+    mpWindow = nullptr;
+    QTest::qWait(20);
+}
+
+void TestWbRoomUnit::openShowDesktopAndClose()
+{
+    // The room unit's whiteboard button: the launcher command "whiteboard".
+    QTRY_VERIFY(mpWindow->mcpushbtnDisplay->isEnabled());
+    mpWindow->mcpushbtnDisplay->click();
+    QTRY_VERIFY(mpWindow->mpWhiteBoard);
+    WhiteBoardController *pBoard = mpWindow->mpWhiteBoard;
+    QVERIFY(QTest::qWaitForWindowExposed(pBoard->mpMainWidget));
+    QCOMPARE(pBoard->mpMainWidget->geometry(), QRect(1, 1, 1919, 1079));
+    QTRY_COMPARE(mpEnv->readFile(QStringLiteral("config/whiteboardon.txt")), QByteArray("1"));
+    QTRY_VERIFY(playerLog().contains("hide  msg comes"));
+    QVERIFY(!playerLog().contains("showall msg comes"));
+
+    // Opening again only raises the window.
+    mpWindow->Master()->StartCommand(QStringLiteral("whiteboard"));
+    QCOMPARE(mpWindow->mpWhiteBoard, pBoard);
+
+    pBoard->mcBtnShowDesktop->click();
+    QTRY_VERIFY(!QFile::exists(flagFile()));
+    QVERIFY(!pBoard->mpMainWidget->isVisible());
+    QCOMPARE(mpWindow->mpWhiteBoard, pBoard);
+    mpWindow->Master()->StartCommand(QStringLiteral("whiteboard"));
+    QTRY_VERIFY(pBoard->mpMainWidget->isVisible());
+    QTRY_VERIFY(QFile::exists(flagFile()));
+
+    // A stroke, then Close with Discard: the flag goes and the room display
+    // is told to show its own screens again.
+    QVERIFY(dragThrough(mpEnv, {QPoint(300, 500), QPoint(400, 500), QPoint(500, 500)}));
+    QTRY_VERIFY(!pBoard->mbSaved);
+    auto *pWatch = new QTimer(this);
+    pWatch->setInterval(50);
+    connect(pWatch, &QTimer::timeout, this, [this, pWatch] {
+        auto *pBox = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!pBox)
+            return;
+        pWatch->deleteLater();
+        pWatch->stop();
+        for (QAbstractButton *pButton : pBox->buttons())
+            if (pButton->text() == QLatin1String("Discard"))
+                QTimer::singleShot(100, this, [pButton] { pButton->click(); });
+    });
+    pWatch->start();
+    pBoard->mcBtnClose->click();
+    QTRY_VERIFY(!mpWindow->mpWhiteBoard);
+    QVERIFY(!QFile::exists(flagFile()));
+    QTRY_VERIFY(playerLog().contains("showall msg comes"));
+}
+
+static QString startScreens(TestEnv *pEnv, QString *pstrReason)
+{
+    return startDualHeadOf(pEnv, QStringLiteral("1920x1080"), pstrReason);
+}
+WHITEBOARD_TEST_MAIN(TestWbRoomUnit, startScreens)
+#include "tst_wbroomunit.moc"
