@@ -143,11 +143,9 @@ public:
     void pendingTopToBottomAnimation();
     void pendingBottomToTopAnimation(bool bFlag);
     void pendingAnimationWhiteBoard();
-    void pendingFileToSend(const QString &strTo, const QString &strFile, const QString &strDecision);
     bool pendingCreateWhiteBoard(bool bDesktop);
     void pendingRaiseWhiteBoard();
     void pendingCloseWhiteBoardToolBar();
-    bool pendingCreatePairingWindow(const QString &strPeer, const QString &strDomain, bool bShowCode);
     bool pendingCreatePairFTWindow();
     void pendingPairFTAddUrl(const QString &strUrl);
     void pendingClosePairFTWindow();

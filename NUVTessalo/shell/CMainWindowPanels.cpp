@@ -15,6 +15,7 @@
 #include "CLogin.h"
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
+#include "CPairingWindow.h"
 #include "CPartCall.h"
 
 #include <QAbstractButton>
@@ -459,6 +460,10 @@ void CMainWindow::SetObjectToNull()
     // Windows still open are only forgotten; the next request makes new ones.
     mpFloatWindow = nullptr;
     mpTeslDirWindow = nullptr;
+    // The pairing dialog belongs to the session: it closes without a word
+    // to the master.
+    if (mpPairingWindow)
+        mpPairingWindow->ClosePairWindow();
 }
 
 void CMainWindow::StopCollabration()

@@ -1,6 +1,6 @@
 // Operations of windows and engine parts that this build does not hold yet:
-// the side-panel animations, the file transfer, the whiteboard and the
-// pairing windows.
+// the side-panel animations, the whiteboard and the window of files offered
+// by paired gateways.
 // The main window's hooks call them where those parts would do the work;
 // until the parts are in place each one records in the trace log that it was
 // reached, with what, and returns (a creation reports that no window was
@@ -34,12 +34,6 @@ void CMainWindow::pendingOpenMinimizeClient(int nMode)
     OnSlotlDropAnimationFinished();
 }
 
-// File transfer: CFileTrasfer::FileToSend(to, file, description).
-void CMainWindow::pendingFileToSend(const QString &strTo, const QString &strFile, const QString &strDecision)
-{
-    notInThisBuild("FileToSend", strTo + QLatin1Char(' ') + strDecision + QLatin1Char(' ') + strFile);
-}
-
 // Whiteboard controller and its desktop annotation.
 bool CMainWindow::pendingCreateWhiteBoard(bool bDesktop)
 {
@@ -48,13 +42,6 @@ bool CMainWindow::pendingCreateWhiteBoard(bool bDesktop)
 }
 void CMainWindow::pendingRaiseWhiteBoard() { notInThisBuild("CWBMainWidget raise"); }
 void CMainWindow::pendingCloseWhiteBoardToolBar() { notInThisBuild("WBDesktopAnnotationController::SlotCloseTB"); }
-
-// Pairing dialog.
-bool CMainWindow::pendingCreatePairingWindow(const QString &strPeer, const QString &strDomain, bool bShowCode)
-{
-    notInThisBuild("CPairingWindow", strPeer + QLatin1Char(' ') + strDomain + QLatin1Char(' ') + flag(bShowCode));
-    return false;
-}
 
 // Window of files offered by paired gateways.
 bool CMainWindow::pendingCreatePairFTWindow()
