@@ -38,7 +38,7 @@
 
 namespace {
 
-enum class Condition { None, ToAdmin, FromAdmin, ToMaster, FromMaster };
+enum class Condition { None, ToAdmin, FromAdmin, ToMaster, FromMaster, FromUnitMaster };
 enum class Sender { Anyone, Known, Staff, Unit };
 
 // What the dispatcher derives from one message.
@@ -78,6 +78,12 @@ bool conditionHolds(const CNUVData *pData, Condition eCondition, const Incoming 
     case Condition::FromAdmin: return pData->IsThisAppAdmin(oIn.strFromUser);
     case Condition::ToMaster: return pData->IsThisAppMaster(oIn.strToUser);
     case Condition::FromMaster: return pData->IsThisAppMaster(oIn.strFromUser);
+    // Pairing words count only from the master account of this unit's own
+    // server (master name at the unit address), not from any account of
+    // that user name.
+    case Condition::FromUnitMaster:
+        return pData->IsThisAppMaster(oIn.strFromUser) && !oIn.strHost.isEmpty()
+            && oIn.strFromDomain == oIn.strHost;
     }
     return false;
 }
@@ -292,21 +298,21 @@ const Row s_aSubjectRows[] = {
      [](CLogin *, CNUVMaster *m, const Incoming &i) { m->OpenCloudFile(i.strBody, i.strSubject, i.strFromUser); }},
     {"openAll", Condition::ToAdmin, Sender::Anyone,
      [](CLogin *, CNUVMaster *m, const Incoming &i) { m->OpenCloudFile(i.strBody, i.strSubject, i.strFromUser); }},
-    {"PairOpenAll", Condition::FromMaster, Sender::Anyone,
+    {"PairOpenAll", Condition::FromUnitMaster, Sender::Anyone,
      [](CLogin *, CNUVMaster *m, const Incoming &i) { m->OnPairUrlRecived(i.strBody, i.strSubject); }},
-    {"PairOpenOnly", Condition::FromMaster, Sender::Anyone,
+    {"PairOpenOnly", Condition::FromUnitMaster, Sender::Anyone,
      [](CLogin *, CNUVMaster *m, const Incoming &i) { m->OnPairUrlRecived(i.strBody, i.strSubject); }},
-    {"PairOpenSelected", Condition::FromMaster, Sender::Anyone,
+    {"PairOpenSelected", Condition::FromUnitMaster, Sender::Anyone,
      [](CLogin *, CNUVMaster *m, const Incoming &i) { m->OnPairUrlRecived(i.strBody, i.strSubject); }},
-    {"PairOpenSelectedAll", Condition::FromMaster, Sender::Anyone,
+    {"PairOpenSelectedAll", Condition::FromUnitMaster, Sender::Anyone,
      [](CLogin *, CNUVMaster *m, const Incoming &i) { m->OnPairUrlRecived(i.strBody, i.strSubject); }},
-    {"PassCode", Condition::FromMaster, Sender::Anyone,
+    {"PassCode", Condition::FromUnitMaster, Sender::Anyone,
      [](CLogin *, CNUVMaster *m, const Incoming &i) { m->RecivePassCode(i.strBody, i.strFromBare, i.strFromDomain); }},
-    {"AutoPassCode", Condition::FromMaster, Sender::Anyone,
+    {"AutoPassCode", Condition::FromUnitMaster, Sender::Anyone,
      [](CLogin *, CNUVMaster *m, const Incoming &i) {
          m->ReciveAutoPassCode(i.strBody, i.strFromBare, i.strFromDomain);
      }},
-    {"UserList", Condition::FromMaster, Sender::Anyone,
+    {"UserList", Condition::FromUnitMaster, Sender::Anyone,
      [](CLogin *, CNUVMaster *m, const Incoming &i) { m->ReciveUserList(i.strBody); }},
     {"SetStreamingIpConf", Condition::FromAdmin, Sender::Unit,
      [](CLogin *p, CNUVMaster *, const Incoming &i) { emit p->SetStreamingIpConfRecived(i.strBody, i.strHost); }},

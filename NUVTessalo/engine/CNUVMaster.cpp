@@ -4,6 +4,7 @@
 
 #include "CBuildTraits.h"
 #include "CChat.h"
+#include "CFileTrasfer.h"
 #include "CLinuxViewerClnt.h"
 #include "CLogin.h"
 #include "CMainWindow.h"
@@ -493,6 +494,7 @@ void CNUVMaster::loginSuccess(bool bOk)
     emit loggedIn(bOk);
     WriteLocationTable();
     mbLoggedIn = true;
+    CFileTrasfer::AttachToSession(this);
     CreateNotificationBridge();
     if (mbGateway) {
         const QString strShareFile = mpData->mstrConfigPath + QStringLiteral("/ShareDirPath.txt");
@@ -502,7 +504,7 @@ void CNUVMaster::loginSuccess(bool bOk)
         else
             mpData->mstrSharePath = CUnitConfig::sysPath(QStringLiteral("/var/www/TessaloData/"));
         mpData->mlstSharePaths = QStringList() << mpData->mstrSharePath;
-        mpData->mstrMasterPath = QStringLiteral("C:/TessaloMaster/");
+        mpData->mstrMasterPath = CFileTrasfer::PairFolder();
         GetFeatureList();
     }
     // A participant asks for its list when the unit's admin account shows up

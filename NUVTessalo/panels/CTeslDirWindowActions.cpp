@@ -99,10 +99,9 @@ void CTeslDirWindow::ProcessFileForShare(const QString &strPath, int nMode)
         pmMainWindow->FileForUser(pMaster->mpData->GetT7AdminJid(), strCopy, 1);
         pmMainWindow->ShowErrorWindow(oFile.baseName() + tr(" file has been shared with all users."), 3);
     } else {
+        // The notice that the file has been shared comes with the end of
+        // the transfer.
         pmMainWindow->FileForUser(mstrJidForFilTrnsfer, strPath, nMode);
-        pmMainWindow->ShowErrorWindow(oFile.baseName() + tr(" file has been shared with ")
-                                          + QXmppUtils::jidToUser(mstrJidForFilTrnsfer),
-                                      3);
     }
     CNUVFunc::WriteLog(QStringLiteral("CCDWPFE"), QString::number(nMode));
 }

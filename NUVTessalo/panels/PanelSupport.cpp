@@ -70,8 +70,8 @@ void fileToSend(CMainWindow *pWindow, const QString &strJid, const QString &strP
                              Q_ARG(QString, strDescription));
         return;
     }
-    // The main window's seam for the transfer while it is not in the build.
-    pWindow->pendingFileToSend(strJid, strPath, strDescription);
+    // No session, no transfer object: nothing can be sent.
+    CNUVFunc::WriteLog(QStringLiteral("CFTSTSX"), QStringLiteral("NOSESSION"));
 }
 
 bool startProgram(const QString &strProgram, const QStringList &lstArgs, const char *pszLog)

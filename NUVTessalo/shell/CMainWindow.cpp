@@ -1,6 +1,7 @@
 #include "CMainWindow.h"
 
 #include "CBuildTraits.h"
+#include "CFileTransferWindow.h"
 #include "CLanguageTrans.h"
 #include "CNUVAlertWindow.h"
 #include "CNUVData.h"
@@ -139,6 +140,7 @@ CMainWindow::CMainWindow(QWidget *pParent)
     connect(mcCmbboxLocation, &QComboBox::editTextChanged, this, &CMainWindow::SlotComboTextChange);
     connectPanelButtons();
     CMultimediaWindow::RegisterPanel();
+    CFileTransferWindow::RegisterPanel();
     CMousePadWidget::RegisterPanel();
     installEventFilter(this);
     mbFilteringEvents = true;

@@ -138,11 +138,9 @@ public:
     // Stand-ins for operations of windows and engine parts that are not in
     // this build yet (CMainWindowPending.cpp): each records the call in the
     // trace log and returns.
-    void pendingFileToSend(const QString &strTo, const QString &strFile, const QString &strDecision);
     bool pendingCreateWhiteBoard(bool bDesktop);
     void pendingRaiseWhiteBoard();
     void pendingCloseWhiteBoardToolBar();
-    bool pendingCreatePairingWindow(const QString &strPeer, const QString &strDomain, bool bShowCode);
     bool pendingCreatePairFTWindow();
     void pendingPairFTAddUrl(const QString &strUrl);
     void pendingClosePairFTWindow();

@@ -9,6 +9,7 @@
 #include "CMainWindow.h"
 
 #include "CLogin.h"
+#include "CFileTrasfer.h"
 #include "CNUVData.h"
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
@@ -113,8 +114,11 @@ void CMainWindow::SendFileforPlay()
     if (mnDropMode == 2) {
         if (!pData->mmapParticipants.contains(strAdmin))
             return;
-        for (const QString &strItem : qAsConst(mlstDroppedFiles))
-            pendingFileToSend(strAdmin, strItem, strDecision);
+        CFileTrasfer *pTransfer = CFileTrasfer::OfSession(mpMaster.data());
+        for (const QString &strItem : qAsConst(mlstDroppedFiles)) {
+            if (pTransfer)
+                pTransfer->FileToSend(strAdmin, strItem, strDecision);
+        }
     } else if (mnDropMode == 3) {
         for (const QString &strItem : qAsConst(mlstDroppedFiles)) {
             if (pData->mmapParticipants.contains(strAdmin) && mpMaster->mpLogin)

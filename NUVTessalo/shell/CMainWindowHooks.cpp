@@ -12,6 +12,7 @@
 #include "CNUVMaster.h"
 #include "CPartCall.h"
 #include "CFloatWindow.h"
+#include "CPairingWindow.h"
 #include "CSettingAuthentication.h"
 #include "CTeslDirWindow.h"
 
@@ -48,7 +49,7 @@ void CMainWindow::OpenPairingWindow(const QString &strPeer, const QString &strDo
     // A second request while the dialog is open is dropped.
     if (mpPairingWindow)
         return;
-    pendingCreatePairingWindow(strPeer, strDomain, bShowCode);
+    mpPairingWindow = new CPairingWindow(this, strPeer, strDomain);
 }
 
 void CMainWindow::PassCodeForAuth(const QString &strPeer, const QString &strDomain, const QString &strCode,

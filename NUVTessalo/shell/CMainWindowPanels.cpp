@@ -17,6 +17,7 @@
 #include "CLogin.h"
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
+#include "CPairingWindow.h"
 #include "CPartCall.h"
 #include "PanelSupport.h"
 
@@ -454,6 +455,10 @@ void CMainWindow::SetObjectToNull()
     // Windows still open are only forgotten; the next request makes new ones.
     mpFloatWindow = nullptr;
     mpTeslDirWindow = nullptr;
+    // The pairing dialog belongs to the session: it closes without a word
+    // to the master.
+    if (mpPairingWindow)
+        mpPairingWindow->ClosePairWindow();
 }
 
 void CMainWindow::StopCollabration()

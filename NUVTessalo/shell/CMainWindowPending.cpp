@@ -1,5 +1,6 @@
 // Operations of windows and engine parts that this build does not hold yet:
-// the file transfer, the whiteboard and the pairing windows.
+// the whiteboard's desktop annotation and the window of files offered by
+// paired gateways.
 // The main window's hooks call them where those parts would do the work;
 // until the parts are in place each one records in the trace log that it was
 // reached, with what, and returns (a creation reports that no window was
@@ -17,22 +18,9 @@ static void notInThisBuild(const char *pszName, const QString &strDetail = QStri
 
 static QString flag(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
 
-// File transfer: CFileTrasfer::FileToSend(to, file, description).
-void CMainWindow::pendingFileToSend(const QString &strTo, const QString &strFile, const QString &strDecision)
-{
-    notInThisBuild("FileToSend", strTo + QLatin1Char(' ') + strDecision + QLatin1Char(' ') + strFile);
-}
-
 // The whiteboard's desktop annotation (the whiteboard itself is in
 // whiteboard/CMainWindowWhiteBoard.cpp).
 void CMainWindow::pendingCloseWhiteBoardToolBar() { notInThisBuild("WBDesktopAnnotationController::SlotCloseTB"); }
-
-// Pairing dialog.
-bool CMainWindow::pendingCreatePairingWindow(const QString &strPeer, const QString &strDomain, bool bShowCode)
-{
-    notInThisBuild("CPairingWindow", strPeer + QLatin1Char(' ') + strDomain + QLatin1Char(' ') + flag(bShowCode));
-    return false;
-}
 
 // Window of files offered by paired gateways.
 bool CMainWindow::pendingCreatePairFTWindow()

@@ -26,6 +26,9 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <QXmppClient.h>
+#include <QXmppTransferManager.h>
+
 using TrackingSession::Log;
 
 namespace {
@@ -541,10 +544,34 @@ void TstPanelsGateway::fileCellSendsToOne()
     QCOMPARE(mpMaster->mpData->mmapParticipants.value(mpWaiting->bareJid()).mnNewFile, 1);
     QCOMPARE(PanelSupport::itemIcon(pTable->item(rowOf(mpWaiting->bareJid()), 5)),
              QStringLiteral(":/l/filetransferactivenew"));
+    // The peer takes the file: the notice comes with its arrival.
+    QXmppTransferManager *pPeerTransfer = new QXmppTransferManager;
+    mpWaiting->client()->addExtension(pPeerTransfer);
+    const QString strReceived = mpEnv->path(QStringLiteral("received-archive"));
+    connect(pPeerTransfer, &QXmppTransferManager::fileReceived, this,
+            [strReceived](QXmppTransferJob *pJob) {
+                QFile *pFile = new QFile(strReceived, pJob);
+                pFile->open(QIODevice::WriteOnly);
+                pJob->accept(pFile);
+            });
+    // The job keeps the file open; its bytes are on disk once it is closed.
+    connect(pPeerTransfer, &QXmppTransferManager::jobFinished, this, [](QXmppTransferJob *pJob) {
+        for (QFile *pFile : pJob->findChildren<QFile *>())
+            pFile->close();
+    });
+    QSignalSpy oDone(pPeerTransfer, &QXmppTransferManager::jobFinished);
     const int nCopies = copiesIn(mstrShare).size();
     pBrowser->OnSlotcellClicked(browserRow(QStringLiteral("archive.tar.gz")), 5);
-    QVERIFY(openAlertTexts().contains(QStringLiteral("archive file has been shared with ") + mpWaiting->user()));
+    QVERIFY(!openAlertTexts().contains(QStringLiteral("archive file has been shared with ") + mpWaiting->user()));
+    QVERIFY(oDone.wait(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(openAlertTexts().contains(QStringLiteral("archive file has been shared with ") + mpWaiting->user()),
+                             20000);
+    QFile oReceived(strReceived);
+    QVERIFY(oReceived.open(QIODevice::ReadOnly));
+    QCOMPARE(oReceived.readAll(), QByteArray(1536, 'a'));
     QCOMPARE(copiesIn(mstrShare).size(), nCopies);
+    // The client deletes the extension it gives up.
+    mpWaiting->client()->removeExtension(pPeerTransfer);
 }
 
 void TstPanelsGateway::whiteboardModeLists()

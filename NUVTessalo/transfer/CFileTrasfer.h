@@ -1,0 +1,102 @@
+#ifndef CFILETRASFER_H
+#define CFILETRASFER_H
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTime>
+
+#include <QXmppTransferManager.h>
+
+class CNUVMaster;
+
+// The client's XMPP file transfer over the session's transfer manager
+// (SOCKS5 bytestreams through the unit's proxy "proxy." + unit address).
+//
+// Every file carries a description word that says what the receiver does
+// with it:
+//   "Normal"                       a plain file for one participant
+//   "openOnly" / "openAll"         the room unit stores it in its share
+//                                  folder, then opens it / shares it
+//   "PairOpenOnly" / "PairOpenAll" the room unit stores it in its pair
+//                                  folder and announces it to the pairing
+//                                  master as http://<unit>:9980/<name>
+//   "PairOpenSelected|<gateway>", "PairOpenSelectedAll|<gateway>"
+//                                  the same for one paired room; the URL
+//                                  ends in "|<gateway>"
+// The open and selected pair forms are also copied into the share folder.
+//
+// The room unit's own client answers offers by itself, and only offers from
+// accounts of its room: a stored name is the offered name made safe, never a
+// hidden name or one the web server or the desktop would run, and never one
+// that is already taken (a clash gets the time "hhmmss", a second clash in
+// the same second "_1", "_2" ...). A transfer that fails leaves no file and
+// is not announced.
+//
+// One object per login: the engine makes it at every successful login and a
+// new one releases the earlier, so no offer is handled twice.
+class CFileTrasfer : public QObject
+{
+    Q_OBJECT
+public:
+    CFileTrasfer(QXmppTransferManager *pManager, CNUVMaster *pMaster, QObject *pParent = nullptr);
+    ~CFileTrasfer() override;
+
+    // Makes the transfer object of the engine's current session (a child of
+    // the engine named "CFileTrasfer"), releasing any earlier one.
+    static CFileTrasfer *AttachToSession(CNUVMaster *pMaster);
+    // The engine's current transfer object, or null.
+    static CFileTrasfer *OfSession(const CNUVMaster *pMaster);
+
+    // The pair folder: [client] pair_folder of unit.ini, by default
+    // "C:/TessaloMaster/" below the working directory; always ends in "/".
+    static QString PairFolder();
+
+    // The name an offered file is stored under: the base name of the
+    // offered name made safe; empty when it names nothing ("", ".", "..").
+    static QString StoredName(const QString &strOffered);
+    // True for names the room unit refuses to store: hidden names and names
+    // whose suffixes the web server or the desktop would run.
+    static bool IsRefusedName(const QString &strName);
+    // A name that is free in every folder given: the name itself, else the
+    // time-stamped name, else that with "_1", "_2" ... before the suffix.
+    static QString FreeName(const QStringList &lstFolders, const QString &strName, const QTime &oNow);
+    // The stamped form of a clashing name: "Agenda.docx" -> "Agenda142507.docx".
+    static QString StampedName(const QString &strName, const QTime &oNow, int nSerial = 0);
+    // True when the path, resolved, lies inside the folder.
+    static bool InsideFolder(const QString &strFolder, const QString &strPath);
+    // What is shown of a peer's text: plain, at most 128 characters.
+    static QString ShownText(const QString &strText);
+
+    // Accepts an offer into the file at the path, opened by us so that the
+    // bytes are on disk when the job ends; bNewOnly refuses an existing
+    // file. False when the file could not be opened (the offer is declined).
+    static bool AcceptInto(QXmppTransferJob *pJob, const QString &strPath, bool bNewOnly);
+
+    Q_INVOKABLE void FileToSend(const QString &strJid, const QString &strPath, const QString &strDescription);
+
+    QXmppTransferManager *Manager() const { return mpManager.data(); }
+
+signals:
+    void ClientFileRecived(QXmppTransferJob *pJob);
+    void ClientJobFinished(QXmppTransferJob *pJob);
+    void ClientJobsStarted(QXmppTransferJob *pJob);
+
+public slots:
+    void onSlotFileReceived(QXmppTransferJob *pJob);
+    void onSlotJobFinished(QXmppTransferJob *pJob);
+    void onSlotJobStarted(QXmppTransferJob *pJob);
+
+private:
+    // The room unit's own answer to an offer; false when it declined.
+    bool acceptOnUnit(QXmppTransferJob *pJob);
+    void finishOnUnit(QXmppTransferJob *pJob);
+    void decline(QXmppTransferJob *pJob, const QString &strWhy);
+    void bringPanelForward();
+    void connectPanel();
+
+    CNUVMaster *mpMaster;
+    QPointer<QXmppTransferManager> mpManager;
+};
+
+#endif

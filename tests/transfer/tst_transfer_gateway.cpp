@@ -1,0 +1,433 @@
+// The room unit's own client taking and sending files over the real XMPP
+// server and its SOCKS5 proxy. The participants and the pairing master are
+// slixmpp peers (xmpp_file_peer.py); the share and pair folders are folders
+// of the scratch unit. Observed: the stored files (sha256), the messages the
+// peers receive, the offers they see declined, the panel's rows and the
+// proxy's own log.
+
+#include "CFileTransferWindow.h"
+#include "CFileTrasfer.h"
+#include "CLogin.h"
+#include "CMainWindow.h"
+#include "CNUVAlertWindow.h"
+#include "CNUVMaster.h"
+#include "CPairingWindow.h"
+#include "ShellTestMain.h"
+#include "TestEnv.h"
+#include "TrackingPeer.h"
+#include "TrackingSession.h"
+#include "TransferPeer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <QXmppClient.h>
+
+namespace {
+
+const int knWaitMs = 30000;
+
+void writeFile(const QString &strPath, const QByteArray &baContent)
+{
+    QDir().mkpath(QFileInfo(strPath).absolutePath());
+    QFile oFile(strPath);
+    QVERIFY(oFile.open(QIODevice::WriteOnly));
+    oFile.write(baContent);
+}
+
+
+
+} // namespace
+
+using TransferSupport::alertTexts;
+using TransferSupport::randomBytes;
+
+class TstTransferGateway : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TstTransferGateway(TestEnv *pEnv) : mpEnv(pEnv) {}
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void names_data();
+    void names();
+    void freeNames();
+    void openAllReachesShareThroughProxy();
+    void clashGetsTheTime();
+    void pairSelectedAllAnnouncedAndCopied();
+    void pairOpenAllStaysInPairFolder();
+    void offeredPathKeptInside();
+    void runnableNameDeclined();
+    void offerFromStrangerDeclined();
+    void cutTransferLeavesNothing();
+    void unitSendsNormalFile();
+    void pairingCode();
+
+private:
+    TransferPeer *newPeer(const QString &strPrefix, const QStringList &lstArgs = QStringList());
+    QString unitJid() const;
+    int proxyActivations() const;
+    QString source(const QString &strName, const QByteArray &baContent);
+
+    TestEnv *mpEnv;
+    CMainWindow *mpWindow = nullptr;
+    CNUVMaster *mpMaster = nullptr;
+    QString mstrShare;
+    QString mstrPair;
+    QString mstrPassword;
+    TransferPeer *mpAnna = nullptr;
+    TransferPeer *mpMasterPeer = nullptr;
+    TransferPeer *mpStranger = nullptr;
+    QList<TransferPeer *> mlstPeers;
+    // Rows of the panel seen while an offer was being handled.
+    QList<int> mlstRowsAtOffer;
+};
+
+void TstTransferGateway::initTestCase()
+{
+    if (!mpEnv->servicesUp())
+        QSKIP("services are not running (scripts/services.sh up)");
+    mstrShare = mpEnv->path(QStringLiteral("share/"));
+    mstrPair = mpEnv->path(QStringLiteral("pair/"));
+    QDir().mkpath(mstrShare);
+    mpEnv->writeConfigFile(QStringLiteral("ShareDirPath.txt"), mpEnv->path(QStringLiteral("share")).toUtf8());
+    mpEnv->setIniValue(QStringLiteral("client/pair_folder"), mstrPair);
+    mpEnv->writeConfigFile(QStringLiteral("enabllog.txt"));
+    QDir().mkpath(mpEnv->path(QStringLiteral("Tessalolog")));
+
+    mpWindow = TrackingSession::createWindow(true);
+    mpMaster = mpWindow->Master();
+    QVERIFY(TrackingSession::login(mpMaster, mpMaster->mpData->GetAppAdminName(), QStringLiteral("4")));
+    QCOMPARE(QDir(mpMaster->mpData->mstrSharePath).canonicalPath(), QDir(mstrShare).canonicalPath());
+    QCOMPARE(mpMaster->mpData->mstrMasterPath, mstrPair);
+    CFileTrasfer *pTransfer = CFileTrasfer::OfSession(mpMaster);
+    QVERIFY(pTransfer);
+    connect(pTransfer, &CFileTrasfer::ClientFileRecived, this, [this]() {
+        auto *pPanel = qobject_cast<CFileTransferWindow *>(mpWindow->SidePanel(QStringLiteral("FileTransfer_Window")));
+        int nRows = 0;
+        if (pPanel)
+            for (int i = 0; i < pPanel->mWidgetList->count(); ++i)
+                nRows += qobject_cast<CFTProgressWindow *>(pPanel->mWidgetList->itemWidget(pPanel->mWidgetList->item(i))) ? 1 : 0;
+        mlstRowsAtOffer << nRows;
+    }, Qt::QueuedConnection);
+
+    mstrPassword = QStringLiteral("peer-pw-%1").arg(QCoreApplication::applicationPid());
+    mpAnna = newPeer(QStringLiteral("anna"));
+    QVERIFY(mpAnna);
+    QTRY_VERIFY_WITH_TIMEOUT(mpMaster->mpData->mmapParticipants.contains(mpAnna->bareJid()), knWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(mpAnna->has(QStringLiteral("presence"),
+                                         [this](const QJsonObject &o) { return o.value("jid").toString() == unitJid(); }),
+                             knWaitMs);
+
+    mpMasterPeer = new TransferPeer(mpMaster->mpData->GetAppMasterName(),
+                                    mpEnv->iniValue(QStringLiteral("accounts/admin_password")),
+                                    mpEnv->path(QStringLiteral("in/master")), {QStringLiteral("--status"), QStringLiteral("NotPresenting|4")});
+    mlstPeers << mpMasterPeer;
+    QVERIFY(mpMasterPeer->start());
+    QTRY_COMPARE_WITH_TIMEOUT(mpMaster->mpData->GetT7MasterJid(), mpMasterPeer->bareJid(), knWaitMs);
+
+    mpStranger = newPeer(QStringLiteral("stranger"), {QStringLiteral("--no-presence")});
+    QVERIFY(mpStranger);
+}
+
+void TstTransferGateway::cleanupTestCase()
+{
+    qDeleteAll(mlstPeers);
+    mlstPeers.clear();
+    delete mpWindow;
+}
+
+TransferPeer *TstTransferGateway::newPeer(const QString &strPrefix, const QStringList &lstArgs)
+{
+    const QString strUser = TrackingPeer::uniqueName(strPrefix);
+    if (!TrackingPeer::registerAccount(strUser, mstrPassword))
+        return nullptr;
+    TransferPeer *pPeer = new TransferPeer(strUser, mstrPassword, mpEnv->path(QStringLiteral("in/") + strUser), lstArgs);
+    mlstPeers << pPeer;
+    return pPeer->start() ? pPeer : nullptr;
+}
+
+QString TstTransferGateway::unitJid() const
+{
+    return mpMaster->mpLogin->client()->configuration().jid();
+}
+
+int TstTransferGateway::proxyActivations() const
+{
+    QFile oLog(TestEnv::varDir() + QStringLiteral("/services/ejabberd/log/ejabberd.log"));
+    if (!oLog.open(QIODevice::ReadOnly))
+        return -1;
+    return oLog.readAll().count("Activated bytestream");
+}
+
+QString TstTransferGateway::source(const QString &strName, const QByteArray &baContent)
+{
+    const QString strPath = mpEnv->path(QStringLiteral("out/") + strName);
+    writeFile(strPath, baContent);
+    return strPath;
+}
+
+// ------------------------------------------------------------ names
+
+void TstTransferGateway::names_data()
+{
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("plain") << "Plan Q3.pdf" << "Plan_Q3.pdf" << false;
+    QTest::newRow("quotes and signs") << "a'b\"c?d$e%f.txt" << "a_b_c_d_e_f.txt" << false;
+    QTest::newRow("parent") << "../x" << "___x" << false;
+    QTest::newRow("folders") << "/etc/passwd" << "_etc_passwd" << false;
+    QTest::newRow("empty") << "" << "" << true;
+    QTest::newRow("dot") << "." << "" << true;
+    QTest::newRow("hidden") << ".bashrc" << ".bashrc" << true;
+    QTest::newRow("php") << "shell.PHP" << "shell.PHP" << true;
+    QTest::newRow("php inside") << "x.php.txt" << "x.php.txt" << true;
+    QTest::newRow("desktop") << "run.desktop" << "run.desktop" << true;
+    QTest::newRow("sh") << "a.Sh" << "a.Sh" << true;
+    QTest::newRow("exe") << "setup.exe" << "setup.exe" << true;
+    QTest::newRow("shell word in name") << "sharp.txt" << "sharp.txt" << false;
+}
+
+void TstTransferGateway::names()
+{
+    QFETCH(QString, offered);
+    QFETCH(QString, stored);
+    QFETCH(bool, refused);
+    const QString strStored = CFileTrasfer::StoredName(offered);
+    QCOMPARE(strStored, stored);
+    QCOMPARE(strStored.isEmpty() || CFileTrasfer::IsRefusedName(strStored), refused);
+}
+
+void TstTransferGateway::freeNames()
+{
+    const QString strA = mpEnv->path(QStringLiteral("names/a/"));
+    const QString strB = mpEnv->path(QStringLiteral("names/b/"));
+    QDir().mkpath(strA);
+    QDir().mkpath(strB);
+    const QTime oNow(14, 25, 7);
+    QCOMPARE(CFileTrasfer::FreeName({strA, strB}, QStringLiteral("Agenda.docx"), oNow), QStringLiteral("Agenda.docx"));
+    writeFile(strA + QStringLiteral("Agenda.docx"), "1");
+    QCOMPARE(CFileTrasfer::FreeName({strA, strB}, QStringLiteral("Agenda.docx"), oNow), QStringLiteral("Agenda142507.docx"));
+    // A second clash in the same second, here in the other folder.
+    writeFile(strB + QStringLiteral("Agenda142507.docx"), "2");
+    QCOMPARE(CFileTrasfer::FreeName({strA, strB}, QStringLiteral("Agenda.docx"), oNow), QStringLiteral("Agenda142507_1.docx"));
+    writeFile(strA + QStringLiteral("Agenda142507_1.docx"), "3");
+    QCOMPARE(CFileTrasfer::FreeName({strA, strB}, QStringLiteral("Agenda.docx"), oNow), QStringLiteral("Agenda142507_2.docx"));
+    writeFile(strA + QStringLiteral("a.b.c"), "4");
+    QCOMPARE(CFileTrasfer::FreeName({strA}, QStringLiteral("a.b.c"), oNow), QStringLiteral("a142507.c"));
+    writeFile(strA + QStringLiteral("README"), "5");
+    QCOMPARE(CFileTrasfer::FreeName({strA}, QStringLiteral("README"), oNow), QStringLiteral("README142507."));
+}
+
+// ------------------------------------------------------------ offers to the unit
+
+void TstTransferGateway::openAllReachesShareThroughProxy()
+{
+    const int nActivated = proxyActivations();
+    QVERIFY(nActivated >= 0);
+    mlstRowsAtOffer.clear();
+    const QByteArray baContent = randomBytes(300000);
+    const QString strSid = mpAnna->sendFile(unitJid(), source(QStringLiteral("notes.txt"), baContent), QStringLiteral("openAll"));
+    QVERIFY(!strSid.isEmpty());
+    QVERIFY(!mpAnna->waitForSid(QStringLiteral("sent"), strSid).isEmpty());
+    const QString strStored = mstrShare + QStringLiteral("notes.txt");
+    QTRY_COMPARE_WITH_TIMEOUT(TransferPeer::sha256Of(strStored),
+                              QString::fromLatin1(QCryptographicHash::hash(baContent, QCryptographicHash::Sha256).toHex()),
+                              knWaitMs);
+    // Shared with everybody: the participants get the cloud address.
+    QVERIFY(!mpAnna->waitFor(QStringLiteral("message"), [this](const QJsonObject &o) {
+                        return o.value("subject").toString() == QLatin1String("OPENURL")
+                            && o.value("body").toString() == mpMaster->DownloadAddress(QStringLiteral("notes.txt")) + QLatin1Char('|') + mpAnna->bareJid().section('@', 0, 0);
+                    }).isEmpty());
+    // The panel showed the transfer while it ran; the unit removes each finished row.
+    QTRY_VERIFY_WITH_TIMEOUT(!mlstRowsAtOffer.isEmpty(), knWaitMs);
+    QCOMPARE(mlstRowsAtOffer.first(), 1);
+    QVERIFY(mpWindow->SidePanel(QStringLiteral("FileTransfer_Window")));
+    // The bytes went through the server's proxy (the only way offered).
+    QTRY_VERIFY_WITH_TIMEOUT(proxyActivations() > nActivated, knWaitMs);
+}
+
+void TstTransferGateway::clashGetsTheTime()
+{
+    writeFile(mstrShare + QStringLiteral("agenda.docx"), "the old agenda");
+    const QByteArray baContent = randomBytes(5000);
+    const QString strSid = mpAnna->sendFile(unitJid(), source(QStringLiteral("agenda.docx"), baContent), QStringLiteral("openAll"));
+    QVERIFY(!mpAnna->waitForSid(QStringLiteral("sent"), strSid).isEmpty());
+    const QRegularExpression oStamped(QStringLiteral("^agenda\\d{6}\\.docx$"));
+    QString strStored;
+    QTRY_VERIFY_WITH_TIMEOUT(!(strStored = QDir(mstrShare).entryList(QDir::Files).filter(oStamped).value(0)).isEmpty()
+                                 && TransferPeer::sha256Of(mstrShare + strStored)
+                                     == QString::fromLatin1(QCryptographicHash::hash(baContent, QCryptographicHash::Sha256).toHex()),
+                             knWaitMs);
+    QCOMPARE(QFile(mstrShare + QStringLiteral("agenda.docx")).size(), qint64(14));
+}
+
+void TstTransferGateway::pairSelectedAllAnnouncedAndCopied()
+{
+    const QByteArray baContent = randomBytes(20000);
+    const QString strSid = mpAnna->sendFile(unitJid(), source(QStringLiteral("Plan Q3.pdf"), baContent),
+                                            QStringLiteral("PairOpenSelectedAll|127.0.0.7"));
+    QVERIFY(!mpAnna->waitForSid(QStringLiteral("sent"), strSid).isEmpty());
+    const QJsonObject oAnnounced = mpMasterPeer->waitFor(QStringLiteral("message"), [](const QJsonObject &o) {
+        return o.value("subject").toString() == QLatin1String("PairOpenSelectedAll");
+    });
+    QCOMPARE(oAnnounced.value("body").toString(), QStringLiteral("http://127.0.0.1:9980/Plan_Q3.pdf|127.0.0.7"));
+    const QString strSha = QString::fromLatin1(QCryptographicHash::hash(baContent, QCryptographicHash::Sha256).toHex());
+    QCOMPARE(TransferPeer::sha256Of(mstrPair + QStringLiteral("Plan_Q3.pdf")), strSha);
+    QCOMPARE(TransferPeer::sha256Of(mstrShare + QStringLiteral("Plan_Q3.pdf")), strSha);
+}
+
+void TstTransferGateway::pairOpenAllStaysInPairFolder()
+{
+    const QByteArray baContent = randomBytes(7000);
+    const QString strSid = mpAnna->sendFile(unitJid(), source(QStringLiteral("budget.xlsx"), baContent), QStringLiteral("PairOpenAll"));
+    QVERIFY(!mpAnna->waitForSid(QStringLiteral("sent"), strSid).isEmpty());
+    const QJsonObject oAnnounced = mpMasterPeer->waitFor(QStringLiteral("message"), [](const QJsonObject &o) {
+        return o.value("subject").toString() == QLatin1String("PairOpenAll");
+    });
+    QCOMPARE(oAnnounced.value("body").toString(), QStringLiteral("http://127.0.0.1:9980/budget.xlsx"));
+    QCOMPARE(TransferPeer::sha256Of(mstrPair + QStringLiteral("budget.xlsx")),
+             QString::fromLatin1(QCryptographicHash::hash(baContent, QCryptographicHash::Sha256).toHex()));
+    QVERIFY(!QFile::exists(mstrShare + QStringLiteral("budget.xlsx")));
+}
+
+void TstTransferGateway::offeredPathKeptInside()
+{
+    const QByteArray baContent = randomBytes(3000);
+    const QString strSid = mpAnna->sendFile(unitJid(), source(QStringLiteral("x"), baContent), QStringLiteral("openAll"),
+                                            QJsonObject{{"name", "../x"}});
+    QVERIFY(!mpAnna->waitForSid(QStringLiteral("sent"), strSid).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(TransferPeer::sha256Of(mstrShare + CFileTrasfer::StoredName(QStringLiteral("../x"))),
+                              QString::fromLatin1(QCryptographicHash::hash(baContent, QCryptographicHash::Sha256).toHex()),
+                              knWaitMs);
+    QVERIFY(!QFile::exists(mpEnv->path(QStringLiteral("x"))));
+}
+
+void TstTransferGateway::runnableNameDeclined()
+{
+    const QString strSid = mpAnna->sendFile(unitJid(), source(QStringLiteral("a.php"), "<?php ?>"), QStringLiteral("openAll"),
+                                            QJsonObject{{"name", ".a.php"}});
+    QVERIFY(!mpAnna->waitForSid(QStringLiteral("declined"), strSid).isEmpty());
+    const QString strSid2 = mpAnna->sendFile(unitJid(), source(QStringLiteral("run.sh"), "echo"), QStringLiteral("PairOpenAll"));
+    QVERIFY(!mpAnna->waitForSid(QStringLiteral("declined"), strSid2).isEmpty());
+    QVERIFY(QDir(mstrShare).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("php")).isEmpty());
+    QVERIFY(!QFile::exists(mstrPair + QStringLiteral("run.sh")));
+}
+
+void TstTransferGateway::offerFromStrangerDeclined()
+{
+    QVERIFY(!mpMaster->mpData->mmapParticipants.contains(mpStranger->bareJid()));
+    const QString strSid = mpStranger->sendFile(unitJid(), source(QStringLiteral("stranger.txt"), "who"), QStringLiteral("openAll"));
+    QVERIFY(!mpStranger->waitForSid(QStringLiteral("declined"), strSid).isEmpty());
+    QVERIFY(!QFile::exists(mstrShare + QStringLiteral("stranger.txt")));
+}
+
+void TstTransferGateway::cutTransferLeavesNothing()
+{
+    const QString strSid = mpAnna->sendFile(unitJid(), source(QStringLiteral("cut.bin"), randomBytes(400000)),
+                                            QStringLiteral("openAll"), QJsonObject{{"cut", true}});
+    QVERIFY(!mpAnna->waitForSid(QStringLiteral("cut"), strSid).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(mstrShare + QStringLiteral("cut.bin")), knWaitMs);
+    // A whole file after it: once that one is shared, the cut one was handled.
+    const QString strSid2 = mpAnna->sendFile(unitJid(), source(QStringLiteral("after.txt"), "after"), QStringLiteral("openAll"));
+    QVERIFY(!mpAnna->waitForSid(QStringLiteral("sent"), strSid2).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mstrShare + QStringLiteral("after.txt")), knWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(mpAnna->has(QStringLiteral("message"), [this](const QJsonObject &o) {
+                                 return o.value("body").toString().startsWith(mpMaster->DownloadAddress(QStringLiteral("after.txt")));
+                             }),
+                             knWaitMs);
+    QVERIFY(!mpAnna->has(QStringLiteral("message"), [this](const QJsonObject &o) {
+        return o.value("body").toString().startsWith(mpMaster->DownloadAddress(QStringLiteral("cut.bin")));
+    }));
+    QVERIFY(!QFile::exists(mstrShare + QStringLiteral("cut.bin")));
+}
+
+// ------------------------------------------------------------ from the unit
+
+void TstTransferGateway::unitSendsNormalFile()
+{
+    const QByteArray baContent = randomBytes(250000);
+    const QString strPath = source(QStringLiteral("handout.pdf"), baContent);
+    mpMaster->FileForUserToSend(mpAnna->bareJid(), strPath, 0);
+    const QJsonObject oReceived = mpAnna->waitFor(QStringLiteral("received"), [](const QJsonObject &o) {
+        return o.value("name").toString() == QLatin1String("handout.pdf");
+    });
+    QCOMPARE(oReceived.value("sha256").toString(),
+             QString::fromLatin1(QCryptographicHash::hash(baContent, QCryptographicHash::Sha256).toHex()));
+    QVERIFY(mpAnna->has(QStringLiteral("offer"), [](const QJsonObject &o) {
+        return o.value("name").toString() == QLatin1String("handout.pdf") && o.value("desc").toString() == QLatin1String("Normal");
+    }));
+    // The notice follows the end of the transfer.
+    QTRY_VERIFY_WITH_TIMEOUT(alertTexts().contains(QStringLiteral("handout file has been shared with ")
+                                                   + mpAnna->bareJid().section('@', 0, 0)),
+                             knWaitMs);
+}
+
+// ------------------------------------------------------------ pairing code
+
+void TstTransferGateway::pairingCode()
+{
+    const QString strAdmin = mpMaster->mpData->mstrOwnJid;
+    auto fromMaster = [this](const QString &strBody, int nFrom) {
+        return mpMasterPeer->waitFor(QStringLiteral("message"), [this, strBody, nFrom](const QJsonObject &o) {
+            return mpMasterPeer->mlstEvents.indexOf(o) >= nFrom && o.value("subject").toString() == QLatin1String("Command")
+                && o.value("body").toString() == strBody;
+        });
+    };
+    // Another account's code opens nothing; the master's opens the dialog.
+    // Another account's "PassCode" is only chat.
+    mpAnna->message(strAdmin, QStringLiteral("PassCode"), QStringLiteral("QQQQ"));
+    QTRY_VERIFY_WITH_TIMEOUT(alertTexts().contains(mpAnna->bareJid().section('@', 0, 0) + QStringLiteral(":QQQQ")), knWaitMs);
+    QVERIFY(!mpWindow->mpPairingWindow);
+    QVERIFY(mpMaster->mpData->GetPassCode().isEmpty());
+    mpMasterPeer->message(strAdmin, QStringLiteral("PassCode"), QStringLiteral("AB3X"));
+    QTRY_VERIFY_WITH_TIMEOUT(mpWindow->mpPairingWindow, knWaitMs);
+    QCOMPARE(mpMaster->mpData->GetPassCode(), QStringLiteral("AB3X"));
+    CPairingWindow *pDialog = mpWindow->mpPairingWindow;
+    QVERIFY(pDialog->isVisible());
+    // A second code while the dialog is open opens nothing and changes
+    // nothing: the first code still pairs below.
+    mpMasterPeer->message(strAdmin, QStringLiteral("PassCode"), QStringLiteral("ZZZZ"));
+    int nFrom = mpMasterPeer->mlstEvents.size();
+    QTest::keyClicks(pDialog->mLineEditPassCode, QStringLiteral("ab3y"));
+    QCOMPARE(pDialog->mLineEditPassCode->text(), QStringLiteral("AB3Y"));
+    QTest::keyClick(pDialog->mLineEditPassCode, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(alertTexts().contains(QStringLiteral("Please check the PASSCODE")), knWaitMs);
+    QCOMPARE(mpWindow->mpPairingWindow, pDialog);
+    pDialog->mLineEditPassCode->clear();
+    QTest::keyClicks(pDialog->mLineEditPassCode, QStringLiteral("ab3"));
+    QTest::keyClick(pDialog->mLineEditPassCode, Qt::Key_Return);   // 3 characters: nothing
+    QTest::keyClicks(pDialog->mLineEditPassCode, QStringLiteral("xq"));   // at most 4 characters
+    QCOMPARE(pDialog->mLineEditPassCode->text(), QStringLiteral("AB3X"));
+    QTest::keyClick(pDialog->mLineEditPassCode, Qt::Key_Return);
+    QVERIFY(!fromMaster(QStringLiteral("PassCodePass"), nFrom).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!mpWindow->mpPairingWindow, knWaitMs);
+    QCOMPARE(mpMaster->mpData->GetPairingJid(), mpMasterPeer->bareJid());
+    QVERIFY(!mpMasterPeer->has(QStringLiteral("message"), [](const QJsonObject &o) {
+        return o.value("body").toString() == QLatin1String("PassCodeClose");
+    }));
+
+    // Once the pairing ended, a new code opens a new dialog; its close icon
+    // tells the master and clears the code.
+    mpMaster->OnPairingCloseRecive(QString(), QString(), false);
+    mpMasterPeer->message(strAdmin, QStringLiteral("PassCode"), QStringLiteral("K9P2"));
+    QTRY_VERIFY_WITH_TIMEOUT(mpWindow->mpPairingWindow, knWaitMs);
+    nFrom = mpMasterPeer->mlstEvents.size();
+    mpWindow->mpPairingWindow->mpushbtnClose->click();
+    QVERIFY(!fromMaster(QStringLiteral("PassCodeClose"), nFrom).isEmpty());
+    QVERIFY(!mpWindow->mpPairingWindow);
+    QVERIFY(mpMaster->mpData->GetPassCode().isEmpty());
+    QVERIFY(mpMaster->mpData->GetPairingJid().isEmpty());
+}
+
+SHELL_TEST_MAIN(TstTransferGateway)
+#include "tst_transfer_gateway.moc"
