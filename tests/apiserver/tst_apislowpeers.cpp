@@ -87,7 +87,7 @@ qint64 TestApiSlowPeers::trickle(QTcpSocket &oPeer, const QByteArray &baData)
         usleep(50);
     }
     // Everything sent has been read once a neighbour is answered.
-    ApiPeer oOther;
+    ControlPeer oOther;
     if (oOther.drain() != QByteArray())
         return -1;
     return cpuMs(mpServer->processId()) - nBefore;
@@ -120,9 +120,9 @@ void TestApiSlowPeers::idlePeerBeforeLogin_data()
 
     QTest::newRow("silent, from the network") << "127.0.0.2" << QByteArray() << true;
     QTest::newRow("silent, on the unit") << "127.0.0.1" << QByteArray() << true;
-    QTest::newRow("records, no login") << "127.0.0.2" << probe() << true;
+    QTest::newRow("records, no login") << "127.0.0.2" << controlProbe() << true;
     QTest::newRow("refused login") << "127.0.0.2" << rec(QStringLiteral("alice"), QStringLiteral("Login")) << true;
-    QTest::newRow("half a record") << "127.0.0.2" << probe().left(20) << true;
+    QTest::newRow("half a record") << "127.0.0.2" << controlProbe().left(20) << true;
     QTest::newRow("logged in on the unit") << "127.0.0.1" << rec(QStringLiteral("tessalosetting"), QStringLiteral("Login"))
                                            << false;
 }
@@ -152,9 +152,9 @@ void TestApiSlowPeers::idlePeerBeforeLogin()
         return;
     }
     QCOMPARE(oPeer.state(), QAbstractSocket::ConnectedState);
-    oPeer.write(probe());
+    oPeer.write(controlProbe());
     QByteArray baIn;
-    QTRY_VERIFY_WITH_TIMEOUT((baIn += oPeer.readAll()).contains(probeReply()), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((baIn += oPeer.readAll()).contains(controlProbeReply()), 10000);
 }
 
 QTEST_GUILESS_MAIN(TestApiSlowPeers)

@@ -145,7 +145,7 @@ void TestApiVisitors::visitorAccountsOpenNoSession()
     QVERIFY(oQuery.exec() && oQuery.next());
     QVERIFY(oQuery.value(0).toInt() >= 1);
 
-    ApiPeer oPeer(QStringLiteral("127.0.0.2"));
+    ControlPeer oPeer(QStringLiteral("127.0.0.2"));
     QVERIFY(oPeer.connected());
     QCOMPARE(oPeer.ask(login(user, QLatin1String(kVisitorPassword))), QByteArray("Login\r\n" + kLoginFail));
     QCOMPARE(oPeer.ask(rec(user, QStringLiteral("PowerOff"))), QByteArray("Error12\r\n"));
@@ -176,7 +176,7 @@ void TestApiVisitors::unitAccountsStillLogIn()
     if (user == QLatin1String("tessalomaster"))
         QVERIFY(addAccount(user, password, 0));
 
-    ApiPeer oPeer(QStringLiteral("127.0.0.2"));
+    ControlPeer oPeer(QStringLiteral("127.0.0.2"));
     QVERIFY(oPeer.connected());
     QCOMPARE(oPeer.ask(login(user, password)), QByteArray("Login\r\n" + reply));
     // The session is open: a command that needs one is carried out.
