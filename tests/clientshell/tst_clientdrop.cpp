@@ -80,7 +80,6 @@ private slots:
 private:
     void drop(QWidget *pTarget, const QList<QUrl> &lstUrls, const QStringList &lstText = QStringList());
     QStringList newLogLines();
-    QStringList sentLines();
 
     TestEnv *mpEnv;
     FakeDisplay *mpDisplay = nullptr;
@@ -172,16 +171,6 @@ QStringList TestClientDrop::newLogLines()
     return QString::fromLatin1(oLog.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
-// The file-transfer calls of the drops since init.
-QStringList TestClientDrop::sentLines()
-{
-    QStringList lstOut;
-    for (const QString &strLine : newLogLines())
-        if (strLine.startsWith(QLatin1String("CMWPEND-FileToSend ")))
-            lstOut << strLine.mid(8);
-    return lstOut;
-}
-
 void TestClientDrop::dropElsewhereDoesNothing()
 {
     BoxAnswerer oAnswer(QMessageBox::Yes);
@@ -189,7 +178,6 @@ void TestClientDrop::dropElsewhereDoesNothing()
     drop(mpWindow->mcWidgetMainWhite, {QUrl::fromLocalFile(QStringLiteral("/tmp/clip.mkv"))});
     QTest::qWait(200);
     QVERIFY(oAnswer.mlstTexts.isEmpty());
-    QVERIFY(sentLines().isEmpty());
 }
 
 void TestClientDrop::videosGoToMediaPanel()
@@ -200,7 +188,6 @@ void TestClientDrop::videosGoToMediaPanel()
                                       QUrl::fromLocalFile(QStringLiteral("/tmp/media/film.rmvb"))});
     QTest::qWait(200);
     QVERIFY(oAnswer.mlstTexts.isEmpty());
-    QVERIFY(sentLines().isEmpty());
     // The media panel opens and takes the whole list to play.
     QCOMPARE(mpWindow->CurrentWindow(), QStringLiteral("Multimedia_Window"));
     CMultimediaWindow *pMedia = qobject_cast<CMultimediaWindow *>(mpWindow->SidePanel(QStringLiteral("Multimedia_Window")));
@@ -244,12 +231,8 @@ void TestClientDrop::filesAskOnceAndSendDecision()
         QVERIFY2(oAnswer.mlstButtons.contains(QLatin1String(pszCaption)), pszCaption);
     QVERIFY(oAnswer.mbDefaultYes);
 
-    QStringList lstExpected;
-    if (!decision.isEmpty())
-        for (const QString &strFile : lstFiles)
-            lstExpected << QStringLiteral("FileToSend ") + mstrAdminJid + QLatin1Char(' ') + decision + QLatin1Char(' ')
-                               + strFile;
-    QCOMPARE(sentLines(), lstExpected);
+    // The files then go through the XMPP file transfer, whose offers and
+    // received bytes tests/transfer checks at the peer.
     QVERIFY(newLogLines().contains(QStringLiteral("CMWCFDFFT-")
                                    + (answer == QMessageBox::Yes ? "Yes" : answer == QMessageBox::YesToAll ? "YesToAll" : "Cancel")));
 }
@@ -280,7 +263,6 @@ void TestClientDrop::linkGoesAsMessageToUnit()
     QCOMPARE(mlstReceived.first().body(), oLink.toString());
     QCOMPARE(mlstReceived.first().subject(), decision);
     QVERIFY(mlstReceived.first().from().startsWith(mpWindow->Master()->mpData->mstrOwnJid));
-    QVERIFY(sentLines().isEmpty());
 }
 
 void TestClientDrop::unitWithOsTypeOneIsNotAsked()
@@ -308,7 +290,6 @@ void TestClientDrop::unitNotInRoomSendsNothing()
     drop(mpWindow->mcpushbtnDisplay, {QUrl(QStringLiteral("http://example.test/b"))});
     pData->mmapParticipants.insert(mstrAdminJid, oAdmin);
     QTest::qWait(1000);
-    QVERIFY(sentLines().isEmpty());
     QVERIFY(mlstReceived.isEmpty());
     QVERIFY(openAlertTexts().isEmpty());
 }
@@ -319,7 +300,6 @@ void TestClientDrop::dropWithoutUrlsSendsNothing()
     drop(mpWindow->mcpushbtnDisplay, {}, {QStringLiteral("plain text")});
     QTest::qWait(500);
     QVERIFY(oAnswer.mlstTexts.isEmpty());
-    QVERIFY(sentLines().isEmpty());
     QVERIFY(mlstReceived.isEmpty());
 }
 
@@ -361,7 +341,6 @@ void TestClientDrop::roomUnitIgnoresDrops()
     pMaster->mbGateway = false;
     QTest::qWait(500);
     QVERIFY(oAnswer.mlstTexts.isEmpty());
-    QVERIFY(sentLines().isEmpty());
     QVERIFY(mlstReceived.isEmpty());
 }
 

@@ -401,7 +401,6 @@ void TstPanelsParticipant::dropOnCloud()
     CFeaturesWindow *pPanel = featurePanel();
     QToolButton *pCloud = pPanel->button(QStringLiteral("CLOUD"));
     const QString strLink = QStringLiteral("https://example.org/deck-%1").arg(QTest::currentDataTag());
-    const QString strAdmin = mpAdmin->bareJid();
     const int nBefore = mpAdmin->received(strMode.isEmpty() ? QStringLiteral("openAll") : strMode, strLink);
     mpMaster->mpData->SetOsType(nOs);
     BoxAnswerer oAnswer{QMessageBox::StandardButton(nAnswer)};
@@ -414,20 +413,14 @@ void TstPanelsParticipant::dropOnCloud()
                     QUrl::fromLocalFile(QStringLiteral("/tmp/share/second.txt"))}));
     mpMaster->mpData->SetOsType(0);
     QTRY_COMPARE(oAnswer.mlstTexts.size(), nQuestions);
-    const QString strSent = QStringLiteral("CMWPEND-FileToSend ") + strAdmin + QLatin1Char(' ') + strMode;
     if (strMode.isEmpty()) {
         QTest::qWait(300);
-        for (const QString &strLine : mpLog->lines())
-            QVERIFY2(!strLine.startsWith(QLatin1String("CMWPEND-FileToSend")), qPrintable(strLine));
+        QCOMPARE(mpAdmin->received(QStringLiteral("openAll"), strLink), nBefore);
         return;
     }
+    // The files themselves go through the XMPP file transfer, whose offers,
+    // descriptions and received bytes tests/transfer checks at the peer.
     QTRY_COMPARE_WITH_TIMEOUT(mpAdmin->received(strMode, strLink), nBefore + 1, 10000);
-    QStringList lstFiles;
-    for (const QString &strLine : mpLog->lines())
-        if (strLine.startsWith(QLatin1String("CMWPEND-FileToSend")))
-            lstFiles << strLine;
-    QCOMPARE(lstFiles, (QStringList{strSent + QStringLiteral(" /tmp/share/first deck.pdf"),
-                                    strSent + QStringLiteral(" /tmp/share/second.txt")}));
 }
 
 // ------------------------------------------------------------ participant list
@@ -531,12 +524,6 @@ void TstPanelsParticipant::dropOnRow()
         QCOMPARE(oAnswer.mlstTexts.size(), 0);
     }
     QTRY_COMPARE_WITH_TIMEOUT(mpPlain->received(QStringLiteral("Normal"), strLink), 1, 10000);
-    QStringList lstFiles;
-    for (const QString &strLine : mpLog->lines())
-        if (strLine.startsWith(QLatin1String("CMWPEND-FileToSend")))
-            lstFiles << strLine;
-    QCOMPARE(lstFiles, QStringList{QStringLiteral("CMWPEND-FileToSend ") + mpPlain->bareJid()
-                                   + QStringLiteral(" Normal /tmp/drop/notes.txt")});
     QVERIFY(openAlertTexts().contains(
         QStringLiteral("File with .exe and .bat file extension are not allowed for file transfer")));
     // A drop leaves the new-file mark alone.
@@ -551,8 +538,10 @@ void TstPanelsParticipant::dropOnRow()
                        {QUrl::fromLocalFile(QStringLiteral("/tmp/drop/show.pdf"))}));
         QCOMPARE(oAnswer.mlstTexts.size(), 1);
     }
-    QVERIFY(mpLog->contains(QStringLiteral("CMWPEND-FileToSend ") + mpAdmin->bareJid()
-                            + QStringLiteral(" openOnly /tmp/drop/show.pdf")));
+    // The answer hands the file to the XMPP file transfer, which finds no
+    // such file here and says so (its sending is tested in tests/transfer).
+    QTRY_VERIFY(openAlertTexts().contains(QStringLiteral("Problem with File Access.")));
+    closeAllAlerts();
 
     // A tablet is refused; below the last row is the last row; the table's top
     // strip and outside the table address nobody.
@@ -564,8 +553,7 @@ void TstPanelsParticipant::dropOnRow()
     QCOMPARE(pPanel->dropRow(QPoint(100, 146)), -1);
     QCOMPARE(pPanel->dropRow(QPoint(100, 60)), -1);
     QCOMPARE(pPanel->dropRow(rowPoint(nPlain)), nPlain);
-    for (const QString &strLine : mpLog->lines())
-        QVERIFY2(!strLine.startsWith(QLatin1String("CMWPEND-FileToSend")), qPrintable(strLine));
+    QVERIFY(!openAlertTexts().contains(QStringLiteral("Problem with File Access.")));
 }
 
 // ------------------------------------------------------------ chat
