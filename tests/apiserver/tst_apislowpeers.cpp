@@ -104,7 +104,10 @@ void TestApiSlowPeers::tricklingRecordCostsLittle()
     const qint64 nRecord = trickle(oPeer, "<P><UN>" + QByteArray(64 * 1024 - 7, 'x'));
     QVERIFY(nRecord >= 0);
     qInfo("64 KiB a byte at a time: %lld ms of server CPU for a record, %lld ms for blanks", nRecord, nWakeUps);
-    QVERIFY2(nRecord - nWakeUps < 1000,
+    // Parsing everything again on every byte cost more than twice the
+    // wake-ups; parsing only what is new stays within a fraction of them
+    // (or a second, on a quiet machine), however busy the machine is.
+    QVERIFY2(nRecord - nWakeUps < qMax<qint64>(1000, nWakeUps / 2),
              qPrintable(QStringLiteral("reading the record took %1 ms of CPU more than blanks").arg(nRecord - nWakeUps)));
 
     // The peer never logs in: it is closed after the idle time-out.
