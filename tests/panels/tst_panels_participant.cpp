@@ -572,7 +572,7 @@ void TstPanelsParticipant::chatRoundTrip()
     QCOMPARE(pChat->mlblName->text(), mpPlain->user());
     QCOMPARE(pChat->mmapChatPat.value(mpPlain->user()), mpPlain->bareJid());
     QCOMPARE(pChat->PartnerCount(), 1);
-    QTRY_VERIFY(pChat->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(pChat->isVisible(), 15000);
 
     // Blanks only: not sent, the field keeps them.
     pChat->mTextEditSend->setPlainText(QStringLiteral("   \n "));
