@@ -118,11 +118,15 @@ void TstTrackingParticipant::adminArrivalAsksForFeatures()
     QVERIFY(mpAdmin->login(mpMaster->mpData->GetAppAdminName(), mstrAdminPassword, QStringLiteral("NotPresenting|4"),
                            TrackingPeer::uniqueName(QStringLiteral("unit"))));
     QTRY_COMPARE_WITH_TIMEOUT(mpMaster->mpData->GetT7AdminJid(), mpAdmin->bareJid(), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(mpAdmin->received(QStringLiteral("Command"), QStringLiteral("GetClntFeature")), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mpAdmin->received(QStringLiteral("Command"), QStringLiteral("GetClntFeature")) >= 1, 10000);
     QCOMPARE(mpAdmin->mlstReceived.last().from().section(QLatin1Char('/'), 0, 0), mstrOwnJid);
+    // The server may hand the admin's first presence on twice (its own
+    // broadcast and the answer to the participant's probe): each one asks.
+    QTest::qWait(500);
+    const int nAsked = mpAdmin->received(QStringLiteral("Command"), QStringLiteral("GetClntFeature"));
 
     mpAdmin->setStatus(QStringLiteral("Presenting|4"));
-    QTRY_COMPARE_WITH_TIMEOUT(mpAdmin->received(QStringLiteral("Command"), QStringLiteral("GetClntFeature")), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(mpAdmin->received(QStringLiteral("Command"), QStringLiteral("GetClntFeature")), nAsked + 1, 10000);
     QCOMPARE(mpMaster->mpData->mmapParticipants.value(mpAdmin->bareJid()).mnState, 1);
 }
 
