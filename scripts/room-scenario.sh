@@ -11,7 +11,9 @@
 #
 # TESSALO_VAR names the unit's folder as for room-unit.sh (default ./var);
 # ROOM_DISPLAY the room display when room-unit.sh ran on your own $DISPLAY
-# (default: the services' X server). Needs build/tests/room_scenario
+# (default: the services' X server); ROOM_SOUND_FILE the file the unit's
+# audio receiver writes ([audio] output_driver=wav, output_file= in the unit's
+# unit.ini), without which the sound step is skipped. Needs build/tests/room_scenario
 # (cmake --build build --target room_scenario).
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -35,11 +35,13 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
 
 const int knStepMs = 60000;
+const int knToneHz = 440;
 const QString kUnitAddress = QStringLiteral("127.0.0.1");
 const QString kAdminJid = QStringLiteral("tessaloadmin@127.0.0.1");
 
@@ -179,6 +181,58 @@ int roomNamePixels()
     return nBright;
 }
 
+// What a WAV file the receiver writes holds: its length, its level (RMS of
+// the first channel, over the last second) and the frequency of that second
+// from its zero crossings.
+struct ToneCheck
+{
+    double mdSeconds = 0, mdRms = 0, mdHz = 0;
+    QString mstrState = QStringLiteral("not read");
+    bool read(const QString &strPath)
+    {
+        QFile oFile(strPath);
+        if (!oFile.open(QIODevice::ReadOnly)) {
+            mstrState = QStringLiteral("no file");
+            return false;
+        }
+        const QByteArray ba = oFile.readAll();
+        const int nFmt = ba.indexOf("fmt ");
+        const int nData = ba.indexOf("data");
+        if (!ba.startsWith("RIFF") || nFmt < 0 || nData < 0 || ba.size() < nFmt + 24) {
+            mstrState = QStringLiteral("no WAV header yet (%1 bytes)").arg(ba.size());
+            return false;
+        }
+        auto u16 = [&ba](int n) { return int(quint8(ba[n])) | (int(quint8(ba[n + 1])) << 8); };
+        const int nChannels = u16(nFmt + 10);
+        const int nRate = u16(nFmt + 12) | (u16(nFmt + 14) << 16);
+        const int nBits = u16(nFmt + 22);
+        if (nBits != 16 || nChannels < 1 || nRate <= 0) {
+            mstrState = QStringLiteral("%1 bit, %2 channels, %3 Hz: not 16-bit PCM").arg(nBits).arg(nChannels).arg(nRate);
+            return false;
+        }
+        const int nFrame = 2 * nChannels;
+        const int nFrames = (ba.size() - (nData + 8)) / nFrame;
+        mdSeconds = double(nFrames) / nRate;
+        mstrState = QStringLiteral("%1 s of sound").arg(mdSeconds);
+        const int nWindow = qMin(nFrames, nRate);
+        if (nWindow < nRate / 10)
+            return false;
+        double dSum = 0;
+        int nCrossings = 0;
+        int nLast = 0;
+        for (int i = nFrames - nWindow; i < nFrames; ++i) {
+            const int nSample = qint16(u16(nData + 8 + i * nFrame));
+            dSum += double(nSample) * nSample;
+            if ((nLast < 0 && nSample >= 0) || (nLast >= 0 && nSample < 0))
+                ++nCrossings;
+            nLast = nSample;
+        }
+        mdRms = std::sqrt(dSum / nWindow);
+        mdHz = nCrossings / 2.0 / (double(nWindow) / nRate);
+        return true;
+    }
+};
+
 template <typename Fn>
 bool waitUntil(Fn fnTest, int nTimeoutMs)
 {
@@ -232,6 +286,7 @@ private slots:
     void wrongCodeIsRefused();
     void loginWithRoomCode();
     void presentOnRoomDisplay();
+    void soundReachesRoomUnit();
     void fileReachesShareFolder();
     void stopBringsRoomScreensBack();
     void logoutLeavesNothing();
@@ -249,6 +304,7 @@ private:
     QElapsedTimer mcStepClock;
     QList<QPair<QString, double>> mlstTimeline;
     double mdBareLogin = -1;
+    bool mbSkipped = false;
 };
 
 void RoomScenario::initTestCase()
@@ -258,8 +314,12 @@ void RoomScenario::initTestCase()
     // The participant's own data folder and the programs it starts.
     qputenv("HOME", mpEnv->path(QStringLiteral("user")).toLocal8Bit());
     QDir().mkpath(mpEnv->path(QStringLiteral("user")));
-    mpEnv->setIniValue(QStringLiteral("programs/NUVPresentationServer"),
-                       TestEnv::binDir() + QStringLiteral("/NUVPresentationServer"));
+    for (const char *pszProgram : {"NUVPresentationServer", "NuvAud", "audiosend", "AudioSwitcher"})
+        mpEnv->setIniValue(QStringLiteral("programs/") + QLatin1String(pszProgram),
+                           TestEnv::binDir() + QLatin1Char('/') + QLatin1String(pszProgram));
+    // The laptop's sound is the sender's generated tone.
+    mpEnv->setIniValue(QStringLiteral("audio/capture_source"), QStringLiteral("tone"));
+    mpEnv->setIniValue(QStringLiteral("audio/tone_frequency"), QString::number(knToneHz));
     // The client ends its outside programs with "killall -9 <name>", which
     // on a laptop ends only the laptop's own; here the laptop shares the
     // machine with the room unit, so its killall ends only processes of
@@ -296,8 +356,9 @@ void RoomScenario::cleanup()
     const double dSeconds = mcStepClock.nsecsElapsed() / 1e9;
     const QString strStep = QString::fromLatin1(QTest::currentTestFunction());
     mlstTimeline.append(qMakePair(strStep, dSeconds));
-    std::printf("room-scenario: %s: %s (%.2f s)\n", qPrintable(strStep), QTest::currentTestFailed() ? "FAIL" : "ok",
-                dSeconds);
+    std::printf("room-scenario: %s: %s (%.2f s)\n", qPrintable(strStep),
+                QTest::currentTestFailed() ? "FAIL" : mbSkipped ? "skipped" : "ok", dSeconds);
+    mbSkipped = false;
     std::fflush(stdout);
 }
 
@@ -415,6 +476,27 @@ void RoomScenario::presentOnRoomDisplay()
     QString strSeen;
     QVERIFY2(waitUntil([&strSeen]() { return displayShowsPattern(&strSeen); }, 2 * knStepMs),
              qPrintable(QStringLiteral("the room display shows (quarters) ") + strSeen));
+}
+
+// 4b. Its sound: the client's audio sender on the laptop, the receiver the
+// unit's client started for it on the unit; the tone arrives in the
+// receiver's output file (ROOM_SOUND_FILE: the unit's [audio] output_file
+// with output_driver "wav").
+void RoomScenario::soundReachesRoomUnit()
+{
+    const QString strFile = QString::fromLocal8Bit(qgetenv("ROOM_SOUND_FILE"));
+    mbSkipped = strFile.isEmpty();
+    if (mbSkipped)
+        QSKIP("ROOM_SOUND_FILE is not set: the unit's receiver writes no file to look at");
+    QVERIFY(mpMaster->mbPresenting);
+    ToneCheck oCheck;
+    QVERIFY2(waitUntil([&]() { return oCheck.read(strFile) && oCheck.mdSeconds > 2.0; }, knStepMs),
+             qPrintable(QStringLiteral("%1: %2").arg(strFile, oCheck.mstrState)));
+    std::printf("room-scenario:   the receiver's file: %.1f s, %.0f Hz, rms %.0f\n", oCheck.mdSeconds, oCheck.mdHz,
+                oCheck.mdRms);
+    QVERIFY2(oCheck.mdRms > 1000, qPrintable(QStringLiteral("only silence (rms %1)").arg(oCheck.mdRms)));
+    QVERIFY2(qAbs(oCheck.mdHz - knToneHz) < knToneHz * 0.1,
+             qPrintable(QStringLiteral("a sound of %1 Hz, not the tone").arg(oCheck.mdHz)));
 }
 
 // 5. A file the participant shares with the room reaches the unit's share

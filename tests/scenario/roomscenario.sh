@@ -67,13 +67,16 @@ start_unit "$BUILD"
 wait_out "Room unit running." 900
 
 echo "== the meeting"
+# The unit plays sound into a file the test can read (no sound card here).
+printf '\n[audio]\noutput_driver=wav\noutput_file=%s\n' "$WORK/room-sound.wav" >>"$CONF/unit.ini"
 ended_before=$(grep -c ' ended (' "$OUT" || true)
 rc=0
-ip netns exec "$NS" env TESSALO_VAR="$VAR" TESSALO_BUILD="$BUILD" "$ROOT/scripts/room-scenario.sh" \
+ip netns exec "$NS" env TESSALO_VAR="$VAR" TESSALO_BUILD="$BUILD" ROOM_SOUND_FILE="$WORK/room-sound.wav" \
+  "$ROOT/scripts/room-scenario.sh" \
   >"$WORK/scenario.out" 2>&1 || rc=$?
 sed 's/^/    /' "$WORK/scenario.out"
 (( rc == 0 )) || { show_out; fail "the scenario failed (exit status $rc)"; }
-for step in unitIsRunning wrongCodeIsRefused loginWithRoomCode presentOnRoomDisplay fileReachesShareFolder \
+for step in unitIsRunning wrongCodeIsRefused loginWithRoomCode presentOnRoomDisplay soundReachesRoomUnit fileReachesShareFolder \
             stopBringsRoomScreensBack logoutLeavesNothing; do
   grep -q "^room-scenario: $step: ok" "$WORK/scenario.out" || fail "step $step did not pass"
 done
