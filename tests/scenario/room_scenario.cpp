@@ -233,19 +233,6 @@ struct ToneCheck
     }
 };
 
-template <typename Fn>
-bool waitUntil(Fn fnTest, int nTimeoutMs)
-{
-    QElapsedTimer oClock;
-    oClock.start();
-    while (!fnTest()) {
-        if (oClock.elapsed() > nTimeoutMs)
-            return false;
-        QTest::qWait(200);
-    }
-    return true;
-}
-
 // The presenter's screen: four coloured quarters over the whole desktop.
 class PatternWindow : public QWidget
 {
@@ -304,6 +291,8 @@ private:
     QElapsedTimer mcStepClock;
     QList<QPair<QString, double>> mlstTimeline;
     double mdBareLogin = -1;
+    double mdBareStream = -1;
+    double mdStepOverride = -1;   // a step's own time, when it measured a baseline after it
     bool mbSkipped = false;
 };
 
@@ -353,7 +342,8 @@ void RoomScenario::init()
 
 void RoomScenario::cleanup()
 {
-    const double dSeconds = mcStepClock.nsecsElapsed() / 1e9;
+    const double dSeconds = mdStepOverride >= 0 ? mdStepOverride : mcStepClock.nsecsElapsed() / 1e9;
+    mdStepOverride = -1;
     const QString strStep = QString::fromLatin1(QTest::currentTestFunction());
     mlstTimeline.append(qMakePair(strStep, dSeconds));
     std::printf("room-scenario: %s: %s (%.2f s)\n", qPrintable(strStep),
@@ -373,6 +363,8 @@ void RoomScenario::cleanupTestCase()
         std::printf("  %-28s %7.2f", qPrintable(oStep.first), oStep.second);
         if (oStep.first == QLatin1String("loginWithRoomCode") && mdBareLogin >= 0)
             std::printf("   (bare QXmpp login: %.2f)", mdBareLogin);
+        if (oStep.first == QLatin1String("presentOnRoomDisplay") && mdBareStream >= 0)
+            std::printf("   (ffmpeg to its first picture of the same stream: %.2f)", mdBareStream);
         std::printf("\n");
     }
     std::fflush(stdout);
@@ -406,7 +398,7 @@ void RoomScenario::unitIsRunning()
         QVERIFY2(listens(nPort), qPrintable(QStringLiteral("nothing listens on %1").arg(nPort)));
     QVERIFY2(QFileInfo::exists(unitConfig(QStringLiteral("roomcode.txt"))), "the room code is off");
     // The code the room display shows, from the display program's own file.
-    QVERIFY(waitUntil([this]() {
+    QVERIFY(QTest::qWaitFor([this]() {
         mstrCode = firstLine(unitConfig(QStringLiteral("roomcodevalue.txt")));
         return !mstrCode.isEmpty();
     }, knStepMs));
@@ -447,7 +439,7 @@ void RoomScenario::loginWithRoomCode()
         QElapsedTimer oClock;
         oClock.start();
         oClient.connectToServer(oConfig);
-        if (waitUntil([&bIn]() { return bIn; }, 20000))
+        if (QTest::qWaitFor([&bIn]() { return bIn; }, 20000))
             mdBareLogin = oClock.nsecsElapsed() / 1e9;
         oClient.disconnectFromServer();
         TestEnv::ejabberdctl({QStringLiteral("unregister"), strUser, kUnitAddress});
@@ -474,8 +466,28 @@ void RoomScenario::presentOnRoomDisplay()
     // The pattern stays on top of the client's own windows.
     mpPattern->raise();
     QString strSeen;
-    QVERIFY2(waitUntil([&strSeen]() { return displayShowsPattern(&strSeen); }, 2 * knStepMs),
+    QVERIFY2(QTest::qWaitFor([&strSeen]() { return displayShowsPattern(&strSeen); }, 2 * knStepMs),
              qPrintable(QStringLiteral("the room display shows (quarters) ") + strSeen));
+    const double dStep = mcStepClock.nsecsElapsed() / 1e9;
+
+    // The bare baseline, not part of the step's time: a plain player (ffmpeg)
+    // to its first picture of the same presentation, which the viewer also
+    // serves over RTSP.
+    QElapsedTimer oClock;
+    oClock.start();
+    QProcess oPlayer;
+    oPlayer.start(QStringLiteral("ffmpeg"),
+                  {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-rtsp_transport"),
+                   QStringLiteral("tcp"), QStringLiteral("-i"),
+                   QStringLiteral("rtsp://%1:5544/%1.sdp").arg(kUnitAddress),
+                   QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("null"),
+                   QStringLiteral("-")});
+    if (oPlayer.waitForFinished(30000) && oPlayer.exitStatus() == QProcess::NormalExit && oPlayer.exitCode() == 0)
+        mdBareStream = oClock.nsecsElapsed() / 1e9;
+    else
+        oPlayer.kill();
+    oPlayer.waitForFinished(3000);
+    mdStepOverride = dStep;
 }
 
 // 4b. Its sound: the client's audio sender on the laptop, the receiver the
@@ -490,7 +502,7 @@ void RoomScenario::soundReachesRoomUnit()
         QSKIP("ROOM_SOUND_FILE is not set: the unit's receiver writes no file to look at");
     QVERIFY(mpMaster->mbPresenting);
     ToneCheck oCheck;
-    QVERIFY2(waitUntil([&]() { return oCheck.read(strFile) && oCheck.mdSeconds > 2.0; }, knStepMs),
+    QVERIFY2(QTest::qWaitFor([&]() { return oCheck.read(strFile) && oCheck.mdSeconds > 2.0; }, knStepMs),
              qPrintable(QStringLiteral("%1: %2").arg(strFile, oCheck.mstrState)));
     std::printf("room-scenario:   the receiver's file: %.1f s, %.0f Hz, rms %.0f\n", oCheck.mdSeconds, oCheck.mdHz,
                 oCheck.mdRms);
@@ -533,9 +545,9 @@ void RoomScenario::stopBringsRoomScreensBack()
     mpWindow->mcpushbtnDisplay->click();
     QTRY_VERIFY_WITH_TIMEOUT(!mpMaster->mbPresenting, knStepMs);
     QString strSeen;
-    QVERIFY(waitUntil([&strSeen]() { return !displayShowsPattern(&strSeen); }, knStepMs));
+    QVERIFY(QTest::qWaitFor([&strSeen]() { return !displayShowsPattern(&strSeen); }, knStepMs));
     int nBright = 0;
-    QVERIFY2(waitUntil([&nBright]() { return (nBright = roomNamePixels()) > 1500; }, knStepMs),
+    QVERIFY2(QTest::qWaitFor([&nBright]() { return (nBright = roomNamePixels()) > 1500; }, knStepMs),
              qPrintable(QStringLiteral("room name and code: only %1 bright pixels").arg(nBright)));
 }
 
@@ -547,14 +559,14 @@ void RoomScenario::logoutLeavesNothing()
     mpMaster->SendPresenceAtlogOut(1);
     QTRY_VERIFY_WITH_TIMEOUT(!mpMaster->mbLoggedIn, knStepMs);
     const QString strJid = mstrNick + QLatin1Char('@') + kUnitAddress;
-    QVERIFY(waitUntil([&strJid]() {
+    QVERIFY(QTest::qWaitFor([&strJid]() {
         return !TestEnv::ejabberdctl({QStringLiteral("connected_users")}).contains(strJid);
     }, knStepMs));
     QTRY_COMPARE_WITH_TIMEOUT(userRows(mstrNick), qint64(0), knStepMs);
     // What this client started (the presentation server) is gone; the X
     // server of its desktop is the scenario's own.
     QString strLeft;
-    QVERIFY2(waitUntil([&strLeft]() {
+    QVERIFY2(QTest::qWaitFor([&strLeft]() {
         QProcess oPgrep;
         oPgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-l"), QStringLiteral("-P"),
                                                QString::number(QCoreApplication::applicationPid())});

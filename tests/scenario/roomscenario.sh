@@ -8,31 +8,8 @@
 . "$(dirname "${BASH_SOURCE[0]}")/../services/nslib.sh"
 BUILD=${TESSALO_BUILD:?TESSALO_BUILD names the build folder}
 CONF=$VAR/unit/config
-OUT=$WORK/unit.out
-UNIT=""
+. "$(dirname "${BASH_SOURCE[0]}")/../roomunit/unitlib.sh"
 
-start_unit() { # <build folder>
-  : >"$OUT"
-  # SIGINT back to its default, so the script can trap a Ctrl-C.
-  ip netns exec "$NS" env --default-signal=INT -u DISPLAY TESSALO_VAR="$VAR" TESSALO_BUILD="$1" \
-    TESSALO_READY_LIMIT=400 "$ROOT/scripts/room-unit.sh" --no-setup >"$OUT" 2>&1 &
-  UNIT=$!
-}
-show_out() { sed 's/^/    /' "$OUT"; }
-wait_out() { # <fixed text> <seconds>
-  local deadline=$((SECONDS + $2))
-  until grep -qF -- "$1" "$OUT"; do
-    kill -0 "$UNIT" 2>/dev/null || { show_out; fail "room-unit.sh ended before \"$1\""; }
-    (( SECONDS < deadline )) || { show_out; fail "no \"$1\" within $2s"; }
-    sleep 0.5
-  done
-}
-pid_of() { # <program>: its pid in the namespace
-  local pid
-  for pid in $(ip netns pids "$NS"); do
-    [[ $(cat "/proc/$pid/comm" 2>/dev/null) == "$1" ]] && { echo "$pid"; return; }
-  done
-}
 children_of() { # <pid>
   local pid
   for pid in $(ip netns pids "$NS"); do
@@ -80,6 +57,10 @@ for step in unitIsRunning wrongCodeIsRefused loginWithRoomCode presentOnRoomDisp
             stopBringsRoomScreensBack logoutLeavesNothing; do
   grep -q "^room-scenario: $step: ok" "$WORK/scenario.out" || fail "step $step did not pass"
 done
+# The unit's programs open their database connections once, by name.
+if grep -lE "duplicate connection name|is still in use" "$VAR"/unit/Tessalolog/*.out; then
+  fail "a program of the room unit added a database connection again (files above)"
+fi
 # The meeting ended no program of the room unit.
 (( $(grep -c ' ended (' "$OUT" || true) == ended_before )) || { show_out; fail "a program of the room unit ended during the meeting"; }
 
