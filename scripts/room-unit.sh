@@ -137,6 +137,13 @@ if [[ ! -e $CONF/.provisioned ]]; then
     [[ -e $TESSALO_HOME/VideoPlayer/$port.exe ]] || ln -s "$BUILD/bin/audiorecv" "$TESSALO_HOME/VideoPlayer/$port.exe"
   done
   say "  VideoPlayer/7001.exe ... 7023.exe: the audio receiver of each port"
+  # The scripts the programs run from the data folder: the display switch
+  # in config/, the on-screen keyboard check beside it.
+  for f in config/SetDisplayConf.sh config/UnSetDisplayConf.sh CheckKeyboard.sh; do
+    if [[ ! -e $TESSALO_HOME/$f && -f $BUILD/bin/${f#config/} ]]; then
+      cp "$BUILD/bin/${f#config/}" "$TESSALO_HOME/$f"; say "  $f"
+    fi
+  done
   date -u +%FT%TZ >"$CONF/.provisioned"
 fi
 [[ -s $CONF/ipadd.txt ]] || say "warning: $CONF/ipadd.txt is missing or empty: the unit's client will not log in"
