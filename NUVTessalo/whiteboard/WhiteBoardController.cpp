@@ -300,6 +300,9 @@ void WhiteBoardController::SlotEraser()
 
 void WhiteBoardController::SlotArrow()
 {
+    mpView->SetTextOnView();
+    if (mpOtherScreenView)
+        mpOtherScreenView->SetTextOnView();
     SetStyleSheetForWBFeatures(senderName(sender(), "Arrow"));
     auto toArrow = [](BoardView *pView) {
         pView->setCursor(Qt::ArrowCursor);

@@ -163,6 +163,11 @@ public:
     void DrawItemsOnPrimaryScene();
     void DrawItemsOnAnotherScene();
 
+    // Pictures chosen in a file dialog after a rubber band on either view
+    // (the path goes to that view's mstrImagePath and onto the board).
+    void OpenFileDialogForImg();
+    void OpenFileDialogForImgOnAnotherScreen();
+
     // A null button (a bar without it) is left alone.
     static void enableButton(QAbstractButton *pButton, bool bEnabled);
     // Hides the pen and eraser option pop-ups that are up.
@@ -183,6 +188,10 @@ public slots:
     void SlotSetPenColor();
     void SlotSetPenWidth();
     void SlotEraseAll();
+    void SlotAddText();
+    void SlotAddImage();
+    // Puts the picture file on the board in the image rectangle.
+    void SlotChkAndSetImg(QString strPath);
 
 private:
     // One bar button: object name, tool tip (empty for none), icon.
@@ -196,6 +205,9 @@ private:
     void finishBar();
     void clearPageRecords(QGraphicsScene *pPage, bool bSecondScreen);
     bool mbClosed = false;
+    // The next SlotChkAndSetImg puts its picture on the second screen's view.
+    bool mbImageForSecondScreen = false;
+    QString askImagePath();
 };
 
 #endif

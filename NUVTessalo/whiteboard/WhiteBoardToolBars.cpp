@@ -173,6 +173,7 @@ void WhiteBoardController::finishBar()
     connect(mcBtnPen, &QToolButton::clicked, this, &WhiteBoardController::SlotPen);
     connect(mcBtnEraser, &QToolButton::clicked, this, &WhiteBoardController::SlotEraser);
     connect(mcBtnArrow, &QToolButton::clicked, this, &WhiteBoardController::SlotArrow);
+    connect(mcBtnAddText, &QToolButton::clicked, this, &WhiteBoardController::SlotAddText, Qt::UniqueConnection);
     connect(mcBtnShowDesktop, &QToolButton::clicked, this, &WhiteBoardController::SlotShowDesktop);
     connect(mcBtnClose, &QToolButton::clicked, this, &WhiteBoardController::SlotCloseWhiteBoard);
     mcBtnPrevPage->show();
