@@ -633,6 +633,8 @@ bool BoardView::viewportEvent(QEvent *pEvent)
     const QEvent::Type eType = pEvent->type();
     if (eType != QEvent::TouchBegin && eType != QEvent::TouchUpdate && eType != QEvent::TouchEnd)
         return QGraphicsView::viewportEvent(pEvent);
+    // Handled here in every case: no mouse events are made of it.
+    pEvent->accept();
     const QList<QTouchEvent::TouchPoint> lstPoints = static_cast<QTouchEvent *>(pEvent)->touchPoints();
     if (lstPoints.size() != 2)
         return true;

@@ -401,6 +401,8 @@ void OtherScreenView::releaseRubberBand(QMouseEvent *pEvent)
     pEvent->accept();
     mbArrowMode = true;
     const QPoint cAt = pEvent->pos();
+    // The band's rectangle holds both corner pixels: the corner is the
+    // band's own corner, whichever way it was dragged.
     const int nW = mpRubberBand ? mpRubberBand->width() : 0;
     const int nH = mpRubberBand ? mpRubberBand->height() : 0;
     int &nImgX = mpController->mnImgX;
@@ -410,9 +412,9 @@ void OtherScreenView::releaseRubberBand(QMouseEvent *pEvent)
         nImgY = cAt.y();
     } else if (cAt.x() < mcPressPoint.x() && cAt.y() > mcPressPoint.y()) {
         nImgX = cAt.x();
-        nImgY = cAt.y() - nH;
+        nImgY = cAt.y() - nH + 1;
     } else if (cAt.x() > mcPressPoint.x() && cAt.y() < mcPressPoint.y()) {
-        nImgX = cAt.x() - nW;
+        nImgX = cAt.x() - nW + 1;
         nImgY = cAt.y();
     }
     CNUVFunc::WriteLog(QStringLiteral("OSSV"), QString::number(cAt.x()) + QStringLiteral("-----")

@@ -399,6 +399,8 @@ void WhiteBoardView::releaseRubberBand(QMouseEvent *pEvent)
     mbArrowMode = true;
     const QPoint cAt = pEvent->pos();
     const QPoint cCorner = secondLeft() < 0 ? pEvent->globalPos() : cAt;
+    // The band's rectangle holds both corner pixels: the corner is the
+    // band's own corner, whichever way it was dragged.
     const int nW = mpRubberBand ? mpRubberBand->width() : 0;
     const int nH = mpRubberBand ? mpRubberBand->height() : 0;
     int &nImgX = mpController->mnImgX;
@@ -408,9 +410,9 @@ void WhiteBoardView::releaseRubberBand(QMouseEvent *pEvent)
         nImgY = cCorner.y();
     } else if (cAt.x() < mcPressPoint.x() && cAt.y() > mcPressPoint.y()) {
         nImgX = cCorner.x();
-        nImgY = cCorner.y() - nH;
+        nImgY = cCorner.y() - nH + 1;
     } else if (cAt.x() > mcPressPoint.x() && cAt.y() < mcPressPoint.y()) {
-        nImgX = cCorner.x() - nW;
+        nImgX = cCorner.x() - nW + 1;
         nImgY = cCorner.y();
     }
     mpController->mnImgWidth = nW;
