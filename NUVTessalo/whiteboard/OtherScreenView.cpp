@@ -385,9 +385,11 @@ void OtherScreenView::mouseReleaseEvent(QMouseEvent *pEvent)
             mbFrameDragged = false;
             mpController->mbSaved = false;
         }
-        // The frame goes back to rest, so that the next press starts afresh.
+        // The frame goes back to rest, so that the next press starts afresh;
+        // one whose item its close handle removed goes.
+        const bool bClosed = mpFrame && mpFrame->mbClosed;
         QGraphicsView::mouseReleaseEvent(pEvent);
-        if (mpFrame && !mpFrame->scene() && !mpFrame->mpText)
+        if (bClosed)
             dropFrame();
         endGesture();
         return;

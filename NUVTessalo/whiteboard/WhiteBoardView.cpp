@@ -382,9 +382,11 @@ void WhiteBoardView::mouseReleaseEvent(QMouseEvent *pEvent)
             mbFrameDragged = false;
             mpController->mbSaved = false;
         }
+        // A frame whose item its close handle removed has nothing left to
+        // frame: it goes with this release.
+        const bool bClosed = mpFrame && mpFrame->mbClosed;
         QGraphicsView::mouseReleaseEvent(pEvent);
-        // A frame whose item its close handle removed has nothing to frame.
-        if (mpFrame && !mpFrame->scene() && !mpFrame->mpText)
+        if (bClosed)
             dropFrame();
         endGesture();
         return;

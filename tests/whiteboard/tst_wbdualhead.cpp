@@ -41,6 +41,9 @@ private slots:
     void pictureIntoPageNotShown();
     void textOnBothPages();
     void sendAndRetrieveFollowGestures();
+    void textTypedOnSecondScreen();
+    void pictureDraggedOnSecondScreen();
+    void pictureDragCarriesCopy();
     void closingSecondViewClosesBoard();
 
 private:
@@ -368,6 +371,88 @@ void TestWbDualHead::sendAndRetrieveFollowGestures()
     QVERIFY(dragThrough(mpEnv, line(700, 1920 + 300, 1920 + 500)));
     QTRY_VERIFY(pRetrieve->isEnabled());
     QVERIFY(segmentsOn(pOther) > 0);
+}
+
+// The text tool on the second screen: the entry typed there is finished by
+// the next click, mirrored onto the primary page at x carried back, and the
+// board goes back to the arrow.
+void TestWbDualHead::textTypedOnSecondScreen()
+{
+    OtherScreenView *pSecond = mpBoard->mpOtherScreenView;
+    mpBoard->SlotAddText();
+    QVERIFY(pSecond->mbTextArmed && pSecond->mbTextEditing);
+    QVERIFY(click(QPoint(2300, 400)));
+    QTRY_VERIFY(pSecond->mpTextItem);
+    QCOMPARE(QPoint(pSecond->mnTextX, pSecond->mnTextY), QPoint(2300, 400));
+    pSecond->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(pSecond));
+    QVERIFY(xdotool(mpEnv, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                            QStringLiteral("over there")}));
+    QTRY_COMPARE(pSecond->mpTextItem->toPlainText(), QStringLiteral("over there"));
+    QVERIFY(click(QPoint(2700, 800)));
+    QTRY_VERIFY(!pSecond->mpTextItem);
+    const QList<QGraphicsItem *> lstHere = itemsOfType(mpPartner, QGraphicsTextItem::Type);
+    const QList<QGraphicsItem *> lstThere = itemsOfType(mpBoard->mpView->scene(), QGraphicsTextItem::Type);
+    QCOMPARE(lstHere.size(), 1);
+    QCOMPARE(lstThere.size(), 1);
+    QCOMPARE(lstHere.first()->pos(), QPointF(2300, 400));
+    QCOMPARE(lstThere.first()->pos(), QPointF(380, 400));
+    QCOMPARE(static_cast<QGraphicsTextItem *>(lstThere.first())->toPlainText(), QStringLiteral("over there"));
+    QCOMPARE(mpBoard->mpView->mmapTextToPos.value(static_cast<QGraphicsTextItem *>(lstThere.first())),
+             QPoint(380, 400));
+    QVERIFY(pSecond->mbArrowMode && mpBoard->mpView->mbArrowMode);
+    QVERIFY(!pSecond->mbRubberBandActive);
+}
+
+// The picture tool on the second screen: the band's rectangle there, the
+// picture on both pages.
+void TestWbDualHead::pictureDraggedOnSecondScreen()
+{
+    OtherScreenView *pSecond = mpBoard->mpOtherScreenView;
+    mpBoard->SlotAddImage();
+    answerNextFileDialog(this, mstrPicture);
+    QVERIFY(dragThrough(mpEnv, {QPoint(2100, 300), QPoint(2200, 350), QPoint(2300, 400)}));
+    QTRY_VERIFY(pSecond->mpImageItem && pSecond->mpImageItem->scene() == mpPartner);
+    QCOMPARE(pSecond->mpImageItem->pos(), QPointF(2100, 300));
+    QCOMPARE(pSecond->mpImageItem->pixmap().size(), QSize(201, 101));
+    QCOMPARE(pSecond->mstrImagePath, mstrPicture);
+    WhiteBoardItems *pCopy = mpBoard->mpView->mpImageItem;
+    QVERIFY(pCopy);
+    QCOMPARE(pCopy->scene(), mpBoard->mpView->scene());
+    QCOMPARE(pCopy->pos(), QPointF(180, 300));
+    QCOMPARE(mpBoard->mpView->imageName(pCopy), pSecond->imageName(pSecond->mpImageItem));
+    QVERIFY(waitForDesktop([](const QImage &cShot) {
+        return pixelIs(cShot, QPoint(2200, 350), Qt::blue) && pixelIs(cShot, QPoint(280, 350), Qt::blue);
+    }));
+}
+
+// Dragging a picture on the primary screen drags its copy on the second
+// screen by the same steps; stretching it stops while the pointer is right
+// of the primary screen.
+void TestWbDualHead::pictureDragCarriesCopy()
+{
+    WhiteBoardItems *pImage = putPicture(400, 300, 200, 100);
+    WhiteBoardItems *pCopy = mpBoard->mpOtherScreenView->mpImageItem;
+    QList<QPoint> lstPath;
+    for (int i = 0; i <= 10; ++i)
+        lstPath << QPoint(450 + 10 * i, 330 + 4 * i);
+    QVERIFY(dragThrough(mpEnv, lstPath));
+    QTRY_VERIFY(!mpBoard->mpView->mbButtonDown);
+    QCOMPARE(pImage->pos(), QPointF(500, 340));
+    QCOMPARE(pCopy->pos(), QPointF(2420, 340));
+
+    // The release framed the picture; its corner is dragged onto the second
+    // screen and back.
+    QTRY_VERIFY(mpBoard->mpView->mpFrame && mpBoard->mpView->mpFrame->scene());
+    QVERIFY(xdotool(mpEnv, {QStringLiteral("mousemove"), QStringLiteral("688"), QStringLiteral("428"),
+                            QStringLiteral("mousemove"), QStringLiteral("690"), QStringLiteral("430"),
+                            QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                            QStringLiteral("800"), QStringLiteral("500")}));
+    QTRY_COMPARE(pImage->pixmap().size(), QSize(307, 167));
+    QVERIFY(xdotool(mpEnv, {QStringLiteral("mousemove"), QStringLiteral("2000"), QStringLiteral("600")}));
+    QTest::qWait(300);
+    QCOMPARE(pImage->pixmap().size(), QSize(307, 167));
+    QVERIFY(xdotool(mpEnv, {QStringLiteral("mouseup"), QStringLiteral("1")}));
 }
 
 void TestWbDualHead::closingSecondViewClosesBoard()

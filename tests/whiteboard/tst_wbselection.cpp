@@ -12,7 +12,6 @@
 #include <QGraphicsSvgItem>
 #include <QGraphicsTextItem>
 #include <QRubberBand>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -63,7 +62,6 @@ private:
     QList<QGraphicsItem *> itemsOfType(int nType) const;
     WhiteBoardItems *addPicture(int nX, int nY, int nWidth, int nHeight);
     QGraphicsTextItem *typeText(const QPoint &cAt, const QString &strText);
-    void answerFileDialog(const QString &strPath);
     bool click(const QPoint &cAt);
     bool press(const QPoint &cAt);
     bool moveTo(const QPoint &cAt);
@@ -163,28 +161,6 @@ QGraphicsTextItem *TestWbSelection::typeText(const QPoint &cAt, const QString &s
     return pEntry;
 }
 
-// The next picture dialog is answered with strPath, or cancelled when it is
-// empty.
-void TestWbSelection::answerFileDialog(const QString &strPath)
-{
-    auto *pPoll = new QTimer(this);
-    pPoll->setInterval(30);
-    connect(pPoll, &QTimer::timeout, this, [pPoll, strPath] {
-        auto *pDialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!pDialog)
-            return;
-        pPoll->stop();
-        pPoll->deleteLater();
-        if (strPath.isEmpty()) {
-            pDialog->reject();
-            return;
-        }
-        pDialog->selectFile(strPath);
-        QMetaObject::invokeMethod(pDialog, "accept");
-    });
-    pPoll->start();
-}
-
 // Whichever way the band is dragged, the picture's rectangle is the one the
 // band showed (view coordinates; the window starts at (1, 1)).
 void TestWbSelection::rubberBandGivesRectangleShown_data()
@@ -210,7 +186,7 @@ void TestWbSelection::rubberBandGivesRectangleShown()
     const QRect cShown(QPoint(qMin(from.x(), to.x()) - 1, qMin(from.y(), to.y()) - 1),
                        QPoint(qMax(from.x(), to.x()) - 1, qMax(from.y(), to.y()) - 1));
     QTRY_COMPARE(view()->mpRubberBand->geometry(), cShown);
-    answerFileDialog(QString());
+    answerNextFileDialog(this, QString());
     QVERIFY(release());
     QTRY_VERIFY(!view()->mpRubberBand->isVisible());
     QTRY_VERIFY(!view()->mbButtonDown);
@@ -230,7 +206,7 @@ void TestWbSelection::placedPictureFillsRectangle()
     QVERIFY(press(QPoint(301, 401)));
     QVERIFY(moveTo(QPoint(450, 450)));
     QVERIFY(moveTo(QPoint(601, 501)));
-    answerFileDialog(mstrPicture);
+    answerNextFileDialog(this, mstrPicture);
     QVERIFY(release());
     QTRY_COMPARE(itemsOfType(QGraphicsPixmapItem::Type).size(), 1);
     auto *pImage = static_cast<WhiteBoardItems *>(itemsOfType(QGraphicsPixmapItem::Type).first());
