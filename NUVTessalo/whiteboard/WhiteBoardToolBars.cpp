@@ -208,6 +208,8 @@ void WhiteBoardController::finishBar()
     mcBtnRetrieve->hide();
 }
 
+// The five swatches and the three sizes, each in its frame; the red and the
+// width-3 frames start marked.
 void WhiteBoardController::buildColourAndSizeChoices()
 {
     const Qt::GlobalColor aeColours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::black};
@@ -222,20 +224,21 @@ void WhiteBoardController::buildColourAndSizeChoices()
     }
     mpPrevColorFrame = mpCurColorFrame = mlstColorFrames.first();
     mpCurColorFrame->drawRect();
-    const int anWidths[] = {3, 5, 8};
-    for (int i = 0; i < 3; ++i) {
+    const struct
+    {
+        int nWidth;
+        void (SizePicker::*pDraw)();
+    } aSizes[] = {{3, &SizePicker::drawFirstImg}, {5, &SizePicker::drawSecondImg}, {8, &SizePicker::drawThirdImg}};
+    int nX = 5;
+    for (const auto &oSize : aSizes) {
         auto *pFrame = new OuterFrameForPenSize(this, mcSizeFrame);
-        pFrame->setGeometry(5 + 25 * i, 5, 20, 18);
+        pFrame->setGeometry(nX, 5, 20, 18);
         mlstSizeFrames.append(pFrame);
-        mmapSizeFrameToWidth.insert(pFrame, anWidths[i]);
+        mmapSizeFrameToWidth.insert(pFrame, oSize.nWidth);
         auto *pPicture = new SizePicker(this, pFrame);
         pPicture->setGeometry(2, 2, 16, 14);
-        if (i == 0)
-            pPicture->drawFirstImg();
-        else if (i == 1)
-            pPicture->drawSecondImg();
-        else
-            pPicture->drawThirdImg();
+        (pPicture->*oSize.pDraw)();
+        nX += 25;
     }
     mpPrevSizeFrame = mpCurSizeFrame = mlstSizeFrames.first();
     mpCurSizeFrame->drawRect();
