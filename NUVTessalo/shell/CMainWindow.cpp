@@ -9,6 +9,7 @@
 #include "CMousePadWidget.h"
 #include "CMultimediaWindow.h"
 #include "CNUVMaster.h"
+#include "CPairControlWindow.h"
 #include "CFloatWindow.h"
 #include "CSystemPreferences.h"
 #include "CTransAlertWindow.h"
@@ -142,6 +143,7 @@ CMainWindow::CMainWindow(QWidget *pParent)
     CMultimediaWindow::RegisterPanel();
     CFileTransferWindow::RegisterPanel();
     CMousePadWidget::RegisterPanel();
+    CPairControlWindow::RegisterPanel();
     installEventFilter(this);
     mbFilteringEvents = true;
 
