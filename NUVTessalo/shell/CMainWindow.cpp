@@ -10,6 +10,7 @@
 #include "CMultimediaWindow.h"
 #include "CNUVMaster.h"
 #include "CPairControlWindow.h"
+#include "CSkypeWindow.h"
 #include "CFloatWindow.h"
 #include "CSystemPreferences.h"
 #include "CTransAlertWindow.h"
@@ -144,6 +145,7 @@ CMainWindow::CMainWindow(QWidget *pParent)
     CFileTransferWindow::RegisterPanel();
     CMousePadWidget::RegisterPanel();
     CPairControlWindow::RegisterPanel();
+    CSkypeWindow::RegisterPanel();
     installEventFilter(this);
     mbFilteringEvents = true;
 

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStringList>
 #include <QTimer>
+#include <QWidget>
 
 namespace PairingSupport {
 
@@ -19,21 +21,32 @@ inline void answerNextFileDialog(const QStringList &lstFiles, int nTimeoutMs = 3
     pClock->start();
     QObject::connect(pTimer, &QObject::destroyed, [pClock]() { delete pClock; });
     QObject::connect(pTimer, &QTimer::timeout, [pTimer, pClock, lstFiles, nTimeoutMs]() {
-        QFileDialog *pDialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (pDialog && pDialog->isVisible()) {
+        QFileDialog *pDialog = nullptr;
+        for (QWidget *pWidget : QApplication::topLevelWidgets())
+            if (auto *pFound = qobject_cast<QFileDialog *>(pWidget))
+                if (pFound->isVisible())
+                    pDialog = pFound;
+        if (pDialog) {
             if (lstFiles.isEmpty()) {
                 pDialog->reject();
             } else if (pDialog->fileMode() == QFileDialog::Directory
                        || pDialog->fileMode() == QFileDialog::DirectoryOnly) {
                 pDialog->setDirectory(lstFiles.first());
                 pDialog->selectFile(QString());
-                static_cast<QDialog *>(pDialog)->accept();
+                static_cast<QDialog *>(pDialog)->done(QDialog::Accepted);
             } else {
                 QString strNames;
                 for (const QString &strFile : lstFiles)
                     strNames += QLatin1Char('"') + strFile + QStringLiteral("\" ");
-                pDialog->selectFile(lstFiles.size() == 1 ? lstFiles.first() : strNames.trimmed());
-                static_cast<QDialog *>(pDialog)->accept();
+                // selectFile() leaves a focused name field as it is: the
+                // field is written directly.
+                if (QLineEdit *pName = pDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    pName->setText(lstFiles.size() == 1 ? lstFiles.first() : strNames.trimmed());
+                else
+                    pDialog->selectFile(lstFiles.size() == 1 ? lstFiles.first() : strNames.trimmed());
+                // Done without the dialog's own checks, which may wait on
+                // its file list being read.
+                static_cast<QDialog *>(pDialog)->done(QDialog::Accepted);
             }
             pTimer->deleteLater();
         } else if (pClock->elapsed() > nTimeoutMs) {
