@@ -144,8 +144,10 @@ void CNUVMaster::ReciveUserList(const QString &strDocument)
 // it must resolve to a file inside the share folder.
 void CNUVMaster::OnPairUrlRecived(const QString &strAddress, const QString &strWord)
 {
-    // Files of a pairing group reach only a unit of that group.
-    if (mpData->mstrPairingJid.isEmpty()) {
+    // Files of a pairing group reach only a room unit of that group; a
+    // participant is never paired itself and takes what the master of its
+    // own unit relays.
+    if (mbGateway && mpData->mstrPairingJid.isEmpty()) {
         CNUVFunc::WriteLog(QStringLiteral("CWPURX"), QStringLiteral("NOT PAIRED"));
         return;
     }

@@ -56,6 +56,7 @@ CPairHttpDownload::CPairHttpDownload(CNUVMaster *pMaster)
     : mpManager(new QNetworkAccessManager(this))
     , mpFileInfo(new CPairFileInfo(this))
     , mpMaster(pMaster)
+    , mnMaxBytes(MaxBytes())
 {
 }
 
@@ -155,7 +156,7 @@ void CPairHttpDownload::onSlotReadyRead()
     }
     CNUVFunc::WriteLog(QStringLiteral("onSlotReadyRead"), mcRequest.url().path());
     const QByteArray baData = mpReply->readAll();
-    if (mnWritten + baData.size() > MaxBytes()) {
+    if (mnWritten + baData.size() > mnMaxBytes) {
         fail(tr("The file is larger than this unit takes."));
         return;
     }
@@ -169,7 +170,7 @@ void CPairHttpDownload::onSlotReadyRead()
 void CPairHttpDownload::onSlotProgress(qint64 nReceived, qint64 nTotal)
 {
     CNUVFunc::WriteLog(QStringLiteral("onSlotProgress"), QString::number(nReceived));
-    if (nTotal > MaxBytes()) {
+    if (nTotal > mnMaxBytes) {
         fail(tr("The file is larger than this unit takes."));
         return;
     }

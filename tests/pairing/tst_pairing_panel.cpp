@@ -9,6 +9,7 @@
 #include "CNUVMaster.h"
 #include "CNUVAlertWindow.h"
 #include "CPairControlWindow.h"
+#include "CPairFTWindow.h"
 #include "CSkypeWindow.h"
 #include "PairingSupport.h"
 #include "ShellTestMain.h"
@@ -18,6 +19,7 @@
 #include "TransferPeer.h"
 
 #include <QDir>
+#include <QListWidget>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -45,6 +47,7 @@ private slots:
     void drops();
     void buttonSendsToAll();
     void callPanel();
+    void participantSavesThenOpens();
 
 private:
     QString source(const QString &strName);
@@ -375,6 +378,49 @@ void TstPairingPanel::callPanel()
     QCOMPARE(pCall->mclabelMyName->text(), QStringLiteral("My Name me2"));
     QCOMPARE(pTable->rowCount(), 1);
     QCOMPARE(pTable->item(0, 1)->text(), QStringLiteral("v1"));
+}
+
+// A participant's client fetches a file the master relays only after Save
+// chose a folder, and opens it with Open.
+void TstPairingPanel::participantSavesThenOpens()
+{
+    const QString strServed = mpEnv->path(QStringLiteral("served"));
+    const QString strSaved = mpEnv->path(QStringLiteral("saved"));
+    QDir().mkpath(strServed);
+    QDir().mkpath(strSaved);
+    QFile oServed(strServed + QStringLiteral("/notes 1.txt"));
+    QVERIFY(oServed.open(QIODevice::WriteOnly));
+    const QByteArray baContent = TransferSupport::randomBytes(150000);
+    oServed.write(baContent);
+    oServed.close();
+    const QString strOpened = mpEnv->path(QStringLiteral("opened.txt"));
+    mpEnv->writeScript(QStringLiteral("bin/xdg-open"), QByteArray("#!/bin/sh\necho \"$1\" >> '") + strOpened.toUtf8() + "'\n");
+    qputenv("PATH", mpEnv->path(QStringLiteral("bin")).toUtf8() + ':' + qgetenv("PATH"));
+    QVERIFY(mpEnv->startProgram(QStringLiteral("PairFileServer"),
+                                {QStringLiteral("--address"), QStringLiteral("127.0.0.1"), QStringLiteral("--folder"), strServed}));
+    QVERIFY(TestEnv::waitForPort(9980));
+
+    mpMasterPeer->message(mpMaster->mpData->mstrOwnJid, QStringLiteral("PairOpenAll"),
+                          QStringLiteral("http://127.0.0.1:9980/notes%201.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(mpWindow->mpPairFTWindow && mpWindow->mpPairFTWindow->mWidgetList->count() == 1, knWaitMs);
+    QListWidget *pList = mpWindow->mpPairFTWindow->mWidgetList;
+    auto *pRow = qobject_cast<CPairFTProgWindow *>(pList->itemWidget(pList->item(0)));
+    QVERIFY(pRow);
+    QCOMPARE(pRow->mbtnAccept->text(), QStringLiteral("Save"));
+    QCOMPARE(pRow->mcplblFileName->text(), QStringLiteral("File Name: notes 1.txt"));
+    QVERIFY(!pRow->Download()->Running());   // nothing is fetched before Save
+    PairingSupport::answerNextFileDialog({strSaved});
+    pRow->mbtnAccept->click();
+    QTRY_COMPARE_WITH_TIMEOUT(pRow->mbtnAccept->text(), QStringLiteral("Open"), knWaitMs);
+    QCOMPARE(pRow->mbtnCancel->text(), QStringLiteral("Remove"));
+    QCOMPARE(mpEnv->readFile(QStringLiteral("saved/notes_1.txt")), baContent);
+    QVERIFY(!QFileInfo::exists(strOpened));
+    pRow->mbtnAccept->click();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(strOpened), knWaitMs);
+    QCOMPARE(QUrl(QString::fromUtf8(mpEnv->readFile(QStringLiteral("opened.txt"))).trimmed()).toLocalFile(),
+             strSaved + QStringLiteral("/notes_1.txt"));
+    pRow->mbtnCancel->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!mpWindow->mpPairFTWindow, knWaitMs);
 }
 
 SHELL_TEST_MAIN(TstPairingPanel)

@@ -97,12 +97,13 @@ void CPairingMaster::Start()
     }
 }
 
-void CPairingMaster::send(const QString &strAddress, const QString &strSubject, const QString &strBody)
+void CPairingMaster::send(const QString &strAddress, const QString &strSubject, const QString &strBody,
+                          const QString &strTo)
 {
     const Unit oUnit = mmapUnits.value(strAddress);
     if (!oUnit.mpClient || !oUnit.mpClient->isConnected())
         return;
-    QXmppMessage oMessage(QString(), adminJid(strAddress), strBody);
+    QXmppMessage oMessage(QString(), strTo.isEmpty() ? adminJid(strAddress) : strTo, strBody);
     oMessage.setType(QXmppMessage::Chat);
     oMessage.setSubject(strSubject);
     oUnit.mpClient->sendPacket(oMessage);
@@ -112,9 +113,19 @@ void CPairingMaster::send(const QString &strAddress, const QString &strSubject, 
 // paired; the code is shown here for the person who pairs.
 void CPairingMaster::onPresence(const QString &strAddress, const QXmppPresence &oPresence)
 {
-    if (QXmppUtils::jidToBareJid(oPresence.from()) != adminJid(strAddress))
-        return;
     Unit &oUnit = mmapUnits[strAddress];
+    const QString strBare = QXmppUtils::jidToBareJid(oPresence.from());
+    if (strBare != adminJid(strAddress)) {
+        // The unit's participants: the accounts of its server other than
+        // the unit's own and the master's.
+        if (QXmppUtils::jidToDomain(strBare) != strAddress
+            || QXmppUtils::jidToUser(strBare) == mstrUser)
+            return;
+        oUnit.mlstOnline.removeAll(strBare);
+        if (oPresence.type() == QXmppPresence::Available)
+            oUnit.mlstOnline << strBare;
+        return;
+    }
     if (oPresence.type() == QXmppPresence::Unavailable) {
         if (oUnit.mbPaired)
             report(QStringLiteral("closed ") + strAddress);
@@ -178,8 +189,10 @@ QString CPairingMaster::UserListFor(const QString &strFor) const
 }
 
 // A file stored by one unit: the selected forms go to the one unit named
-// after "|", the others to every other paired unit. The announcement must
-// point at the sending unit's own file server.
+// after "|", the others to every other paired unit; the forms ending in
+// "All" go to the participants online there, the others to the unit's own
+// client, which opens the file on its display. The announcement must point
+// at the sending unit's own file server.
 void CPairingMaster::relay(const QString &strFrom, const QString &strSubject, const QString &strUrl)
 {
     const QString strPrefix = QStringLiteral("http://") + strFrom + QStringLiteral(":9980/");
@@ -196,8 +209,11 @@ void CPairingMaster::relay(const QString &strFrom, const QString &strSubject, co
             continue;
         if (bSelected && oUnit.mstrAddress != strTarget)
             continue;
-        send(oUnit.mstrAddress, strSubject, strFileUrl);
+        const QStringList lstTo = strSubject.endsWith(QLatin1String("All")) ? oUnit.mlstOnline
+                                                                            : QStringList{adminJid(oUnit.mstrAddress)};
+        for (const QString &strTo : lstTo)
+            send(oUnit.mstrAddress, strSubject, strFileUrl, strTo);
         report(QStringLiteral("relayed ") + oUnit.mstrAddress + QLatin1Char(' ') + strSubject + QLatin1Char(' ')
-               + strFileUrl);
+               + strFileUrl + QLatin1Char(' ') + QString::number(lstTo.size()));
     }
 }

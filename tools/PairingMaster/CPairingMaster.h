@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QXmppClient;
 class QXmppMessage;
@@ -26,6 +27,7 @@ public:
         QString mstrCode;      // the code handed out for this unit
         bool mbPaired = false;
         QXmppClient *mpClient = nullptr;
+        QStringList mlstOnline;   // bare JIDs of the unit's participants now online
     };
 
     CPairingMaster(const QString &strUser, const QString &strPassword, int nPort, const QString &strCaFile,
@@ -43,7 +45,8 @@ private:
     void onMessage(const QString &strAddress, const QXmppMessage &oMessage);
     void onPresence(const QString &strAddress, const QXmppPresence &oPresence);
     void relay(const QString &strFrom, const QString &strSubject, const QString &strUrl);
-    void send(const QString &strAddress, const QString &strSubject, const QString &strBody);
+    void send(const QString &strAddress, const QString &strSubject, const QString &strBody,
+              const QString &strTo = QString());
     QString adminJid(const QString &strAddress) const;
     static void report(const QString &strLine);
 
