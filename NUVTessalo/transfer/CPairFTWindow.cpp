@@ -135,13 +135,13 @@ void CPairHttpDownload::onFileAccept(const QString &strPath)
 
 void CPairHttpDownload::onFileAbort()
 {
-    if (!mpReply)
-        return;
-    QNetworkReply *pReply = mpReply;
-    mpReply = nullptr;
-    pReply->disconnect(this);
-    pReply->abort();
-    pReply->deleteLater();
+    if (mpReply) {
+        QNetworkReply *pReply = mpReply;
+        mpReply = nullptr;
+        pReply->disconnect(this);
+        pReply->abort();
+        pReply->deleteLater();
+    }
     dropTemporary();
 }
 
@@ -233,14 +233,7 @@ void CPairHttpDownload::fail(const QString &strWhy)
 {
     if (mbDone)
         return;
-    if (mpReply) {
-        QNetworkReply *pReply = mpReply;
-        mpReply = nullptr;
-        pReply->disconnect(this);
-        pReply->abort();
-        pReply->deleteLater();
-    }
-    dropTemporary();
+    onFileAbort();
     mstrError = strWhy;
     mbDone = true;
     CNUVFunc::WriteLog(QStringLiteral("CPHDX"), strWhy);
@@ -384,16 +377,8 @@ CPairFTWindow::CPairFTWindow(CMainWindow *pMainWindow, QWidget *pParent)
     : QWidget(pParent)
     , mpMainWindow(pMainWindow)
 {
-    setObjectName(QStringLiteral("CFileTransferWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(544, 514);
-    setMaximumSize(544, 514);
-    mWidgetList = new QListWidget(this);
-    mWidgetList->setObjectName(QStringLiteral("mWidgetList"));
-    mWidgetList->setGeometry(2, 0, 540, 512);
-    mWidgetList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    mWidgetList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    mWidgetList->setSelectionMode(QAbstractItemView::NoSelection);
+    mWidgetList = CFileTransferWindow::SetupListForm(this);
     setWindowIcon(QIcon(QStringLiteral(":/l/tessalo.ico")));
     setWindowTitle(tr("PAIR TRANSFER"));
     show();

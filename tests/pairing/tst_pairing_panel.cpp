@@ -288,15 +288,7 @@ private:
     QByteArray mbaOut;
 };
 
-QStringList alertMessages()
-{
-    QStringList lstTexts;
-    for (QWidget *pWidget : QApplication::topLevelWidgets())
-        if (auto *pAlert = qobject_cast<CNUVAlertWindow *>(pWidget))
-            if (pAlert->isVisible())
-                lstTexts << pAlert->mcTextToSet->toPlainText();
-    return lstTexts;
-}
+using TransferSupport::alertTexts;
 
 } // namespace
 
@@ -341,17 +333,17 @@ void TstPairingPanel::callPanel()
     // An incoming call: one alert, however often it rings; Answer answers.
     oBridge.event("ring u2");
     QTRY_VERIFY_WITH_TIMEOUT(pCall->mpIncomingAlert, knWaitMs);
-    QVERIFY(alertMessages().contains(QStringLiteral("u2 is calling you")));
+    QVERIFY(alertTexts().contains(QStringLiteral("u2 is calling you")));
     CNUVAlertWindow *pAlert = pCall->mpIncomingAlert;
     QCOMPARE(pCall->mclabelTo->text(), QStringLiteral("u2"));
     oBridge.event("ring u1");
     QTRY_COMPARE_WITH_TIMEOUT(pCall->mclabelTo->text(), QStringLiteral("u1"), knWaitMs);
     QCOMPARE(pCall->mpIncomingAlert.data(), pAlert);
-    QCOMPARE(alertMessages().filter(QStringLiteral("is calling you")), QStringList{QStringLiteral("u2 is calling you")});
+    QCOMPARE(alertTexts().filter(QStringLiteral("is calling you")), QStringList{QStringLiteral("u2 is calling you")});
     pAlert->mcpushbtnFirst->click();
     QTRY_COMPARE_WITH_TIMEOUT(oBridge.got().value(4), QStringLiteral("answercall|"), knWaitMs);
     QCOMPARE(pCall->mcPushBtnCalling->accessibleName(), QStringLiteral("EndCall"));
-    QTRY_VERIFY_WITH_TIMEOUT(alertMessages().filter(QStringLiteral("is calling you")).isEmpty(), knWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(alertTexts().filter(QStringLiteral("is calling you")).isEmpty(), knWaitMs);
     // The bridge reports the call running: the clock counts.
     QTRY_VERIFY_WITH_TIMEOUT(pCall->mclabelTime->text() != QLatin1String("00:00:00"), knWaitMs);
     oBridge.event("finish");
@@ -362,7 +354,7 @@ void TstPairingPanel::callPanel()
     pTable->clearSelection();
     pTable->setRangeSelected(QTableWidgetSelectionRange(2, 0, 2, 4), true);
     pCall->mcPushBtnCalling->click();
-    QTRY_VERIFY_WITH_TIMEOUT(alertMessages().contains(QStringLiteral("This contact can not be called.")), knWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(alertTexts().contains(QStringLiteral("This contact can not be called.")), knWaitMs);
     pTable->clearSelection();
     pTable->setRangeSelected(QTableWidgetSelectionRange(1, 0, 1, 4), true);
     pCall->mcPushBtnCalling->click();
