@@ -141,9 +141,6 @@ public:
     bool pendingCreateWhiteBoard(bool bDesktop);
     void pendingRaiseWhiteBoard();
     void pendingCloseWhiteBoardToolBar();
-    bool pendingCreatePairFTWindow();
-    void pendingPairFTAddUrl(const QString &strUrl);
-    void pendingClosePairFTWindow();
     // Display buttons, play state and request prompts (CMainWindowDisplay.cpp).
     void SetButtonEnbDis(bool bEnable);
     void RequestforShareScreen(const QString &strFrom);

@@ -12,6 +12,7 @@
 #include "CNUVMaster.h"
 #include "CPartCall.h"
 #include "CFloatWindow.h"
+#include "CPairFTWindow.h"
 #include "CPairingWindow.h"
 #include "CSettingAuthentication.h"
 #include "CTeslDirWindow.h"
@@ -60,15 +61,15 @@ void CMainWindow::PassCodeForAuth(const QString &strPeer, const QString &strDoma
 
 void CMainWindow::OnPairUrlRecived(const QString &strUrl)
 {
-    if (!mpPairFTWindow && !pendingCreatePairFTWindow())
-        return;
-    pendingPairFTAddUrl(strUrl);
+    if (!mpPairFTWindow)
+        mpPairFTWindow = new CPairFTWindow(this, nullptr);
+    mpPairFTWindow->FileUrlToDownload(strUrl);
 }
 
 void CMainWindow::ClosePairFTWindow()
 {
     if (mpPairFTWindow)
-        pendingClosePairFTWindow();
+        mpPairFTWindow->CloseWindow();
 }
 
 void CMainWindow::SetPairingDetails(int nPaired)
