@@ -16,6 +16,7 @@ class CChat;
 class CLinuxViewerClnt;
 class CLogin;
 class CMainWindow;
+class CMouseClient;
 class CNUVNotification;
 class CNuvApiClient;
 class CPasswordVault;
@@ -186,6 +187,13 @@ public:
 
     // Desktop control grant (CNUVMasterControl.cpp).
     void AcptRegGrantControl(int nAnswer);
+
+    // Mouse collaboration (CNUVMasterMouse.cpp): "START" makes the one
+    // collaboration mouse client and connects it to the unit's pointer
+    // server; any other word closes it (and deletes it, except for units
+    // that keep the pointer link for the mouse pad).
+    Q_INVOKABLE void SrtStpMouseServer(const QString &strWord);
+    CMouseClient *mpMouseClient = nullptr;
 
     // Pairing (CNUVMasterPairing.cpp).
     bool VlDatePassCode(const QString &strCode) const;
