@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QMap>
 
+#include <string>
+
 #include "CNUVData.h"
 
 class CChat;
@@ -18,6 +20,7 @@ class CLogin;
 class CMainWindow;
 class CMouseClient;
 class CNUVNotification;
+class CNotificationCenter;
 class CNuvApiClient;
 class CPasswordVault;
 class CSql;
@@ -253,6 +256,8 @@ public:
     CNuvApiClient *mpApiClient = nullptr;
     CLinuxViewerClnt *mpViewerClient = nullptr;
     CNUVNotification *mpNotification = nullptr;
+    // Posts what is sent before the bridge exists (participant build).
+    QPointer<CNotificationCenter> mpPostCenter;
     QPointer<QProcess> mpStreamProcess;
 
     // ---- Display moderation, presenting and viewing, audio channels
@@ -280,6 +285,16 @@ public:
     QString GetJidForViewer() const { return mstrViewerJid; }
     // The presentation server's one argument for that address (scrambled).
     QString PresentationArgument(const QString &strAddress) const;
+
+    // 0 when a process whose short name (the kernel's 16 characters, the
+    // last one its end) is exactly strName runs; a zombie does not run.
+    // Non-zero otherwise.
+    static int CheckProcessRun(std::string strName);
+    // A participant's own viewer of the unit's stream, by unit version:
+    // "--newConnect <unit>:9992" above 13, "--Listen 9990" otherwise.
+    QStringList ViewerArguments() const;
+    QPointer<QProcess> mpViewerProcess;
+    void startParticipantViewer();
 
     QString StartVLC(const QString &strName);
     static int getProcIdByName(const QByteArray &baName);

@@ -306,3 +306,12 @@ void CMouseClientCapture::StartCollaboration(CMouseClient *pClient)
     warpCursor(cCentre);
     pClient->mcPreviousPoint = cCentre;
 }
+
+bool CMouseClientCapture::accessibilityEnabled()
+{
+    QString strWhy;
+    const bool bEnabled = EventTap::accessibilityEnabled(&strWhy);
+    if (!bEnabled)
+        CNUVFunc::WriteLog(QStringLiteral("CMCAE"), strWhy);
+    return bEnabled;
+}

@@ -36,6 +36,8 @@ public:
     void SetCursorPosition(CMouseClient *pClient, int x, int y) override;
     double getScrollSpeed(CMouseClient *pClient) override;
     void StartCollaboration(CMouseClient *pClient) override;
+    // Input capture is possible: an X display with XInput 2.2 and XTest.
+    bool accessibilityEnabled() override;
 
     // The wire key code of a virtual key code; 65535 for none.
     static int keyEntry(qint64 nKeyCode);

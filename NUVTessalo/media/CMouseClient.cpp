@@ -32,6 +32,11 @@ CMouseCapture *CMouseClient::Capture()
     return s_pCapture.get();
 }
 
+bool CMouseClient::AccessibilityEnabled()
+{
+    return !s_pCapture || s_pCapture->accessibilityEnabled();
+}
+
 CMouseClient::CMouseClient(CNUVMaster *pMaster, QObject *)
     : QObject(nullptr)
     , mpMaster(pMaster)

@@ -30,6 +30,8 @@ public:
     virtual double getScrollSpeed(CMouseClient *pClient) = 0;
     // The capture's part of the start of control, after "MS" and the flag.
     virtual void StartCollaboration(CMouseClient *pClient) = 0;
+    // Whether this computer lets the program capture its input at all.
+    virtual bool accessibilityEnabled() = 0;
 };
 
 // The engine's link to the room unit's pointer server (TCP 9989) for mouse
@@ -93,6 +95,9 @@ public:
     // Installed once by the build before any client is made; owned here.
     static void SetCapture(CMouseCapture *pCapture);
     static CMouseCapture *Capture();
+    // The build's check that collaboration may capture the input; true
+    // where the build captures nothing.
+    static bool AccessibilityEnabled();
 
     // Fields in the order the capture layer and the tests read them.
     CMouseParser *mpParser = nullptr;
