@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 CollabXWindow::CollabXWindow(const QString &strDisplay)
 {
@@ -72,4 +73,31 @@ QPoint CollabXWindow::pointer() const
     unsigned int nMask = 0;
     XQueryPointer(pDisplay, DefaultRootWindow(pDisplay), &nRoot, &nChild, &nRootX, &nRootY, &nX, &nY, &nMask);
     return QPoint(nRootX, nRootY);
+}
+
+void CollabXWindow::moveTo(const QPoint &oTo) const
+{
+    Display *pDisplay = static_cast<Display *>(mpDisplay);
+    if (!pDisplay)
+        return;
+    XTestFakeMotionEvent(pDisplay, -1, oTo.x(), oTo.y(), CurrentTime);
+    XFlush(pDisplay);
+}
+
+void CollabXWindow::moveBy(int dx, int dy) const
+{
+    Display *pDisplay = static_cast<Display *>(mpDisplay);
+    if (!pDisplay)
+        return;
+    XTestFakeRelativeMotionEvent(pDisplay, dx, dy, CurrentTime);
+    XFlush(pDisplay);
+}
+
+void CollabXWindow::button(int nButton, bool bPress) const
+{
+    Display *pDisplay = static_cast<Display *>(mpDisplay);
+    if (!pDisplay)
+        return;
+    XTestFakeButtonEvent(pDisplay, unsigned(nButton), bPress ? True : False, CurrentTime);
+    XFlush(pDisplay);
 }

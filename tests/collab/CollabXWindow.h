@@ -23,6 +23,10 @@ public:
     // The X keycode of a keysym name ("a", "Caps_Lock") on this display.
     int keycodeOf(const char *pcKeysym) const;
     QPoint pointer() const;
+    // Input made through XTest on this display, as a mouse would make it.
+    void moveTo(const QPoint &oTo) const;
+    void moveBy(int dx, int dy) const;
+    void button(int nButton, bool bPress) const;
 
 private:
     void *mpDisplay = nullptr;
