@@ -63,7 +63,10 @@ bench_hold_port 9982
 TESSALO_HOME=$WORK/home "$BUILD/bin/NUVApiServer" >"$WORK/server.out" 2>&1 &
 SERVER_PID=$!
 
-"$PY" - "$COUNT" "$SERVER_PID" <<'PYEOF'
+BENCH_DIR=$(dirname "$0") "$PY" - "$COUNT" "$SERVER_PID" <<'PYEOF'
+import os, sys
+sys.path.insert(0, os.environ['BENCH_DIR'])
+import benchlib
 import re, selectors, socket, subprocess, sys, time
 
 COUNT = int(sys.argv[1])
@@ -71,11 +74,7 @@ SERVER_PID = int(sys.argv[2])
 PORT = 9982
 
 def rss_kib():
-    with open("/proc/%d/status" % SERVER_PID) as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
+    return benchlib.rss_kib(SERVER_PID)
 
 def rec(un, cmd, p1="", p2=""):
     f = [un, "", cmd, p1, p2] + [""] * 8

@@ -37,18 +37,17 @@ bench_hold_port 9984
 TESSALO_HOME=$WORK QT_QPA_PLATFORM=offscreen "$BIN" >"$WORK/player.log" 2>&1 &
 PLAYER_PID=$!
 
-"$PY" - "$SECONDS_EACH" "$PLAYER_PID" <<'PYEOF'
+BENCH_DIR=$(dirname "$0") "$PY" - "$SECONDS_EACH" "$PLAYER_PID" <<'PYEOF'
+import os, sys
+sys.path.insert(0, os.environ['BENCH_DIR'])
+import benchlib
 import selectors, socket, sys, threading, time
 
 seconds = float(sys.argv[1])
 player_pid = int(sys.argv[2])
 
 def rss_kib():
-    with open('/proc/%d/status' % player_pid) as f:
-        for line in f:
-            if line.startswith('VmRSS:'):
-                return int(line.split()[1])
-    return 0
+    return benchlib.rss_kib(player_pid)
 
 def wait_port(port, limit=10.0):
     end = time.time() + limit

@@ -66,18 +66,17 @@ TESSALO_HOME=$WORK/home QT_QPA_PLATFORM=offscreen "$BIN" >"$WORK/player.log" 2>&
 PLAYER_PID=$!
 
 VISITOR_PW=$(ini_get accounts visitor_password)
-"$PY" - "$COUNT" "$PREFIX" "${VISITOR_PW:-p6ostrek9wy}" "$(ini_get xmpp host)" "$(ini_get xmpp port)" \
+BENCH_DIR=$(dirname "$0") "$PY" - "$COUNT" "$PREFIX" "${VISITOR_PW:-p6ostrek9wy}" "$(ini_get xmpp host)" "$(ini_get xmpp port)" \
   "$WORK/users" "$PLAYER_PID" <<'PYEOF'
+import os, sys
+sys.path.insert(0, os.environ['BENCH_DIR'])
+import benchlib
 import socket, statistics, sys, time
 
 count, prefix, password, xmpp_host, xmpp_port, users_file, player_pid = sys.argv[1:8]
 
 def rss_kib():
-    with open('/proc/%s/status' % player_pid) as f:
-        for line in f:
-            if line.startswith('VmRSS:'):
-                return int(line.split()[1])
-    return 0
+    return benchlib.rss_kib(player_pid)
 count, xmpp_port = int(count), int(xmpp_port or 5222)
 xmpp_host = xmpp_host or '127.0.0.1'
 users = []
