@@ -1,6 +1,5 @@
 // Operations of windows and engine parts that this build does not hold yet:
-// the whiteboard's desktop annotation and the window of files offered by
-// paired gateways.
+// the window of files offered by paired gateways.
 // The main window's hooks call them where those parts would do the work;
 // until the parts are in place each one records in the trace log that it was
 // reached, with what, and returns (a creation reports that no window was
@@ -17,10 +16,6 @@ static void notInThisBuild(const char *pszName, const QString &strDetail = QStri
 }
 
 static QString flag(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
-
-// The whiteboard's desktop annotation (the whiteboard itself is in
-// whiteboard/CMainWindowWhiteBoard.cpp).
-void CMainWindow::pendingCloseWhiteBoardToolBar() { notInThisBuild("WBDesktopAnnotationController::SlotCloseTB"); }
 
 // Window of files offered by paired gateways.
 bool CMainWindow::pendingCreatePairFTWindow()

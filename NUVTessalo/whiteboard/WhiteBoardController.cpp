@@ -28,6 +28,7 @@
 #include "CWBMainWidget.h"
 #include "OtherScreenView.h"
 #include "ToolBar.h"
+#include "WBDesktopAnnotationController.h"
 #include "WhiteBoardItemRect.h"
 #include "WhiteBoardItems.h"
 #include "WhiteBoardScene.h"
@@ -67,6 +68,7 @@ WhiteBoardController::WhiteBoardController(CMainWindow *pMainWindow, QObject *pP
     QDir().mkpath(mstrDataPath);
     QDir().mkpath(mstrTempPath);
     mbSaved = true;
+    mpDesktopAnnotation = new WBDesktopAnnotationController(this, nullptr);
 
     mpMainWidget = new CWBMainWidget(nullptr);
     mpView = new WhiteBoardView(this, nullptr);
@@ -136,6 +138,7 @@ WhiteBoardController::~WhiteBoardController()
     delete mpMainWidget;
     mpToolBar = nullptr;
     delete mpOtherScreenView;
+    delete mpDesktopAnnotation;
     delete mpPenOptions;
     delete mpEraserOptions;
     for (QGraphicsScene *pPage : qAsConst(mmapPages))
@@ -615,6 +618,8 @@ void WhiteBoardController::SlotShowDesktop()
     mbCaptureMode = false;
     if (mpMainWindow)
         mpMainWindow->AnimationWhiteBoard();
+    mpDesktopAnnotation->showWindow();
+    mpDesktopAnnotation->SlotSelector();
 }
 
 // ------------------------------------------------------------ close
