@@ -21,16 +21,13 @@ bool CMainWindow::pendingCreateWhiteBoard(bool bDesktop)
 // close, which asks about pending drawings on the gateway.
 void CMainWindow::pendingCloseWhiteBoardToolBar() { mpWhiteBoard->mpDesktopAnnotation->SlotCloseTB(); }
 
-// A board in desktop mode raises its overlay; one whose window was sent away
-// otherwise comes back with its bar.
+// A board sent away by "Show Desktop" comes back with its bar; from the
+// desktop overlay it goes back the overlay's own way, so that only one of
+// the two is up.
 void CMainWindow::pendingRaiseWhiteBoard()
 {
-    QWidget *pOverlay = mpWhiteBoard->mpDesktopAnnotation->mpBoardView;
-    if (pOverlay->isVisible()) {
-        pOverlay->raise();
-        pOverlay->activateWindow();
-        return;
-    }
+    if (mpWhiteBoard->mpDesktopAnnotation->mpBoardView->isVisible())
+        mpWhiteBoard->mpDesktopAnnotation->SlotChangeMode();
     if (mpWhiteBoard->mpMainWidget->isHidden()) {
         mpWhiteBoard->mpToolBar->show();
         mpWhiteBoard->mpMainWidget->show();

@@ -740,15 +740,15 @@ void TstTrackingGateway::dispatcherWords()
             mpMaster->mpData->mmapParticipants[strFrom].mnState = 0;
             mpMaster->mpData->mmapParticipants[strFrom].mnControl = 0;
         } else if (strKind == QLatin1String("overlay")) {
-            // The room display is busy: the whiteboard is in its desktop
-            // overlay (opened by the viewer of the row before, or now), and
-            // the command raises that overlay rather than the board.
+            // The whiteboard is up in one of its two modes, never both: the
+            // desktop overlay while the room display is busy (or the board
+            // a viewer of the rows before opened into the overlay, brought
+            // back to the board by the command).
             QTRY_VERIFY(mpWindow->mpWhiteBoard);
-            WBDesktopAnnotationController *pOverlay = mpWindow->mpWhiteBoard->mpDesktopAnnotation;
-            QTRY_VERIFY(pOverlay->mpBoardView->isVisible());
-            QVERIFY(pOverlay->mpDockBar->isVisible());
-            QVERIFY(!mpWindow->mpWhiteBoard->mpMainWidget->isVisible());
-            delete mpWindow->mpWhiteBoard;
+            WhiteBoardController *pBoard = mpWindow->mpWhiteBoard;
+            QTRY_VERIFY(pBoard->mpDesktopAnnotation->mpBoardView->isVisible() || pBoard->mpMainWidget->isVisible());
+            QVERIFY(pBoard->mpDesktopAnnotation->mpBoardView->isVisible() != pBoard->mpMainWidget->isVisible());
+            delete pBoard;
             mpWindow->mpWhiteBoard = nullptr;
         } else if (strKind == QLatin1String("alert")) {
             QTRY_VERIFY(alertWindows() > nAlertsBefore);
