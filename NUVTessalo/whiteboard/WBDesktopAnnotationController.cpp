@@ -6,16 +6,24 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QDate>
+#include <QDebug>
 #include <QDesktopWidget>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsTextItem>
+#include <QSaveFile>
 #include <QGraphicsPolygonItem>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextEdit>
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
@@ -28,9 +36,12 @@
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
 #include "CWBMainWidget.h"
+#include "NotesEditor.h"
 #include "OtherScreenView.h"
 #include "ToolBar.h"
+#include "WBAlert.h"
 #include "WBBoardView.h"
+#include "WBExport.h"
 #include "WhiteBoardController.h"
 #include "WhiteBoardScene.h"
 #include "WhiteBoardView.h"
@@ -46,6 +57,8 @@ const char *const kszPromptButton = " QPushButton:pressed {background-color: tra
 
 // The next desktop grab goes to a new page.
 bool newPageForDesktopCapture = false;
+// Target path of the pending overlay save.
+QString fileNameToSave;
 
 QFont dockFont()
 {
@@ -269,7 +282,10 @@ void WBDesktopAnnotationController::createDockBar()
         mcDockBtnSave = dockButton(QStringLiteral("Save"), QStringLiteral(":/l/PageSave.png"), QRect(5, 280, 50, 50),
                                    false, true);
         mcDockBtnSave->setIconSize(QSize(32, 32));
+        connect(mcDockBtnCreateNotes, &QPushButton::clicked, this, &WBDesktopAnnotationController::SlotCreateNotes);
     }
+    connect(mcDockBtnSave, &QPushButton::clicked, this,
+            &WBDesktopAnnotationController::AskAbtSaveAfterClrOrContinue);
     connect(mcDockBtnPen, &QPushButton::clicked, this, &WBDesktopAnnotationController::SlotPen);
     connect(mcDockBtnEraser, &QPushButton::clicked, this, &WBDesktopAnnotationController::SlotEraser);
     connect(mcDockBtnSelector, &QPushButton::clicked, this, &WBDesktopAnnotationController::SlotSelector);
@@ -361,9 +377,46 @@ void WBDesktopAnnotationController::setTint(int nAlpha)
     mpBoardView->mpScene->setForegroundBrush(QBrush(QColor(0, 0, 0, nAlpha), Qt::SolidPattern));
 }
 
-// The overlay's notes editor is not part of this build; with none there is
-// nothing to slide closed.
-void WBDesktopAnnotationController::SetNotesEditorOnToolSelection() {}
+void WBDesktopAnnotationController::SetNotesEditorOnToolSelection()
+{
+    if (mpNotesEditor && mpNotesEditor->width() >= 1)
+        mpNotesEditor->SlotAnimationForNotes();
+}
+
+QString WBDesktopAnnotationController::notesText() const
+{
+    return mpNotesEditor ? mpNotesEditor->plainText() : QString();
+}
+
+void WBDesktopAnnotationController::clearNotesText()
+{
+    if (mpNotesEditor)
+        mpNotesEditor->mpTextEdit->clear();
+}
+
+void WBDesktopAnnotationController::SlotCreateNotes()
+{
+    setTint(0);
+    SetStyleSheet(senderTip("Create Notes"));
+    RemoveCustomCaptureWindow();
+    if (mbNotesCreated) {
+        if (mpNotesEditor && mpNotesEditor->width() == 0)
+            mpNotesEditor->SlotAnimationForNotes();
+    } else if (!mpNotesEditor) {
+        mpNotesEditor = new NotesEditor(this, mpBoardView);
+        mpNotesEditor->mpMainWindow = mpWhiteBoard->mpMainWindow;
+        mpNotesEditor->show();
+        mbNotesCreated = true;
+    } else {
+        // After a save: the same editor comes back.
+        if (mpNotesEditor->isHidden())
+            mpNotesEditor->show();
+        if (mpNotesEditor->width() == 0)
+            mpNotesEditor->SlotAnimationForNotes();
+    }
+    mpNotesEditor->mpTextEdit->setFocus(Qt::OtherFocusReason);
+    mpBoardView->setCursor(Qt::ArrowCursor);
+}
 
 void WBDesktopAnnotationController::SlotPen()
 {
@@ -581,8 +634,10 @@ void WBDesktopAnnotationController::SlotSetEraserSize()
             mdEraserSize = 30.0;
         else if (strName == QLatin1String("Large Eraser"))
             mdEraserSize = 45.0;
-        else if (strName == QLatin1String("Clear Page"))
+        else if (strName == QLatin1String("Clear Page")) {
             clearOverlay();
+            clearNotesText();
+        }
     }
     mpBoardView->setEraserSize(mdEraserSize);
     mbPenOptionsShown = mbEraserOptionsShown = false;
@@ -594,6 +649,7 @@ void WBDesktopAnnotationController::SlotEraseAll()
     if (pSender && pSender->objectName() == QLatin1String("Erase All"))
         SetStyleSheet(senderTip(""));
     clearOverlay();
+    clearNotesText();
     mpBoardView->setCursor(Qt::ArrowCursor);
     setTint(0);
 }
@@ -641,6 +697,8 @@ void WBDesktopAnnotationController::SlotChangeMode()
     mpBoardView->hide();
     mpDockBar->hide();
     mcBtnDockHandle->hide();
+    if (mpNotesEditor && mpNotesEditor->isVisible())
+        mpNotesEditor->hide();
     mpWhiteBoard->mpView->show();
     mpWhiteBoard->mpMainWidget->show();
     if (mpWhiteBoard->mpToolBar)
@@ -766,6 +824,8 @@ void WBDesktopAnnotationController::ShotScreen(bool bNewPage)
     newPageForDesktopCapture = bNewPage;
     mpDockBar->hide();
     mcBtnDockHandle->hide();
+    if (mpNotesEditor)
+        mpNotesEditor->mpTextEdit->hide();
     QTimer::singleShot(1000, this, &WBDesktopAnnotationController::SlotToCaptureDesktop);
 }
 
@@ -788,6 +848,8 @@ void WBDesktopAnnotationController::SlotToCaptureDesktop()
         && mpixDesktopShot.toImage().save(strFolder + QStringLiteral("/DesktpImg.png"), "PNG");
     mpDockBar->show();
     mcBtnDockHandle->show();
+    if (mpNotesEditor)
+        mpNotesEditor->mpTextEdit->show();
     if (!bWritten) {
         CNUVFunc::WriteLog(QStringLiteral("WBDCAP"), QStringLiteral("failed ") + mstrCapturedImage);
         mstrCapturedImage.clear();
@@ -815,7 +877,7 @@ int WBDesktopAnnotationController::closeBox()
 void WBDesktopAnnotationController::SlotCloseTB()
 {
     showDrawingsFirst();
-    if (mpSaveDialog)
+    if (mpSaveDialog && mpSaveDialog->isVisible())
         return;
     SlotCloseEditorDialog();
     mbCloseAfterSave = true;
@@ -834,6 +896,8 @@ void WBDesktopAnnotationController::SlotCloseTB()
         return;
     }
     SlotSelector();
+    if (lstItems.isEmpty() && !notesText().isEmpty())
+        mbOverlayClear = false;
     if (mbOverlayClear) {
         if (lstItems.isEmpty() || mpWhiteBoard->mbSaved)
             CloseAllWidgetsOnCloseClick();
@@ -848,10 +912,14 @@ void WBDesktopAnnotationController::SlotCloseTB()
         OpenDialogsOnCloseClick();
         break;
     case QMessageBox::Save:
-        // The overlay's save is not part of this build: the close stops and
-        // the overlay stays with its drawings.
-        CNUVFunc::WriteLog(QStringLiteral("WBDCLOSE"), QStringLiteral("NOSAVE"));
-        mbCloseAfterSave = false;
+        mbCloseAfterSave = true;
+        if (lstItems.isEmpty()) {
+            SlotSavePage();
+            if (mbOverlayClear)
+                CloseAllWidgetsOnCloseClick();
+        } else {
+            SaveTBBeforeClose(lstItems);
+        }
         break;
     default:
         mbCloseAfterSave = false;
@@ -894,7 +962,302 @@ void WBDesktopAnnotationController::CloseAllWidgetsOnCloseClick()
     mpEraserOptions->close();
     mpBoardView->close();
     mpDockBar->close();
+    if (mpNotesEditor && mpNotesEditor->isVisible())
+        mpNotesEditor->close();
     if (mpCaptureDialog)
         mpCaptureDialog->close();
     mpWhiteBoard->CloseAllWidgetsOnCloseClick();
+}
+
+void WBDesktopAnnotationController::SaveTBBeforeClose(const QList<QGraphicsItem *> &lstItems)
+{
+    const int nFirst = lstItems.isEmpty() ? 0 : lstItems.first()->type();
+    if (nFirst == QGraphicsPixmapItem::Type || nFirst == QGraphicsPolygonItem::Type
+        || nFirst == QGraphicsTextItem::Type) {
+        SlotSavePage();
+        if (mbOverlayClear)
+            CloseAllWidgetsOnCloseClick();
+        return;
+    }
+    CloseAllWidgetsOnCloseClick();
+}
+
+// ------------------------------------------------------------ saving
+
+void WBDesktopAnnotationController::AskAbtSaveAfterClrOrContinue()
+{
+    // One save at a time: the next waits until the grab of this one is done.
+    if (mbSavePending)
+        return;
+    showDrawingsFirst();
+    SlotSelector();
+    RemoveCustomCaptureWindow();
+    delete mpSaveChoiceDialog;
+    mpSaveChoiceDialog = new QDialog(nullptr);
+    QDialog *pPrompt = mpSaveChoiceDialog;
+    pPrompt->setModal(true);
+    pPrompt->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    const QRect cPrimary = mpWhiteBoard->mrectPrimary;
+    pPrompt->setGeometry((cPrimary.left() + cPrimary.right()) / 2 - 150, 100, 300, 175);
+    auto picture = [pPrompt](const QString &strName, const QString &strIcon, const QRect &cGeometry) {
+        auto *pButton = new QPushButton(pPrompt);
+        pButton->setObjectName(strName);
+        pButton->setFlat(true);
+        pButton->setIcon(QIcon(strIcon));
+        pButton->setIconSize(QSize(125, 125));
+        pButton->setGeometry(cGeometry);
+        pButton->setStyleSheet(QLatin1String(kszPromptButton));
+        return pButton;
+    };
+    QPushButton *pContinue = picture(QStringLiteral("Save and Continue"), QStringLiteral(":/l/SaveAndContinue.png"),
+                                     QRect(10, 10, 125, 125));
+    QPushButton *pClear = picture(QStringLiteral("Save and Clear"), QStringLiteral(":/l/SaveAndClear.png"),
+                                  QRect(150, 10, 125, 125));
+    (new QLabel(tr("Save and Continue"), pPrompt))->setGeometry(15, 140, 135, 20);
+    (new QLabel(tr("Save and Clear"), pPrompt))->setGeometry(165, 140, 115, 20);
+    auto *pClose = new QPushButton(pPrompt);
+    pClose->setObjectName(QStringLiteral("close"));
+    pClose->setFlat(true);
+    pClose->setIcon(QIcon(QStringLiteral(":/l/closetab.png")));
+    pClose->setIconSize(QSize(16, 16));
+    pClose->setGeometry(0, 0, 16, 16);
+    if (CMainWindow *pWindow = mpWhiteBoard->mpMainWindow)
+        connect(pWindow, &CMainWindow::NUVAppClosed, this, &WBDesktopAnnotationController::SlotCloseEditorDialog);
+    connect(pClose, &QPushButton::clicked, this, &WBDesktopAnnotationController::SlotCloseEditorDialog);
+    connect(pContinue, &QPushButton::clicked, this, &WBDesktopAnnotationController::SlotSaveAndContinue);
+    connect(pClear, &QPushButton::clicked, this, &WBDesktopAnnotationController::SlotSaveAndClear);
+    pPrompt->show();
+}
+
+void WBDesktopAnnotationController::SlotSaveAndContinue()
+{
+    mbClearAfterSave = false;
+    mbContinueAfterSave = true;
+    SlotSavePage();
+}
+
+void WBDesktopAnnotationController::SlotSaveAndClear()
+{
+    mbClearAfterSave = true;
+    mbContinueAfterSave = false;
+    SlotSavePage();
+}
+
+void WBDesktopAnnotationController::SlotSavePage()
+{
+    SlotSelector();
+    if (onGateway()) {
+        if (mpSaveDialog) {
+            mpSaveDialog->raise();
+            return;
+        }
+        mpSaveDialog = new SaveDialog(static_cast<OverlaySaveTarget *>(this), nullptr);
+        mpSaveDialog->show();
+        mpDockBar->setEnabled(false);
+        return;
+    }
+    const QString strPath = QFileDialog::getSaveFileName(nullptr, tr("Save File"), QString(),
+                                                         QStringLiteral("PDF File(*.pdf);;PNG File(*.png)"));
+    CNUVFunc::WriteLog(QStringLiteral("WBDSP"), strPath);
+    if (!strPath.trimmed().isEmpty())
+        SaveFileAfterCustomDialog(strPath);
+    else
+        mbCloseAfterSave = false;
+}
+
+void WBDesktopAnnotationController::SlotSaveNotesForMainDisplay()
+{
+    const QString strPath = QFileDialog::getSaveFileName(nullptr, tr("Save File"), QString(),
+                                                         QStringLiteral("PDF File(*.pdf);;PNG File(*.png)"));
+    if (!strPath.trimmed().isEmpty())
+        SaveFileAfterCustomDialog(strPath);
+}
+
+void WBDesktopAnnotationController::saveDialogGone(bool bSaved)
+{
+    mpSaveDialog = nullptr;
+    if (!bSaved)
+        mbCloseAfterSave = false;
+    if (!bSaved || !mbCloseAfterSave)
+        mpDockBar->setEnabled(true);
+}
+
+CMainWindow *WBDesktopAnnotationController::mainWindowForSave() const { return mpWhiteBoard->mpMainWindow; }
+
+QStringList WBDesktopAnnotationController::saveTargets(const QString &strPath) const
+{
+    const WBExport::ExportName oName = WBExport::splitExportPath(strPath);
+    if (oName.strType == QLatin1String("png") && mpNotesEditor)
+        return {strPath, oName.strFolder + oName.strBase + QStringLiteral(".txt")};
+    return {strPath};
+}
+
+void WBDesktopAnnotationController::startTimerSave(void (WBDesktopAnnotationController::*pSlot)())
+{
+    mbSavePending = true;
+    mcDockBtnSave->setEnabled(false);
+    QTimer::singleShot(500, this, pSlot);
+}
+
+// The type is the name's final suffix, in any letter case; only that suffix
+// is cut for the notes file beside a picture.
+void WBDesktopAnnotationController::SaveFileAfterCustomDialog(const QString &strPath)
+{
+    if (strPath.isEmpty()) {
+        qDebug() << "File name is blank" << strPath;
+        mbCloseAfterSave = false;
+        return;
+    }
+    const WBExport::ExportName oName = WBExport::splitExportPath(strPath);
+    if (oName.strBase.trimmed().isEmpty()) {
+        mbCloseAfterSave = false;
+        WBAlert::tell(tr("You can not save file with spaces.\nYou should give appropriate file name."), true);
+        return;
+    }
+    if (oName.strType == QLatin1String("pdf")) {
+        SlotSaveNotesAsPDF(strPath);
+        return;
+    }
+    if (oName.strType != QLatin1String("png")) {
+        mbCloseAfterSave = false;
+        return;
+    }
+    fileNameToSave = strPath;
+    if (mpNotesEditor) {
+        const QString strNotes = oName.strFolder + oName.strBase + QStringLiteral(".txt");
+        if (!WBExport::writeWhole(strNotes, notesText().toUtf8())) {
+            saveFailed(strNotes);
+            return;
+        }
+        mpNotesEditor->hide();
+    }
+    mpDockBar->hide();
+    startTimerSave(&WBDesktopAnnotationController::SlotSaveAsImgOnTimerShot);
+}
+
+void WBDesktopAnnotationController::SlotSaveNotesAsPDF(const QString &strPath)
+{
+    const QString strNotes = tempFolder() + QStringLiteral("/TempTextFileForDesktop.txt");
+    QFile::remove(strNotes);
+    if (mpNotesEditor) {
+        if (!WBExport::writeWhole(strNotes, notesText().toUtf8())) {
+            saveFailed(strNotes);
+            return;
+        }
+        mpNotesEditor->hide();
+    }
+    mpDockBar->hide();
+    mcBtnDockHandle->hide();
+    fileNameToSave = strPath;
+    startTimerSave(&WBDesktopAnnotationController::SlotSaveAsPdfOnTimerShot);
+}
+
+QPixmap WBDesktopAnnotationController::grabForSave() const
+{
+    QDesktopWidget *pDesktop = QApplication::desktop();
+    const QSize cSize = pDesktop->screenCount() > 1 ? pDesktop->geometry().size() : pDesktop->screenGeometry(0).size();
+    return QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, cSize.width(), cSize.height());
+}
+
+void WBDesktopAnnotationController::saveFailed(const QString &strPath)
+{
+    mbSavePending = false;
+    mcDockBtnSave->setEnabled(true);
+    mpDockBar->show();
+    mpDockBar->setEnabled(true);
+    mcBtnDockHandle->show();
+    if (mpNotesEditor && mbNotesCreated)
+        mpNotesEditor->show();
+    mbOverlayClear = false;
+    mbCloseAfterSave = false;
+    mbClearAfterSave = false;
+    WBAlert::tell(tr("The desktop could not be saved as %1.").arg(strPath));
+}
+
+void WBDesktopAnnotationController::afterSave()
+{
+    mbOverlayClear = true;
+    if (mbCloseAfterSave) {
+        clearOverlay();
+        if (mbNotesCreated)
+            clearNotesText();
+        mbNotesCreated = false;
+        if (mpWhiteBoard->mbSaved)
+            CloseAllWidgetsOnCloseClick();
+        else
+            OpenDialogBoxForWBSave();
+        return;
+    }
+    if (mbClearAfterSave) {
+        // The drawings go rather than stay hidden in the scene, where they
+        // would pile up and count as pending drawing.
+        clearOverlay();
+        clearNotesText();
+        mbClearAfterSave = false;
+    }
+    mbNotesCreated = false;
+}
+
+void WBDesktopAnnotationController::SlotSaveAsImgOnTimerShot()
+{
+    mbSavePending = false;
+    mcDockBtnSave->setEnabled(true);
+    const QPixmap cShot = grabForSave();
+    if (!WBExport::writePicture(fileNameToSave, cShot.toImage())) {
+        saveFailed(fileNameToSave);
+        return;
+    }
+    if (mbNotesCreated && mpNotesEditor)
+        mpNotesEditor->show();
+    mpDockBar->show();
+    mcBtnDockHandle->show();
+    afterSave();
+}
+
+void WBDesktopAnnotationController::SlotSaveAsPdfOnTimerShot()
+{
+    mbSavePending = false;
+    mcDockBtnSave->setEnabled(true);
+    const QString strPicture = tempFolder() + QStringLiteral("/DesktopImgForPDF.png");
+    QFile::remove(strPicture);
+    const QImage cShot = grabForSave().toImage();
+    if (!WBExport::writePicture(strPicture, cShot)) {
+        saveFailed(fileNameToSave);
+        return;
+    }
+    CNUVFunc::WriteLog(QStringLiteral("WBDSPTS"), QStringLiteral("IMS"));
+    if (mpDockBar->isHidden()) {
+        mpDockBar->show();
+        mcBtnDockHandle->show();
+    }
+    if (mbNotesCreated && mpNotesEditor)
+        mpNotesEditor->show();
+    QString strNotes;
+    if (mpNotesEditor && !notesText().isEmpty()) {
+        QFile oNotes(tempFolder() + QStringLiteral("/TempTextFileForDesktop.txt"));
+        if (oNotes.open(QIODevice::ReadOnly))
+            strNotes = QString::fromUtf8(oNotes.readAll());
+    }
+    QSaveFile oFile(fileNameToSave);
+    bool bWritten = oFile.open(QIODevice::WriteOnly);
+    if (bWritten) {
+        QPdfWriter oWriter(&oFile);
+        WBExport::preparePdf(oWriter);
+        QPainter oPainter;
+        bWritten = oPainter.begin(&oWriter);
+        if (bWritten) {
+            oPainter.drawImage(WBExport::kcPictureBox, QImage(strPicture));
+            if (!strNotes.isEmpty()) {
+                oWriter.newPage();
+                WBExport::drawNotes(oPainter, oWriter, strNotes);
+            }
+            bWritten = oPainter.end();
+        }
+        bWritten = bWritten && oFile.commit();
+    }
+    if (!bWritten) {
+        saveFailed(fileNameToSave);
+        return;
+    }
+    afterSave();
 }

@@ -11,16 +11,18 @@
 
 #include <memory>
 
+#include "SaveDialog.h"
+
 class NotesEditor;
 class QDialog;
 class QGraphicsItem;
 class QPushButton;
 class QWidget;
-class SaveDialog;
 class ToolBar;
 class WBBoardView;
 class WBCustomCaptureWindow;
 class WhiteBoardController;
+class CMainWindow;
 
 // The whiteboard's second mode: a transparent overlay over the live desktop
 // with a dock of tools. The user draws on it, rubs out, captures the desktop
@@ -28,7 +30,7 @@ class WhiteBoardController;
 // whiteboard or closes the whole board. Made once by the whiteboard and owned
 // by it; the overlay view, the dock and the pop-ups live as long as it does
 // and are only shown and hidden.
-class WBDesktopAnnotationController : public QObject
+class WBDesktopAnnotationController : public QObject, public OverlaySaveTarget
 {
     Q_OBJECT
 public:
@@ -91,6 +93,14 @@ public:
     void AskWhereToSave();
     void RemoveCustomCaptureWindow();
     void CloseAllWidgetsOnCloseClick();
+    void SaveFileAfterCustomDialog(const QString &strPath) override;
+    void SaveTBBeforeClose(const QList<QGraphicsItem *> &lstItems);
+    void OpenDialogBoxForWBSave();
+
+    // What the save dialog needs of the overlay.
+    void saveDialogGone(bool bSaved) override;
+    CMainWindow *mainWindowForSave() const override;
+    QStringList saveTargets(const QString &strPath) const override;
 
     // The room unit's own client: the engine's gateway flag, read through
     // the whiteboard's main window.
@@ -122,6 +132,15 @@ public slots:
     void SlotToCaptureDesktop();
     void SlotCloseTB();
     void OpenDialogsOnCloseClick();
+    void SlotCreateNotes();
+    void AskAbtSaveAfterClrOrContinue();
+    void SlotSaveAndContinue();
+    void SlotSaveAndClear();
+    void SlotSavePage();
+    void SlotSaveNotesForMainDisplay();
+    void SlotSaveNotesAsPDF(const QString &strPath);
+    void SlotSaveAsImgOnTimerShot();
+    void SlotSaveAsPdfOnTimerShot();
 
 private:
     QPushButton *dockButton(const QString &strTip, const QString &strIcon, const QRect &cGeometry, bool bArrow,
@@ -137,7 +156,17 @@ private:
     void buildEraserOptions();
     void addCapture(bool bNewPage);
     int closeBox();
-    void OpenDialogBoxForWBSave();
+    QString notesText() const;
+    void clearNotesText();
+    // The grab of the timer saves: the desktop without the dock.
+    QPixmap grabForSave() const;
+    // A save that could not be written: the user hears of it, the overlay
+    // keeps its drawing as unsaved and a close that waited for it stops.
+    void saveFailed(const QString &strPath);
+    // What follows a written save: the close, the clear or nothing.
+    void afterSave();
+    void startTimerSave(void (WBDesktopAnnotationController::*pSlot)());
+    bool mbSavePending = false;
     QString mstrTempFolder;
     std::unique_ptr<QTemporaryDir> mpPrivateTemp;
     // The last capture's file name, so a capture in the same second gets a

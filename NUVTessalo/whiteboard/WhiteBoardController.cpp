@@ -30,6 +30,7 @@
 #include "OtherScreenView.h"
 #include "SaveDialog.h"
 #include "ToolBar.h"
+#include "WBBoardView.h"
 #include "WBAlert.h"
 #include "WBDesktopAnnotationController.h"
 #include "WhiteBoardItemRect.h"
@@ -677,13 +678,24 @@ void WhiteBoardController::SlotCloseWhiteBoard()
     }
 }
 
-// The desktop annotation's pending drawing would be asked about here; this
-// build has no annotation overlay, so nothing is pending.
+// The second step of the close: drawing or notes still pending on the
+// desktop overlay are asked about before everything closes.
 void WhiteBoardController::OpenDialogsOnCloseClick()
 {
     if (!mbClosing)
         return;
-    CloseAllWidgetsOnCloseClick();
+    WBDesktopAnnotationController *pOverlay = mpDesktopAnnotation;
+    if (pOverlay->mbOverlayClear) {
+        CloseAllWidgetsOnCloseClick();
+        return;
+    }
+    // The overlay's drawing: its items, not the empty working items of
+    // each colour.
+    const bool bDrawing = !pOverlay->mpBoardView->items(mrectDesktop, Qt::ContainsItemShape).isEmpty();
+    if (bDrawing || (pOverlay->mpNotesEditor && !pOverlay->mpNotesEditor->plainText().isEmpty()))
+        OpenDialogBoxForDesktopSave();
+    else
+        CloseAllWidgetsOnCloseClick();
 }
 
 // The items were collected before the answer; a selection frame among them

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -22,6 +23,8 @@
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
 #include "CWBMainWidget.h"
+#include "NotesEditor.h"
+#include "SaveDialog.h"
 #include "ToolBar.h"
 #include "WBBoardView.h"
 #include "WBDesktopAnnotationController.h"
@@ -80,12 +83,18 @@ private slots:
     void captureDesktop();
     void captureFolderOfOurOwn_data();
     void captureFolderOfOurOwn();
+    void saveContinuePng();
+    void savePdf_data();
+    void savePdf();
+    void saveRefusedOrFailed();
+    void closeSaveEndsBoard();
     void closeAsksAndCancelKeeps();
     void closeDiscardEndsBoard();
     void participantClosesAtOnce();
 #else
     void switchToWhiteBoard();
     void captureBothScreens();
+    void saveBothScreens();
 #endif
 
 private:
@@ -103,6 +112,12 @@ private:
     QPushButton *dock(const char *pszTip) const;
     void clickPopup(QWidget *pPopup, const char *pszName);
     QString tempFolder() const { return mpEnv->path(QStringLiteral("tmp/WhiteBoard")); }
+    QString shareFile(const QString &strName) const { return mpEnv->path(QStringLiteral("share/")) + strName; }
+    // "Save", then the choice, then the save dialog with that name and type
+    // (0 PDF, 1 PNG); waits until the save is written.
+    void saveThroughDock(const char *pszChoice, const QString &strName, int nType);
+    void openNotes(const QString &strText);
+    QString run(const QString &strProgram, const QStringList &lstArgs) const;
     static QList<QPoint> line(int nY, int nFromX, int nToX, int nStep);
     static bool colourAlong(const QImage &cShot, int nY, int nFromX, int nToX, const QColor &cColour);
     static bool noneAlong(const QImage &cShot, int nY, int nFromX, int nToX, const QColor &cColour);
@@ -139,6 +154,8 @@ void TestWbAnnot::initTestCase()
     CBuildTraits::install(new CGatewayTraits);
     mpWindow = new CMainWindow;
     QVERIFY(mpWindow->Master()->mbGateway);
+    QVERIFY(QDir().mkpath(shareFile(QString())));
+    mpWindow->Master()->mpData->mstrSharePath = shareFile(QString());
 }
 
 void TestWbAnnot::cleanupTestCase()
@@ -172,6 +189,44 @@ bool TestWbAnnot::openOverlay(bool bGateway)
         return false;
     mpOverlay = mpWindow->mpWhiteBoard->mpDesktopAnnotation;
     return QTest::qWaitForWindowExposed(mpOverlay->mpBoardView);
+}
+
+void TestWbAnnot::saveThroughDock(const char *pszChoice, const QString &strName, int nType)
+{
+    dock("Save")->click();
+    QTRY_VERIFY(mpOverlay->mpSaveChoiceDialog && mpOverlay->mpSaveChoiceDialog->isVisible());
+    auto *pChoice = mpOverlay->mpSaveChoiceDialog->findChild<QPushButton *>(QLatin1String(pszChoice));
+    QVERIFY(pChoice);
+    pChoice->click();
+    QTRY_VERIFY(mpOverlay->mpSaveDialog);
+    SaveDialog *pDialog = mpOverlay->mpSaveDialog;
+    QVERIFY(QTest::qWaitForWindowExposed(pDialog));
+    QVERIFY(!mpOverlay->mpDockBar->isEnabled());
+    pDialog->mcLineEditFileName->setText(strName);
+    pDialog->mcCmbFileExtension->setCurrentIndex(nType);
+    pDialog->mcBtnSave->click();
+    QTRY_VERIFY(!mpOverlay->mpSaveDialog);
+    // The grab comes 500 ms later, with the dock out of the way.
+    QVERIFY(mpOverlay->mpDockBar->isHidden());
+    QVERIFY(!mpOverlay->mcDockBtnSave->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!mpOverlay->mpDockBar->isHidden(), 10000);
+    QVERIFY(mpOverlay->mcDockBtnSave->isEnabled());
+}
+
+void TestWbAnnot::openNotes(const QString &strText)
+{
+    mpOverlay->SlotCreateNotes();
+    QVERIFY(mpOverlay->mpNotesEditor);
+    QVERIFY(mpOverlay->mbNotesCreated);
+    mpOverlay->mpNotesEditor->mpTextEdit->setPlainText(strText);
+}
+
+QString TestWbAnnot::run(const QString &strProgram, const QStringList &lstArgs) const
+{
+    QProcess oRun;
+    oRun.start(strProgram, lstArgs);
+    oRun.waitForFinished(30000);
+    return QString::fromLocal8Bit(oRun.readAllStandardOutput());
 }
 
 int TestWbAnnot::segments() const
@@ -582,6 +637,121 @@ void TestWbAnnot::captureFolderOfOurOwn()
     QFile::remove(tempFolder());
 }
 
+// ------------------------------------------------------------ saving
+
+// "Save and Continue" to desk.png: the desktop as the screen shows it, with
+// the test pattern through the overlay, the stroke, no dock and no notes
+// panel; the notes beside it; the drawing stays.
+void TestWbAnnot::saveContinuePng()
+{
+    QVERIFY(openOverlay(true));
+    dock("Pen")->click();
+    QVERIFY(dragThrough(mpEnv, line(650, 400, 1000, 50)));
+    QTRY_VERIFY(segments() > 2);
+    openNotes(QStringLiteral("agenda\nnext steps é"));
+    const int nSegments = segments();
+    saveThroughDock("Save and Continue", QStringLiteral("desk"), 1);
+    const QImage cShot(shareFile(QStringLiteral("desk.png")));
+    QCOMPARE(cShot.size(), QSize(1920, 1080));
+    QVERIFY(colourAlong(cShot, 650, 410, 990, Qt::red));
+    QVERIFY(pixelIs(cShot, QPoint(150, 250), QColor(0, 160, 0), 20));
+    QVERIFY(PatternWindow::patternAt(QPoint(150, 250)));
+    const QPoint cDock = mpOverlay->mpBoardView->mapToGlobal(mpOverlay->mpDockBar->geometry().center());
+    QVERIFY(pixelIs(cShot, cDock, Qt::white, 20));
+    QVERIFY(pixelIs(cShot, QPoint(1800, 540), Qt::white, 20));
+    QCOMPARE(QString::fromUtf8(mpEnv->readFile(QStringLiteral("share/desk.txt"))),
+             QStringLiteral("agenda\nnext steps é"));
+    QCOMPARE(segments(), nSegments);
+    QVERIFY(mpOverlay->mbOverlayClear);
+    QVERIFY(!mpOverlay->mbNotesCreated);
+    QVERIFY(mpOverlay->mpDockBar->isEnabled());
+}
+
+void TestWbAnnot::savePdf_data()
+{
+    QTest::addColumn<QString>("strNotes");
+    QTest::addColumn<int>("nPages");
+    QTest::newRow("no notes") << QString() << 1;
+    QTest::newRow("notes") << QStringLiteral("first line\nsecond line") << 2;
+}
+
+// "Save and Clear" to a PDF: the desktop page, a notes page only with notes;
+// the overlay and the notes are empty afterwards.
+void TestWbAnnot::savePdf()
+{
+    QFETCH(QString, strNotes);
+    QFETCH(int, nPages);
+    QVERIFY(openOverlay(true));
+    dock("Pen")->click();
+    QVERIFY(dragThrough(mpEnv, line(650, 400, 1000, 50)));
+    QTRY_VERIFY(segments() > 2);
+    if (!strNotes.isEmpty())
+        openNotes(strNotes);
+    const QString strName = QStringLiteral("desk%1").arg(nPages);
+    saveThroughDock("Save and Clear", strName, 0);
+    const QString strInfo = run(QStringLiteral("pdfinfo"), {shareFile(strName + QStringLiteral(".pdf"))});
+    QVERIFY2(strInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(nPages))), qPrintable(strInfo));
+    if (!strNotes.isEmpty())
+        QVERIFY(run(QStringLiteral("pdftotext"), {shareFile(strName + QStringLiteral(".pdf")), QStringLiteral("-")})
+                    .contains(QStringLiteral("second line")));
+    QCOMPARE(segments(), 0);
+    QVERIFY(mpOverlay->mbOverlayClear);
+    if (mpOverlay->mpNotesEditor)
+        QVERIFY(mpOverlay->mpNotesEditor->plainText().isEmpty());
+}
+
+// A blank name is refused; a write that fails says so, keeps the drawing
+// unsaved, brings the dock back and stops a close that waited for it.
+void TestWbAnnot::saveRefusedOrFailed()
+{
+    QVERIFY(openOverlay(true));
+    dock("Pen")->click();
+    QVERIFY(dragThrough(mpEnv, line(650, 400, 1000, 50)));
+    QTRY_VERIFY(segments() > 2);
+    {
+        BoxAnswerer oOk;
+        mpOverlay->SaveFileAfterCustomDialog(shareFile(QStringLiteral(" .pdf")));
+        QCOMPARE(oOk.mlstTexts,
+                 QStringList{QStringLiteral("You can not save file with spaces.\nYou should give appropriate file name.")});
+    }
+    QVERIFY(!QFile::exists(shareFile(QStringLiteral(" .pdf"))));
+    for (const char *pszName : {"missing/x.png", "missing/x.pdf"}) {
+        BoxAnswerer oOk;
+        mpOverlay->mbCloseAfterSave = true;
+        mpOverlay->SaveFileAfterCustomDialog(shareFile(QLatin1String(pszName)));
+        QTRY_COMPARE_WITH_TIMEOUT(oOk.mlstTexts.size(), 1, 10000);
+        QVERIFY2(oOk.mlstTexts.first().contains(QStringLiteral("could not be saved")), qPrintable(oOk.mlstTexts.first()));
+        QVERIFY(!mpOverlay->mbOverlayClear);
+        QVERIFY(!mpOverlay->mbCloseAfterSave);
+        QVERIFY(mpWindow->mpWhiteBoard);
+        QVERIFY(mpOverlay->mpDockBar->isVisible());
+        QVERIFY(mpOverlay->mcDockBtnSave->isEnabled());
+    }
+}
+
+// Save in the close prompt: the save dialog, the file, then the whole board
+// ends.
+void TestWbAnnot::closeSaveEndsBoard()
+{
+    QVERIFY(openOverlay(true));
+    dock("Pen")->click();
+    QVERIFY(dragThrough(mpEnv, line(450, 400, 900, 50)));
+    QTRY_VERIFY(segments() > 2);
+    {
+        BoxAnswerer oSave(QMessageBox::Save);
+        dock("Close")->click();
+        QCOMPARE(oSave.mlstTexts.size(), 1);
+    }
+    QTRY_VERIFY(mpOverlay->mpSaveDialog);
+    SaveDialog *pDialog = mpOverlay->mpSaveDialog;
+    QVERIFY(QTest::qWaitForWindowExposed(pDialog));
+    pDialog->mcLineEditFileName->setText(QStringLiteral("closing"));
+    pDialog->mcCmbFileExtension->setCurrentIndex(1);
+    pDialog->mcBtnSave->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!mpWindow->mpWhiteBoard, 10000);
+    QVERIFY(QImage(shareFile(QStringLiteral("closing.png"))).size() == QSize(1920, 1080));
+}
+
 // ------------------------------------------------------------ close
 
 void TestWbAnnot::closeAsksAndCancelKeeps()
@@ -590,6 +760,7 @@ void TestWbAnnot::closeAsksAndCancelKeeps()
     dock("Pen")->click();
     QVERIFY(dragThrough(mpEnv, line(450, 400, 900, 50)));
     QTRY_VERIFY(segments() > 2);
+    openNotes(QStringLiteral("kept"));
     const int nSegments = segments();
     {
         BoxAnswerer oCancel(QMessageBox::Cancel);
@@ -600,6 +771,7 @@ void TestWbAnnot::closeAsksAndCancelKeeps()
     QVERIFY(mpWindow->mpWhiteBoard);
     QVERIFY(mpOverlay->mpBoardView->isVisible());
     QCOMPARE(segments(), nSegments);
+    QCOMPARE(mpOverlay->mpNotesEditor->plainText(), QStringLiteral("kept"));
     QVERIFY(!mpOverlay->mbCloseAfterSave);
     // Asked again on the next close: the drawing is still unsaved.
     BoxAnswerer oCancelAgain(QMessageBox::Cancel);
@@ -632,6 +804,10 @@ void TestWbAnnot::participantClosesAtOnce()
     dock("Pen")->click();
     QVERIFY(dragThrough(mpEnv, line(450, 400, 900, 50)));
     QTRY_VERIFY(segments() > 2);
+    // The participant's "Create Notes" opens the overlay's notes.
+    dock("Create Notes")->click();
+    QVERIFY(mpOverlay->mpNotesEditor);
+    QVERIFY(mpOverlay->mpNotesEditor->isVisible());
     WBBoardView *pView = mpOverlay->mpBoardView;
     BoxAnswerer oAny;
     mpWindow->CloseWhiteBoard();
@@ -682,6 +858,20 @@ void TestWbAnnot::captureBothScreens()
     QCOMPARE(cShot.size(), QSize(3839, 1078));
     // The grab starts at the overlay's (1, 1).
     QVERIFY(colourAlong(cShot, 499, 2400, 2790, Qt::red));
+}
+
+// A save spans the whole desktop of both screens.
+void TestWbAnnot::saveBothScreens()
+{
+    QVERIFY(openOverlay(true));
+    dock("Pen")->click();
+    QVERIFY(dragThrough(mpEnv, line(500, 1800, 2200, 50)));
+    QTRY_VERIFY(segments() > 2);
+    mpOverlay->SaveFileAfterCustomDialog(shareFile(QStringLiteral("wide.png")));
+    QTRY_VERIFY_WITH_TIMEOUT(!mpOverlay->mpDockBar->isHidden(), 10000);
+    const QImage cShot(shareFile(QStringLiteral("wide.png")));
+    QCOMPARE(cShot.size(), QSize(3840, 1080));
+    QVERIFY(colourAlong(cShot, 500, 1810, 2190, Qt::red));
 }
 #endif
 
