@@ -55,13 +55,25 @@ QString numbered(const ExportName &oName, int nPage, const char *pszSuffix)
     return oName.strFolder + oName.strBase + QLatin1Char('_') + QString::number(nPage) + QLatin1String(pszSuffix);
 }
 
+// A buffered file reports a failed last write only to flush(), not to
+// commit(): a full disk under a small file would pass for a saved one.
+bool finish(QSaveFile &oFile)
+{
+    if (!oFile.flush()) {
+        oFile.cancelWriting();
+        oFile.commit();
+        return false;
+    }
+    return oFile.commit();
+}
+
 bool writeWhole(const QString &strPath, const QByteArray &baContent)
 {
     QSaveFile oFile(strPath);
     if (!oFile.open(QIODevice::WriteOnly))
         return false;
     oFile.write(baContent);
-    return oFile.commit();
+    return finish(oFile);
 }
 
 bool writePicture(const QString &strPath, const QImage &cPicture)
@@ -75,7 +87,7 @@ bool writePicture(const QString &strPath, const QImage &cPicture)
         oFile.cancelWriting();
         return false;
     }
-    return oFile.commit();
+    return finish(oFile);
 }
 
 // Notes of an earlier export of the same name that this page no longer has.
@@ -265,7 +277,7 @@ bool WhiteBoardController::SaveFileAsPDF(const QString &strPath)
     }
     if (oPainter.isActive() && !oPainter.end())
         return false;
-    return oFile.commit();
+    return finish(oFile);
 }
 
 void WhiteBoardController::OpenDialogBoxForDesktopSave()

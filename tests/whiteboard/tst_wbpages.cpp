@@ -20,6 +20,10 @@
 
 #include <memory>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+
 #include "CWBMainWidget.h"
 #include "NotesEditor.h"
 #include "SaveDialog.h"
@@ -27,6 +31,11 @@
 #include "WhiteBoardController.h"
 #include "WhiteBoardTestSupport.h"
 #include "WhiteBoardView.h"
+
+// A 1 MiB tmpfs in a mount namespace of this test's own, made before the
+// application starts its threads; its share folder, or why there is none.
+static QString s_strSmallShare;
+static QString s_strNoSmallShare;
 
 class TestWbPages : public QObject
 {
@@ -36,6 +45,7 @@ public:
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -51,6 +61,8 @@ private slots:
     void pdfLayout();
     void longNotesSpillOver();
     void failedWriteKeepsBoard();
+    void fullDiskKeepsBoard_data();
+    void fullDiskKeepsBoard();
     void closePromptSave_data();
     void closePromptSave();
 
@@ -95,6 +107,12 @@ void TestWbPages::initTestCase()
     mpEnv->setIniValue(QStringLiteral("programs/killall"), mpEnv->path(QStringLiteral("bin/killall")));
     for (const char *pszTool : {"identify", "pdfinfo", "pdftotext", "pdftoppm"})
         QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(pszTool)).isEmpty(), pszTool);
+}
+
+void TestWbPages::cleanupTestCase()
+{
+    if (!s_strSmallShare.isEmpty())
+        umount2(QDir::cleanPath(s_strSmallShare + QStringLiteral("..")).toLocal8Bit().constData(), MNT_DETACH);
 }
 
 void TestWbPages::init()
@@ -601,6 +619,58 @@ void TestWbPages::failedWriteKeepsBoard()
     QCOMPARE(mpBoard->mnPageCount, 2);
 }
 
+void TestWbPages::fullDiskKeepsBoard_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("PDF") << 0;
+    QTest::newRow("PNG") << 1;
+}
+
+// A share folder whose file system fills up during the export: an ALERT,
+// no saved flag, no close, and no half-written file left.
+void TestWbPages::fullDiskKeepsBoard()
+{
+    QFETCH(int, type);
+    if (s_strSmallShare.isEmpty())
+        QSKIP(qPrintable(s_strNoSmallShare));
+    makePages(2, {{1, QStringLiteral("notes").repeated(20)}});
+    QDir(s_strSmallShare).removeRecursively();
+    QVERIFY(QDir().mkpath(s_strSmallShare));
+    // Filled up to the last block.
+    QFile oFiller(s_strSmallShare + QStringLiteral(".filler"));
+    QVERIFY(oFiller.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    while (oFiller.write(QByteArray(4096, 'x')) == 4096) {
+    }
+    oFiller.close();
+    struct statvfs oFree;
+    QVERIFY(statvfs(s_strSmallShare.toLocal8Bit().constData(), &oFree) == 0);
+    QCOMPARE(qint64(oFree.f_bavail), qint64(0));
+    const QByteArray baRoot = qgetenv("TESSALO_SYSROOT");
+    qputenv("TESSALO_SYSROOT", QDir::cleanPath(s_strSmallShare + QStringLiteral("../../..")).toLocal8Bit());
+    answerBoxes({QStringLiteral("Save"), QStringLiteral("Ok")});
+    QVERIFY(click(mpBoard->mcBtnClose));
+    QTRY_VERIFY(mpBoard->mpSaveDialog);
+    qputenv("TESSALO_SYSROOT", baRoot);
+    QCOMPARE(mpBoard->mpSaveDialog->mstrSaveFolder, QDir::cleanPath(s_strSmallShare) + QLatin1Char('/'));
+    QVERIFY(QTest::qWaitForWindowExposed(mpBoard->mpSaveDialog));
+    saveAs(QStringLiteral("full"), type);
+    QTRY_COMPARE(mlstBoxTexts.size(), 2);
+    QVERIFY2(mlstBoxTexts.last().startsWith(QStringLiteral("The whiteboard could not be saved")),
+             qPrintable(mlstBoxTexts.last()));
+    QTRY_VERIFY(!mpBoard->mpSaveDialog);
+    QVERIFY(!mpBoard->mbSaved);
+    QVERIFY(!mpBoard->mbClosing);
+    QVERIFY(mpBoard->mpMainWidget->isVisible());
+    QStringList lstLeft = QDir(s_strSmallShare).entryList(QDir::Files | QDir::Hidden);
+    lstLeft.removeAll(QStringLiteral(".filler"));
+    // The pictures that fitted before the disk was full may stay; nothing
+    // half-written does.
+    for (const QString &strLeft : lstLeft)
+        QVERIFY2(!QImage(s_strSmallShare + strLeft).isNull(), qPrintable(strLeft));
+    QVERIFY(!lstLeft.contains(QStringLiteral("full.pdf")));
+    QDir(s_strSmallShare).removeRecursively();
+}
+
 void TestWbPages::closePromptSave_data()
 {
     QTest::addColumn<int>("pages");
@@ -650,8 +720,24 @@ void TestWbPages::closePromptSave()
     QVERIFY(mpBoard->mbSaved);
 }
 
+static void makeSmallShare(TestEnv *pEnv)
+{
+    const QString strMount = pEnv->path(QStringLiteral("smallroot/var/www"));
+    if (!QDir().mkpath(strMount)) {
+        s_strNoSmallShare = QStringLiteral("no folder for the small file system");
+        return;
+    }
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || mount("tessalo-small", strMount.toLocal8Bit().constData(), "tmpfs", 0, "size=1m") != 0) {
+        s_strNoSmallShare = QStringLiteral("no mount namespace with a small tmpfs: %1").arg(qt_error_string(errno));
+        return;
+    }
+    s_strSmallShare = strMount + QStringLiteral("/TessaloData/");
+}
+
 static QString startScreen(TestEnv *pEnv, QString *pstrReason)
 {
+    makeSmallShare(pEnv);
     return startXvfbOf(pEnv, QStringLiteral("1920x1080x24"), pstrReason);
 }
 WHITEBOARD_TEST_MAIN(TestWbPages, startScreen)
