@@ -135,9 +135,8 @@ public:
     CTeslDirWindow *mpTeslDirWindow = nullptr;
     QPointer<CSettingAuthentication> mpSettingAuthentication;
 
-    // Stand-ins for operations of windows and engine parts that are not in
-    // this build yet (CMainWindowPending.cpp): each records the call in the
-    // trace log and returns.
+    // The whiteboard's hooks (whiteboard/CMainWindowWhiteBoard.cpp), so the
+    // shell needs none of the whiteboard's headers.
     bool pendingCreateWhiteBoard(bool bDesktop);
     void pendingRaiseWhiteBoard();
     void pendingCloseWhiteBoardToolBar();

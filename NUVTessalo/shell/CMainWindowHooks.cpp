@@ -2,9 +2,8 @@
 // engine and the panels: whiteboard, pairing dialog, files offered by paired
 // gateways, shared-folder browser, float window and the settings login. One
 // reference per window; a hook tests it before creating a window, so at most
-// one window of each kind exists through these hooks. Where the window's own
-// class is not in this build, the hook goes through its stand-in in
-// CMainWindowPending.cpp.
+// one window of each kind exists through these hooks. The whiteboard's own
+// hooks are in whiteboard/CMainWindowWhiteBoard.cpp.
 #include "CMainWindow.h"
 
 #include "CNUVData.h"
