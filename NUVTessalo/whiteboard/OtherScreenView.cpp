@@ -378,19 +378,7 @@ void OtherScreenView::mouseReleaseEvent(QMouseEvent *pEvent)
         return;
     }
     if (mbFrameActive) {
-        if (mpSelectedImage && mbFrameDragged) {
-            dropFrame();
-            mbFrameActive = true;
-            frameImage(mpSelectedImage);
-            mbFrameDragged = false;
-            mpController->mbSaved = false;
-        }
-        // The frame goes back to rest, so that the next press starts afresh;
-        // one whose item its close handle removed goes.
-        const bool bClosed = mpFrame && mpFrame->mbClosed;
-        QGraphicsView::mouseReleaseEvent(pEvent);
-        if (bClosed)
-            dropFrame();
+        releaseFrame(pEvent);
         endGesture();
         return;
     }

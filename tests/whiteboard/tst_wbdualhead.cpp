@@ -288,7 +288,7 @@ void TestWbDualHead::resizeReachesCopy()
     QCOMPARE(pCopy->pixmap().size(), QSize(307, 207));
     QCOMPARE(pCopy->pos(), QPointF(1920 + 392.5, 292.5));
     QVERIFY(waitForDesktop([](const QImage &cShot) {
-        return pixelIs(cShot, QPoint(680, 480), Qt::blue) && pixelIs(cShot, QPoint(1920 + 680, 480), Qt::blue);
+        return pixelIs(cShot, QPoint(600, 460), Qt::blue) && pixelIs(cShot, QPoint(1920 + 600, 460), Qt::blue);
     }));
 }
 

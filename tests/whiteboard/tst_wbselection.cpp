@@ -45,6 +45,7 @@ private slots:
     void dragWithoutClickMakesNoFrame();
     void handleDrags_data();
     void handleDrags();
+    void frameDragMovesPictureWithFrame();
     void closeHandleRemovesPicture();
     void closeHandleOfMovedTextFrame();
     void pictureDragMovesByWholeSteps();
@@ -463,6 +464,39 @@ void TestWbSelection::handleDrags()
         QCOMPARE(view()->mpFrame->mnHandleIndex, -1);
         QVERIFY(!view()->mpFrame->mbCornerResize && !view()->mpFrame->mbTopResize && !view()->mpFrame->mbMoving);
     }
+}
+
+// A drag inside the frame moves the picture with it and the frame is made
+// anew around it; a press on another picture hides the frame and drags that
+// picture alone, and its click frames it in place of the old frame.
+void TestWbSelection::frameDragMovesPictureWithFrame()
+{
+    WhiteBoardItems *pFirst = addPicture(400, 300, 200, 100);
+    WhiteBoardItems *pSecond = addPicture(900, 300, 100, 100);
+    QVERIFY(click(QPoint(450, 330)));
+    QTRY_VERIFY(view()->mpFrame && view()->mpFrame->scene());
+    QList<QPoint> lstPath;
+    for (int i = 0; i <= 10; ++i)
+        lstPath << QPoint(500 + 10 * i, 350 + 5 * i);
+    QVERIFY(dragThrough(mpEnv, lstPath));
+    QTRY_VERIFY(!view()->mbButtonDown);
+    QCOMPARE(pFirst->pos(), QPointF(500, 350));
+    QCOMPARE(view()->mmapNameToRect.value(view()->imageName(pFirst)), QRect(500, 350, 200, 100));
+    QVERIFY(view()->mpFrame && view()->mbFrameActive);
+    QCOMPARE(view()->mpFrame->mapRectToScene(view()->mpFrame->rect()), QRectF(500, 350, 200, 100));
+    QCOMPARE(view()->mlstFrames.size(), 1);
+    QVERIFY(view()->mpFrame->zValue() > pFirst->zValue());
+
+    lstPath.clear();
+    for (int i = 0; i <= 5; ++i)
+        lstPath << QPoint(950 + 10 * i, 350 + 10 * i);
+    QVERIFY(dragThrough(mpEnv, lstPath));
+    QTRY_VERIFY(!view()->mbButtonDown);
+    QCOMPARE(pSecond->pos(), QPointF(950, 350));
+    QCOMPARE(pFirst->pos(), QPointF(500, 350));
+    QCOMPARE(view()->mlstFrames.size(), 1);
+    QCOMPARE(view()->mpFrame->mpImage, pSecond);
+    QCOMPARE(itemsOfType(QGraphicsRectItem::Type).size(), 1);
 }
 
 // The close handle takes the picture and the frame off the page and out of
