@@ -433,9 +433,7 @@ void TestWbDualHead::pictureDragCarriesCopy()
 {
     WhiteBoardItems *pImage = putPicture(400, 300, 200, 100);
     WhiteBoardItems *pCopy = mpBoard->mpOtherScreenView->mpImageItem;
-    QList<QPoint> lstPath;
-    for (int i = 0; i <= 10; ++i)
-        lstPath << QPoint(450 + 10 * i, 330 + 4 * i);
+    const QList<QPoint> lstPath = stepsFrom(QPoint(450, 330), QPoint(10, 4), 10);
     QVERIFY(dragThrough(mpEnv, lstPath));
     QTRY_VERIFY(!mpBoard->mpView->mbButtonDown);
     QCOMPARE(pImage->pos(), QPointF(500, 340));

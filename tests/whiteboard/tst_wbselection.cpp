@@ -475,9 +475,7 @@ void TestWbSelection::frameDragMovesPictureWithFrame()
     WhiteBoardItems *pSecond = addPicture(900, 300, 100, 100);
     QVERIFY(click(QPoint(450, 330)));
     QTRY_VERIFY(view()->mpFrame && view()->mpFrame->scene());
-    QList<QPoint> lstPath;
-    for (int i = 0; i <= 10; ++i)
-        lstPath << QPoint(500 + 10 * i, 350 + 5 * i);
+    const QList<QPoint> lstPath = stepsFrom(QPoint(500, 350), QPoint(10, 5), 10);
     QVERIFY(dragThrough(mpEnv, lstPath));
     QTRY_VERIFY(!view()->mbButtonDown);
     QCOMPARE(pFirst->pos(), QPointF(500, 350));
@@ -487,10 +485,7 @@ void TestWbSelection::frameDragMovesPictureWithFrame()
     QCOMPARE(view()->mlstFrames.size(), 1);
     QVERIFY(view()->mpFrame->zValue() > pFirst->zValue());
 
-    lstPath.clear();
-    for (int i = 0; i <= 5; ++i)
-        lstPath << QPoint(950 + 10 * i, 350 + 10 * i);
-    QVERIFY(dragThrough(mpEnv, lstPath));
+    QVERIFY(dragThrough(mpEnv, stepsFrom(QPoint(950, 350), QPoint(10, 10), 5)));
     QTRY_VERIFY(!view()->mbButtonDown);
     QCOMPARE(pSecond->pos(), QPointF(950, 350));
     QCOMPARE(pFirst->pos(), QPointF(500, 350));
@@ -566,9 +561,7 @@ void TestWbSelection::pictureDragMovesByWholeSteps()
     view()->moveSelectedRect(QPoint(300, 300));
     QCOMPARE(pImage->pos(), QPointF(403, 300));
 
-    QList<QPoint> lstPath;
-    for (int i = 0; i <= 10; ++i)
-        lstPath << QPoint(450 + 10 * i, 330 + 5 * i);
+    const QList<QPoint> lstPath = stepsFrom(QPoint(450, 330), QPoint(10, 5), 10);
     QVERIFY(dragThrough(mpEnv, lstPath));
     QTRY_VERIFY(!view()->mbButtonDown);
     QCOMPARE(pImage->pos(), QPointF(503, 350));
