@@ -44,6 +44,7 @@ private slots:
     void textTypedOnSecondScreen();
     void pictureDraggedOnSecondScreen();
     void pictureDragCarriesCopy();
+    void pictureFramedOnSecondScreen();
     void closingSecondViewClosesBoard();
 
 private:
@@ -451,6 +452,27 @@ void TestWbDualHead::pictureDragCarriesCopy()
     QTest::qWait(300);
     QCOMPARE(pImage->pixmap().size(), QSize(307, 167));
     QVERIFY(xdotool(mpEnv, {QStringLiteral("mouseup"), QStringLiteral("1")}));
+}
+
+// A click on the copy on the second screen frames it there; its close
+// handle takes the picture off both pages.
+void TestWbDualHead::pictureFramedOnSecondScreen()
+{
+    OtherScreenView *pSecond = mpBoard->mpOtherScreenView;
+    WhiteBoardItems *pImage = putPicture(400, 300, 200, 100);
+    WhiteBoardItems *pCopy = pSecond->mpImageItem;
+    QVERIFY(click(QPoint(2370, 330)));
+    QTRY_VERIFY(pSecond->mpFrame && pSecond->mpFrame->scene() == mpPartner);
+    QVERIFY(pSecond->mbFrameActive);
+    QCOMPARE(pSecond->mpFrame->mpImage, pCopy);
+    QCOMPARE(pSecond->mpFrame->rect(), QRectF(2320, 300, 200, 100));
+    QVERIFY(!mpBoard->mpView->mpFrame);
+    QVERIFY(click(QPoint(2315, 295)));
+    QTRY_VERIFY(!pCopy->scene());
+    QVERIFY(!pImage->scene());
+    QTRY_VERIFY(!pSecond->mpFrame);
+    QVERIFY(mpPartner->items().isEmpty());
+    QVERIFY(mpBoard->mpView->scene()->items().isEmpty());
 }
 
 void TestWbDualHead::closingSecondViewClosesBoard()
