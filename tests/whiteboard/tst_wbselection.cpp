@@ -43,6 +43,7 @@ private slots:
     void emptyEntryLeavesPage();
     void clickFramesPictureAtOnceTextLater();
     void dragWithoutClickMakesNoFrame();
+    void textFrameStopsBeforeScreenEdge();
     void handleDrags_data();
     void handleDrags();
     void frameDragMovesPictureWithFrame();
@@ -410,6 +411,22 @@ void TestWbSelection::dragWithoutClickMakesNoFrame()
     QTest::qWait(600);
     QVERIFY(!view()->mpFrame);
     QVERIFY(!view()->mbFrameActive);
+}
+
+// A text's frame ends 15 pixels before the primary screen's right edge when
+// the text runs past it.
+void TestWbSelection::textFrameStopsBeforeScreenEdge()
+{
+    view()->mpTextItem = new QGraphicsTextItem(QStringLiteral("a text that runs off the screen"));
+    page()->addItem(view()->mpTextItem);
+    view()->mnTextX = 1800;
+    view()->mnTextY = 500;
+    view()->SetTextOnView();
+    mpBoard->SlotArrow();
+    QVERIFY(click(QPoint(1810, 510)));
+    QTRY_VERIFY(view()->mpFrame);
+    QCOMPARE(view()->mpFrame->rect(), QRectF(1800, 500, 1920 - 1800 - 15, view()->mpFrame->rect().height()));
+    QVERIFY(view()->mpFrame->rect().height() > 10);
 }
 
 // The frame of a 200x100 picture at (400, 300): its bounding rectangle
