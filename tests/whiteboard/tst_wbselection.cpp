@@ -64,6 +64,7 @@ private:
     QList<QGraphicsItem *> itemsOfType(int nType) const;
     WhiteBoardItems *addPicture(int nX, int nY, int nWidth, int nHeight);
     QGraphicsTextItem *typeText(const QPoint &cAt, const QString &strText);
+    void finishText(const QString &strText, const QPoint &cAt);
     bool click(const QPoint &cAt);
     bool press(const QPoint &cAt);
     bool moveTo(const QPoint &cAt);
@@ -142,6 +143,16 @@ WhiteBoardItems *TestWbSelection::addPicture(int nX, int nY, int nWidth, int nHe
 {
     view()->AddImgToview(mstrPicture, nX, nY, nWidth, nHeight, 0);
     return view()->mpImageItem;
+}
+
+// An entry of strText at cAt, finished as a tool change finishes it.
+void TestWbSelection::finishText(const QString &strText, const QPoint &cAt)
+{
+    view()->mpTextItem = new QGraphicsTextItem(strText);
+    page()->addItem(view()->mpTextItem);
+    view()->mnTextX = cAt.x();
+    view()->mnTextY = cAt.y();
+    view()->SetTextOnView();
 }
 
 // The text tool, a click at cAt and the keys; the entry stays open.
@@ -295,11 +306,7 @@ void TestWbSelection::textWrapsAtWindowEdge()
     // At the window's usual width (one short of the screen) nothing wraps.
     mpBoard->mpMainWidget->setGeometry(1, 1, 1919, 1079);
     QTRY_COMPARE(mpBoard->mpMainWidget->width(), 1919);
-    view()->mpTextItem = new QGraphicsTextItem(QStringLiteral("no wrap"));
-    page()->addItem(view()->mpTextItem);
-    view()->mnTextX = 100;
-    view()->mnTextY = 600;
-    view()->SetTextOnView();
+    finishText(QStringLiteral("no wrap"), QPoint(100, 600));
     QCOMPARE(static_cast<QGraphicsTextItem *>(page()->itemAt(QPointF(105, 605), QTransform()))->textWidth(), -1.0);
 }
 
@@ -375,12 +382,7 @@ void TestWbSelection::clickFramesPictureAtOnceTextLater()
     QTRY_VERIFY(!view()->mpFrame);
     QVERIFY(!view()->mbFrameActive);
 
-    view()->mpTextItem = new QGraphicsTextItem;
-    page()->addItem(view()->mpTextItem);
-    view()->mpTextItem->setPlainText(QStringLiteral("framed later"));
-    view()->mnTextX = 300;
-    view()->mnTextY = 700;
-    view()->SetTextOnView();
+    finishText(QStringLiteral("framed later"), QPoint(300, 700));
     QVERIFY(click(QPoint(320, 712)));
     QTRY_VERIFY(view()->mpFrame);
     QElapsedTimer oSince;
@@ -401,11 +403,7 @@ void TestWbSelection::clickFramesPictureAtOnceTextLater()
 void TestWbSelection::dragWithoutClickMakesNoFrame()
 {
     mpBoard->SlotArrow();
-    view()->mpTextItem = new QGraphicsTextItem(QStringLiteral("not framed"));
-    page()->addItem(view()->mpTextItem);
-    view()->mnTextX = 300;
-    view()->mnTextY = 500;
-    view()->SetTextOnView();
+    finishText(QStringLiteral("not framed"), QPoint(300, 500));
     QVERIFY(dragThrough(mpEnv, {QPoint(320, 512), QPoint(330, 515), QPoint(340, 520)}));
     QTRY_VERIFY(!view()->mbButtonDown);
     QTest::qWait(600);
@@ -417,11 +415,7 @@ void TestWbSelection::dragWithoutClickMakesNoFrame()
 // the text runs past it.
 void TestWbSelection::textFrameStopsBeforeScreenEdge()
 {
-    view()->mpTextItem = new QGraphicsTextItem(QStringLiteral("a text that runs off the screen"));
-    page()->addItem(view()->mpTextItem);
-    view()->mnTextX = 1800;
-    view()->mnTextY = 500;
-    view()->SetTextOnView();
+    finishText(QStringLiteral("a text that runs off the screen"), QPoint(1800, 500));
     mpBoard->SlotArrow();
     QVERIFY(click(QPoint(1810, 510)));
     QTRY_VERIFY(view()->mpFrame);
@@ -533,11 +527,7 @@ void TestWbSelection::closeHandleRemovesPicture()
 // drawn now, not where it was made.
 void TestWbSelection::closeHandleOfMovedTextFrame()
 {
-    view()->mpTextItem = new QGraphicsTextItem(QStringLiteral("moving text"));
-    page()->addItem(view()->mpTextItem);
-    view()->mnTextX = 400;
-    view()->mnTextY = 500;
-    view()->SetTextOnView();
+    finishText(QStringLiteral("moving text"), QPoint(400, 500));
     mpBoard->SlotArrow();
     QVERIFY(click(QPoint(420, 512)));
     QTRY_VERIFY(view()->mpFrame && view()->mpFrame->scene());
