@@ -125,16 +125,17 @@ WhiteBoardItemRect *OtherScreenView::newFrame(double dX, double dY, int nWidth, 
     return new WhiteBoardItemRect(dX, dY, nWidth, nHeight, pText, this);
 }
 
-// An empty entry stays open here: the release that opened it runs this.
+// An empty entry leaves the page as on the primary view; the release that
+// opened an entry leaves it open (it finishes only one with text).
 void OtherScreenView::SetTextOnView()
 {
     if (!mpTextItem)
         return;
     const QString strText = mpTextItem->toPlainText();
     QGraphicsScene *pPage = scene();
+    takeOffText(pPage, mpTextItem);
     if (strText.isEmpty() || !pPage)
         return;
-    takeOffText(pPage, mpTextItem);
     placeText(this, pPage, strText, QPoint(mnTextX, mnTextY), ownWrapWidth(mnTextX));
     mnTextX = mirrorText(strText, mnTextX, mnTextY);
     mpTextItem = nullptr;
@@ -364,7 +365,8 @@ void OtherScreenView::mouseReleaseEvent(QMouseEvent *pEvent)
             endRubberBand();
         if (mpTextItem) {
             qDebug() << "In mouse release before SetTextOnView";
-            SetTextOnView();
+            if (!mpTextItem->toPlainText().isEmpty())
+                SetTextOnView();
             endGesture();
         } else {
             mbButtonDown = false;

@@ -380,6 +380,14 @@ void TestWbDualHead::sendAndRetrieveFollowGestures()
 void TestWbDualHead::textTypedOnSecondScreen()
 {
     OtherScreenView *pSecond = mpBoard->mpOtherScreenView;
+    // An entry left empty goes with the next tool.
+    mpBoard->SlotAddText();
+    QVERIFY(click(QPoint(2500, 600)));
+    QTRY_VERIFY(pSecond->mpTextItem);
+    mpBoard->SlotArrow();
+    QVERIFY(!pSecond->mpTextItem);
+    QTRY_VERIFY(itemsOfType(mpPartner, QGraphicsTextItem::Type).isEmpty());
+
     mpBoard->SlotAddText();
     QVERIFY(pSecond->mbTextArmed && pSecond->mbTextEditing);
     QVERIFY(click(QPoint(2300, 400)));
