@@ -233,6 +233,9 @@ protected:
     virtual WhiteBoardItemRect *newFrame(double dX, double dY, int nWidth, int nHeight, QGraphicsTextItem *pText) = 0;
     // A click on a text: its frame, shown after a moment.
     void frameText(QGraphicsTextItem *pText, int nLimit);
+    // A release with a frame active: the page hands it to the frame; a
+    // dragged picture gets its frame anew.
+    void releaseFrame(QMouseEvent *pEvent);
     // Forgets a frame that was just made and is not wanted after all.
     void discardNewFrame();
     // A new empty text entry at cAt on the page shown, with the focus.
