@@ -60,9 +60,8 @@ private slots:
     void replaceQuestion();
     void pdfLayout();
     void longNotesSpillOver();
+    void failedWriteKeepsBoard_data();
     void failedWriteKeepsBoard();
-    void fullDiskKeepsBoard_data();
-    void fullDiskKeepsBoard();
     void closePromptSave_data();
     void closePromptSave();
 
@@ -598,18 +597,54 @@ void TestWbPages::longNotesSpillOver()
     QCOMPARE(lstNumbers, lstExpected);
 }
 
-// A target that cannot be written (a folder in its place): an ALERT, the
-// board stays unsaved and a close waiting for the save does not happen.
+void TestWbPages::failedWriteKeepsBoard_data()
+{
+    QTest::addColumn<bool>("fullDisk"); // else a folder takes a picture's name
+    QTest::addColumn<int>("type");
+    QTest::newRow("folder in the way") << false << 1;
+    QTest::newRow("full disk, PDF") << true << 0;
+    QTest::newRow("full disk, PNG") << true << 1;
+}
+
+// A target that cannot be written, a folder in its place or a file system
+// that fills up during the export: an ALERT, no saved flag, no close, and
+// nothing half-written left.
 void TestWbPages::failedWriteKeepsBoard()
 {
-    makePages(2, {});
-    QVERIFY(QDir().mkpath(shareFile(QStringLiteral("plan_2.png"))));
-    answerBoxes({QStringLiteral("Save"), QStringLiteral("Yes"), QStringLiteral("Ok")});
+    QFETCH(bool, fullDisk);
+    QFETCH(int, type);
+    if (fullDisk && s_strSmallShare.isEmpty())
+        QSKIP(qPrintable(s_strNoSmallShare));
+    const QString strNotes = QStringLiteral("notes").repeated(20);
+    makePages(2, {{1, strNotes}});
+    const QString strShare = fullDisk ? s_strSmallShare : mstrShare;
+    QStringList lstAnswers{QStringLiteral("Save"), QStringLiteral("Ok")};
+    const QByteArray baRoot = qgetenv("TESSALO_SYSROOT");
+    if (fullDisk) {
+        QDir(strShare).removeRecursively();
+        QVERIFY(QDir().mkpath(strShare));
+        // Filled up to the last block.
+        QFile oFiller(strShare + QStringLiteral(".filler"));
+        QVERIFY(oFiller.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (oFiller.write(QByteArray(4096, 'x')) == 4096) {
+        }
+        oFiller.close();
+        struct statvfs oFree;
+        QVERIFY(statvfs(strShare.toLocal8Bit().constData(), &oFree) == 0);
+        QCOMPARE(qint64(oFree.f_bavail), qint64(0));
+        qputenv("TESSALO_SYSROOT", QDir::cleanPath(strShare + QStringLiteral("../../..")).toLocal8Bit());
+    } else {
+        QVERIFY(QDir().mkpath(shareFile(QStringLiteral("plan_2.png"))));
+        lstAnswers.insert(1, QStringLiteral("Yes")); // to the replace question
+    }
+    answerBoxes(lstAnswers);
     QVERIFY(click(mpBoard->mcBtnClose));
     QTRY_VERIFY(mpBoard->mpSaveDialog);
+    qputenv("TESSALO_SYSROOT", baRoot);
+    QCOMPARE(mpBoard->mpSaveDialog->mstrSaveFolder, QDir::cleanPath(strShare) + QLatin1Char('/'));
     QVERIFY(QTest::qWaitForWindowExposed(mpBoard->mpSaveDialog));
-    saveAs(QStringLiteral("plan"), 1);
-    QTRY_COMPARE(mlstBoxTexts.size(), 3);
+    saveAs(QStringLiteral("plan"), type);
+    QTRY_COMPARE(mlstBoxTexts.size(), lstAnswers.size());
     QVERIFY2(mlstBoxTexts.last().startsWith(QStringLiteral("The whiteboard could not be saved")),
              qPrintable(mlstBoxTexts.last()));
     QTRY_VERIFY(!mpBoard->mpSaveDialog);
@@ -617,58 +652,20 @@ void TestWbPages::failedWriteKeepsBoard()
     QVERIFY(!mpBoard->mbClosing);
     QVERIFY(mpBoard->mpMainWidget->isVisible());
     QCOMPARE(mpBoard->mnPageCount, 2);
-}
-
-void TestWbPages::fullDiskKeepsBoard_data()
-{
-    QTest::addColumn<int>("type");
-    QTest::newRow("PDF") << 0;
-    QTest::newRow("PNG") << 1;
-}
-
-// A share folder whose file system fills up during the export: an ALERT,
-// no saved flag, no close, and no half-written file left.
-void TestWbPages::fullDiskKeepsBoard()
-{
-    QFETCH(int, type);
-    if (s_strSmallShare.isEmpty())
-        QSKIP(qPrintable(s_strNoSmallShare));
-    makePages(2, {{1, QStringLiteral("notes").repeated(20)}});
-    QDir(s_strSmallShare).removeRecursively();
-    QVERIFY(QDir().mkpath(s_strSmallShare));
-    // Filled up to the last block.
-    QFile oFiller(s_strSmallShare + QStringLiteral(".filler"));
-    QVERIFY(oFiller.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    while (oFiller.write(QByteArray(4096, 'x')) == 4096) {
-    }
-    oFiller.close();
-    struct statvfs oFree;
-    QVERIFY(statvfs(s_strSmallShare.toLocal8Bit().constData(), &oFree) == 0);
-    QCOMPARE(qint64(oFree.f_bavail), qint64(0));
-    const QByteArray baRoot = qgetenv("TESSALO_SYSROOT");
-    qputenv("TESSALO_SYSROOT", QDir::cleanPath(s_strSmallShare + QStringLiteral("../../..")).toLocal8Bit());
-    answerBoxes({QStringLiteral("Save"), QStringLiteral("Ok")});
-    QVERIFY(click(mpBoard->mcBtnClose));
-    QTRY_VERIFY(mpBoard->mpSaveDialog);
-    qputenv("TESSALO_SYSROOT", baRoot);
-    QCOMPARE(mpBoard->mpSaveDialog->mstrSaveFolder, QDir::cleanPath(s_strSmallShare) + QLatin1Char('/'));
-    QVERIFY(QTest::qWaitForWindowExposed(mpBoard->mpSaveDialog));
-    saveAs(QStringLiteral("full"), type);
-    QTRY_COMPARE(mlstBoxTexts.size(), 2);
-    QVERIFY2(mlstBoxTexts.last().startsWith(QStringLiteral("The whiteboard could not be saved")),
-             qPrintable(mlstBoxTexts.last()));
-    QTRY_VERIFY(!mpBoard->mpSaveDialog);
-    QVERIFY(!mpBoard->mbSaved);
-    QVERIFY(!mpBoard->mbClosing);
-    QVERIFY(mpBoard->mpMainWidget->isVisible());
-    QStringList lstLeft = QDir(s_strSmallShare).entryList(QDir::Files | QDir::Hidden);
+    // The files written before the failure may stay; nothing half-written
+    // does.
+    QStringList lstLeft = QDir(strShare).entryList(QDir::Files | QDir::Hidden);
     lstLeft.removeAll(QStringLiteral(".filler"));
-    // The pictures that fitted before the disk was full may stay; nothing
-    // half-written does.
-    for (const QString &strLeft : lstLeft)
-        QVERIFY2(!QImage(s_strSmallShare + strLeft).isNull(), qPrintable(strLeft));
-    QVERIFY(!lstLeft.contains(QStringLiteral("full.pdf")));
-    QDir(s_strSmallShare).removeRecursively();
+    for (const QString &strLeft : lstLeft) {
+        QFile oLeft(strShare + strLeft);
+        QVERIFY(oLeft.open(QIODevice::ReadOnly));
+        if (strLeft.endsWith(QLatin1String(".txt")))
+            QCOMPARE(QString::fromUtf8(oLeft.readAll()), strNotes);
+        else
+            QVERIFY2(!QImage(strShare + strLeft).isNull(), qPrintable(strLeft));
+    }
+    if (fullDisk)
+        QDir(strShare).removeRecursively();
 }
 
 void TestWbPages::closePromptSave_data()
