@@ -53,6 +53,8 @@ private slots:
     void pageButtonsFollowThePage();
     void thumbnailJumpsStayInRange();
     void notesPanelSlides();
+    void overlayNotesEditor();
+    void saveDialogForm();
     void exportFiles_data();
     void exportFiles();
     void refusedNames_data();
@@ -379,6 +381,63 @@ void TestWbPages::notesPanelSlides()
     QTest::qWait(800);
     QVERIFY(click(mpBoard->mcBtnPen));
     QTRY_COMPARE(pEditor->width(), 0);
+}
+
+// The overlay's editor: full height of the overlay view at its right edge,
+// no tab, sliding out and in.
+void TestWbPages::overlayNotesEditor()
+{
+    QWidget oView;
+    oView.setGeometry(0, 0, 1920, 1080);
+    oView.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&oView));
+    auto *pEditor = new NotesEditor(static_cast<WBDesktopAnnotationController *>(nullptr), &oView);
+    pEditor->show();
+    QCOMPARE(pEditor->parentWidget(), &oView);
+    QCOMPARE(pEditor->mnEditorType, 1);
+    QVERIFY(!pEditor->mcBtnShowHide);
+    QCOMPARE(pEditor->geometry(), QRect(1620, 0, 300, 1080));
+    QCOMPARE(pEditor->mpTextEdit->font().family(), QStringLiteral("Verdana"));
+    pEditor->SlotAnimationForNotes();
+    QTRY_COMPARE(pEditor->geometry(), QRect(1920, 0, 0, 1080));
+    pEditor->SlotAnimationForNotes();
+    QTRY_COMPARE(pEditor->geometry(), QRect(1620, 0, 300, 1080));
+}
+
+// The dialog as the user meets it: its place, title, types and folder; its
+// keyboard button starts the unit's keyboard script; Escape cancels the save
+// and a close that waited for it.
+void TestWbPages::saveDialogForm()
+{
+    mpEnv->writeScript(QStringLiteral("CheckKeyboard.sh"), "echo started > \"$TESSALO_HOME/keyboard.rec\"\n");
+    stroke(400);
+    answerBoxes({QStringLiteral("Save")});
+    QVERIFY(click(mpBoard->mcBtnClose));
+    QTRY_VERIFY(mpBoard->mpSaveDialog);
+    SaveDialog *pDialog = mpBoard->mpSaveDialog;
+    QVERIFY(QTest::qWaitForWindowExposed(pDialog));
+    QCOMPARE(pDialog->windowTitle(), QStringLiteral("SAVE"));
+    QCOMPARE(pDialog->pos(), QPoint(1920 / 3 + 20, 1080 / 3 + 20));
+    QCOMPARE(pDialog->size(), QSize(404, 156));
+    QVERIFY(pDialog->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(pDialog->isModal());
+    QCOMPARE(pDialog->mstrSaveFolder, mstrShare);
+    QCOMPARE(pDialog->mcCmbFileExtension->count(), 2);
+    QCOMPARE(pDialog->mcCmbFileExtension->itemText(0), QStringLiteral("PDF File(*.pdf)"));
+    QCOMPARE(pDialog->mcCmbFileExtension->itemText(1), QStringLiteral("PNG File(*.png)"));
+    QCOMPARE(pDialog->mcCmbFileExtension->currentIndex(), 0);
+    QVERIFY(pDialog->mcLineEditFileName->text().isEmpty());
+    QVERIFY(!mpBoard->mpToolBar->isEnabled());
+    QVERIFY(click(pDialog->mcBtnKeyboard));
+    QTRY_COMPARE(mpEnv->readFile(QStringLiteral("keyboard.rec")), QByteArray("started\n"));
+    QVERIFY(mpBoard->mbClosing);
+    pDialog->activateWindow();
+    QTest::keyClick(pDialog, Qt::Key_Escape);
+    QTRY_VERIFY(!mpBoard->mpSaveDialog);
+    QVERIFY(!mpBoard->mbClosing);
+    QVERIFY(mpBoard->mpToolBar->isEnabled());
+    QVERIFY(mpBoard->mpMainWidget->isVisible());
+    QCOMPARE(QDir(mstrShare).entryList(QDir::Files), QStringList());
 }
 
 void TestWbPages::exportFiles_data()
