@@ -312,6 +312,9 @@ void WhiteBoardController::SlotEraser()
 void WhiteBoardController::SlotArrow()
 {
     SetNotesEditorOnToolSelection();
+    mpView->SetTextOnView();
+    if (mpOtherScreenView)
+        mpOtherScreenView->SetTextOnView();
     SetStyleSheetForWBFeatures(senderName(sender(), "Arrow"));
     auto toArrow = [](BoardView *pView) {
         pView->setCursor(Qt::ArrowCursor);

@@ -198,6 +198,11 @@ public:
     void DrawItemsOnPrimaryScene();
     void DrawItemsOnAnotherScene();
 
+    // Pictures chosen in a file dialog after a rubber band on either view
+    // (the path goes to that view's mstrImagePath and onto the board).
+    void OpenFileDialogForImg();
+    void OpenFileDialogForImgOnAnotherScreen();
+
     // A null button (a bar without it) is left alone.
     static void enableButton(QAbstractButton *pButton, bool bEnabled);
     // Hides the pen and eraser option pop-ups that are up.
@@ -218,6 +223,10 @@ public slots:
     void SlotSetPenColor();
     void SlotSetPenWidth();
     void SlotEraseAll();
+    void SlotAddText();
+    void SlotAddImage();
+    // Puts the picture file on the board in the image rectangle.
+    void SlotChkAndSetImg(QString strPath);
     void SlotAddNewPage();
     void SlotNextPage();
     void SlotPreviousPage();
@@ -245,6 +254,9 @@ private:
     bool stepTo(int nTarget);
     bool savePng(const QString &strPath);
     bool mbClosed = false;
+    // The next SlotChkAndSetImg puts its picture on the second screen's view.
+    bool mbImageForSecondScreen = false;
+    QString askImagePath();
 };
 
 #endif

@@ -76,8 +76,8 @@ struct BarPlace
 };
 
 using WBC = WhiteBoardController;
-// Text, fonts, pictures and the area capture have no slots yet: their
-// buttons are placed and stay unconnected.
+// Fonts, pictures and the area capture have no slots yet: their buttons
+// are placed and stay unconnected.
 const BarPlace kaBarPlaces[] = {
     {&WBC::mcBtnPen, "Pen", QT_TRANSLATE_NOOP("WhiteBoardController", "Pen"), ":/l/pen.png", 50, 32, false, 0,
      &WBC::SlotPen, false},
@@ -93,7 +93,7 @@ const BarPlace kaBarPlaces[] = {
      ":/l/clearPage.png", 416, -1, false, 0, &WBC::SlotEraseAll, false},
     {nullptr, nullptr, nullptr, nullptr, 466, 158, false, 0, nullptr, true},
     {&WBC::mcBtnAddText, "Add Text", QT_TRANSLATE_NOOP("WhiteBoardController", "Add Text"), ":/l/Text.png", 472,
-     164, false, 0, nullptr, false},
+     164, false, 0, &WBC::SlotAddText, false},
     {&WBC::mcBtnChangeFont, "Change Font", QT_TRANSLATE_NOOP("WhiteBoardController", "Change Font"),
      ":/l/ChangeFont.png", 522, 214, false, 0, nullptr, false},
     {&WBC::mcBtnFileBrowser, "File Browser", QT_TRANSLATE_NOOP("WhiteBoardController", "File Browser"),

@@ -2,6 +2,8 @@
 
 #include <QDesktopWidget>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
@@ -84,4 +86,24 @@ QString startDualHeadOf(TestEnv *pEnv, const QString &strSecond, QString *pstrRe
     if (strDisplay.isEmpty())
         *pstrReason = pEnv->dualHeadUnavailable();
     return strDisplay;
+}
+
+void answerNextFileDialog(QObject *pOwner, const QString &strPath)
+{
+    auto *pPoll = new QTimer(pOwner);
+    pPoll->setInterval(30);
+    QObject::connect(pPoll, &QTimer::timeout, pOwner, [pPoll, strPath] {
+        auto *pDialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!pDialog)
+            return;
+        pPoll->stop();
+        pPoll->deleteLater();
+        if (strPath.isEmpty()) {
+            pDialog->reject();
+            return;
+        }
+        pDialog->selectFile(strPath);
+        QMetaObject::invokeMethod(pDialog, "accept");
+    });
+    pPoll->start();
 }

@@ -27,6 +27,10 @@ bool pixelIs(const QImage &cImage, const QPoint &cAt, const QColor &cColour, int
 // Waits until fnTest holds for a fresh screenshot (or nTimeoutMs passed).
 bool waitForDesktop(const std::function<bool(const QImage &)> &fnTest, int nTimeoutMs = 5000);
 
+// The next modal file dialog is answered with strPath (cancelled when it is
+// empty); the poll belongs to pOwner.
+void answerNextFileDialog(QObject *pOwner, const QString &strPath);
+
 // A test program whose windows live on an X server that starter(pEnv)
 // starts before the application object exists. When it cannot start one,
 // the reason goes to TESSALO_TEST_NO_X and the program runs on the offscreen
