@@ -64,6 +64,8 @@ private slots:
     void longNotesSpillOver();
     void failedWriteKeepsBoard_data();
     void failedWriteKeepsBoard();
+    void pendingDesktopQuestion_data();
+    void pendingDesktopQuestion();
     void closePromptSave_data();
     void closePromptSave();
 
@@ -725,6 +727,27 @@ void TestWbPages::failedWriteKeepsBoard()
     }
     if (fullDisk)
         QDir(strShare).removeRecursively();
+}
+
+void TestWbPages::pendingDesktopQuestion_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("Yes: to the desktop") << "Yes";
+    QTest::newRow("No: close") << "No";
+}
+
+// The question about drawing pending on the desktop: Yes goes to the
+// desktop with the board kept, No closes the board.
+void TestWbPages::pendingDesktopQuestion()
+{
+    QFETCH(QString, answer);
+    stroke(400);
+    answerBoxes({answer});
+    mpBoard->OpenDialogBoxForDesktopSave();
+    QCOMPARE(mlstBoxTexts,
+             QStringList{QStringLiteral("There is some pending drawing on desktop.\nDo you want review and save ?")});
+    QTRY_VERIFY(!mpBoard->mpMainWidget->isVisible());
+    QCOMPARE(mpBoard->mpView->scene()->items().isEmpty(), answer == QLatin1String("No"));
 }
 
 void TestWbPages::closePromptSave_data()
