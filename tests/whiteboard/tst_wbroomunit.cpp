@@ -6,6 +6,7 @@
 #include <QDesktopWidget>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -37,6 +38,7 @@ private slots:
     void cleanupTestCase();
     void openShowDesktopAndClose();
     void closePromptSavesPdf();
+    void participantSavesThroughFileDialog();
 
 private:
     TestEnv *mpEnv;
@@ -184,6 +186,43 @@ void TestWbRoomUnit::closePromptSavesPdf()
     const QString strText = run(QStringLiteral("pdftotext"), {strPdf, QStringLiteral("-")});
     QVERIFY2(strText.contains(QRegularExpression(QStringLiteral("notes of page 1\\s+notes of page 2"))),
              qPrintable(strText));
+}
+
+// Off the room unit (engine without the gateway flag) Save asks for the
+// path with the standard save-file dialog; the chosen path is exported.
+void TestWbRoomUnit::participantSavesThroughFileDialog()
+{
+    mpWindow->Master()->StartCommand(QStringLiteral("whiteboard"));
+    QTRY_VERIFY(mpWindow->mpWhiteBoard);
+    WhiteBoardController *pBoard = mpWindow->mpWhiteBoard;
+    QVERIFY(QTest::qWaitForWindowExposed(pBoard->mpMainWidget));
+    QVERIFY(dragThrough(mpEnv, {QPoint(300, 500), QPoint(400, 520), QPoint(500, 500)}));
+    QTRY_VERIFY(!pBoard->mbSaved);
+    const QString strPath = mpEnv->path(QStringLiteral("participant.png"));
+    QString strCaption;
+    auto *pWatch = new QTimer(this);
+    pWatch->setInterval(50);
+    connect(pWatch, &QTimer::timeout, this, [pWatch, strPath, &strCaption] {
+        auto *pDialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!pDialog || !pDialog->isVisible())
+            return;
+        pWatch->deleteLater();
+        pWatch->stop();
+        strCaption = pDialog->windowTitle() + QLatin1Char('|') + pDialog->nameFilters().join(QStringLiteral(";;"));
+        pDialog->selectFile(strPath);
+        QMetaObject::invokeMethod(pDialog, "accept", Qt::QueuedConnection);
+    });
+    pWatch->start();
+    mpWindow->Master()->mbGateway = false;
+    pBoard->SlotSaveNotes();
+    mpWindow->Master()->mbGateway = true;
+    QCOMPARE(strCaption, QStringLiteral("Save File|PDF File(*.pdf);;PNG File(*.png)"));
+    QVERIFY(!pBoard->mpSaveDialog);
+    QVERIFY(pBoard->mbSaved);
+    QCOMPARE(QImage(strPath).size(), pBoard->mpView->size());
+    // Saved: Close asks nothing.
+    pBoard->mcBtnClose->click();
+    QTRY_VERIFY(!mpWindow->mpWhiteBoard);
 }
 
 static QString startScreens(TestEnv *pEnv, QString *pstrReason)
