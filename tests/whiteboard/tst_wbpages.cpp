@@ -253,8 +253,9 @@ void TestWbPages::pageFilesAndThumbnails()
 
     // Page 3 is empty: Add New Page adds nothing, also from page 1, where it
     // walks to the last page.
+    QSignalSpy oAddClicks(mpBoard->mcBtnNewPage, &QToolButton::clicked);
     QVERIFY(click(mpBoard->mcBtnNewPage));
-    QTest::qWait(300);
+    QTRY_COMPARE(oAddClicks.count(), 1);
     QCOMPARE(mpBoard->mnPageCount, 3);
     QCOMPARE(mpBoard->mnCurrentPage, 3);
     mpBoard->SlotPreviousPage();
@@ -375,12 +376,12 @@ void TestWbPages::notesPanelSlides()
     QVERIFY(click(mpBoard->mcBtnCreateNotes));
     QTRY_COMPARE(pEditor->width(), 0);
     QVERIFY(mpBoard->mpView->mbArrowMode || mpBoard->mpView->mbSelectorMode);
-    QTest::qWait(800);
+    QTRY_COMPARE(pEditor->mcBtnShowHide->geometry(), QRect(1900, 160, 20, 40));
     QVERIFY(click(mpBoard->mcBtnCreateNotes));
     QTRY_COMPARE(pEditor->geometry(), QRect(1620, 74, 300, 1005));
     QCOMPARE(mpBoard->mmapNotesEditors.size(), 1);
     // A tool slides an open panel out.
-    QTest::qWait(800);
+    QTRY_COMPARE(pEditor->mcBtnShowHide->geometry(), QRect(1600, 160, 20, 40));
     QVERIFY(click(mpBoard->mcBtnPen));
     QTRY_COMPARE(pEditor->width(), 0);
 }
