@@ -622,6 +622,7 @@ void WhiteBoardController::SlotShowDesktop()
 {
     SetNotesEditorOnToolSelection();
     RemoveImgRect();
+    mpView->SetTextOnView();
     mpToolBar->hide();
     mpMainWidget->hide();
     mpEraserOptions->hide();
