@@ -214,6 +214,14 @@ void TstCollabParticipant::collaborationButtonStartsTheClient()
     QVERIFY(!mpMaster->mpMouseClient);
     QVERIFY(!CMouseClientCapture::eventTap);
     QTRY_VERIFY(!pPeer || pPeer->state() != QAbstractSocket::ConnectedState);
+
+    // Closing the client down ends a collaboration that is still on.
+    mpMaster->SrtStpMouseServer(QStringLiteral("START"));
+    QVERIFY(mpMaster->mpMouseClient);
+    QTRY_VERIFY(CMouseClientCapture::eventTap);
+    mpMaster->CloseAllProcess();
+    QVERIFY(!mpMaster->mpMouseClient);
+    QVERIFY(!CMouseClientCapture::eventTap);
 }
 
 void TstCollabParticipant::browserRefusals_data()
