@@ -96,7 +96,7 @@ void BoardView::setEraserSize(double dSize)
 
 // The capsule about a line: two straight sides at half the width, closed by
 // half circles about both end points; a point gives a full circle.
-QPolygonF BoardView::lineToPolygon(const QLineF &cLine, const double &dWidth) const
+QPolygonF BoardView::lineToPolygon(const QLineF &cLine, const double &dWidth)
 {
     const double dAngle = cLine.angle();
     const double dTheta = (90.0 - dAngle) * M_PI / 180.0;
@@ -686,15 +686,18 @@ void BoardView::mouseDoubleClickEvent(QMouseEvent *pEvent)
         qDebug() << "topLeftCrnrForEditedText in double click" << QPoint(mnTextX, mnTextY);
 }
 
+// An earlier frame (a hidden one, too) goes first. The frame lies just
+// above the picture it frames.
 WhiteBoardItemRect *BoardView::frameImage(WhiteBoardItems *pImage)
 {
+    const bool bActive = mbFrameActive;
+    dropFrame();
+    mbFrameActive = bActive;
     const QRect cSize = pImage->pixmap().rect();
     WhiteBoardItemRect *pFrame = newFrame(pImage->x(), pImage->y(), cSize.width(), cSize.height(), pImage);
-    mlstFrames.clear();
     mlstFrames.append(pFrame);
     mpFrame = pFrame;
-    const QString strName = imageName(mpPressedItem);
-    pFrame->setZValue(int(mmapNameToZ.value(strName, 0.0)) + 1);
+    pFrame->setZValue(int(mmapNameToZ.value(imageName(pImage), pImage->zValue())) + 1);
     if (scene()) {
         scene()->addItem(pFrame);
         mpController->mcPageTop.noteRaised(pFrame);
@@ -709,7 +712,7 @@ void BoardView::frameText(QGraphicsTextItem *pText, int nLimit)
     const QRect cRect = pText->boundingRect().toAlignedRect();
     const double dWidth = QFontMetrics(pText->font()).horizontalAdvance(pText->toPlainText());
     const int nWidth = int(dWidth + cAt.x()) > nLimit ? int(nLimit - cAt.x() - 15.0) : int(dWidth + 15);
-    mlstFrames.clear();
+    dropFrame();
     mpFrame = newFrame(cAt.x(), cAt.y(), nWidth, cRect.height(), pText);
     mpFrame->setZValue(pText->zValue());
     mlstFrames.append(mpFrame);
@@ -759,4 +762,22 @@ void BoardView::openTextEntry(const QPointF &cAt)
     mnTextX = qRound(cAt.x());
     mnTextY = qRound(cAt.y());
     mbTextArmed = false;
+}
+
+void BoardView::releaseFrame(QMouseEvent *pEvent)
+{
+    // The page hands the release to the frame first, so that the frame made
+    // anew below is not taken for the one the press went to. A frame whose
+    // item its close handle removed has nothing left to frame: it goes with
+    // this release.
+    const bool bClosed = mpFrame && mpFrame->mbClosed;
+    QGraphicsView::mouseReleaseEvent(pEvent);
+    if (bClosed) {
+        dropFrame();
+    } else if (mpSelectedImage && mbFrameDragged) {
+        frameImage(mpSelectedImage);
+        mbFrameActive = true;
+        mbFrameDragged = false;
+        mpController->mbSaved = false;
+    }
 }

@@ -98,7 +98,7 @@ public:
     void initialisePenForDrawing();
     void setPenForDrawing(const QPen &cPen);
     void setEraserSize(double dSize);
-    QPolygonF lineToPolygon(const QLineF &cLine, const double &dWidth) const;
+    static QPolygonF lineToPolygon(const QLineF &cLine, const double &dWidth);
 
     virtual void drawLineTo(const QPoint &cFrom, const QPoint &cTo, const QPen &cPen, int nZ) = 0;
     // Adds a segment to pScene, a page of the other screen that the other
@@ -233,6 +233,9 @@ protected:
     virtual WhiteBoardItemRect *newFrame(double dX, double dY, int nWidth, int nHeight, QGraphicsTextItem *pText) = 0;
     // A click on a text: its frame, shown after a moment.
     void frameText(QGraphicsTextItem *pText, int nLimit);
+    // A release with a frame active: the page hands it to the frame; a
+    // dragged picture gets its frame anew.
+    void releaseFrame(QMouseEvent *pEvent);
     // Forgets a frame that was just made and is not wanted after all.
     void discardNewFrame();
     // A new empty text entry at cAt on the page shown, with the focus.

@@ -125,16 +125,17 @@ WhiteBoardItemRect *OtherScreenView::newFrame(double dX, double dY, int nWidth, 
     return new WhiteBoardItemRect(dX, dY, nWidth, nHeight, pText, this);
 }
 
-// An empty entry stays open here: the release that opened it runs this.
+// An empty entry leaves the page as on the primary view; the release that
+// opened an entry leaves it open (it finishes only one with text).
 void OtherScreenView::SetTextOnView()
 {
     if (!mpTextItem)
         return;
     const QString strText = mpTextItem->toPlainText();
     QGraphicsScene *pPage = scene();
+    takeOffText(pPage, mpTextItem);
     if (strText.isEmpty() || !pPage)
         return;
-    takeOffText(pPage, mpTextItem);
     placeText(this, pPage, strText, QPoint(mnTextX, mnTextY), ownWrapWidth(mnTextX));
     mnTextX = mirrorText(strText, mnTextX, mnTextY);
     mpTextItem = nullptr;
@@ -364,7 +365,8 @@ void OtherScreenView::mouseReleaseEvent(QMouseEvent *pEvent)
             endRubberBand();
         if (mpTextItem) {
             qDebug() << "In mouse release before SetTextOnView";
-            SetTextOnView();
+            if (!mpTextItem->toPlainText().isEmpty())
+                SetTextOnView();
             endGesture();
         } else {
             mbButtonDown = false;
@@ -378,19 +380,7 @@ void OtherScreenView::mouseReleaseEvent(QMouseEvent *pEvent)
         return;
     }
     if (mbFrameActive) {
-        if (mpSelectedImage && mbFrameDragged) {
-            dropFrame();
-            mbFrameActive = true;
-            frameImage(mpSelectedImage);
-            mbFrameDragged = false;
-            mpController->mbSaved = false;
-        }
-        // The frame goes back to rest, so that the next press starts afresh;
-        // one whose item its close handle removed goes.
-        const bool bClosed = mpFrame && mpFrame->mbClosed;
-        QGraphicsView::mouseReleaseEvent(pEvent);
-        if (bClosed)
-            dropFrame();
+        releaseFrame(pEvent);
         endGesture();
         return;
     }

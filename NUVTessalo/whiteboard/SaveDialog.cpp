@@ -119,39 +119,37 @@ void SaveDialog::SaveFile()
     if (mbEnded)
         return;
     mbEnded = true;
-    if (mpWhiteBoard) {
+    if (mpWhiteBoard)
         mpWhiteBoard->SaveFileAfterCustomDialog(mstrFilePath);
-        if (mpWhiteBoard->mpToolBar)
-            mpWhiteBoard->mpToolBar->setEnabled(true);
-        mpWhiteBoard->mpSaveDialog = nullptr;
-    } else if (mpDesktopAnnotation) {
+    else if (mpDesktopAnnotation)
         mpDesktopAnnotation->SaveFileAfterCustomDialog(mstrFilePath);
-        mpDesktopAnnotation->saveDialogGone(true);
-    }
+    endOwner(true);
     hide();
     deleteLater();
 }
 
-// Clearing the board's closing flag cancels a close that waited for this
-// save.
-void SaveDialog::endOwner()
+// The owner forgets the dialog and gets its bar back. Without a save the
+// board's closing flag is cleared, which cancels a close that waited for
+// this save.
+void SaveDialog::endOwner(bool bSaved)
 {
-    if (mbEnded)
-        return;
-    mbEnded = true;
     if (mpWhiteBoard) {
-        mpWhiteBoard->mbClosing = false;
+        if (!bSaved)
+            mpWhiteBoard->mbClosing = false;
         mpWhiteBoard->mpSaveDialog = nullptr;
         if (mpWhiteBoard->mpToolBar)
             mpWhiteBoard->mpToolBar->setEnabled(true);
     } else if (mpDesktopAnnotation) {
-        mpDesktopAnnotation->saveDialogGone(false);
+        mpDesktopAnnotation->saveDialogGone(bSaved);
     }
 }
 
 void SaveDialog::SlotOnCloseClick()
 {
-    endOwner();
+    if (!mbEnded) {
+        mbEnded = true;
+        endOwner(false);
+    }
     hide();
     deleteLater();
 }
@@ -159,8 +157,7 @@ void SaveDialog::SlotOnCloseClick()
 void SaveDialog::reject()
 {
     QDialog::reject();
-    endOwner();
-    deleteLater();
+    SlotOnCloseClick();
 }
 
 void SaveDialog::SlotOnKeyboardClick() { CSettingAuthentication::StartKeyboardScript(); }

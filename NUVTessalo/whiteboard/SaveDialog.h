@@ -58,7 +58,7 @@ public slots:
 
 private:
     void setUp(CMainWindow *pMainWindow);
-    void endOwner();
+    void endOwner(bool bSaved);
     bool mbEnded = false;
 };
 

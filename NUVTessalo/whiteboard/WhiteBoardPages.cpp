@@ -115,6 +115,8 @@ void WhiteBoardController::showPage(bool bForward)
     // The wide-desktop layout of a page wider than the primary screen
     // belongs to the two-screen modes; an ordinary page keeps the
     // multiple-screen buttons.
+    if (screenCount() > 1 && mpOtherScreenView)
+        mpOtherScreenView->SetTextOnView();
     if (screenCount() > 1 && mcBtnSwitchMode) {
         mcBtnSwitchMode->setIcon(QIcon(QStringLiteral(":/l/WideDesktop.png")));
         mcBtnSwitchMode->setToolTip(tr("Switch To Wide Screen"));
@@ -148,6 +150,7 @@ void WhiteBoardController::showPage(bool bForward)
 bool WhiteBoardController::stepTo(int nTarget)
 {
     SetNotesEditorOnToolSelection();
+    mpView->SetTextOnView();
     RemoveImgRect();
     SaveImgForEachPage(mnCurrentPage);
     if (!mmapPages.contains(nTarget))
@@ -175,6 +178,7 @@ void WhiteBoardController::SlotPreviousPage()
 
 void WhiteBoardController::SlotAddNewPage()
 {
+    mpView->SetTextOnView();
     RemoveImgRect();
     enableButton(mcBtnSend, false);
     QGraphicsScene *pLast = mmapPages.value(mnPageCount);
@@ -199,6 +203,8 @@ void WhiteBoardController::SlotAddNewPage()
     SaveImgForEachPage(mnCurrentPage);
     const QRect cScreen0 = QApplication::desktop()->screenGeometry(0);
     QRectF cArea(1, 1, cScreen0.width() - 1, cScreen0.height() - 1);
+    if (screenCount() > 1 && mpOtherScreenView)
+        mpOtherScreenView->SetTextOnView();
     if (screenCount() > 1 && mcBtnSwitchMode) {
         const QString strTip = mcBtnSwitchMode->toolTip();
         if (strTip == tr("Switch to Multiple Screen Mode"))

@@ -375,19 +375,7 @@ void WhiteBoardView::mouseReleaseEvent(QMouseEvent *pEvent)
         return;
     }
     if (mbFrameActive) {
-        if (mpSelectedImage && mbFrameDragged) {
-            dropFrame();
-            mbFrameActive = true;
-            frameImage(mpSelectedImage);
-            mbFrameDragged = false;
-            mpController->mbSaved = false;
-        }
-        // A frame whose item its close handle removed has nothing left to
-        // frame: it goes with this release.
-        const bool bClosed = mpFrame && mpFrame->mbClosed;
-        QGraphicsView::mouseReleaseEvent(pEvent);
-        if (bClosed)
-            dropFrame();
+        releaseFrame(pEvent);
         endGesture();
         return;
     }

@@ -42,6 +42,14 @@ bool dragThrough(const TestEnv *pEnv, const QList<QPoint> &lstPoints)
     return xdotool(pEnv, lstArgs);
 }
 
+QList<QPoint> stepsFrom(const QPoint &cFrom, const QPoint &cStep, int nSteps)
+{
+    QList<QPoint> lstPoints;
+    for (int i = 0; i <= nSteps; ++i)
+        lstPoints << cFrom + i * cStep;
+    return lstPoints;
+}
+
 QImage grabDesktop()
 {
     QApplication::processEvents();

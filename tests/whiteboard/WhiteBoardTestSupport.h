@@ -19,6 +19,8 @@
 bool xdotool(const TestEnv *pEnv, const QStringList &lstArgs);
 // A left-button drag along the points, one motion per point.
 bool dragThrough(const TestEnv *pEnv, const QList<QPoint> &lstPoints);
+// cFrom and nSteps further points, each cStep beyond the one before.
+QList<QPoint> stepsFrom(const QPoint &cFrom, const QPoint &cStep, int nSteps);
 // The whole X desktop as the screen shows it now.
 QImage grabDesktop();
 // Whether the pixel at cAt of the desktop is cColour (within a small

@@ -44,6 +44,7 @@ private slots:
     void textTypedOnSecondScreen();
     void pictureDraggedOnSecondScreen();
     void pictureDragCarriesCopy();
+    void pictureFramedOnSecondScreen();
     void closingSecondViewClosesBoard();
 
 private:
@@ -288,7 +289,7 @@ void TestWbDualHead::resizeReachesCopy()
     QCOMPARE(pCopy->pixmap().size(), QSize(307, 207));
     QCOMPARE(pCopy->pos(), QPointF(1920 + 392.5, 292.5));
     QVERIFY(waitForDesktop([](const QImage &cShot) {
-        return pixelIs(cShot, QPoint(680, 480), Qt::blue) && pixelIs(cShot, QPoint(1920 + 680, 480), Qt::blue);
+        return pixelIs(cShot, QPoint(600, 460), Qt::blue) && pixelIs(cShot, QPoint(1920 + 600, 460), Qt::blue);
     }));
 }
 
@@ -379,6 +380,14 @@ void TestWbDualHead::sendAndRetrieveFollowGestures()
 void TestWbDualHead::textTypedOnSecondScreen()
 {
     OtherScreenView *pSecond = mpBoard->mpOtherScreenView;
+    // An entry left empty goes with the next tool.
+    mpBoard->SlotAddText();
+    QVERIFY(click(QPoint(2500, 600)));
+    QTRY_VERIFY(pSecond->mpTextItem);
+    mpBoard->SlotArrow();
+    QVERIFY(!pSecond->mpTextItem);
+    QTRY_VERIFY(itemsOfType(mpPartner, QGraphicsTextItem::Type).isEmpty());
+
     mpBoard->SlotAddText();
     QVERIFY(pSecond->mbTextArmed && pSecond->mbTextEditing);
     QVERIFY(click(QPoint(2300, 400)));
@@ -433,9 +442,7 @@ void TestWbDualHead::pictureDragCarriesCopy()
 {
     WhiteBoardItems *pImage = putPicture(400, 300, 200, 100);
     WhiteBoardItems *pCopy = mpBoard->mpOtherScreenView->mpImageItem;
-    QList<QPoint> lstPath;
-    for (int i = 0; i <= 10; ++i)
-        lstPath << QPoint(450 + 10 * i, 330 + 4 * i);
+    const QList<QPoint> lstPath = stepsFrom(QPoint(450, 330), QPoint(10, 4), 10);
     QVERIFY(dragThrough(mpEnv, lstPath));
     QTRY_VERIFY(!mpBoard->mpView->mbButtonDown);
     QCOMPARE(pImage->pos(), QPointF(500, 340));
@@ -453,6 +460,27 @@ void TestWbDualHead::pictureDragCarriesCopy()
     QTest::qWait(300);
     QCOMPARE(pImage->pixmap().size(), QSize(307, 167));
     QVERIFY(xdotool(mpEnv, {QStringLiteral("mouseup"), QStringLiteral("1")}));
+}
+
+// A click on the copy on the second screen frames it there; its close
+// handle takes the picture off both pages.
+void TestWbDualHead::pictureFramedOnSecondScreen()
+{
+    OtherScreenView *pSecond = mpBoard->mpOtherScreenView;
+    WhiteBoardItems *pImage = putPicture(400, 300, 200, 100);
+    WhiteBoardItems *pCopy = pSecond->mpImageItem;
+    QVERIFY(click(QPoint(2370, 330)));
+    QTRY_VERIFY(pSecond->mpFrame && pSecond->mpFrame->scene() == mpPartner);
+    QVERIFY(pSecond->mbFrameActive);
+    QCOMPARE(pSecond->mpFrame->mpImage, pCopy);
+    QCOMPARE(pSecond->mpFrame->rect(), QRectF(2320, 300, 200, 100));
+    QVERIFY(!mpBoard->mpView->mpFrame);
+    QVERIFY(click(QPoint(2315, 295)));
+    QTRY_VERIFY(!pCopy->scene());
+    QVERIFY(!pImage->scene());
+    QTRY_VERIFY(!pSecond->mpFrame);
+    QVERIFY(mpPartner->items().isEmpty());
+    QVERIFY(mpBoard->mpView->scene()->items().isEmpty());
 }
 
 void TestWbDualHead::closingSecondViewClosesBoard()

@@ -53,6 +53,8 @@ private slots:
     void pageButtonsFollowThePage();
     void thumbnailJumpsStayInRange();
     void notesPanelSlides();
+    void overlayNotesEditor();
+    void saveDialogForm();
     void exportFiles_data();
     void exportFiles();
     void refusedNames_data();
@@ -60,9 +62,10 @@ private slots:
     void replaceQuestion();
     void pdfLayout();
     void longNotesSpillOver();
+    void failedWriteKeepsBoard_data();
     void failedWriteKeepsBoard();
-    void fullDiskKeepsBoard_data();
-    void fullDiskKeepsBoard();
+    void pendingDesktopQuestion_data();
+    void pendingDesktopQuestion();
     void closePromptSave_data();
     void closePromptSave();
 
@@ -250,8 +253,9 @@ void TestWbPages::pageFilesAndThumbnails()
 
     // Page 3 is empty: Add New Page adds nothing, also from page 1, where it
     // walks to the last page.
+    QSignalSpy oAddClicks(mpBoard->mcBtnNewPage, &QToolButton::clicked);
     QVERIFY(click(mpBoard->mcBtnNewPage));
-    QTest::qWait(300);
+    QTRY_COMPARE(oAddClicks.count(), 1);
     QCOMPARE(mpBoard->mnPageCount, 3);
     QCOMPARE(mpBoard->mnCurrentPage, 3);
     mpBoard->SlotPreviousPage();
@@ -372,14 +376,71 @@ void TestWbPages::notesPanelSlides()
     QVERIFY(click(mpBoard->mcBtnCreateNotes));
     QTRY_COMPARE(pEditor->width(), 0);
     QVERIFY(mpBoard->mpView->mbArrowMode || mpBoard->mpView->mbSelectorMode);
-    QTest::qWait(800);
+    QTRY_COMPARE(pEditor->mcBtnShowHide->geometry(), QRect(1900, 160, 20, 40));
     QVERIFY(click(mpBoard->mcBtnCreateNotes));
     QTRY_COMPARE(pEditor->geometry(), QRect(1620, 74, 300, 1005));
     QCOMPARE(mpBoard->mmapNotesEditors.size(), 1);
     // A tool slides an open panel out.
-    QTest::qWait(800);
+    QTRY_COMPARE(pEditor->mcBtnShowHide->geometry(), QRect(1600, 160, 20, 40));
     QVERIFY(click(mpBoard->mcBtnPen));
     QTRY_COMPARE(pEditor->width(), 0);
+}
+
+// The overlay's editor: full height of the overlay view at its right edge,
+// no tab, sliding out and in.
+void TestWbPages::overlayNotesEditor()
+{
+    QWidget oView;
+    oView.setGeometry(0, 0, 1920, 1080);
+    oView.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&oView));
+    auto *pEditor = new NotesEditor(static_cast<WBDesktopAnnotationController *>(nullptr), &oView);
+    pEditor->show();
+    QCOMPARE(pEditor->parentWidget(), &oView);
+    QCOMPARE(pEditor->mnEditorType, 1);
+    QVERIFY(!pEditor->mcBtnShowHide);
+    QCOMPARE(pEditor->geometry(), QRect(1620, 0, 300, 1080));
+    QCOMPARE(pEditor->mpTextEdit->font().family(), QStringLiteral("Verdana"));
+    pEditor->SlotAnimationForNotes();
+    QTRY_COMPARE(pEditor->geometry(), QRect(1920, 0, 0, 1080));
+    pEditor->SlotAnimationForNotes();
+    QTRY_COMPARE(pEditor->geometry(), QRect(1620, 0, 300, 1080));
+}
+
+// The dialog as the user meets it: its place, title, types and folder; its
+// keyboard button starts the unit's keyboard script; Escape cancels the save
+// and a close that waited for it.
+void TestWbPages::saveDialogForm()
+{
+    mpEnv->writeScript(QStringLiteral("CheckKeyboard.sh"), "echo started > \"$TESSALO_HOME/keyboard.rec\"\n");
+    stroke(400);
+    answerBoxes({QStringLiteral("Save")});
+    QVERIFY(click(mpBoard->mcBtnClose));
+    QTRY_VERIFY(mpBoard->mpSaveDialog);
+    SaveDialog *pDialog = mpBoard->mpSaveDialog;
+    QVERIFY(QTest::qWaitForWindowExposed(pDialog));
+    QCOMPARE(pDialog->windowTitle(), QStringLiteral("SAVE"));
+    QCOMPARE(pDialog->pos(), QPoint(1920 / 3 + 20, 1080 / 3 + 20));
+    QCOMPARE(pDialog->size(), QSize(404, 156));
+    QVERIFY(pDialog->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(pDialog->isModal());
+    QCOMPARE(pDialog->mstrSaveFolder, mstrShare);
+    QCOMPARE(pDialog->mcCmbFileExtension->count(), 2);
+    QCOMPARE(pDialog->mcCmbFileExtension->itemText(0), QStringLiteral("PDF File(*.pdf)"));
+    QCOMPARE(pDialog->mcCmbFileExtension->itemText(1), QStringLiteral("PNG File(*.png)"));
+    QCOMPARE(pDialog->mcCmbFileExtension->currentIndex(), 0);
+    QVERIFY(pDialog->mcLineEditFileName->text().isEmpty());
+    QVERIFY(!mpBoard->mpToolBar->isEnabled());
+    QVERIFY(click(pDialog->mcBtnKeyboard));
+    QTRY_COMPARE(mpEnv->readFile(QStringLiteral("keyboard.rec")), QByteArray("started\n"));
+    QVERIFY(mpBoard->mbClosing);
+    pDialog->activateWindow();
+    QTest::keyClick(pDialog, Qt::Key_Escape);
+    QTRY_VERIFY(!mpBoard->mpSaveDialog);
+    QVERIFY(!mpBoard->mbClosing);
+    QVERIFY(mpBoard->mpToolBar->isEnabled());
+    QVERIFY(mpBoard->mpMainWidget->isVisible());
+    QCOMPARE(QDir(mstrShare).entryList(QDir::Files), QStringList());
 }
 
 void TestWbPages::exportFiles_data()
@@ -598,18 +659,54 @@ void TestWbPages::longNotesSpillOver()
     QCOMPARE(lstNumbers, lstExpected);
 }
 
-// A target that cannot be written (a folder in its place): an ALERT, the
-// board stays unsaved and a close waiting for the save does not happen.
+void TestWbPages::failedWriteKeepsBoard_data()
+{
+    QTest::addColumn<bool>("fullDisk"); // else a folder takes a picture's name
+    QTest::addColumn<int>("type");
+    QTest::newRow("folder in the way") << false << 1;
+    QTest::newRow("full disk, PDF") << true << 0;
+    QTest::newRow("full disk, PNG") << true << 1;
+}
+
+// A target that cannot be written, a folder in its place or a file system
+// that fills up during the export: an ALERT, no saved flag, no close, and
+// nothing half-written left.
 void TestWbPages::failedWriteKeepsBoard()
 {
-    makePages(2, {});
-    QVERIFY(QDir().mkpath(shareFile(QStringLiteral("plan_2.png"))));
-    answerBoxes({QStringLiteral("Save"), QStringLiteral("Yes"), QStringLiteral("Ok")});
+    QFETCH(bool, fullDisk);
+    QFETCH(int, type);
+    if (fullDisk && s_strSmallShare.isEmpty())
+        QSKIP(qPrintable(s_strNoSmallShare));
+    const QString strNotes = QStringLiteral("notes").repeated(20);
+    makePages(2, {{1, strNotes}});
+    const QString strShare = fullDisk ? s_strSmallShare : mstrShare;
+    QStringList lstAnswers{QStringLiteral("Save"), QStringLiteral("Ok")};
+    const QByteArray baRoot = qgetenv("TESSALO_SYSROOT");
+    if (fullDisk) {
+        QDir(strShare).removeRecursively();
+        QVERIFY(QDir().mkpath(strShare));
+        // Filled up to the last block.
+        QFile oFiller(strShare + QStringLiteral(".filler"));
+        QVERIFY(oFiller.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (oFiller.write(QByteArray(4096, 'x')) == 4096) {
+        }
+        oFiller.close();
+        struct statvfs oFree;
+        QVERIFY(statvfs(strShare.toLocal8Bit().constData(), &oFree) == 0);
+        QCOMPARE(qint64(oFree.f_bavail), qint64(0));
+        qputenv("TESSALO_SYSROOT", QDir::cleanPath(strShare + QStringLiteral("../../..")).toLocal8Bit());
+    } else {
+        QVERIFY(QDir().mkpath(shareFile(QStringLiteral("plan_2.png"))));
+        lstAnswers.insert(1, QStringLiteral("Yes")); // to the replace question
+    }
+    answerBoxes(lstAnswers);
     QVERIFY(click(mpBoard->mcBtnClose));
     QTRY_VERIFY(mpBoard->mpSaveDialog);
+    qputenv("TESSALO_SYSROOT", baRoot);
+    QCOMPARE(mpBoard->mpSaveDialog->mstrSaveFolder, QDir::cleanPath(strShare) + QLatin1Char('/'));
     QVERIFY(QTest::qWaitForWindowExposed(mpBoard->mpSaveDialog));
-    saveAs(QStringLiteral("plan"), 1);
-    QTRY_COMPARE(mlstBoxTexts.size(), 3);
+    saveAs(QStringLiteral("plan"), type);
+    QTRY_COMPARE(mlstBoxTexts.size(), lstAnswers.size());
     QVERIFY2(mlstBoxTexts.last().startsWith(QStringLiteral("The whiteboard could not be saved")),
              qPrintable(mlstBoxTexts.last()));
     QTRY_VERIFY(!mpBoard->mpSaveDialog);
@@ -617,58 +714,41 @@ void TestWbPages::failedWriteKeepsBoard()
     QVERIFY(!mpBoard->mbClosing);
     QVERIFY(mpBoard->mpMainWidget->isVisible());
     QCOMPARE(mpBoard->mnPageCount, 2);
-}
-
-void TestWbPages::fullDiskKeepsBoard_data()
-{
-    QTest::addColumn<int>("type");
-    QTest::newRow("PDF") << 0;
-    QTest::newRow("PNG") << 1;
-}
-
-// A share folder whose file system fills up during the export: an ALERT,
-// no saved flag, no close, and no half-written file left.
-void TestWbPages::fullDiskKeepsBoard()
-{
-    QFETCH(int, type);
-    if (s_strSmallShare.isEmpty())
-        QSKIP(qPrintable(s_strNoSmallShare));
-    makePages(2, {{1, QStringLiteral("notes").repeated(20)}});
-    QDir(s_strSmallShare).removeRecursively();
-    QVERIFY(QDir().mkpath(s_strSmallShare));
-    // Filled up to the last block.
-    QFile oFiller(s_strSmallShare + QStringLiteral(".filler"));
-    QVERIFY(oFiller.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    while (oFiller.write(QByteArray(4096, 'x')) == 4096) {
-    }
-    oFiller.close();
-    struct statvfs oFree;
-    QVERIFY(statvfs(s_strSmallShare.toLocal8Bit().constData(), &oFree) == 0);
-    QCOMPARE(qint64(oFree.f_bavail), qint64(0));
-    const QByteArray baRoot = qgetenv("TESSALO_SYSROOT");
-    qputenv("TESSALO_SYSROOT", QDir::cleanPath(s_strSmallShare + QStringLiteral("../../..")).toLocal8Bit());
-    answerBoxes({QStringLiteral("Save"), QStringLiteral("Ok")});
-    QVERIFY(click(mpBoard->mcBtnClose));
-    QTRY_VERIFY(mpBoard->mpSaveDialog);
-    qputenv("TESSALO_SYSROOT", baRoot);
-    QCOMPARE(mpBoard->mpSaveDialog->mstrSaveFolder, QDir::cleanPath(s_strSmallShare) + QLatin1Char('/'));
-    QVERIFY(QTest::qWaitForWindowExposed(mpBoard->mpSaveDialog));
-    saveAs(QStringLiteral("full"), type);
-    QTRY_COMPARE(mlstBoxTexts.size(), 2);
-    QVERIFY2(mlstBoxTexts.last().startsWith(QStringLiteral("The whiteboard could not be saved")),
-             qPrintable(mlstBoxTexts.last()));
-    QTRY_VERIFY(!mpBoard->mpSaveDialog);
-    QVERIFY(!mpBoard->mbSaved);
-    QVERIFY(!mpBoard->mbClosing);
-    QVERIFY(mpBoard->mpMainWidget->isVisible());
-    QStringList lstLeft = QDir(s_strSmallShare).entryList(QDir::Files | QDir::Hidden);
+    // The files written before the failure may stay; nothing half-written
+    // does.
+    QStringList lstLeft = QDir(strShare).entryList(QDir::Files | QDir::Hidden);
     lstLeft.removeAll(QStringLiteral(".filler"));
-    // The pictures that fitted before the disk was full may stay; nothing
-    // half-written does.
-    for (const QString &strLeft : lstLeft)
-        QVERIFY2(!QImage(s_strSmallShare + strLeft).isNull(), qPrintable(strLeft));
-    QVERIFY(!lstLeft.contains(QStringLiteral("full.pdf")));
-    QDir(s_strSmallShare).removeRecursively();
+    for (const QString &strLeft : lstLeft) {
+        QFile oLeft(strShare + strLeft);
+        QVERIFY(oLeft.open(QIODevice::ReadOnly));
+        if (strLeft.endsWith(QLatin1String(".txt")))
+            QCOMPARE(QString::fromUtf8(oLeft.readAll()), strNotes);
+        else
+            QVERIFY2(!QImage(strShare + strLeft).isNull(), qPrintable(strLeft));
+    }
+    if (fullDisk)
+        QDir(strShare).removeRecursively();
+}
+
+void TestWbPages::pendingDesktopQuestion_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("Yes: to the desktop") << "Yes";
+    QTest::newRow("No: close") << "No";
+}
+
+// The question about drawing pending on the desktop: Yes goes to the
+// desktop with the board kept, No closes the board.
+void TestWbPages::pendingDesktopQuestion()
+{
+    QFETCH(QString, answer);
+    stroke(400);
+    answerBoxes({answer});
+    mpBoard->OpenDialogBoxForDesktopSave();
+    QCOMPARE(mlstBoxTexts,
+             QStringList{QStringLiteral("There is some pending drawing on desktop.\nDo you want review and save ?")});
+    QTRY_VERIFY(!mpBoard->mpMainWidget->isVisible());
+    QCOMPARE(mpBoard->mpView->scene()->items().isEmpty(), answer == QLatin1String("No"));
 }
 
 void TestWbPages::closePromptSave_data()

@@ -6,6 +6,7 @@
 #include <QDesktopWidget>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -37,11 +38,14 @@ private slots:
     void cleanupTestCase();
     void openShowDesktopAndClose();
     void closePromptSavesPdf();
+    void participantSavesThroughFileDialog();
 
 private:
     TestEnv *mpEnv;
     CMainWindow *mpWindow = nullptr;
     QByteArray playerLog() const { return mpEnv->readFile(QStringLiteral("Tessalolog/PlayerLog.txt")); }
+    // Presses the button labelled strButton on the next message box.
+    void answerNextBox(const QString &strButton);
     QString flagFile() const { return mpEnv->configDir() + QStringLiteral("/whiteboardon.txt"); }
 };
 
@@ -77,6 +81,23 @@ void TestWbRoomUnit::cleanupTestCase()
     QTest::qWait(20);
 }
 
+void TestWbRoomUnit::answerNextBox(const QString &strButton)
+{
+    auto *pWatch = new QTimer(this);
+    pWatch->setInterval(50);
+    connect(pWatch, &QTimer::timeout, this, [this, pWatch, strButton] {
+        auto *pBox = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!pBox)
+            return;
+        pWatch->deleteLater();
+        pWatch->stop();
+        for (QAbstractButton *pButton : pBox->buttons())
+            if (pButton->text() == strButton)
+                QTimer::singleShot(100, this, [pButton] { pButton->click(); });
+    });
+    pWatch->start();
+}
+
 void TestWbRoomUnit::openShowDesktopAndClose()
 {
     // The room unit's whiteboard button: the launcher command "whiteboard".
@@ -106,19 +127,7 @@ void TestWbRoomUnit::openShowDesktopAndClose()
     // is told to show its own screens again.
     QVERIFY(dragThrough(mpEnv, {QPoint(300, 500), QPoint(400, 500), QPoint(500, 500)}));
     QTRY_VERIFY(!pBoard->mbSaved);
-    auto *pWatch = new QTimer(this);
-    pWatch->setInterval(50);
-    connect(pWatch, &QTimer::timeout, this, [this, pWatch] {
-        auto *pBox = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!pBox)
-            return;
-        pWatch->deleteLater();
-        pWatch->stop();
-        for (QAbstractButton *pButton : pBox->buttons())
-            if (pButton->text() == QLatin1String("Discard"))
-                QTimer::singleShot(100, this, [pButton] { pButton->click(); });
-    });
-    pWatch->start();
+    answerNextBox(QStringLiteral("Discard"));
     pBoard->mcBtnClose->click();
     QTRY_VERIFY(!mpWindow->mpWhiteBoard);
     QVERIFY(!QFile::exists(flagFile()));
@@ -154,19 +163,7 @@ void TestWbRoomUnit::closePromptSavesPdf()
         QTRY_VERIFY(pBoard->mpNotesEditor);
         pBoard->mpNotesEditor->mpTextEdit->setPlainText(QStringLiteral("notes of page %1").arg(nPage));
     }
-    auto *pWatch = new QTimer(this);
-    pWatch->setInterval(50);
-    connect(pWatch, &QTimer::timeout, this, [this, pWatch] {
-        auto *pBox = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!pBox)
-            return;
-        pWatch->deleteLater();
-        pWatch->stop();
-        for (QAbstractButton *pButton : pBox->buttons())
-            if (pButton->text() == QLatin1String("Save"))
-                QTimer::singleShot(100, this, [pButton] { pButton->click(); });
-    });
-    pWatch->start();
+    answerNextBox(QStringLiteral("Save"));
     QVERIFY(click(pBoard->mcBtnClose));
     QTRY_VERIFY(pBoard->mpSaveDialog);
     SaveDialog *pDialog = pBoard->mpSaveDialog;
@@ -189,6 +186,43 @@ void TestWbRoomUnit::closePromptSavesPdf()
     const QString strText = run(QStringLiteral("pdftotext"), {strPdf, QStringLiteral("-")});
     QVERIFY2(strText.contains(QRegularExpression(QStringLiteral("notes of page 1\\s+notes of page 2"))),
              qPrintable(strText));
+}
+
+// Off the room unit (engine without the gateway flag) Save asks for the
+// path with the standard save-file dialog; the chosen path is exported.
+void TestWbRoomUnit::participantSavesThroughFileDialog()
+{
+    mpWindow->Master()->StartCommand(QStringLiteral("whiteboard"));
+    QTRY_VERIFY(mpWindow->mpWhiteBoard);
+    WhiteBoardController *pBoard = mpWindow->mpWhiteBoard;
+    QVERIFY(QTest::qWaitForWindowExposed(pBoard->mpMainWidget));
+    QVERIFY(dragThrough(mpEnv, {QPoint(300, 500), QPoint(400, 520), QPoint(500, 500)}));
+    QTRY_VERIFY(!pBoard->mbSaved);
+    const QString strPath = mpEnv->path(QStringLiteral("participant.png"));
+    QString strCaption;
+    auto *pWatch = new QTimer(this);
+    pWatch->setInterval(50);
+    connect(pWatch, &QTimer::timeout, this, [pWatch, strPath, &strCaption] {
+        auto *pDialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!pDialog || !pDialog->isVisible())
+            return;
+        pWatch->deleteLater();
+        pWatch->stop();
+        strCaption = pDialog->windowTitle() + QLatin1Char('|') + pDialog->nameFilters().join(QStringLiteral(";;"));
+        pDialog->selectFile(strPath);
+        QMetaObject::invokeMethod(pDialog, "accept", Qt::QueuedConnection);
+    });
+    pWatch->start();
+    mpWindow->Master()->mbGateway = false;
+    pBoard->SlotSaveNotes();
+    mpWindow->Master()->mbGateway = true;
+    QCOMPARE(strCaption, QStringLiteral("Save File|PDF File(*.pdf);;PNG File(*.png)"));
+    QVERIFY(!pBoard->mpSaveDialog);
+    QVERIFY(pBoard->mbSaved);
+    QCOMPARE(QImage(strPath).size(), pBoard->mpView->size());
+    // Saved: Close asks nothing.
+    pBoard->mcBtnClose->click();
+    QTRY_VERIFY(!mpWindow->mpWhiteBoard);
 }
 
 static QString startScreens(TestEnv *pEnv, QString *pstrReason)

@@ -43,8 +43,10 @@ private slots:
     void emptyEntryLeavesPage();
     void clickFramesPictureAtOnceTextLater();
     void dragWithoutClickMakesNoFrame();
+    void textFrameStopsBeforeScreenEdge();
     void handleDrags_data();
     void handleDrags();
+    void frameDragMovesPictureWithFrame();
     void closeHandleRemovesPicture();
     void closeHandleOfMovedTextFrame();
     void pictureDragMovesByWholeSteps();
@@ -62,6 +64,7 @@ private:
     QList<QGraphicsItem *> itemsOfType(int nType) const;
     WhiteBoardItems *addPicture(int nX, int nY, int nWidth, int nHeight);
     QGraphicsTextItem *typeText(const QPoint &cAt, const QString &strText);
+    void finishText(const QString &strText, const QPoint &cAt);
     bool click(const QPoint &cAt);
     bool press(const QPoint &cAt);
     bool moveTo(const QPoint &cAt);
@@ -140,6 +143,16 @@ WhiteBoardItems *TestWbSelection::addPicture(int nX, int nY, int nWidth, int nHe
 {
     view()->AddImgToview(mstrPicture, nX, nY, nWidth, nHeight, 0);
     return view()->mpImageItem;
+}
+
+// An entry of strText at cAt, finished as a tool change finishes it.
+void TestWbSelection::finishText(const QString &strText, const QPoint &cAt)
+{
+    view()->mpTextItem = new QGraphicsTextItem(strText);
+    page()->addItem(view()->mpTextItem);
+    view()->mnTextX = cAt.x();
+    view()->mnTextY = cAt.y();
+    view()->SetTextOnView();
 }
 
 // The text tool, a click at cAt and the keys; the entry stays open.
@@ -293,11 +306,7 @@ void TestWbSelection::textWrapsAtWindowEdge()
     // At the window's usual width (one short of the screen) nothing wraps.
     mpBoard->mpMainWidget->setGeometry(1, 1, 1919, 1079);
     QTRY_COMPARE(mpBoard->mpMainWidget->width(), 1919);
-    view()->mpTextItem = new QGraphicsTextItem(QStringLiteral("no wrap"));
-    page()->addItem(view()->mpTextItem);
-    view()->mnTextX = 100;
-    view()->mnTextY = 600;
-    view()->SetTextOnView();
+    finishText(QStringLiteral("no wrap"), QPoint(100, 600));
     QCOMPARE(static_cast<QGraphicsTextItem *>(page()->itemAt(QPointF(105, 605), QTransform()))->textWidth(), -1.0);
 }
 
@@ -373,12 +382,7 @@ void TestWbSelection::clickFramesPictureAtOnceTextLater()
     QTRY_VERIFY(!view()->mpFrame);
     QVERIFY(!view()->mbFrameActive);
 
-    view()->mpTextItem = new QGraphicsTextItem;
-    page()->addItem(view()->mpTextItem);
-    view()->mpTextItem->setPlainText(QStringLiteral("framed later"));
-    view()->mnTextX = 300;
-    view()->mnTextY = 700;
-    view()->SetTextOnView();
+    finishText(QStringLiteral("framed later"), QPoint(300, 700));
     QVERIFY(click(QPoint(320, 712)));
     QTRY_VERIFY(view()->mpFrame);
     QElapsedTimer oSince;
@@ -399,16 +403,24 @@ void TestWbSelection::clickFramesPictureAtOnceTextLater()
 void TestWbSelection::dragWithoutClickMakesNoFrame()
 {
     mpBoard->SlotArrow();
-    view()->mpTextItem = new QGraphicsTextItem(QStringLiteral("not framed"));
-    page()->addItem(view()->mpTextItem);
-    view()->mnTextX = 300;
-    view()->mnTextY = 500;
-    view()->SetTextOnView();
+    finishText(QStringLiteral("not framed"), QPoint(300, 500));
     QVERIFY(dragThrough(mpEnv, {QPoint(320, 512), QPoint(330, 515), QPoint(340, 520)}));
     QTRY_VERIFY(!view()->mbButtonDown);
     QTest::qWait(600);
     QVERIFY(!view()->mpFrame);
     QVERIFY(!view()->mbFrameActive);
+}
+
+// A text's frame ends 15 pixels before the primary screen's right edge when
+// the text runs past it.
+void TestWbSelection::textFrameStopsBeforeScreenEdge()
+{
+    finishText(QStringLiteral("a text that runs off the screen"), QPoint(1800, 500));
+    mpBoard->SlotArrow();
+    QVERIFY(click(QPoint(1810, 510)));
+    QTRY_VERIFY(view()->mpFrame);
+    QCOMPARE(view()->mpFrame->rect(), QRectF(1800, 500, 1920 - 1800 - 15, view()->mpFrame->rect().height()));
+    QVERIFY(view()->mpFrame->rect().height() > 10);
 }
 
 // The frame of a 200x100 picture at (400, 300): its bounding rectangle
@@ -465,6 +477,34 @@ void TestWbSelection::handleDrags()
     }
 }
 
+// A drag inside the frame moves the picture with it and the frame is made
+// anew around it; a press on another picture hides the frame and drags that
+// picture alone, and its click frames it in place of the old frame.
+void TestWbSelection::frameDragMovesPictureWithFrame()
+{
+    WhiteBoardItems *pFirst = addPicture(400, 300, 200, 100);
+    WhiteBoardItems *pSecond = addPicture(900, 300, 100, 100);
+    QVERIFY(click(QPoint(450, 330)));
+    QTRY_VERIFY(view()->mpFrame && view()->mpFrame->scene());
+    const QList<QPoint> lstPath = stepsFrom(QPoint(500, 350), QPoint(10, 5), 10);
+    QVERIFY(dragThrough(mpEnv, lstPath));
+    QTRY_VERIFY(!view()->mbButtonDown);
+    QCOMPARE(pFirst->pos(), QPointF(500, 350));
+    QCOMPARE(view()->mmapNameToRect.value(view()->imageName(pFirst)), QRect(500, 350, 200, 100));
+    QVERIFY(view()->mpFrame && view()->mbFrameActive);
+    QCOMPARE(view()->mpFrame->mapRectToScene(view()->mpFrame->rect()), QRectF(500, 350, 200, 100));
+    QCOMPARE(view()->mlstFrames.size(), 1);
+    QVERIFY(view()->mpFrame->zValue() > pFirst->zValue());
+
+    QVERIFY(dragThrough(mpEnv, stepsFrom(QPoint(950, 350), QPoint(10, 10), 5)));
+    QTRY_VERIFY(!view()->mbButtonDown);
+    QCOMPARE(pSecond->pos(), QPointF(950, 350));
+    QCOMPARE(pFirst->pos(), QPointF(500, 350));
+    QCOMPARE(view()->mlstFrames.size(), 1);
+    QCOMPARE(view()->mpFrame->mpImage, pSecond);
+    QCOMPARE(itemsOfType(QGraphicsRectItem::Type).size(), 1);
+}
+
 // The close handle takes the picture and the frame off the page and out of
 // the page's picture list; the picture's other records stay.
 void TestWbSelection::closeHandleRemovesPicture()
@@ -487,11 +527,7 @@ void TestWbSelection::closeHandleRemovesPicture()
 // drawn now, not where it was made.
 void TestWbSelection::closeHandleOfMovedTextFrame()
 {
-    view()->mpTextItem = new QGraphicsTextItem(QStringLiteral("moving text"));
-    page()->addItem(view()->mpTextItem);
-    view()->mnTextX = 400;
-    view()->mnTextY = 500;
-    view()->SetTextOnView();
+    finishText(QStringLiteral("moving text"), QPoint(400, 500));
     mpBoard->SlotArrow();
     QVERIFY(click(QPoint(420, 512)));
     QTRY_VERIFY(view()->mpFrame && view()->mpFrame->scene());
@@ -532,9 +568,7 @@ void TestWbSelection::pictureDragMovesByWholeSteps()
     view()->moveSelectedRect(QPoint(300, 300));
     QCOMPARE(pImage->pos(), QPointF(403, 300));
 
-    QList<QPoint> lstPath;
-    for (int i = 0; i <= 10; ++i)
-        lstPath << QPoint(450 + 10 * i, 330 + 5 * i);
+    const QList<QPoint> lstPath = stepsFrom(QPoint(450, 330), QPoint(10, 5), 10);
     QVERIFY(dragThrough(mpEnv, lstPath));
     QTRY_VERIFY(!view()->mbButtonDown);
     QCOMPARE(pImage->pos(), QPointF(503, 350));
