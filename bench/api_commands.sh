@@ -1,14 +1,18 @@
 #!/bin/sh
 # Commands per second of NUVApiServer on port 9982, on one connection and
 # across 50 connections, beside a bare loopback echo measured the same way in
-# the same run.
+# the same run, with the ratio of each to the echo.
 #
-#   TESSALO_VAR=/work/var-dev bench/api_commands.sh [build-dir] [commands]
+#   ip netns exec NAME env TESSALO_VAR=... bench/api_commands.sh [build-dir] [commands]
 #
 # Needs the services of scripts/services.sh (MariaDB) and a built
 # build/bin/NUVApiServer. The server runs on a scratch home and a scratch
 # database (dropped at the end) with the database account of the services'
-# unit.ini. Port 9982 is fixed, so the run holds the lock the tests use.
+# unit.ini. Port 9982 is fixed: run it in a network namespace of your own
+# (outside one it waits for the lock the tests take).
+#
+# The server's resident memory is printed before the first command and after
+# each figure: four figures of the default 25,000 commands make 100,000.
 #
 # Two kinds of command are measured:
 #   relayed   "PList", passed to a stand-in for the room unit's own client,
@@ -19,7 +23,7 @@ set -eu
 
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$SRC/build}
-COUNT=${2:-20000}
+COUNT=${2:-25000}
 VAR=${TESSALO_VAR:-$SRC/var}
 INI=$VAR/unit/config/unit.ini
 PY=/usr/bin/python3
@@ -53,17 +57,24 @@ sed "s/^name=.*/name=$DB/" "$INI" >"$WORK/home/config/unit.ini"
 mariadb --defaults-extra-file="$WORK/my.cnf" -e "CREATE DATABASE \`$DB\` CHARACTER SET utf8mb4"
 mariadb --defaults-extra-file="$WORK/my.cnf" "$DB" <"$SRC/db/ksb.sql"
 
-exec 9>/tmp/tessalo-ctest.lock
-flock 9
+. "$SRC/bench/ports.sh"
+bench_hold_port 9982
 
 TESSALO_HOME=$WORK/home "$BUILD/bin/NUVApiServer" >"$WORK/server.out" 2>&1 &
 SERVER_PID=$!
 
-"$PY" - "$COUNT" <<'PYEOF'
+BENCH_DIR=$(dirname "$0") "$PY" - "$COUNT" "$SERVER_PID" <<'PYEOF'
+import os, sys
+sys.path.insert(0, os.environ['BENCH_DIR'])
+import benchlib
 import re, selectors, socket, subprocess, sys, time
 
 COUNT = int(sys.argv[1])
+SERVER_PID = int(sys.argv[2])
 PORT = 9982
+
+def rss_kib():
+    return benchlib.rss_kib(SERVER_PID)
 
 def rec(un, cmd, p1="", p2=""):
     f = [un, "", cmd, p1, p2] + [""] * 8
@@ -139,16 +150,22 @@ s.sendall(rec(["tessaloadmin", "", "Login"]))
 sys.stdout.write("ready\n"); sys.stdout.flush()
 buf = b""
 fd = re.compile(rb"<P7>([0-9]+)</P7>")
+# The answer is built once; only the connection id changes (the room unit's
+# own client is not what is measured).
+head, tail = rec(["tessaloadmin", "", "Response", "PList|alice|bob", "@"]).split(b"@")
 while True:
     d = s.recv(65536)
     if not d:
         break
     buf += d
+    out = []
     while b"</P>\r\n" in buf:
         one, buf = buf.split(b"</P>\r\n", 1)
         m = fd.search(one)
         if m:
-            s.sendall(rec(["tessaloadmin", "", "Response", "PList|alice|bob", m.group(1).decode()]))
+            out.append(head + m.group(1) + tail)
+    if out:
+        s.sendall(b"".join(out))
 '''
 
 ECHO = r'''
@@ -181,16 +198,26 @@ try:
     direct = rec("tessalosetting", "Ping")
     echo_done = lambda b, n=len(relayed): n if len(b) >= n else 0
     print("commands: %d per figure; record %d bytes" % (COUNT, len(relayed)))
-    print("%-44s %12s %12s" % ("", "1 conn", "50 conns"))
+    print("NUVApiServer resident memory before: %d KiB" % rss_kib())
+    print("%-44s %12s %12s %14s %14s" % ("", "1 conn", "50 conns", "ratio, 1 conn", "ratio, 50"))
     rows = [
         ("loopback echo (same record, no server)", echo_port, relayed, echo_done, None),
         ("NUVApiServer direct (InvalidCommand)", PORT, direct, line_done, login),
         ("NUVApiServer relayed PList + Response", PORT, relayed, line_done, login),
     ]
+    base = None
+    served = 0
     for name, port, req, done, lg in rows:
         one = run(port, 1, COUNT, req, done, lg)
         many = run(port, 50, COUNT, req, done, lg)
-        print("%-44s %10.0f/s %10.0f/s" % (name, one, many))
+        if base is None:
+            base = (one, many)
+            print("%-44s %10.0f/s %10.0f/s" % (name, one, many))
+            continue
+        served += 2 * COUNT
+        print("%-44s %10.0f/s %10.0f/s %14.2f %14.2f   (resident %d KiB after %d commands)"
+              % (name, one, many, one / base[0], many / base[1], rss_kib(), served))
+    print("goals: relayed >= 0.33 of the echo, direct >= 0.70, neither falling from 1 to 50 connections")
 finally:
     admin.kill(); echo.kill()
 PYEOF

@@ -96,7 +96,7 @@ void BoardView::setEraserSize(double dSize)
 
 // The capsule about a line: two straight sides at half the width, closed by
 // half circles about both end points; a point gives a full circle.
-QPolygonF BoardView::lineToPolygon(const QLineF &cLine, const double &dWidth) const
+QPolygonF BoardView::lineToPolygon(const QLineF &cLine, const double &dWidth)
 {
     const double dAngle = cLine.angle();
     const double dTheta = (90.0 - dAngle) * M_PI / 180.0;

@@ -98,7 +98,7 @@ public:
     void initialisePenForDrawing();
     void setPenForDrawing(const QPen &cPen);
     void setEraserSize(double dSize);
-    QPolygonF lineToPolygon(const QLineF &cLine, const double &dWidth) const;
+    static QPolygonF lineToPolygon(const QLineF &cLine, const double &dWidth);
 
     virtual void drawLineTo(const QPoint &cFrom, const QPoint &cTo, const QPen &cPen, int nZ) = 0;
     // Adds a segment to pScene, a page of the other screen that the other

@@ -30,7 +30,9 @@
 #include "OtherScreenView.h"
 #include "SaveDialog.h"
 #include "ToolBar.h"
+#include "WBBoardView.h"
 #include "WBAlert.h"
+#include "WBDesktopAnnotationController.h"
 #include "WhiteBoardItemRect.h"
 #include "WhiteBoardItems.h"
 #include "WhiteBoardScene.h"
@@ -70,6 +72,7 @@ WhiteBoardController::WhiteBoardController(CMainWindow *pMainWindow, QObject *pP
     QDir().mkpath(mstrDataPath);
     QDir().mkpath(mstrTempPath);
     mbSaved = true;
+    mpDesktopAnnotation = new WBDesktopAnnotationController(this, nullptr);
 
     mpMainWidget = new CWBMainWidget(nullptr);
     mpView = new WhiteBoardView(this, nullptr);
@@ -145,6 +148,7 @@ WhiteBoardController::~WhiteBoardController()
     delete mpMainWidget;
     mpToolBar = nullptr;
     delete mpOtherScreenView;
+    delete mpDesktopAnnotation;
     delete mpPenOptions;
     delete mpEraserOptions;
     for (QGraphicsScene *pPage : qAsConst(mmapPages))
@@ -632,6 +636,8 @@ void WhiteBoardController::SlotShowDesktop()
     mbCaptureMode = false;
     if (mpMainWindow)
         mpMainWindow->AnimationWhiteBoard();
+    mpDesktopAnnotation->showWindow();
+    mpDesktopAnnotation->SlotSelector();
 }
 
 // ------------------------------------------------------------ close
@@ -676,13 +682,24 @@ void WhiteBoardController::SlotCloseWhiteBoard()
     }
 }
 
-// The desktop annotation's pending drawing would be asked about here; this
-// build has no annotation overlay, so nothing is pending.
+// The second step of the close: drawing or notes still pending on the
+// desktop overlay are asked about before everything closes.
 void WhiteBoardController::OpenDialogsOnCloseClick()
 {
     if (!mbClosing)
         return;
-    CloseAllWidgetsOnCloseClick();
+    WBDesktopAnnotationController *pOverlay = mpDesktopAnnotation;
+    if (pOverlay->mbOverlayClear) {
+        CloseAllWidgetsOnCloseClick();
+        return;
+    }
+    // The overlay's drawing: its items, not the empty working items of
+    // each colour.
+    const bool bDrawing = !pOverlay->mpBoardView->items(mrectDesktop, Qt::ContainsItemShape).isEmpty();
+    if (bDrawing || (pOverlay->mpNotesEditor && !pOverlay->mpNotesEditor->plainText().isEmpty()))
+        OpenDialogBoxForDesktopSave();
+    else
+        CloseAllWidgetsOnCloseClick();
 }
 
 // The items were collected before the answer; a selection frame among them

@@ -34,6 +34,7 @@ class QToolButton;
 class ToolBar;
 class WhiteBoardScene;
 class WhiteBoardView;
+class WBDesktopAnnotationController;
 
 // One whiteboard session of the client, from opening to closing. It owns the
 // whiteboard window with the primary board view, the pages, the second
@@ -57,6 +58,9 @@ public:
     bool mbPenOptionsShown = false;
     bool mbEraserOptionsShown = false;
     OtherScreenView *mpOtherScreenView = nullptr;
+    WBDesktopAnnotationController *mpDesktopAnnotation = nullptr;
+    // The overlay took a full-desktop shot that is to be inserted.
+    bool mbDesktopShotMode = false;
 
     // Pages: number to primary page scene, and primary page to the second
     // screen's page paired with it.

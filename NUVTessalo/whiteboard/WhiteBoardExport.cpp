@@ -22,24 +22,16 @@
 #include "SaveDialog.h"
 #include "ToolBar.h"
 #include "WBAlert.h"
+#include "WBExport.h"
 #include "WhiteBoardView.h"
 
+// The helpers are shared with the desktop overlay's save (WBExport.h).
+namespace WBExport {
 namespace {
-// The PDF page: A4 landscape at 96 dots per inch, so that the picture box
-// and the notes lines below are the same on every X server.
-const int knPdfResolution = 96;
-const QRectF kcPictureBox(10, 10, 820, 580);
 const double kdNotesTop = 10;
 const double kdNotesBottom = 590;
 const double kdNotesWidth = 1100;
-
-// The path split as the export names its files: the folder (with its last
-// "/"), the name without its final ".png" or ".pdf" (any letter case) and
-// that type in lower case ("" for another).
-struct ExportName
-{
-    QString strFolder, strBase, strType;
-};
+} // namespace
 
 ExportName splitExportPath(const QString &strPath)
 {
@@ -111,7 +103,46 @@ bool writeNotes(const QString &strPath, const QByteArray &baUtf8)
 {
     return baUtf8.isEmpty() ? dropStaleNotes(strPath) : writeWhole(strPath, baUtf8);
 }
-} // namespace
+
+void preparePdf(QPdfWriter &oWriter)
+{
+    oWriter.setPageSize(QPageSize(QPageSize::A4));
+    oWriter.setPageOrientation(QPageLayout::Landscape);
+    oWriter.setPageMargins(QMarginsF(0, 0, 0, 0));
+    oWriter.setResolution(knPdfResolution);
+}
+
+void drawNotes(QPainter &oPainter, QPdfWriter &oWriter, const QString &strNotes)
+{
+    const QFont cFont(QStringLiteral("Arial"), 12, QFont::Normal, false);
+    oPainter.setFont(cFont);
+    double dY = kdNotesTop;
+    for (const QString &strLine : strNotes.split(QLatin1Char('\n'))) {
+        QTextLayout oLayout(strLine, cFont, &oWriter);
+        QTextOption cOption;
+        cOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        oLayout.setTextOption(cOption);
+        oLayout.beginLayout();
+        QList<QTextLine> lstRows;
+        for (QTextLine oRow = oLayout.createLine(); oRow.isValid(); oRow = oLayout.createLine()) {
+            oRow.setLineWidth(kdNotesWidth);
+            oRow.setPosition(QPointF(0, 0));
+            lstRows << oRow;
+        }
+        oLayout.endLayout();
+        for (const QTextLine &oRow : qAsConst(lstRows)) {
+            if (dY > kdNotesTop && dY + oRow.height() > kdNotesBottom) {
+                oWriter.newPage();
+                dY = kdNotesTop;
+            }
+            oRow.draw(&oPainter, QPointF(10, dY));
+            dY += oRow.height();
+        }
+    }
+}
+} // namespace WBExport
+
+using namespace WBExport;
 
 void WhiteBoardController::SlotSaveNotes()
 {
@@ -220,12 +251,8 @@ bool WhiteBoardController::SaveFileAsPDF(const QString &strPath)
     if (!oFile.open(QIODevice::WriteOnly))
         return false;
     QPdfWriter oWriter(&oFile);
-    oWriter.setPageSize(QPageSize(QPageSize::A4));
-    oWriter.setPageOrientation(QPageLayout::Landscape);
-    oWriter.setPageMargins(QMarginsF(0, 0, 0, 0));
-    oWriter.setResolution(knPdfResolution);
+    preparePdf(oWriter);
     QPainter oPainter;
-    QFont cFont(QStringLiteral("Arial"), 12, QFont::Normal, false);
     const QRectF cSource = mpView->sceneRect();
     for (int p = 1; p <= mmapPages.size(); ++p) {
         QGraphicsScene *pPage = mmapPages.value(p, nullptr);
@@ -241,36 +268,12 @@ bool WhiteBoardController::SaveFileAsPDF(const QString &strPath)
         if (!mmapNotesEditors.contains(pPage))
             continue;
         oWriter.newPage();
-        oPainter.setFont(cFont);
         QFile oNotes(pageNotesPath(p));
         QString strNotes;
         if (oNotes.open(QIODevice::ReadOnly))
             strNotes = QString::fromUtf8(oNotes.readAll());
-        if (strNotes.isEmpty())
-            continue;
-        double dY = kdNotesTop;
-        for (const QString &strLine : strNotes.split(QLatin1Char('\n'))) {
-            QTextLayout oLayout(strLine, cFont, &oWriter);
-            QTextOption cOption;
-            cOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            oLayout.setTextOption(cOption);
-            oLayout.beginLayout();
-            QList<QTextLine> lstRows;
-            for (QTextLine oRow = oLayout.createLine(); oRow.isValid(); oRow = oLayout.createLine()) {
-                oRow.setLineWidth(kdNotesWidth);
-                oRow.setPosition(QPointF(0, 0));
-                lstRows << oRow;
-            }
-            oLayout.endLayout();
-            for (const QTextLine &oRow : qAsConst(lstRows)) {
-                if (dY > kdNotesTop && dY + oRow.height() > kdNotesBottom) {
-                    oWriter.newPage();
-                    dY = kdNotesTop;
-                }
-                oRow.draw(&oPainter, QPointF(10, dY));
-                dY += oRow.height();
-            }
-        }
+        if (!strNotes.isEmpty())
+            drawNotes(oPainter, oWriter, strNotes);
     }
     if (oPainter.isActive() && !oPainter.end())
         return false;
