@@ -183,6 +183,9 @@ void CServer::WriteToRequestedClient(QTcpSocket *pSocket, const QString &strText
     if (!pSocket || pSocket->state() != QAbstractSocket::ConnectedState)
         return;
     pSocket->write(strText.toLatin1() + "\r\n");
+    // Out now rather than on the event loop's next turn: a relayed request
+    // otherwise waits one more turn at each hop.
+    pSocket->flush();
 }
 
 QString CServer::CreateXML(const QString &strUN, const QString &strPwd, const QString &strCmd,
@@ -224,6 +227,10 @@ void CServer::slotNewConnection()
             break;
         clientSocket = pSocket;
         pSocket->setReadBufferSize(SocketReadBufferBytes);
+        // Replies and relayed records are small and answer a request: with
+        // Nagle's wait a relayed round trip stalls behind the peer's delayed
+        // acknowledgement. The bytes sent are the same.
+        pSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(pSocket, &QTcpSocket::readyRead, this, &CServer::slotReadyRead);
         connect(pSocket, &QTcpSocket::disconnected, this, &CServer::SlotOnDisconnected);
         connect(pSocket, &QAbstractSocket::errorOccurred, this, [this, pSocket]() {

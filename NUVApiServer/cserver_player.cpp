@@ -30,6 +30,8 @@ void CServer::SlotConnectToPlayer()
     if (vnWhoAmI == 0 && ConnectToPlayer(QHostAddress(QHostAddress::LocalHost)))
         qDebug() << "Connected to" << vPlayerSocket->peerAddress().toString();
     if (vPlayerSocket->state() == QAbstractSocket::ConnectedState) {
+        // Volume queries wait for their answer: no Nagle wait on the link.
+        vPlayerSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(vPlayerSocket, &QTcpSocket::readyRead, this, &CServer::SlotReadPlayerData);
         connect(vPlayerSocket, &QTcpSocket::disconnected, this, &CServer::SlotOnPlayerDisconnect);
         if (timer)

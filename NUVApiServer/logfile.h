@@ -7,9 +7,11 @@
 // The control server's API log, nuvapilog.txt in the unit's config folder.
 // One line per call:
 //   <date and time in Qt's text form>: <subject> -> <text>\r\n
-// The file is opened, written, flushed and closed on every call, so lines of
-// the server and of its database layer interleave in call order and each is
-// on disk when the call returns. The log is always on.
+// Each line is one write to the file, so lines of the server and of its
+// database layer interleave in call order and each is in the file when the
+// call returns. The file is held open between lines and opened afresh when
+// its path no longer names the open file (removed, replaced, rotated). The
+// log is always on.
 //
 // Two limits keep it from filling the unit's disk: a message longer than
 // MaxMessageChars is cut (and marked), and once the file has reached

@@ -53,6 +53,8 @@ void CNuvApiClient::ConnectToT7(const QString &strT7Ip)
         vClientSocket->connectToHost(strT7Ip, unitPort(), QIODevice::ReadWrite);
         if (vClientSocket->waitForConnected(ConnectWaitMs)) {
             qDebug() << "T7 Connected";
+            // Commands to the unit are small request records.
+            vClientSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             nCount = 0;
             mClientTimer.start(ConnectedCheckMs);
         } else {

@@ -32,9 +32,12 @@ CSQL::CSQL(CServer *pServer, QObject *parent)
     : QObject(parent)
     , mcpServer(pServer)
 {
-    mydb = QSqlDatabase::contains(QSqlDatabase::defaultConnection)
-        ? QSqlDatabase::database(QSqlDatabase::defaultConnection, false)
-        : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
+    // A connection of its own name, made once: the default connection is
+    // what every other piece of Qt SQL code would take (and add again).
+    const QString strConnection = QStringLiteral("NUVApiServer");
+    mydb = QSqlDatabase::contains(strConnection)
+        ? QSqlDatabase::database(strConnection, false)
+        : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), strConnection);
     mydb.setHostName(CUnitConfig::stringValue(QStringLiteral("database/host"), QStringLiteral("localhost")));
     mydb.setPort(CUnitConfig::intValue(QStringLiteral("database/port"), 3306));
     vstrConfigPath = CUnitConfig::configPath();

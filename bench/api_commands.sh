@@ -1,14 +1,18 @@
 #!/bin/sh
 # Commands per second of NUVApiServer on port 9982, on one connection and
 # across 50 connections, beside a bare loopback echo measured the same way in
-# the same run.
+# the same run, with the ratio of each to the echo.
 #
-#   TESSALO_VAR=/work/var-dev bench/api_commands.sh [build-dir] [commands]
+#   ip netns exec NAME env TESSALO_VAR=... bench/api_commands.sh [build-dir] [commands]
 #
 # Needs the services of scripts/services.sh (MariaDB) and a built
 # build/bin/NUVApiServer. The server runs on a scratch home and a scratch
 # database (dropped at the end) with the database account of the services'
-# unit.ini. Port 9982 is fixed, so the run holds the lock the tests use.
+# unit.ini. Port 9982 is fixed: run it in a network namespace of your own
+# (outside one it waits for the lock the tests take).
+#
+# The server's resident memory is printed before the first command and after
+# each figure: four figures of the default 25,000 commands make 100,000.
 #
 # Two kinds of command are measured:
 #   relayed   "PList", passed to a stand-in for the room unit's own client,
@@ -19,7 +23,7 @@ set -eu
 
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$SRC/build}
-COUNT=${2:-20000}
+COUNT=${2:-25000}
 VAR=${TESSALO_VAR:-$SRC/var}
 INI=$VAR/unit/config/unit.ini
 PY=/usr/bin/python3
@@ -53,17 +57,24 @@ sed "s/^name=.*/name=$DB/" "$INI" >"$WORK/home/config/unit.ini"
 mariadb --defaults-extra-file="$WORK/my.cnf" -e "CREATE DATABASE \`$DB\` CHARACTER SET utf8mb4"
 mariadb --defaults-extra-file="$WORK/my.cnf" "$DB" <"$SRC/db/ksb.sql"
 
-exec 9>/tmp/tessalo-ctest.lock
-flock 9
+. "$SRC/bench/ports.sh"
+bench_hold_port 9982
 
 TESSALO_HOME=$WORK/home "$BUILD/bin/NUVApiServer" >"$WORK/server.out" 2>&1 &
 SERVER_PID=$!
 
-"$PY" - "$COUNT" <<'PYEOF'
+BENCH_DIR=$(dirname "$0") "$PY" - "$COUNT" "$SERVER_PID" <<'PYEOF'
+import os, sys
+sys.path.insert(0, os.environ['BENCH_DIR'])
+import benchlib
 import re, selectors, socket, subprocess, sys, time
 
 COUNT = int(sys.argv[1])
+SERVER_PID = int(sys.argv[2])
 PORT = 9982
+
+def rss_kib():
+    return benchlib.rss_kib(SERVER_PID)
 
 def rec(un, cmd, p1="", p2=""):
     f = [un, "", cmd, p1, p2] + [""] * 8
@@ -125,9 +136,10 @@ def line_done(b):
 # Stand-in for the room unit's own client: answers every relayed request.
 ADMIN = r'''
 import re, socket, sys, time
+PORT = int(sys.argv[1])
 for _ in range(100):
     try:
-        s = socket.create_connection(("127.0.0.1", 9982)); break
+        s = socket.create_connection(("127.0.0.1", PORT)); break
     except OSError:
         time.sleep(0.1)
 s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
@@ -139,16 +151,55 @@ s.sendall(rec(["tessaloadmin", "", "Login"]))
 sys.stdout.write("ready\n"); sys.stdout.flush()
 buf = b""
 fd = re.compile(rb"<P7>([0-9]+)</P7>")
+# The answer is built once; only the connection id changes (the room unit's
+# own client is not what is measured).
+head, tail = rec(["tessaloadmin", "", "Response", "PList|alice|bob", "@"]).split(b"@")
 while True:
     d = s.recv(65536)
     if not d:
         break
     buf += d
+    out = []
     while b"</P>\r\n" in buf:
         one, buf = buf.split(b"</P>\r\n", 1)
         m = fd.search(one)
         if m:
-            s.sendall(rec(["tessaloadmin", "", "Response", "PList|alice|bob", m.group(1).decode()]))
+            out.append(head + m.group(1) + tail)
+    if out:
+        s.sendall(b"".join(out))
+'''
+
+# The same two hops with no work between them: a bare relay that hands each
+# request to the stand-in and each answer back (what the topology costs on
+# this machine, beside what the server adds).
+BARE_RELAY = r'''
+import re, selectors, socket, sys
+srv = socket.socket(); srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+srv.bind(("127.0.0.1", 0)); srv.listen(128)
+sys.stdout.write("%d\n" % srv.getsockname()[1]); sys.stdout.flush()
+sel = selectors.DefaultSelector(); sel.register(srv, selectors.EVENT_READ)
+admin = None; by_id = {}; bufs = {}
+p2 = re.compile(rb"<P2>([0-9]+)</P2>")
+while True:
+    for key, _ in sel.select():
+        if key.fileobj is srv:
+            c, _ = srv.accept(); c.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            sel.register(c, selectors.EVENT_READ); bufs[c] = b""; by_id[c.fileno()] = c
+            continue
+        c = key.fileobj
+        d = c.recv(65536)
+        if not d:
+            sel.unregister(c); c.close(); continue
+        bufs[c] += d
+        while b"</P>" in bufs[c]:
+            one, bufs[c] = bufs[c].split(b"</P>", 1)
+            if b"<Cmd>Login</Cmd>" in one:
+                if b"<UN>tessaloadmin</UN>" in one:
+                    admin = c
+            elif c is admin:
+                by_id[int(p2.search(one).group(1))].sendall(b"PList|alice|bob\r\n")
+            else:
+                admin.sendall(one.replace(b"<P7></P7>", b"<P7>%d</P7>" % c.fileno()) + b"</P>\r\n")
 '''
 
 ECHO = r'''
@@ -171,8 +222,12 @@ while True:
 '''
 
 connect(PORT).close()
-admin = subprocess.Popen([sys.executable, "-c", ADMIN], stdout=subprocess.PIPE, text=True)
+admin = subprocess.Popen([sys.executable, "-c", ADMIN, str(PORT)], stdout=subprocess.PIPE, text=True)
 admin.stdout.readline()
+bare = subprocess.Popen([sys.executable, "-c", BARE_RELAY], stdout=subprocess.PIPE, text=True)
+bare_port = int(bare.stdout.readline())
+bare_admin = subprocess.Popen([sys.executable, "-c", ADMIN, str(bare_port)], stdout=subprocess.PIPE, text=True)
+bare_admin.stdout.readline()
 echo = subprocess.Popen([sys.executable, "-c", ECHO], stdout=subprocess.PIPE, text=True)
 echo_port = int(echo.stdout.readline())
 try:
@@ -181,16 +236,30 @@ try:
     direct = rec("tessalosetting", "Ping")
     echo_done = lambda b, n=len(relayed): n if len(b) >= n else 0
     print("commands: %d per figure; record %d bytes" % (COUNT, len(relayed)))
-    print("%-44s %12s %12s" % ("", "1 conn", "50 conns"))
+    print("NUVApiServer resident memory before: %d KiB" % rss_kib())
+    print("%-44s %12s %12s %14s %14s" % ("", "1 conn", "50 conns", "ratio, 1 conn", "ratio, 50"))
     rows = [
         ("loopback echo (same record, no server)", echo_port, relayed, echo_done, None),
         ("NUVApiServer direct (InvalidCommand)", PORT, direct, line_done, login),
         ("NUVApiServer relayed PList + Response", PORT, relayed, line_done, login),
+        ("bare relay, same two hops (no server)", bare_port, relayed, line_done, login),
     ]
+    base = None
+    served = 0
     for name, port, req, done, lg in rows:
         one = run(port, 1, COUNT, req, done, lg)
         many = run(port, 50, COUNT, req, done, lg)
-        print("%-44s %10.0f/s %10.0f/s" % (name, one, many))
+        if base is None:
+            base = (one, many)
+            print("%-44s %10.0f/s %10.0f/s" % (name, one, many))
+            continue
+        if port != PORT:
+            print("%-44s %10.0f/s %10.0f/s %14.2f %14.2f" % (name, one, many, one / base[0], many / base[1]))
+            continue
+        served += 2 * COUNT
+        print("%-44s %10.0f/s %10.0f/s %14.2f %14.2f   (resident %d KiB after %d commands)"
+              % (name, one, many, one / base[0], many / base[1], rss_kib(), served))
+    print("goals: relayed >= 0.33 of the echo, direct >= 0.70, neither falling from 1 to 50 connections")
 finally:
-    admin.kill(); echo.kill()
+    admin.kill(); echo.kill(); bare.kill(); bare_admin.kill()
 PYEOF

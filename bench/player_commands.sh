@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Round trips per second of "getPlS" against the real NUVPlayer on 9984, on
 # one connection and on 50 connections at once, printed beside a bare
-# loopback echo server driven by the same client in the same run.
+# loopback echo server driven by the same client in the same run, with the
+# ratio of the two.
 #
-#   bench/player_commands.sh [build-dir] [seconds-per-figure]
+#   ip netns exec NAME bench/player_commands.sh [build-dir] [seconds-per-figure]
 #
 # The program runs with a scratch data folder, the offscreen platform and no
-# database. Port 9984 is shared with the tests: the run holds the same lock.
+# database. Port 9984 is fixed: run it in a network namespace of your own
+# (outside one it waits for the lock the tests take). NUVPlayer's resident
+# memory is printed before the first command, after each figure, and after
+# a last run that brings the commands it has answered to at least 100,000.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -27,16 +31,23 @@ trap cleanup EXIT
 mkdir -p "$WORK/config" "$WORK/Tessalolog"
 printf '[database]\nname=ksb_absent_for_bench\nhost=127.0.0.1\n[xmpp]\nport=1\n' >"$WORK/config/unit.ini"
 
-exec 9>/tmp/tessalo-ctest.lock
-flock 9
+. "$ROOT/bench/ports.sh"
+bench_hold_port 9984
 
 TESSALO_HOME=$WORK QT_QPA_PLATFORM=offscreen "$BIN" >"$WORK/player.log" 2>&1 &
 PLAYER_PID=$!
 
-"$PY" - "$SECONDS_EACH" <<'PYEOF'
+BENCH_DIR=$(dirname "$0") "$PY" - "$SECONDS_EACH" "$PLAYER_PID" <<'PYEOF'
+import os, sys
+sys.path.insert(0, os.environ['BENCH_DIR'])
+import benchlib
 import selectors, socket, sys, threading, time
 
 seconds = float(sys.argv[1])
+player_pid = int(sys.argv[2])
+
+def rss_kib():
+    return benchlib.rss_kib(player_pid)
 
 def wait_port(port, limit=10.0):
     end = time.time() + limit
@@ -75,8 +86,9 @@ def echo_server():
     threading.Thread(target=loop, daemon=True).start()
     return srv.getsockname()[1]
 
-def run(port, connections):
-    """Each connection writes getPlS and waits for its 8-byte reply, over and over."""
+def run(port, connections, count=None):
+    """Each connection writes getPlS and waits for its 8-byte reply, over and over,
+    for the seconds of a figure or until count replies have come."""
     socks = []
     for _ in range(connections):
         s = socket.create_connection(('127.0.0.1', port))
@@ -92,7 +104,7 @@ def run(port, connections):
     done = 0
     end = time.perf_counter() + seconds
     start = time.perf_counter()
-    while time.perf_counter() < end:
+    while (done < count) if count else (time.perf_counter() < end):
         for key, _ in sel.select(timeout=1.0):
             s = key.fileobj
             pending[s] += s.recv(4096)
@@ -105,14 +117,23 @@ def run(port, connections):
     elapsed = time.perf_counter() - start
     for s in socks:
         s.close()
-    return done / elapsed
+    return done / elapsed, done
 
 if not wait_port(9984):
     raise SystemExit('NUVPlayer did not listen on 9984')
 echo = echo_server()
-print('%-34s %14s %14s' % ('round trips per second', 'NUVPlayer', 'echo baseline'))
+print('NUVPlayer resident memory before: %d KiB' % rss_kib())
+print('%-34s %14s %14s %8s' % ('round trips per second', 'NUVPlayer', 'echo baseline', 'ratio'))
+answered = 0
 for n in (1, 50):
-    p = run(9984, n)
-    e = run(echo, n)
-    print('%-34s %14.0f %14.0f' % ('getPlS, %d connection%s' % (n, '' if n == 1 else 's'), p, e))
+    p, k = run(9984, n)
+    e, _ = run(echo, n)
+    answered += k
+    print('%-34s %14.0f %14.0f %8.2f   (resident %d KiB after %d commands)'
+          % ('getPlS, %d connection%s' % (n, '' if n == 1 else 's'), p, e, p / e, rss_kib(), answered))
+if answered < 100000:
+    _, k = run(9984, 50, 100000 - answered)
+    answered += k
+print('NUVPlayer resident memory after %d commands: %d KiB' % (answered, rss_kib()))
+print('goal: 1 connection at least 0.70 of the echo')
 PYEOF

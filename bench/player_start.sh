@@ -6,16 +6,25 @@
 #  - a presentation stream (Operation 13, rtsp://127.0.0.1:5544/...):
 #    time to the first picture on the screen;
 #  - resident memory of NUVPlayer while each plays.
-# The reference players are timed from start to exit after 1 s of play, less
-# that second (for RTSP: ffmpeg to its first decoded picture). Uses its own Xvfb, FTP server (pyftpdlib) and RTSP server
-# (cvlc as nobody); binds 9984, 9954 and 5544, so it takes the shared test lock.
+# What each figure includes:
+#  - NUVPlayer: the clock starts when the Play record is sent to the running
+#    program and stops when the middle of the screen first shows a picture
+#    (the same 32x32 patch, grabbed from the X server, for every player).
+#  - ffplay and cvlc: the clock starts when the process is started, so it
+#    includes the process start (about 0.1-0.3 s here), and stops at the same
+#    first picture on the same patch; both play full screen, on the same
+#    source (the file through the same FTP server). They run before NUVPlayer
+#    starts, on an empty (black) screen.
+#  - RTSP: ffmpeg decoding its first picture of the stream (no window), from
+#    process start.
+# Uses its own Xvfb, FTP server (pyftpdlib) and RTSP server (cvlc as nobody);
+# binds 9984, 9954 and 5544: run it in a network namespace of your own
+# (outside one it waits for the lock the tests take).
 # Usage: bench/player_start.sh [build folder]   (default: build)
 set -u
-if [ -z "${TESSALO_BENCH_LOCKED:-}" ]; then
-  export TESSALO_BENCH_LOCKED=1
-  exec flock /tmp/tessalo-ctest.lock "$0" "$@"
-fi
 SRC=$(cd "$(dirname "$0")/.." && pwd)
+. "$SRC/bench/ports.sh"
+for port in 9984 9954 5544; do bench_hold_port $port; done
 BUILD=$(cd "${1:-$SRC/build}" && pwd)
 W=$(mktemp -d /tmp/tessalo-bench-XXXXXX)
 chmod 755 "$W"
@@ -37,34 +46,45 @@ export DISPLAY=:$(cat "$W/display")
 runuser -u nobody -- cvlc -q "$W/media/clip.mp4" --loop --sout '#rtp{sdp=rtsp://127.0.0.1:5544/bench.sdp}' \
   --sout-keep >/dev/null 2>&1 & PIDS+=($!)
 sleep 1.5
-TESSALO_HOME="$W/home" QT_QPA_PLATFORM=xcb "$BUILD/bin/NUVPlayer" >/dev/null 2>&1 & NUV=$!; PIDS+=($NUV)
-for _ in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.1/9984) 2>/dev/null && break; sleep 0.1; done
-
 FTP_URL=ftp://127.0.0.1:9954/clip.mp4
 RTSP_URL=rtsp://127.0.0.1:5544/bench.sdp
 
-ref() { # label, command...
-  local label=$1; shift
-  local t0 t1
-  t0=$(date +%s.%N)
-  timeout 40 "$@" >/dev/null 2>&1
-  local rc=$?
-  t1=$(date +%s.%N)
-  if [ $rc -eq 0 ]; then
-    printf '  %-24s: %.2f s\n' "$label" "$(echo "$t1 - $t0 - 1" | bc)"
-  else
-    printf '  %-24s: failed (rc %s)\n' "$label" "$rc"
-  fi
-}
-echo "Reference players (open, then 1 s of play; the second is taken off):"
-ref "ffplay ftp" env SDL_AUDIODRIVER=dummy ffplay -loglevel error -autoexit -t 1 -x 320 -y 240 "$FTP_URL"
-ref "cvlc ftp (5 s caching)" runuser -u nobody -- cvlc -q --play-and-exit --stop-time=1 --ftp-caching=5000 \
-  --aout=dummy "$FTP_URL"
-# ffplay waits on a live stream's duration here; ffmpeg decoding the first
-# picture (plus the second the others are given) is the RTSP reference.
-ref "ffmpeg rtsp first frame" bash -c 'sleep 1; exec ffmpeg -loglevel error -i "$0" -frames:v 1 -f null -' "$RTSP_URL"
+echo "Reference players (clock from process start to the first picture in the middle of the screen):"
+FTP_URL=$FTP_URL /usr/bin/python3 - <<'PY'
+import os, signal, subprocess, time
+def picture():
+    out = subprocess.run(["ffmpeg", "-loglevel", "quiet", "-f", "x11grab", "-video_size", "32x32", "-i",
+                          os.environ["DISPLAY"] + "+944,524", "-frames:v", "1", "-f", "rawvideo",
+                          "-pix_fmt", "gray", "-"], capture_output=True).stdout
+    return len(out) > 0 and max(out) > 40
+url = os.environ["FTP_URL"]
+refs = [
+    ("ffplay ftp", ["env", "SDL_AUDIODRIVER=dummy", "ffplay", "-loglevel", "error", "-fs", "-an", url]),
+    ("cvlc ftp (5 s caching)", ["runuser", "-u", "nobody", "--", "env", "DISPLAY=" + os.environ["DISPLAY"], "cvlc", "-q",
+                                "--fullscreen", "--ftp-caching=5000", "--aout=dummy", url]),
+]
+for label, cmd in refs:
+    t0 = time.time()
+    # A session of its own: the player and what runuser starts end together.
+    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    took = None
+    while time.time() - t0 < 30 and p.poll() is None:
+        if picture():
+            took = time.time() - t0
+            break
+        time.sleep(0.02)
+    os.killpg(p.pid, signal.SIGKILL); p.wait()
+    print("  %-24s: %s" % (label, "%.2f s" % took if took else "no picture in 30 s"))
+    time.sleep(1)
+PY
+t0=$(date +%s.%N)
+timeout 40 ffmpeg -loglevel error -i "$RTSP_URL" -frames:v 1 -f null - >/dev/null 2>&1 && \
+  printf '  %-24s: %.2f s\n' "ffmpeg rtsp first frame" "$(echo "$(date +%s.%N) - $t0" | bc)" || \
+  echo "  ffmpeg rtsp first frame : failed"
 echo "  cvlc rtsp               : not possible here (libvlc is built without RTSP access)"
-# The references run first: the RTSP server then serves each client fresh.
+
+TESSALO_HOME="$W/home" QT_QPA_PLATFORM=xcb "$BUILD/bin/NUVPlayer" >/dev/null 2>&1 & NUV=$!; PIDS+=($NUV)
+for _ in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.1/9984) 2>/dev/null && break; sleep 0.1; done
 
 NUV_PID=$NUV /usr/bin/python3 - <<'PY'
 import os, re, socket, subprocess, time

@@ -3,13 +3,15 @@
 # NUVPlayer, the real unit database (a scratch one) and the real ejabberd,
 # for new visitors and for returning ones, printed beside a bare in-band
 # registration on ejabberd (the same request NUVPlayer sends) measured in the
-# same run.
+# same run, with the ratio of the medians and p50/p90/p99 of each phase.
 #
-#   bench/register.sh [build-dir] [visitors]
+#   ip netns exec NAME env TESSALO_VAR=... bench/register.sh [build-dir] [visitors]
 #
 # Needs the services of scripts/services.sh (TESSALO_VAR, default ./var).
 # The XMPP accounts the run creates are removed at the end. Port 9984 is
-# shared with the tests: the run holds the same lock.
+# fixed: run it in a network namespace of your own (outside one it waits for
+# the lock the tests take). NUVPlayer's resident memory is printed before and
+# after.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -52,20 +54,29 @@ sql -e "CREATE DATABASE \`$DB\` CHARACTER SET utf8mb4"
 sql "$DB" <"$ROOT/db/ksb.sql"
 mkdir -p "$WORK/home/config" "$WORK/home/Tessalolog"
 sed "s/^name=.*/name=$DB/" "$INI" >"$WORK/home/config/unit.ini"
+# The run admits more new visitors from one address than a room allows in
+# a minute: the limits are raised for the scratch unit only.
+printf '[admission]\nnew_visitors_per_minute=100000\nmax_visitor_accounts=100000\n' >>"$WORK/home/config/unit.ini"
 chmod 600 "$WORK/home/config/unit.ini"
 
-exec 9>/tmp/tessalo-ctest.lock
-flock 9
+. "$ROOT/bench/ports.sh"
+bench_hold_port 9984
 
 TESSALO_HOME=$WORK/home QT_QPA_PLATFORM=offscreen "$BIN" >"$WORK/player.log" 2>&1 &
 PLAYER_PID=$!
 
 VISITOR_PW=$(ini_get accounts visitor_password)
-"$PY" - "$COUNT" "$PREFIX" "${VISITOR_PW:-p6ostrek9wy}" "$(ini_get xmpp host)" "$(ini_get xmpp port)" \
-  "$WORK/users" <<'PYEOF'
+BENCH_DIR=$(dirname "$0") "$PY" - "$COUNT" "$PREFIX" "${VISITOR_PW:-p6ostrek9wy}" "$(ini_get xmpp host)" "$(ini_get xmpp port)" \
+  "$WORK/users" "$PLAYER_PID" <<'PYEOF'
+import os, sys
+sys.path.insert(0, os.environ['BENCH_DIR'])
+import benchlib
 import socket, statistics, sys, time
 
-count, prefix, password, xmpp_host, xmpp_port, users_file = sys.argv[1:7]
+count, prefix, password, xmpp_host, xmpp_port, users_file, player_pid = sys.argv[1:8]
+
+def rss_kib():
+    return benchlib.rss_kib(player_pid)
 count, xmpp_port = int(count), int(xmpp_port or 5222)
 xmpp_host = xmpp_host or '127.0.0.1'
 users = []
@@ -121,7 +132,11 @@ def phase(label, names, fn):
     start = time.perf_counter()
     times = [fn(n) for n in names]
     total = time.perf_counter() - start
-    print('%-44s %10.1f %12.2f' % (label, len(names) / total, statistics.median(times) * 1000))
+    t = sorted(times)
+    pick = lambda q: t[min(len(t) - 1, int(q * len(t)))] * 1000
+    print('%-44s %10.1f %9.2f %9.2f %9.2f %9.2f'
+          % (label, len(names) / total, statistics.median(times) * 1000, pick(0.9), pick(0.99), t[-1] * 1000))
+    return statistics.median(times)
 
 if not wait_port(9984):
     raise SystemExit('NUVPlayer did not listen on 9984')
@@ -129,8 +144,11 @@ visitors = ['%sv%d' % (prefix, i) for i in range(count)]
 bare = ['%sb%d' % (prefix, i) for i in range(count)]
 with open(users_file, 'w') as f:
     f.write('\n'.join(visitors + bare) + '\n')
-print('%-44s %10s %12s' % ('%d each' % count, 'per second', 'median ms'))
-phase('NUVPlayer handshake, new visitors', visitors, handshake)
-phase('NUVPlayer handshake, returning visitors', visitors, handshake)
-phase('bare ejabberd in-band registration', bare, bare_ibr)
+print('NUVPlayer resident memory before: %d KiB' % rss_kib())
+print('%-44s %10s %9s %9s %9s %9s' % ('%d each' % count, 'per second', 'p50 ms', 'p90 ms', 'p99 ms', 'max ms'))
+new = phase('NUVPlayer handshake, new visitors', visitors, handshake)
+back = phase('NUVPlayer handshake, returning visitors', visitors, handshake)
+bare_median = phase('bare ejabberd in-band registration', bare, bare_ibr)
+print('ratio of medians, new visitors to bare registration: %.2f (goal: at most 1.3)' % (new / bare_median))
+print('NUVPlayer resident memory after: %d KiB' % rss_kib())
 PYEOF

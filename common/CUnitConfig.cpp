@@ -3,8 +3,40 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTextStream>
+
+
+namespace {
+
+// unit.ini as last parsed. Callers ask for settings on their hot paths: the
+// file is read on every call (it is small) but parsed again only when its
+// bytes differ from the last parse, which gives the answers a fresh parse
+// would, however quickly the file changes.
+struct SIniCache
+{
+    bool bValid = false;
+    QString strPath;
+    QByteArray baText;
+    QHash<QString, QVariant> hashValues;
+};
+
+QMutex &iniMutex()
+{
+    static QMutex oMutex;
+    return oMutex;
+}
+
+SIniCache &iniCache()
+{
+    static SIniCache oCache;
+    return oCache;
+}
+
+} // namespace
 
 QString CUnitConfig::homePath()
 {
@@ -48,10 +80,34 @@ QString CUnitConfig::iniPath()
 QVariant CUnitConfig::value(const QString &strKey, const QVariant &vDefault)
 {
     const QString strPath = iniPath();
-    if (!QFileInfo::exists(strPath))
+    QFile oFile(strPath);
+    if (!oFile.open(QIODevice::ReadOnly))
         return vDefault;
-    QSettings oSettings(strPath, QSettings::IniFormat);
-    return oSettings.value(strKey, vDefault);
+    const QByteArray baText = oFile.readAll();
+    oFile.close();
+    QMutexLocker oLock(&iniMutex());
+    SIniCache &oCache = iniCache();
+    if (!oCache.bValid || oCache.strPath != strPath || oCache.baText != baText) {
+        QSettings oSettings(strPath, QSettings::IniFormat);
+        oCache.hashValues.clear();
+        const QStringList lstKeys = oSettings.allKeys();
+        for (const QString &strName : lstKeys)
+            oCache.hashValues.insert(strName, oSettings.value(strName));
+        oCache.bValid = true;
+        oCache.strPath = strPath;
+        oCache.baText = baText;
+    }
+    // The same key forms QSettings accepts ("group/key", "/group//key").
+    if (!strKey.contains(QLatin1String("//")) && !strKey.startsWith(QLatin1Char('/'))
+        && !strKey.endsWith(QLatin1Char('/')))
+        return oCache.hashValues.value(strKey, vDefault);
+    QString strName = strKey;
+    strName.replace(QRegularExpression(QStringLiteral("/+")), QStringLiteral("/"));
+    while (strName.startsWith(QLatin1Char('/')))
+        strName.remove(0, 1);
+    while (strName.endsWith(QLatin1Char('/')))
+        strName.chop(1);
+    return oCache.hashValues.value(strName, vDefault);
 }
 
 QString CUnitConfig::stringValue(const QString &strKey, const QString &strDefault)
@@ -74,6 +130,8 @@ bool CUnitConfig::setValue(const QString &strKey, const QVariant &vValue)
         QSettings oSettings(strPath, QSettings::IniFormat);
         oSettings.setValue(strKey, vValue);
         oSettings.sync();
+        QMutexLocker oLock(&iniMutex());
+        iniCache().bValid = false;
         if (oSettings.status() != QSettings::NoError)
             return false;
     }

@@ -130,6 +130,20 @@ if [[ ! -e $CONF/.provisioned ]]; then
   provide roomcodeshow.txt "" "room code shown with the room name"
   provide refreshtime.txt "30" "room code renewed every 30 minutes"
   provide strDateTime.txt "255,255,255"$'\n' "date shown (white)"
+  # The unit's client plays each presenter's sound with the receiver of the
+  # port it gives them, VideoPlayer/<port>.exe (ports 7001, 7003 ... 7023).
+  mkdir -p "$TESSALO_HOME/VideoPlayer"
+  for port in $(seq 7001 2 7023); do
+    [[ -e $TESSALO_HOME/VideoPlayer/$port.exe ]] || ln -s "$BUILD/bin/audiorecv" "$TESSALO_HOME/VideoPlayer/$port.exe"
+  done
+  say "  VideoPlayer/7001.exe ... 7023.exe: the audio receiver of each port"
+  # The scripts the programs run from the data folder: the display switch
+  # in config/, the on-screen keyboard check beside it.
+  for f in config/SetDisplayConf.sh config/UnSetDisplayConf.sh CheckKeyboard.sh; do
+    if [[ ! -e $TESSALO_HOME/$f && -f $BUILD/bin/${f#config/} ]]; then
+      cp "$BUILD/bin/${f#config/}" "$TESSALO_HOME/$f"; say "  $f"
+    fi
+  done
   date -u +%FT%TZ >"$CONF/.provisioned"
 fi
 [[ -s $CONF/ipadd.txt ]] || say "warning: $CONF/ipadd.txt is missing or empty: the unit's client will not log in"

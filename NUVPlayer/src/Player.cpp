@@ -173,8 +173,11 @@ QString Player::peerAddressText(const QTcpSocket *socket)
 
 void Player::writeReply(QTcpSocket *socket, const QString &strReply)
 {
-    if (socket && socket->state() == QAbstractSocket::ConnectedState)
+    if (socket && socket->state() == QAbstractSocket::ConnectedState) {
         socket->write(strReply.toUtf8());
+        // Out now, not on the event loop's next turn: the asker is waiting.
+        socket->flush();
+    }
 }
 
 void Player::ShowLockedScreen()

@@ -10,6 +10,7 @@
 #include "CMainWindow.h"
 #include "CNUVFunc.h"
 #include "CNUVNotification.h"
+#include "CMouseClient.h"
 #include "CNuvApiClient.h"
 #include "CPartCall.h"
 #include "CPasswordVault.h"
@@ -110,6 +111,11 @@ CNUVMaster::CNUVMaster(CMainWindow *pWindow, QObject *)
 
 CNUVMaster::~CNUVMaster()
 {
+    if (mpMouseClient) {
+        mpMouseClient->CloseCollaborationSocket();
+        delete mpMouseClient;
+        mpMouseClient = nullptr;
+    }
     delete mpPrefrences;
     mpPrefrences = nullptr;
     mpLogin.reset();

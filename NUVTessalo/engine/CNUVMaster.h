@@ -10,13 +10,17 @@
 #include <QTimer>
 #include <QMap>
 
+#include <string>
+
 #include "CNUVData.h"
 
 class CChat;
 class CLinuxViewerClnt;
 class CLogin;
 class CMainWindow;
+class CMouseClient;
 class CNUVNotification;
+class CNotificationCenter;
 class CNuvApiClient;
 class CPasswordVault;
 class CSql;
@@ -187,6 +191,13 @@ public:
     // Desktop control grant (CNUVMasterControl.cpp).
     void AcptRegGrantControl(int nAnswer);
 
+    // Mouse collaboration (CNUVMasterMouse.cpp): "START" makes the one
+    // collaboration mouse client and connects it to the unit's pointer
+    // server; any other word closes it (and deletes it, except for units
+    // that keep the pointer link for the mouse pad).
+    Q_INVOKABLE void SrtStpMouseServer(const QString &strWord);
+    CMouseClient *mpMouseClient = nullptr;
+
     // Pairing (CNUVMasterPairing.cpp).
     bool VlDatePassCode(const QString &strCode) const;
     void SendPassCode(const QString &strPeer, const QString &strDomain, const QString &strCode, bool bShown);
@@ -245,6 +256,8 @@ public:
     CNuvApiClient *mpApiClient = nullptr;
     CLinuxViewerClnt *mpViewerClient = nullptr;
     CNUVNotification *mpNotification = nullptr;
+    // Posts what is sent before the bridge exists (participant build).
+    QPointer<CNotificationCenter> mpPostCenter;
     QPointer<QProcess> mpStreamProcess;
 
     // ---- Display moderation, presenting and viewing, audio channels
@@ -272,6 +285,16 @@ public:
     QString GetJidForViewer() const { return mstrViewerJid; }
     // The presentation server's one argument for that address (scrambled).
     QString PresentationArgument(const QString &strAddress) const;
+
+    // 0 when a process whose short name (the kernel's 16 characters, the
+    // last one its end) is exactly strName runs; a zombie does not run.
+    // Non-zero otherwise.
+    static int CheckProcessRun(std::string strName);
+    // A participant's own viewer of the unit's stream, by unit version:
+    // "--newConnect <unit>:9992" above 13, "--Listen 9990" otherwise.
+    QStringList ViewerArguments() const;
+    QPointer<QProcess> mpViewerProcess;
+    void startParticipantViewer();
 
     QString StartVLC(const QString &strName);
     static int getProcIdByName(const QByteArray &baName);

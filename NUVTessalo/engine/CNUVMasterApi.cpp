@@ -9,6 +9,7 @@
 #include "CMainWindow.h"
 #include "CNUVFunc.h"
 #include "CNUVNotification.h"
+#include "CNotificationCenter.h"
 #include "CNuvApiClient.h"
 #include "CPartCall.h"
 
@@ -122,8 +123,18 @@ void CNUVMaster::onCaptureCard2CommandRecived(bool bOn)
 
 void CNUVMaster::CommandForNotification(const QString &strKey, const QString &strValue)
 {
-    if (mpNotification)
+    if (mpNotification) {
         mpNotification->SendNotification(strKey, strValue);
+        return;
+    }
+    // Before the first login there is no bridge yet; where the build posts
+    // notifications, posting needs nothing of it.
+    if (!mpPostCenter)
+        mpPostCenter = CNotificationCenter::create(mstrDataPath, this);
+    if (mpPostCenter) {
+        CNUVNotification::Post(mpPostCenter, strKey, strValue);
+        CNUVFunc::WriteLog(QStringLiteral("WNSNE"), QStringLiteral("SNCV"));
+    }
 }
 
 void CNUVMaster::CreateNotificationBridge()

@@ -125,6 +125,12 @@ void CNUVMaster::ReciveUserList(const QString &strDocument)
     CPairUserListParser oParser;
     oParser.xmlToParse(strDocument);
     for (const CPairUserListParser::PairUserListInfo &oInfo : CPairUserListParser::sPairUserListInfoVector) {
+        // A list cut short (or written with space between the elements)
+        // leaves an entry without address: no unit can be reached by it.
+        if (oInfo.mcstrLocationIp.trimmed().isEmpty()) {
+            CNUVFunc::WriteLog(QStringLiteral("CWRULX"), QStringLiteral("NO ADDRESS"));
+            continue;
+        }
         LocationDetails oLocation;
         oLocation.mstrAddress = oInfo.mcstrLocationIp;
         oLocation.mstrLocationName = oInfo.mcstrLocationName;
@@ -138,8 +144,13 @@ void CNUVMaster::ReciveUserList(const QString &strDocument)
 // it must resolve to a file inside the share folder.
 void CNUVMaster::OnPairUrlRecived(const QString &strAddress, const QString &strWord)
 {
-    if (!mpData->mstrPairingJid.isEmpty())
+    // Files of a pairing group reach only a room unit of that group; a
+    // participant is never paired itself and takes what the master of its
+    // own unit relays.
+    if (mbGateway && mpData->mstrPairingJid.isEmpty()) {
+        CNUVFunc::WriteLog(QStringLiteral("CWPURX"), QStringLiteral("NOT PAIRED"));
         return;
+    }
     if (!mbGateway) {
         UnitPartCall::invoke(mpMainWindow, "OnPairUrlRecived", Q_ARG(QString, strAddress));
         return;

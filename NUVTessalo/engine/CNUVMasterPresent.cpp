@@ -19,7 +19,9 @@
 #include "CNUVFunc.h"
 #include "CUnitConfig.h"
 #include "CChildProcess.h"
+#include "CHostName.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTextStream>
@@ -238,10 +240,73 @@ void CNUVMaster::onSlotStartViewer(QString strFrom)
     mpData->mbViewing = true;
     RefreshFeaturePanel();
     if (mpData->mstrStreamingIp.isEmpty()) {
+        // The room unit has a viewer of its own; a participant runs one
+        // unless one runs already.
+        if (!mbGateway && CheckProcessRun(kViewer) != 0)
+            startParticipantViewer();
         mstrViewerJid = strFrom;
         QTimer::singleShot(1500, this, &CNUVMaster::onSlotSendCommandIp);
         CallPart(mpMainWindow, "OpenWhiteBoard", Q_ARG(bool, true));
     }
+}
+
+QStringList CNUVMaster::ViewerArguments() const
+{
+    if (mpData->GetT7Version() > 13)
+        return {QStringLiteral("--newConnect"), mpData->mstrUnitAddress + QStringLiteral(":9992")};
+    return {QStringLiteral("--Listen"), QString::number(knPresentationPort)};
+}
+
+void CNUVMaster::startParticipantViewer()
+{
+    // The address becomes an argument of another program: only an IP
+    // address or a host name goes there.
+    if (mpData->GetT7Version() > 13 && !CHostName::isAddressOrName(mpData->mstrUnitAddress)) {
+        CNUVFunc::WriteLog(QStringLiteral("CWMSV"), QStringLiteral("NS unit address refused"));
+        return;
+    }
+    QProcess *pProcess = new CChildProcess(this);
+    mpViewerProcess = pProcess;
+    connect(pProcess, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), pProcess,
+            &QObject::deleteLater);
+    pProcess->setWorkingDirectory(mstrAppPath);
+    pProcess->start(CUnitConfig::programPath(QLatin1String(kViewer), mstrAppPath + QLatin1Char('/') + QLatin1String(kViewer)),
+                    ViewerArguments(), QIODevice::ReadWrite);
+    // A viewer that does not start is not reported; viewing goes on.
+    if (!pProcess->waitForStarted(2000)) {
+        CNUVFunc::WriteLog(QStringLiteral("CWMSV"), QStringLiteral("NS ") + pProcess->errorString());
+        pProcess->deleteLater();
+    }
+}
+
+// The kernel's process list: the short name in /proc/<pid>/stat is the
+// text between the first "(" and the last ")", its state follows.
+int CNUVMaster::CheckProcessRun(std::string strName)
+{
+    QDir oProc(QStringLiteral("/proc"));
+    const QStringList lstEntries = oProc.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString &strEntry : lstEntries) {
+        bool bPid = false;
+        strEntry.toLongLong(&bPid);
+        if (!bPid)
+            continue;
+        QFile oStat(QStringLiteral("/proc/") + strEntry + QStringLiteral("/stat"));
+        if (!oStat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray baStat = oStat.read(512);
+        const int nOpen = baStat.indexOf('(');
+        const int nClose = baStat.lastIndexOf(')');
+        if (nOpen < 0 || nClose < nOpen || nClose + 2 >= baStat.size())
+            continue;
+        if (baStat.at(nClose + 2) == 'Z')
+            continue;
+        // The kernel keeps 15 characters and the end: a longer name never
+        // matches.
+        const QByteArray baName = baStat.mid(nOpen + 1, nClose - nOpen - 1).left(15);
+        if (baName == QByteArray::fromStdString(strName))
+            return 0;
+    }
+    return 1;
 }
 
 void CNUVMaster::onSlotSendCommandIp()
@@ -257,7 +322,7 @@ void CNUVMaster::onSlotStopViewer(QString strFrom)
         return;
     mpData->mbViewing = false;
     RefreshFeaturePanel();
-    EndProgram(nullptr, QLatin1String(kViewer));
+    EndProgram(mpViewerProcess, QLatin1String(kViewer));
     CallPart(mpMainWindow, "CloseWhiteBoard");
 }
 
@@ -273,7 +338,7 @@ void CNUVMaster::SetGatewayViewState(bool bOn)
         SndStpDisplayMessage(QString(), QString());
     }
     if (mpData->mstrStreamingIp.isEmpty()) {
-        EndProgram(nullptr, QLatin1String(kViewer));
+        EndProgram(mpViewerProcess, QLatin1String(kViewer));
         CallPart(mpMainWindow, "CloseWhiteBoard");
     }
 }

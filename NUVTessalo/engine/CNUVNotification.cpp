@@ -51,13 +51,18 @@ void CNUVNotification::addNotification()
     CNUVFunc::WriteLog(QStringLiteral("WNANE"), QStringLiteral("A"));
 }
 
+void CNUVNotification::Post(CNotificationCenter *pCenter, const QString &strKey, const QString &strValue)
+{
+    QVariantMap mapInfo;
+    mapInfo.insert(QStringLiteral("CommandSymbol"), strKey);
+    mapInfo.insert(QStringLiteral("NewValue"), strValue);
+    pCenter->post(QStringLiteral("ChangedNotification"), strKey, mapInfo);
+}
+
 void CNUVNotification::SendNotification(const QString &strKey, const QString &strValue)
 {
     if (mpCenter) {
-        QVariantMap mapInfo;
-        mapInfo.insert(QStringLiteral("CommandSymbol"), strKey);
-        mapInfo.insert(QStringLiteral("NewValue"), strValue);
-        mpCenter->post(QStringLiteral("ChangedNotification"), strKey, mapInfo);
+        Post(mpCenter, strKey, strValue);
     } else if (strKey == QLatin1String("-ksbCaptureCard")) {
         if (mpEngine->mbGateway) {
             const QString strRunning = mpEngine->mpData->mstrConfigPath + QStringLiteral("/running.txt");

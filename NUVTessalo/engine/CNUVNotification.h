@@ -28,6 +28,9 @@ public:
     void SendNotification(const QString &strKey, const QString &strValue);
     void valueRecived(const QString &strKey, const QString &strValue);
 
+    // Posts one pair on a center: "ChangedNotification", the key as object.
+    static void Post(CNotificationCenter *pCenter, const QString &strKey, const QString &strValue);
+
     // The keys observed, in the order they are registered.
     static const QStringList &ReceivedKeys();
     bool ClosedFlag() const { return mbClosed; }

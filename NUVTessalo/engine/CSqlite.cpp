@@ -56,7 +56,12 @@ CSqlite::CSqlite(CNUVMaster *pMaster, const QString &strDataPath, QObject *pPare
     , mstrPath(strDataPath)
 {
     Q_UNUSED(pParent)
-    mdbSqlite = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    // The client's own store under a name of its own, opened once per
+    // engine: the default connection would clash with any other user of it,
+    // and a second engine in the process gets a name of its own too.
+    static int snStores = 0;
+    mdbSqlite = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                          QStringLiteral("TessaloStore%1").arg(++snStores));
 
     // The store of an earlier version; never read.
     const QString strOld = mstrPath + QStringLiteral("/NUV.db");

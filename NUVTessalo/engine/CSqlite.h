@@ -18,12 +18,15 @@ class QSqlQuery;
 // bound "?" placeholder in lstValues, bound in order; only texts and numbers
 // the program itself chose may stand in a condition or statement text.
 //
-// The store owns Qt's default database connection. One object lives for the
-// whole program and is used from the GUI thread only.
+// The store has a Qt SQL connection of its own name (never the default
+// one). One object lives for the whole program and is used from the GUI
+// thread only.
 class CSqlite : public QObject
 {
     Q_OBJECT
 public:
+    // The name of the store's own Qt SQL connection.
+    QString ConnectionName() const { return mdbSqlite.connectionName(); }
     struct StructLocationTable
     {
         qint32 LocId = 0;

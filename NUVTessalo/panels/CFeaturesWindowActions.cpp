@@ -8,12 +8,14 @@
 
 #include "CLogin.h"
 #include "CMainWindow.h"
+#include "CMouseClient.h"
 #include "CNUVData.h"
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
 #include "CPartCall.h"
 #include "CPrefrences.h"
 #include "CSettingAuthentication.h"
+#include "CTransAlertWindow.h"
 #include "CUnitConfig.h"
 #include "PanelSupport.h"
 
@@ -53,6 +55,13 @@ void CFeaturesWindow::SlotCollabClicked(bool)
     QToolButton *pButton = qobject_cast<QToolButton *>(sender());
     if (!pMaster || !pButton)
         return;
+    // A participant's computer must let the program capture its input;
+    // each refused click gets its own notice and changes nothing else.
+    if (!pMaster->mbGateway && !CMouseClient::AccessibilityEnabled()) {
+        CTransAlertWindow *pNotice = new CTransAlertWindow(pmMainWindow, nullptr);
+        pNotice->show();
+        return;
+    }
     CNUVData *pData = pMaster->mpData.data();
     if (pData->mbControlled) {
         notice(tr("Please stop control of your desktop to start collabration"), 3);

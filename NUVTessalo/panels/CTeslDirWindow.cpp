@@ -242,14 +242,19 @@ QLabel *CTeslDirWindow::SetCellWidget(const QString &strPath, int nSize)
 
 void CTeslDirWindow::FillTableWidget(const QString &strPath)
 {
+    const CNUVMaster *pMaster = pmMainWindow ? pmMainWindow->Master() : nullptr;
+    // A participant's browser never lists a drive's root or the user's home
+    // folder itself; the table stays as it was.
+    if (pMaster && !pMaster->mbGateway
+        && (strPath == QLatin1String("C:/") || strPath == QDir::homePath()))
+        return;
     CNUVFunc::WriteLog(QStringLiteral("CCDFTWS"), QStringLiteral("FTW"));
-    // The web server's own folder is never shown (nor cleaned).
-    if (strPath == CUnitConfig::sysPath(QStringLiteral("/var/www"))) {
+    // The room unit's web server folder is never shown (nor cleaned).
+    if ((!pMaster || pMaster->mbGateway) && strPath == CUnitConfig::sysPath(QStringLiteral("/var/www"))) {
         CNUVFunc::WriteLog(QStringLiteral("CCDFTWE"), QStringLiteral("FTW"));
         return;
     }
     mtblWidgetData->setRowCount(0);
-    const CNUVMaster *pMaster = pmMainWindow ? pmMainWindow->Master() : nullptr;
     const int nOs = pMaster ? pMaster->mpData->GetOsType() : 0;
     const QString strLanguage = pMaster && !pMaster->mpData->mstrLanguage.isEmpty() ? pMaster->mpData->mstrLanguage
                                                                                     : QStringLiteral("en");

@@ -9,6 +9,8 @@
 #include "CMousePadWidget.h"
 #include "CMultimediaWindow.h"
 #include "CNUVMaster.h"
+#include "CPairControlWindow.h"
+#include "CSkypeWindow.h"
 #include "CFloatWindow.h"
 #include "CSystemPreferences.h"
 #include "CTransAlertWindow.h"
@@ -142,6 +144,8 @@ CMainWindow::CMainWindow(QWidget *pParent)
     CMultimediaWindow::RegisterPanel();
     CFileTransferWindow::RegisterPanel();
     CMousePadWidget::RegisterPanel();
+    CPairControlWindow::RegisterPanel();
+    CSkypeWindow::RegisterPanel();
     installEventFilter(this);
     mbFilteringEvents = true;
 

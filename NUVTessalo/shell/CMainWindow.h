@@ -135,15 +135,11 @@ public:
     CTeslDirWindow *mpTeslDirWindow = nullptr;
     QPointer<CSettingAuthentication> mpSettingAuthentication;
 
-    // Stand-ins for operations of windows and engine parts that are not in
-    // this build yet (CMainWindowPending.cpp): each records the call in the
-    // trace log and returns.
+    // The whiteboard's hooks (whiteboard/CMainWindowWhiteBoard.cpp), so the
+    // shell needs none of the whiteboard's headers.
     bool pendingCreateWhiteBoard(bool bDesktop);
     void pendingRaiseWhiteBoard();
     void pendingCloseWhiteBoardToolBar();
-    bool pendingCreatePairFTWindow();
-    void pendingPairFTAddUrl(const QString &strUrl);
-    void pendingClosePairFTWindow();
     // Display buttons, play state and request prompts (CMainWindowDisplay.cpp).
     void SetButtonEnbDis(bool bEnable);
     void RequestforShareScreen(const QString &strFrom);

@@ -2,9 +2,8 @@
 // engine and the panels: whiteboard, pairing dialog, files offered by paired
 // gateways, shared-folder browser, float window and the settings login. One
 // reference per window; a hook tests it before creating a window, so at most
-// one window of each kind exists through these hooks. Where the window's own
-// class is not in this build, the hook goes through its stand-in in
-// CMainWindowPending.cpp.
+// one window of each kind exists through these hooks. The whiteboard's own
+// hooks are in whiteboard/CMainWindowWhiteBoard.cpp.
 #include "CMainWindow.h"
 
 #include "CNUVData.h"
@@ -12,6 +11,7 @@
 #include "CNUVMaster.h"
 #include "CPartCall.h"
 #include "CFloatWindow.h"
+#include "CPairFTWindow.h"
 #include "CPairingWindow.h"
 #include "CSettingAuthentication.h"
 #include "CTeslDirWindow.h"
@@ -60,15 +60,15 @@ void CMainWindow::PassCodeForAuth(const QString &strPeer, const QString &strDoma
 
 void CMainWindow::OnPairUrlRecived(const QString &strUrl)
 {
-    if (!mpPairFTWindow && !pendingCreatePairFTWindow())
-        return;
-    pendingPairFTAddUrl(strUrl);
+    if (!mpPairFTWindow)
+        mpPairFTWindow = new CPairFTWindow(this, nullptr);
+    mpPairFTWindow->FileUrlToDownload(strUrl);
 }
 
 void CMainWindow::ClosePairFTWindow()
 {
     if (mpPairFTWindow)
-        pendingClosePairFTWindow();
+        mpPairFTWindow->CloseWindow();
 }
 
 void CMainWindow::SetPairingDetails(int nPaired)

@@ -192,13 +192,11 @@ void CMainWindow::OnThirdPartyClicked(bool)
 void CMainWindow::OnPairControlClicked()
 {
     const QString strName = QStringLiteral("PairControlWindow");
-    const bool bNew = !mmapSidePanels.contains(strName);
-    const PanelPath ePath = switchPanel(strName);
-    if (ePath == PanelPath::Same86)
+    if (switchPanel(strName) == PanelPath::Same86)
         TopToBottomAnimation();
-    // The paired gateways' list is asked for once, when the panel is made.
-    if (bNew && (ePath == PanelPath::First || ePath == PanelPath::Other))
-        PartCall::invoke(SidePanel(strName), "SendRequestForlist");
+    // Units may have joined the group since the last look: every opening
+    // asks the master for the list again.
+    PartCall::invoke(SidePanel(strName), "SendRequestForlist");
 }
 
 // The pad is a panel only while its connection to the room unit's pointer

@@ -49,21 +49,27 @@ CFileTransferWindow::CFileTransferWindow(QWidget *pParent, CMainWindow *pMainWin
     : QWidget(pParent)
     , mpMainWindow(pMainWindow)
 {
-    setObjectName(QStringLiteral("CFileTransferWindow"));
-    resize(544, 514);
-    setMaximumSize(544, 514);
-    mWidgetList = new QListWidget(this);
-    mWidgetList->setObjectName(QStringLiteral("mWidgetList"));
-    mWidgetList->setGeometry(2, 0, 540, 512);
-    mWidgetList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    mWidgetList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    mWidgetList->setSelectionMode(QAbstractItemView::NoSelection);
+    mWidgetList = SetupListForm(this);
     setWindowTitle(tr("FILETRANSFER"));
     setWindowIcon(QIcon(QStringLiteral(":/l/icon-32x32.png")));
     loadstylesheet();
     setWindowFlags(Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
     if (mpMainWindow)
         ConnectTransfer(CFileTrasfer::OfSession(mpMainWindow->Master()));
+}
+
+QListWidget *CFileTransferWindow::SetupListForm(QWidget *pWindow)
+{
+    pWindow->setObjectName(QStringLiteral("CFileTransferWindow"));
+    pWindow->resize(544, 514);
+    pWindow->setMaximumSize(544, 514);
+    QListWidget *pList = new QListWidget(pWindow);
+    pList->setObjectName(QStringLiteral("mWidgetList"));
+    pList->setGeometry(2, 0, 540, 512);
+    pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    pList->setSelectionMode(QAbstractItemView::NoSelection);
+    return pList;
 }
 
 CFileTransferWindow::~CFileTransferWindow()

@@ -45,6 +45,9 @@ public:
     ~CFileTransferWindow() override;
 
     static void RegisterPanel();
+    // The list form of the panel on pWindow (also the pair transfer
+    // window's); returns its list.
+    static QListWidget *SetupListForm(QWidget *pWindow);
     // The group key of a job: "From: " or "To: " and the peer's user name.
     static QString GroupKey(QXmppTransferJob *pJob);
 

@@ -13,7 +13,7 @@ BoardScene::~BoardScene() = default;
 
 void BoardScene::forgetItem(QGraphicsItem *pItem)
 {
-    if (mpPressedItem == pItem)
+    if (mpPressedItem && (mpPressedItem == pItem || mpPressedItem->parentItem() == pItem))
         mpPressedItem = nullptr;
 }
 

@@ -1,18 +1,30 @@
 #include "BoardView.h"
 
 #include <QCursor>
+#include <QDateTime>
 #include <QDebug>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QMouseEvent>
 #include <QPainterPath>
+#include <QRubberBand>
 #include <QSet>
 #include <QSizeGrip>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolButton>
+#include <QTouchEvent>
 #include <QtMath>
 
 #include "BoardScene.h"
+#include "CWBMainWidget.h"
 #include "StrokeSegment.h"
 #include "WhiteBoardController.h"
 #include "WhiteBoardItemRect.h"
+#include "WhiteBoardItems.h"
 
 BoardView::BoardView(WhiteBoardController *pController, QWidget *pParent) : QGraphicsView(pParent)
 {
@@ -84,7 +96,7 @@ void BoardView::setEraserSize(double dSize)
 
 // The capsule about a line: two straight sides at half the width, closed by
 // half circles about both end points; a point gives a full circle.
-QPolygonF BoardView::lineToPolygon(const QLineF &cLine, const double &dWidth) const
+QPolygonF BoardView::lineToPolygon(const QLineF &cLine, const double &dWidth)
 {
     const double dAngle = cLine.angle();
     const double dTheta = (90.0 - dAngle) * M_PI / 180.0;
@@ -253,8 +265,16 @@ void BoardView::dropFrame()
     mpFrame = nullptr;
     mbFrameActive = false;
     for (WhiteBoardItemRect *pFrame : lstFrames) {
-        if (pFrame->scene())
+        if (pFrame->scene()) {
             mpController->mcPageTop.noteLeaving(pFrame->scene(), pFrame);
+            // The page may still hold the frame or a handle as the item
+            // under the press.
+            if (auto *pBoardPage = dynamic_cast<BoardScene *>(pFrame->scene())) {
+                pBoardPage->forgetItem(pFrame);
+                for (QGraphicsItem *pHandle : pFrame->childItems())
+                    pBoardPage->forgetItem(pHandle);
+            }
+        }
         delete pFrame;
     }
 }
@@ -334,4 +354,430 @@ void BoardView::carry(void (BoardView::*pRule)(QPointF &, QPointF &) const, cons
 bool BoardView::holdsItemsInside(QGraphicsScene *pPage, const QRectF &cArea)
 {
     return pPage && !pPage->items(QRectF(cArea.toRect()), Qt::ContainsItemShape).isEmpty();
+}
+
+void BoardView::drawOnPartner(BoardView *pPartner, CarryRule pCarry, const QPoint &cFrom, const QPoint &cTo,
+                              const QPen &cPen, QGraphicsScene *pScene, int nZ)
+{
+    if (!pScene || !pPartner)
+        return;
+    QPoint cA = cFrom, cB = cTo;
+    carry(pCarry, this, cA, cB);
+    const int nColour = colourIndex(cPen);
+    if (nColour < 0)
+        return;
+    raise(pPartner->mpStrokeItems[nColour], nZ != 0 ? nZ : valueAbove(pScene));
+    QGraphicsPolygonItem *pSegment = addSegment(pPartner, pScene, nColour, cA, cB, cPen);
+    pPartner->mmapPageToStrokes.insert(pScene, pSegment);
+}
+
+void BoardView::mirrorStroke(const QPoint &cFrom, const QPoint &cTo)
+{
+    if (!mirrors() || !partnerPage())
+        return;
+    if (partnerShown())
+        otherBoard()->drawLineTo(cFrom, cTo, mcPen, 0);
+    else
+        drawLineToUnseenScene(cFrom, cTo, mcPen, partnerPage(), 0);
+}
+
+void BoardView::mirrorErase(const QPointF &cFrom, const QPointF &cTo)
+{
+    if (!mirrors() || !partnerPage())
+        return;
+    if (partnerShown())
+        otherBoard()->eraserLineTo(cFrom, cTo);
+    else
+        otherBoard()->eraserLineToUnseenScene(cFrom, cTo, partnerPage());
+}
+
+// ------------------------------------------------------------ text
+
+int BoardView::windowWidth() const { return mpController->mpMainWidget ? mpController->mpMainWidget->width() : 0; }
+
+void BoardView::takeOffPage(QGraphicsScene *pPage, QGraphicsItem *pItem)
+{
+    if (!pPage || !pItem || pItem->scene() != pPage)
+        return;
+    mpController->mcPageTop.noteLeaving(pPage, pItem);
+    pPage->removeItem(pItem);
+    if (auto *pBoardPage = dynamic_cast<BoardScene *>(pPage))
+        pBoardPage->forgetItem(pItem);
+}
+
+void BoardView::takeOffText(QGraphicsScene *pPage, QGraphicsTextItem *pText)
+{
+    if (!pText)
+        return;
+    takeOffPage(pPage ? pPage : pText->scene(), pText);
+    mmapTextToPos.remove(pText);
+    for (auto it = mmapPageToTexts.begin(); it != mmapPageToTexts.end();)
+        it = it.value() == pText ? mmapPageToTexts.erase(it) : std::next(it);
+    if (mpTextItem == pText)
+        mpTextItem = nullptr;
+    if (mpPressedItem == pText)
+        mpPressedItem = nullptr;
+    // It may be the item whose event is being handled (a frame's close
+    // handle, an entry losing focus): it goes after that.
+    pText->deleteLater();
+}
+
+QGraphicsTextItem *BoardView::placeText(BoardView *pOwner, QGraphicsScene *pPage, const QString &strText,
+                                        const QPoint &cAt, double dWidth)
+{
+    auto *pText = new QGraphicsTextItem(strText);
+    pText->setZValue(valueAbove(pPage));
+    pText->setFont(mcFont);
+    pText->setPos(cAt);
+    if (dWidth >= 0)
+        pText->setTextWidth(dWidth);
+    pPage->addItem(pText);
+    mpController->mcPageTop.noteRaised(pText);
+    pOwner->mmapTextToPos.insert(pText, cAt);
+    pOwner->mmapPageToTexts.insert(pPage, pText);
+    mpController->mbSaved = false;
+    return pText;
+}
+
+QGraphicsTextItem *BoardView::textAt(QGraphicsScene *pPage, const QPoint &cAt)
+{
+    if (!pPage)
+        return nullptr;
+    for (QGraphicsItem *pItem : pPage->items(QRectF(cAt - QPoint(1, 1), QSizeF(3, 3)))) {
+        if (pItem->type() != QGraphicsTextItem::Type)
+            continue;
+        if (QPoint(int(pItem->x()), int(pItem->y())) == cAt)
+            return static_cast<QGraphicsTextItem *>(pItem);
+    }
+    return nullptr;
+}
+
+int BoardView::mirrorText(const QString &strText, int nX, int nY)
+{
+    BoardView *pOther = otherBoard();
+    QGraphicsScene *pTarget = pOther ? (partnerShown() ? pOther->scene() : partnerPage()) : nullptr;
+    if (!pTarget)
+        return nX;
+    const int nCopyX = partnerX(nX);
+    const QPoint cAt(nCopyX, nY);
+    // The copy made when this text was finished before lies where that
+    // finish put it.
+    for (auto it = pOther->mmapTextToPos.cbegin(); it != pOther->mmapTextToPos.cend(); ++it) {
+        if (it.value() != cAt)
+            continue;
+        QGraphicsTextItem *pOld = it.key();
+        if (pOld->scene() == pTarget || !pOld->scene()) {
+            pOther->takeOffText(pTarget, pOld);
+            break;
+        }
+    }
+    pOther->mpTextItem = placeText(pOther, pTarget, strText, cAt, copyWrapWidth(nCopyX));
+    pOther->mpTextItem = nullptr;
+    return nCopyX;
+}
+
+// ------------------------------------------------------------ pictures
+
+bool BoardView::wideMode() const
+{
+    return mpController->mcBtnSwitchMode
+        && mpController->mcBtnSwitchMode->toolTip() == QLatin1String("Switch to Multiple Screen Mode");
+}
+
+void BoardView::AddImgToview(const QString &strPath, int nX, int nY, int nWidth, int nHeight, int nZ)
+{
+    if (scene())
+        putPicture(strPath, pictureX(nX, false), nY, nWidth, nHeight, scene(), nZ);
+}
+
+void BoardView::AddImgToUnseenScene(const QString &strPath, int nX, int nY, int nWidth, int nHeight,
+                                    QGraphicsScene *pPage, int nZ)
+{
+    if (pPage)
+        putPicture(strPath, pictureX(nX, true), nY, nWidth, nHeight, pPage, nZ);
+}
+
+// Month, day and the time of day run together; a name of this second that
+// is taken already (a file in the folder, or a picture of this view) gets a
+// counter, so one saved picture never replaces another.
+QString BoardView::newPictureName(const QString &strFolder) const
+{
+    const QDateTime cNow = QDateTime::currentDateTime();
+    const QString strBase = QString::number(cNow.date().month()) + QString::number(cNow.date().day())
+        + cNow.time().toString(QStringLiteral("HHmmss"));
+    QString strName = strBase;
+    for (int n = 2; QFileInfo::exists(strFolder + QLatin1Char('/') + strName + QStringLiteral(".png"))
+                    || mmapNameToImage.contains(strName);
+         ++n)
+        strName = strBase + QLatin1Char('_') + QString::number(n);
+    return strName;
+}
+
+void BoardView::putPicture(const QString &strPath, int nX, int nY, int nWidth, int nHeight, QGraphicsScene *pPage,
+                           int nZ)
+{
+    auto *pImage = new WhiteBoardItems(nullptr);
+    mpImageItem = pImage;
+    const QImage cPicture(strPath);
+    QString strName;
+    QString strFile = strPath;
+    QStringList &lstSaved = mpController->mlstSavedImages;
+    if (!lstSaved.contains(strPath)) {
+        const QString strFolder = mpController->mstrTempPath;
+        strName = newPictureName(strFolder);
+        const QString strSaved = strFolder + QLatin1Char('/') + strName + QStringLiteral(".png");
+        // Only a picture that was written counts as saved; one that was not
+        // keeps being read from where it came from.
+        if (!cPicture.isNull() && cPicture.save(strSaved, "PNG")) {
+            strFile = strSaved;
+            lstSaved.append(strSaved);
+        }
+    } else {
+        strName = strPath.mid(strPath.lastIndexOf(QLatin1Char('/')) + 1);
+        if (strName.contains(QStringLiteral(".png")))
+            strName.remove(QStringLiteral(".png"));
+    }
+    if (!cPicture.isNull() && nWidth > 0 && nHeight > 0)
+        pImage->setPixmap(
+            QPixmap::fromImage(cPicture.scaled(nWidth, nHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    if (mlstFrames.size() == 1 && mlstFrames.first()->isVisible())
+        mlstFrames.first()->hide();
+    pImage->setPos(nX, nY);
+    pImage->setZValue(nZ == 0 ? valueAbove(pPage) : nZ);
+    pPage->addItem(pImage);
+    mpController->mcPageTop.noteRaised(pImage);
+    mmapNameToRect.insert(strName, QRect(nX, nY, nWidth, nHeight));
+    mmapNameToZ.insert(strName, pImage->zValue());
+    mmapNameToImage.insert(strName, pImage);
+    mmapFileToName.insert(strFile, strName);
+    mmapImageToFile.insert(pImage, strFile);
+    if (!mmapPageToImageNames.contains(pPage, strName))
+        mmapPageToImageNames.insert(pPage, strName);
+    mbArrowMode = true;
+    mpController->SlotArrow();
+    mpController->SetStyleSheetForWBFeatures(QStringLiteral("Arrow"));
+    mpController->mbSaved = false;
+}
+
+WhiteBoardItems *BoardView::asImage(QGraphicsItem *pItem)
+{
+    return pItem && pItem->type() == QGraphicsPixmapItem::Type ? dynamic_cast<WhiteBoardItems *>(pItem) : nullptr;
+}
+
+QString BoardView::imageName(const QGraphicsItem *pItem) const
+{
+    for (auto it = mmapNameToImage.cbegin(); it != mmapNameToImage.cend(); ++it)
+        if (it.value() == pItem)
+            return it.key();
+    return QString();
+}
+
+namespace {
+bool samePoint(const QPointF &cA, const QPointF &cB)
+{
+    return qAbs(cA.x() - cB.x()) <= 1e-12 && qAbs(cA.y() - cB.y()) <= 1e-12;
+}
+
+QPointF truncatedStep(const QPointF &cTo, const QPointF &cFrom)
+{
+    return QPointF(int(cTo.x() - cFrom.x()), int(cTo.y() - cFrom.y()));
+}
+} // namespace
+
+void BoardView::notePictureMoved(WhiteBoardItems *pImage)
+{
+    const QString strName = imageName(pImage);
+    if (pImage && !strName.isEmpty()) {
+        const QRectF cBounds = pImage->boundingRect();
+        mmapNameToRect.insert(strName, QRect(int(pImage->x()), int(pImage->y()), int(cBounds.width()),
+                                             int(cBounds.height())));
+    }
+    if (WhiteBoardController::screenCount() < 2 || !ownScreen().contains(QCursor::pos()))
+        return;
+    BoardView *pOther = otherBoard();
+    const bool bShown = partnerShown();
+    if (pOther && pOther->isVisible() && partnerPage() && !bShown)
+        pOther->mmapPageToImageNames.remove(partnerPage(), strName);
+    if (!bShown && pImage) {
+        mpController->mnImgX = int(pImage->x());
+        mpController->mnImgY = int(pImage->y());
+    }
+}
+
+void BoardView::moveSelectedImg(const QPoint &cPos)
+{
+    if (!mpPressedItem || samePoint(cPos, mpfCurrentPoint))
+        return;
+    mpPressedItem->moveBy(truncatedStep(cPos, mpfCurrentPoint).x(), truncatedStep(cPos, mpfCurrentPoint).y());
+    mpfCurrentPoint = cPos;
+    notePictureMoved(asImage(mpPressedItem));
+}
+
+void BoardView::moveSelectedRect(const QPoint &cPos)
+{
+    if (!mpFrame || !mpSelectedImage || samePoint(cPos, mpfCurrentPoint))
+        return;
+    const QPointF cStep = truncatedStep(cPos, mpfCurrentPoint);
+    mpFrame->moveBy(cStep.x(), cStep.y());
+    mpSelectedImage->moveBy(cStep.x(), cStep.y());
+    mpfCurrentPoint = cPos;
+    notePictureMoved(mpSelectedImage);
+}
+
+// ------------------------------------------------------------ touch, double-click, frames
+
+// Two fingers on one picture scale it about its centre by the fixed factor
+// of 20; every touch event counts as handled.
+bool BoardView::viewportEvent(QEvent *pEvent)
+{
+    const QEvent::Type eType = pEvent->type();
+    if (eType != QEvent::TouchBegin && eType != QEvent::TouchUpdate && eType != QEvent::TouchEnd)
+        return QGraphicsView::viewportEvent(pEvent);
+    // Handled here in every case: no mouse events are made of it.
+    pEvent->accept();
+    const QList<QTouchEvent::TouchPoint> lstPoints = static_cast<QTouchEvent *>(pEvent)->touchPoints();
+    if (lstPoints.size() != 2)
+        return true;
+    QGraphicsItem *pFirst = itemAt(lstPoints.at(0).pos().toPoint());
+    QGraphicsItem *pSecond = itemAt(lstPoints.at(1).pos().toPoint());
+    if (!pFirst || pFirst != pSecond || pFirst->type() != QGraphicsPixmapItem::Type)
+        return true;
+    const QRectF cBounds = pFirst->boundingRect();
+    const QPointF cCentre = pFirst->pos() + QPointF(cBounds.width() / 2, cBounds.height() / 2);
+    pFirst->setTransform(QTransform()
+                             .translate(cCentre.x(), cCentre.y())
+                             .rotate(0, Qt::ZAxis)
+                             .scale(20.0, 20.0)
+                             .translate(-cCentre.x(), -cCentre.y()));
+    mbTouchScaled = true;
+    mpPressedItem = nullptr;
+    return true;
+}
+
+void BoardView::mouseDoubleClickEvent(QMouseEvent *pEvent)
+{
+    if (pEvent->button() == Qt::RightButton)
+        return;
+    QGraphicsItem *pItem = itemAt(pEvent->pos());
+    if (pItem && pItem->type() == QGraphicsTextItem::Type) {
+        auto *pText = static_cast<QGraphicsTextItem *>(pItem);
+        mpTextItem = pText;
+        pText->setTextInteractionFlags(Qt::TextEditorInteraction);
+        pText->setFocus(Qt::MouseFocusReason);
+        pText->setSelected(true);
+        mnTextX = qRound(pText->x());
+        mnTextY = qRound(pText->y());
+        QTextCursor cCursor = pText->textCursor();
+        cCursor.select(QTextCursor::WordUnderCursor);
+        cCursor.movePosition(QTextCursor::End, QTextCursor::MoveAnchor);
+        pText->setTextCursor(cCursor);
+        mbTextArmed = false;
+        mbTextEditing = true;
+        mbEraserMode = mbPenMode = mbSelectorMode = mbImageMode = mbArrowMode = mbStrokeMoved = false;
+    } else {
+        mpTextItem = nullptr;
+    }
+    if (mpFrame) {
+        if (mpFrame->scene())
+            takeOffPage(mpFrame->scene(), mpFrame);
+        dropFrame();
+    }
+    if (isPrimary())
+        qDebug() << "topLeftCrnrForEditedText in double click" << QPoint(mnTextX, mnTextY);
+}
+
+// An earlier frame (a hidden one, too) goes first. The frame lies just
+// above the picture it frames.
+WhiteBoardItemRect *BoardView::frameImage(WhiteBoardItems *pImage)
+{
+    const bool bActive = mbFrameActive;
+    dropFrame();
+    mbFrameActive = bActive;
+    const QRect cSize = pImage->pixmap().rect();
+    WhiteBoardItemRect *pFrame = newFrame(pImage->x(), pImage->y(), cSize.width(), cSize.height(), pImage);
+    mlstFrames.append(pFrame);
+    mpFrame = pFrame;
+    pFrame->setZValue(int(mmapNameToZ.value(imageName(pImage), pImage->zValue())) + 1);
+    if (scene()) {
+        scene()->addItem(pFrame);
+        mpController->mcPageTop.noteRaised(pFrame);
+    }
+    return pFrame;
+}
+
+void BoardView::frameText(QGraphicsTextItem *pText, int nLimit)
+{
+    mpSelectedImage = nullptr;
+    const QPointF cAt = pText->pos();
+    const QRect cRect = pText->boundingRect().toAlignedRect();
+    const double dWidth = QFontMetrics(pText->font()).horizontalAdvance(pText->toPlainText());
+    const int nWidth = int(dWidth + cAt.x()) > nLimit ? int(nLimit - cAt.x() - 15.0) : int(dWidth + 15);
+    dropFrame();
+    mpFrame = newFrame(cAt.x(), cAt.y(), nWidth, cRect.height(), pText);
+    mpFrame->setZValue(pText->zValue());
+    mlstFrames.append(mpFrame);
+    mbFrameActive = true;
+    mpController->mbSaved = false;
+    QTimer::singleShot(520, this, &BoardView::ShowRectOnTimer);
+}
+
+void BoardView::discardNewFrame()
+{
+    if (mpFrame && mpFrame->scene())
+        takeOffPage(mpFrame->scene(), mpFrame);
+    dropFrame();
+    mbArrowMode = true;
+}
+
+void BoardView::startRubberBand(const QPoint &cOrigin)
+{
+    mcRubberOrigin = cOrigin;
+    mbRubberBandActive = true;
+    if (!mpRubberBand)
+        mpRubberBand = new QRubberBand(QRubberBand::Rectangle, this);
+    mpRubberBand->setGeometry(QRect(mcRubberOrigin, QSize()));
+    mpRubberBand->show();
+}
+
+void BoardView::endRubberBand()
+{
+    mbRubberBandActive = false;
+    if (mpRubberBand)
+        mpRubberBand->hide();
+}
+
+void BoardView::openTextEntry(const QPointF &cAt)
+{
+    if (!scene())
+        return;
+    auto *pText = new QGraphicsTextItem(QString());
+    pText->setZValue(valueAbove(scene()));
+    pText->setTextInteractionFlags(Qt::TextEditorInteraction);
+    pText->setPos(cAt);
+    pText->setFont(mcFont);
+    scene()->addItem(pText);
+    mpController->mcPageTop.noteRaised(pText);
+    pText->setFocus(Qt::OtherFocusReason);
+    mpTextItem = pText;
+    mnTextX = qRound(cAt.x());
+    mnTextY = qRound(cAt.y());
+    mbTextArmed = false;
+}
+
+void BoardView::releaseFrame(QMouseEvent *pEvent)
+{
+    // The page hands the release to the frame first, so that the frame made
+    // anew below is not taken for the one the press went to. A frame whose
+    // item its close handle removed has nothing left to frame: it goes with
+    // this release.
+    const bool bClosed = mpFrame && mpFrame->mbClosed;
+    QGraphicsView::mouseReleaseEvent(pEvent);
+    if (bClosed) {
+        dropFrame();
+    } else if (mpSelectedImage && mbFrameDragged) {
+        frameImage(mpSelectedImage);
+        mbFrameActive = true;
+        mbFrameDragged = false;
+        mpController->mbSaved = false;
+    }
 }

@@ -17,7 +17,9 @@
 
 #include <memory>
 
+class QEvent;
 class QGraphicsPolygonItem;
+class QMouseEvent;
 class QGraphicsTextItem;
 class QRubberBand;
 class QSizeGrip;
@@ -96,9 +98,11 @@ public:
     void initialisePenForDrawing();
     void setPenForDrawing(const QPen &cPen);
     void setEraserSize(double dSize);
-    QPolygonF lineToPolygon(const QLineF &cLine, const double &dWidth) const;
+    static QPolygonF lineToPolygon(const QLineF &cLine, const double &dWidth);
 
     virtual void drawLineTo(const QPoint &cFrom, const QPoint &cTo, const QPen &cPen, int nZ) = 0;
+    // Adds a segment to pScene, a page of the other screen that the other
+    // view does not show, with that view's last-segment pointers and record.
     virtual void drawLineToUnseenScene(const QPoint &cFrom, const QPoint &cTo, const QPen &cPen,
                                        QGraphicsScene *pScene, int nZ) = 0;
     void eraserLineTo(const QPointF &cFrom, const QPointF &cTo);
@@ -106,6 +110,50 @@ public:
 
     // The view of the other screen (null while there is none).
     virtual BoardView *otherBoard() const = 0;
+    // The other screen's page paired with the page shown here (null when
+    // there is none), and whether the other view shows it.
+    virtual QGraphicsScene *partnerPage() const = 0;
+    virtual bool partnerShown() const = 0;
+    // Whether this view's edits are repeated on the other screen at all.
+    virtual bool mirrors() const = 0;
+    // x of a position on this view's pages carried onto the partner page.
+    virtual int partnerX(int nX) const = 0;
+    // This view's screen rectangle (the primary or the second screen).
+    virtual QRect ownScreen() const = 0;
+
+    // Ends the open text entry: an empty one leaves the page, any other
+    // becomes a fixed text item here and on the partner page.
+    virtual void SetTextOnView() = 0;
+    // Puts the picture file on the page shown (AddImgToview) or on pPage, a
+    // page this view does not show, stretched to the rectangle; z 0 puts it
+    // on top.
+    void AddImgToview(const QString &strPath, int nX, int nY, int nWidth, int nHeight, int nZ);
+    void AddImgToUnseenScene(const QString &strPath, int nX, int nY, int nWidth, int nHeight, QGraphicsScene *pPage,
+                             int nZ);
+    // Drags the pressed picture, or the framed picture with its frame, to
+    // the pointer position (view coordinates) by whole steps.
+    void moveSelectedImg(const QPoint &cPos);
+    void moveSelectedRect(const QPoint &cPos);
+    // The recorded name of a picture item (empty for anything else).
+    QString imageName(const QGraphicsItem *pItem) const;
+    static WhiteBoardItems *asImage(QGraphicsItem *pItem);
+    // The text item lying on pPage at exactly cAt (to whole pixels, cut
+    // toward zero), or null.
+    static QGraphicsTextItem *textAt(QGraphicsScene *pPage, const QPoint &cAt);
+    // Takes pText off pPage and out of this view's text records; it is
+    // deleted once control is back in the event loop.
+    void takeOffText(QGraphicsScene *pPage, QGraphicsTextItem *pText);
+    // Takes pItem (a picture or a frame) off pPage, telling the stacking
+    // record.
+    void takeOffPage(QGraphicsScene *pPage, QGraphicsItem *pItem);
+    // The value new content of pPage takes above everything there: 1 on an
+    // empty page, else the topmost item's value plus 1.
+    double valueAbove(QGraphicsScene *pPage) const;
+    // Builds a frame around pImage and puts it on the page shown.
+    WhiteBoardItemRect *frameImage(WhiteBoardItems *pImage);
+    virtual bool isPrimary() const = 0;
+    // Whether the whiteboard is in the wide-desktop mode.
+    bool wideMode() const;
     // Takes a stroke segment of this view's screen off pPage for good: out of
     // the record (unless the caller took it out), and no last-segment pointer
     // or pressed item is left on it.
@@ -132,9 +180,6 @@ protected:
     // Index of the pen's colour among the five, or -1 when the pen draws
     // nothing (not fully opaque, or another colour).
     int colourIndex(const QPen &cPen) const;
-    // The value new content of pPage takes above everything there: 1 on an
-    // empty page, else the topmost item's value plus 1.
-    double valueAbove(QGraphicsScene *pPage) const;
     // Adds one segment to pPage; pOwner is the view of pPage's screen, whose
     // last-segment pointer of that colour now names the new segment.
     QGraphicsPolygonItem *addSegment(BoardView *pOwner, QGraphicsScene *pPage, int nColour, const QPoint &cFrom,
@@ -150,6 +195,54 @@ protected:
 
     static void carry(void (BoardView::*pRule)(QPointF &, QPointF &) const, const BoardView *pView, QPoint &cA,
                       QPoint &cB);
+    using CarryRule = void (BoardView::*)(QPointF &, QPointF &) const;
+    // The unseen-page draw of both views: the segment, carried by pCarry,
+    // goes onto pScene with pPartner's last-segment pointers and record.
+    void drawOnPartner(BoardView *pPartner, CarryRule pCarry, const QPoint &cFrom, const QPoint &cTo,
+                       const QPen &cPen, QGraphicsScene *pScene, int nZ);
+    // A stroke or eraser step repeated on the partner page: through the
+    // other view when it shows that page, else into the page directly.
+    void mirrorStroke(const QPoint &cFrom, const QPoint &cTo);
+    void mirrorErase(const QPointF &cFrom, const QPointF &cTo);
+
+    // Text: the new fixed item for strText at cAt on pPage, recorded in
+    // pOwner's text records, wrapped at dWidth (no wrapping when negative).
+    QGraphicsTextItem *placeText(BoardView *pOwner, QGraphicsScene *pPage, const QString &strText, const QPoint &cAt,
+                                 double dWidth);
+    // The finished entry repeated on the partner page at x carried over:
+    // an earlier copy at that place makes way. Returns the carried x.
+    int mirrorText(const QString &strText, int nX, int nY);
+    // Wrapping widths of a finished text here and of its copy on the other
+    // screen (negative: no wrapping).
+    virtual double ownWrapWidth(int nX) const = 0;
+    virtual double copyWrapWidth(int nX) const = 0;
+    int windowWidth() const;
+    // x of a new picture on this view (bUnseen: onto a page not shown).
+    virtual int pictureX(int nX, bool bUnseen) const = 0;
+    void putPicture(const QString &strPath, int nX, int nY, int nWidth, int nHeight, QGraphicsScene *pPage, int nZ);
+    // The file name a new picture is saved under: unique in the folder.
+    QString newPictureName(const QString &strFolder) const;
+    // After a picture moved: its rectangle record and the partner's list.
+    void notePictureMoved(WhiteBoardItems *pImage);
+
+    // The two-finger scale.
+    bool viewportEvent(QEvent *pEvent) override;
+    // A double-click on a text opens it for editing.
+    void mouseDoubleClickEvent(QMouseEvent *pEvent) override;
+    virtual WhiteBoardItemRect *newFrame(double dX, double dY, int nWidth, int nHeight, WhiteBoardItems *pImage) = 0;
+    virtual WhiteBoardItemRect *newFrame(double dX, double dY, int nWidth, int nHeight, QGraphicsTextItem *pText) = 0;
+    // A click on a text: its frame, shown after a moment.
+    void frameText(QGraphicsTextItem *pText, int nLimit);
+    // A release with a frame active: the page hands it to the frame; a
+    // dragged picture gets its frame anew.
+    void releaseFrame(QMouseEvent *pEvent);
+    // Forgets a frame that was just made and is not wanted after all.
+    void discardNewFrame();
+    // A new empty text entry at cAt on the page shown, with the focus.
+    void openTextEntry(const QPointF &cAt);
+    // Starts and ends the rubber band of a picture's rectangle.
+    void startRubberBand(const QPoint &cOrigin);
+    void endRubberBand();
 
     // A point taken to the nearest whole pixel.
     static QPoint whole(const QPointF &cPoint) { return cPoint.toPoint(); }

@@ -2,27 +2,32 @@
 // open one and raises the window of the one it holds.
 #include "CMainWindow.h"
 
-#include "CNUVFunc.h"
 #include "CWBMainWidget.h"
 #include "ToolBar.h"
+#include "WBBoardView.h"
+#include "WBDesktopAnnotationController.h"
 #include "WhiteBoardController.h"
 
 bool CMainWindow::pendingCreateWhiteBoard(bool bDesktop)
 {
-    // The desktop annotation the whiteboard would switch to at once is not in
-    // this build: no whiteboard is made that would stay hidden.
-    if (bDesktop) {
-        CNUVFunc::WriteLog(QStringLiteral("CMWPEND"), QStringLiteral("WBDesktopAnnotationController 1"));
-        return false;
-    }
     mpWhiteBoard = new WhiteBoardController(this, nullptr);
-    mpWhiteBoard->showWindow(false);
+    mpWhiteBoard->showWindow(bDesktop);
+    if (bDesktop)
+        mpWhiteBoard->SlotShowDesktop();
     return true;
 }
 
-// A board sent away by "Show Desktop" comes back with its bar.
+// The main window's close reaches the whole board through the overlay's
+// close, which asks about pending drawings on the gateway.
+void CMainWindow::pendingCloseWhiteBoardToolBar() { mpWhiteBoard->mpDesktopAnnotation->SlotCloseTB(); }
+
+// A board sent away by "Show Desktop" comes back with its bar; from the
+// desktop overlay it goes back the overlay's own way, so that only one of
+// the two is up.
 void CMainWindow::pendingRaiseWhiteBoard()
 {
+    if (mpWhiteBoard->mpDesktopAnnotation->mpBoardView->isVisible())
+        mpWhiteBoard->mpDesktopAnnotation->SlotChangeMode();
     if (mpWhiteBoard->mpMainWidget->isHidden()) {
         mpWhiteBoard->mpToolBar->show();
         mpWhiteBoard->mpMainWidget->show();

@@ -38,19 +38,26 @@ void PickerFrame::paintEvent(QPaintEvent *)
         oPainter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-ColorPicker::ColorPicker(WhiteBoardController *pController, QWidget *pParent)
+PickerFace::PickerFace(WhiteBoardController *pController, QWidget *pParent)
     : QFrame(pParent), mpController(pController)
 {
-    CNUVFunc::WriteLog(QStringLiteral("CPS"), QStringLiteral("C"));
     setFrameShape(QFrame::Box);
     setFrameShadow(QFrame::Plain);
+}
+
+// The default handling ignores the press, so it reaches the frame around.
+void PickerFace::mousePressEvent(QMouseEvent *pEvent) { QWidget::mousePressEvent(pEvent); }
+
+ColorPicker::ColorPicker(WhiteBoardController *pController, QWidget *pParent) : PickerFace(pController, pParent)
+{
+    CNUVFunc::WriteLog(QStringLiteral("CPS"), QStringLiteral("C"));
     CNUVFunc::WriteLog(QStringLiteral("CPE"), QStringLiteral("C"));
 }
 
 void ColorPicker::mousePressEvent(QMouseEvent *pEvent)
 {
     CNUVFunc::WriteLog(QStringLiteral("CPMPES"), QStringLiteral("C"));
-    QWidget::mousePressEvent(pEvent);
+    PickerFace::mousePressEvent(pEvent);
     CNUVFunc::WriteLog(QStringLiteral("CPMPEE"), QStringLiteral("C"));
 }
 
@@ -64,52 +71,15 @@ void ColorPicker::paintEvent(QPaintEvent *)
     CNUVFunc::WriteLog(QStringLiteral("CPPEE"), QString::number(width()) + QLatin1Char('-') + QString::number(height()));
 }
 
-OuterFrameForColor::OuterFrameForColor(WhiteBoardController *pController, QWidget *pParent)
-    : PickerFrame(pController, pParent)
-{
-}
+SizePicker::SizePicker(WhiteBoardController *pController, QWidget *pParent) : PickerFace(pController, pParent) {}
 
-void OuterFrameForColor::mousePressEvent(QMouseEvent *)
+void SizePicker::drawImg(int nIndex)
 {
-    mpController->mclrPen = mBrush.color();
-    mpController->SlotSetPenColor();
-    if (mpController->mpPrevColorFrame)
-        mpController->mpPrevColorFrame->eraseRect();
-    mpController->mpCurColorFrame = this;
-    drawRect();
-    mpController->mpPrevColorFrame = mpController->mpCurColorFrame;
-}
-
-
-SizePicker::SizePicker(WhiteBoardController *pController, QWidget *pParent)
-    : QFrame(pParent), mpController(pController)
-{
-    setFrameShape(QFrame::Box);
-    setFrameShadow(QFrame::Plain);
-}
-
-void SizePicker::drawFirstImg()
-{
-    mbFirstImg = true;
-    mbSecondImg = mbThirdImg = false;
+    mbFirstImg = nIndex == 0;
+    mbSecondImg = nIndex == 1;
+    mbThirdImg = nIndex == 2;
     repaint();
 }
-
-void SizePicker::drawSecondImg()
-{
-    mbSecondImg = true;
-    mbFirstImg = mbThirdImg = false;
-    repaint();
-}
-
-void SizePicker::drawThirdImg()
-{
-    mbThirdImg = true;
-    mbFirstImg = mbSecondImg = false;
-    repaint();
-}
-
-void SizePicker::mousePressEvent(QMouseEvent *pEvent) { QWidget::mousePressEvent(pEvent); }
 
 void SizePicker::paintEvent(QPaintEvent *)
 {
@@ -124,6 +94,18 @@ void SizePicker::paintEvent(QPaintEvent *)
     oPainter.drawPixmap(rect(), QPixmap(QLatin1String(pszPicture)));
 }
 
+OuterFrameForColor::OuterFrameForColor(WhiteBoardController *pController, QWidget *pParent)
+    : PickerFrame(pController, pParent)
+{
+}
+
+void OuterFrameForColor::mousePressEvent(QMouseEvent *)
+{
+    mpController->mclrPen = mBrush.color();
+    mpController->SlotSetPenColor();
+    moveMark(this, mpController->mpPrevColorFrame, mpController->mpCurColorFrame);
+}
+
 OuterFrameForPenSize::OuterFrameForPenSize(WhiteBoardController *pController, QWidget *pParent)
     : PickerFrame(pController, pParent)
 {
@@ -133,9 +115,5 @@ void OuterFrameForPenSize::mousePressEvent(QMouseEvent *)
 {
     mpController->mnPenWidth = mpController->mmapSizeFrameToWidth.value(this, 0);
     mpController->SlotSetPenWidth();
-    if (mpController->mpPrevSizeFrame)
-        mpController->mpPrevSizeFrame->eraseRect();
-    mpController->mpCurSizeFrame = this;
-    drawRect();
-    mpController->mpPrevSizeFrame = mpController->mpCurSizeFrame;
+    moveMark(this, mpController->mpPrevSizeFrame, mpController->mpCurSizeFrame);
 }

@@ -5,14 +5,17 @@
 #include <QDebug>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QRubberBand>
 #include <QToolButton>
 
 #include "CNUVFunc.h"
 #include "CWBMainWidget.h"
 #include "WhiteBoardController.h"
 #include "WhiteBoardItemRect.h"
+#include "WhiteBoardItems.h"
 #include "WhiteBoardView.h"
 
 OtherScreenView::OtherScreenView(WhiteBoardController *pController, QWidget *pParent) : BoardView(pController, pParent)
@@ -21,14 +24,27 @@ OtherScreenView::OtherScreenView(WhiteBoardController *pController, QWidget *pPa
 
 OtherScreenView::~OtherScreenView() = default;
 
-void OtherScreenView::trace(const char *pszText)
+void OtherScreenView::trace(const char *pszText, const QString &strCode)
 {
-    CNUVFunc::WriteLog(QStringLiteral("OSSV"), QLatin1String(pszText));
+    CNUVFunc::WriteLog(strCode, QLatin1String(pszText));
 }
 
 WhiteBoardView *OtherScreenView::primaryView() const { return mpController->mpView; }
 
 BoardView *OtherScreenView::otherBoard() const { return mpController->mpView; }
+
+bool OtherScreenView::mirrors() const { return primaryView() != nullptr; }
+
+QRect OtherScreenView::ownScreen() const { return mpController->mSecondaryRect; }
+
+int OtherScreenView::partnerX(int nX) const
+{
+    if (secondLeft() < 0 && nX < 0)
+        return nX + primaryWidth();
+    if (secondLeft() >= 0 && nX > 0)
+        return nX - primaryWidth();
+    return nX;
+}
 
 QGraphicsScene *OtherScreenView::partnerPage() const
 {
@@ -64,37 +80,66 @@ void OtherScreenView::drawLineTo(const QPoint &cFrom, const QPoint &cTo, const Q
 void OtherScreenView::drawLineToUnseenScene(const QPoint &cFrom, const QPoint &cTo, const QPen &cPen,
                                             QGraphicsScene *pScene, int nZ)
 {
-    WhiteBoardView *pPrimary = primaryView();
-    if (!pScene || !pPrimary)
-        return;
-    QPoint cA = cFrom, cB = cTo;
-    carry(&BoardView::carryOntoPrimary, this, cA, cB);
-    const int nColour = colourIndex(cPen);
-    if (nColour < 0)
-        return;
-    raise(pPrimary->mpStrokeItems[nColour], nZ != 0 ? nZ : valueAbove(pScene));
-    QGraphicsPolygonItem *pSegment = addSegment(pPrimary, pScene, nColour, cA, cB, cPen);
-    pPrimary->mmapPageToStrokes.insert(pScene, pSegment);
+    drawOnPartner(primaryView(), &BoardView::carryOntoPrimary, cFrom, cTo, cPen, pScene, nZ);
 }
 
 void OtherScreenView::carryEraserPoints(QPointF &cFrom, QPointF &cTo) const { carryToSecond(cFrom, cTo); }
 
 void OtherScreenView::carryUnseenEraserPoints(QPointF &cFrom, QPointF &cTo) const { carryToSecond(cFrom, cTo); }
 
-void OtherScreenView::mirrorStroke(const QPoint &cFrom, const QPoint &cTo)
+double OtherScreenView::ownWrapWidth(int nX) const
 {
-    if (partnerShown())
-        primaryView()->drawLineTo(cFrom, cTo, mcPen, 0);
-    else
-        drawLineToUnseenScene(cFrom, cTo, mcPen, partnerPage(), 0);
+    const int nWindow = windowWidth();
+    if (nWindow != mpController->mrectPrimary.width())
+        return -1;
+    const QRect &cDesktop = mpController->mrectDesktop;
+    if (secondLeft() >= 0)
+        return (cDesktop.right() - cDesktop.left()) - nX - 4;
+    return nX < 0 ? -nX - 5 : -1;
 }
 
-void OtherScreenView::mirrorErase(const QPointF &cFrom, const QPointF &cTo)
+double OtherScreenView::copyWrapWidth(int nX) const
 {
-    if (partnerShown())
-        primaryView()->eraserLineTo(cFrom, cTo);
-    else if (primaryView())
-        primaryView()->eraserLineToUnseenScene(cFrom, cTo, partnerPage());
+    const int nWindow = windowWidth();
+    return nWindow == mpController->mrectPrimary.width() ? (nWindow - 1) - nX - 4 : -1;
+}
+
+int OtherScreenView::pictureX(int nX, bool) const
+{
+    const QRect &cPrimary = mpController->mrectPrimary;
+    const int nRight = cPrimary.right() - cPrimary.left();
+    if (secondLeft() >= 0 && nX <= nRight)
+        return nX + nRight + 1;
+    if (secondLeft() < 0 && nX > 0)
+        return nX + secondLeft();
+    return nX;
+}
+
+WhiteBoardItemRect *OtherScreenView::newFrame(double dX, double dY, int nWidth, int nHeight, WhiteBoardItems *pImage)
+{
+    return new WhiteBoardItemRect(dX, dY, nWidth, nHeight, pImage, this);
+}
+
+WhiteBoardItemRect *OtherScreenView::newFrame(double dX, double dY, int nWidth, int nHeight, QGraphicsTextItem *pText)
+{
+    return new WhiteBoardItemRect(dX, dY, nWidth, nHeight, pText, this);
+}
+
+// An empty entry leaves the page as on the primary view; the release that
+// opened an entry leaves it open (it finishes only one with text).
+void OtherScreenView::SetTextOnView()
+{
+    if (!mpTextItem)
+        return;
+    const QString strText = mpTextItem->toPlainText();
+    QGraphicsScene *pPage = scene();
+    takeOffText(pPage, mpTextItem);
+    if (strText.isEmpty() || !pPage)
+        return;
+    placeText(this, pPage, strText, QPoint(mnTextX, mnTextY), ownWrapWidth(mnTextX));
+    mnTextX = mirrorText(strText, mnTextX, mnTextY);
+    mpTextItem = nullptr;
+    mpController->SlotArrow();
 }
 
 void OtherScreenView::mousePressEvent(QMouseEvent *pEvent)
@@ -139,11 +184,78 @@ void OtherScreenView::mousePressEvent(QMouseEvent *pEvent)
         mirrorErase(mpfCurrentPoint, mpfLastPoint);
         return;
     }
-    if (mbArrowMode && mbFrameActive) {
-        trace("MPEIRD");
-        mpPressedItem = nullptr;
-        QGraphicsView::mousePressEvent(pEvent);
+    if (mbTextArmed && mbTextEditing) {
+        trace("MPET");
+        mpfCurrentPoint = pEvent->globalPos();
+        openTextEntry(pEvent->globalPos());
+        return;
     }
+    if (!mbArrowMode) {
+        trace("MPEIM");
+        if (!mbRubberBandActive) {
+            mcPressPoint = pEvent->pos();
+            startRubberBand(pEvent->pos());
+            mpController->mnImgX = mcPressPoint.x();
+            mpController->mnImgY = mcPressPoint.y();
+        }
+        return;
+    }
+    pressInArrowMode(pEvent);
+}
+
+void OtherScreenView::pressInArrowMode(QMouseEvent *pEvent)
+{
+    WhiteBoardView *pPrimary = primaryView();
+    const bool bHandOver = pPrimary && ownScreen().contains(QCursor::pos());
+    if (!mbFrameActive) {
+        trace("MPIMGDR");
+        mpPressedItem = itemAt(pEvent->pos());
+        if (!mpPressedItem)
+            return;
+        mbTextEditing = false;
+        if (!bHandOver)
+            return;
+        trace("MPITMM");
+        if (partnerShown()) {
+            pPrimary->mousePressEvent(pEvent);
+        } else if (QGraphicsScene *pPartner = partnerPage()) {
+            pPrimary->mpfCurrentPoint = mpfCurrentPoint;
+            const QPointF cAt = mapToScene(pEvent->pos());
+            pPrimary->mpPressedItem = pPartner->itemAt(QPointF(partnerX(qRound(cAt.x())), qRound(cAt.y())), QTransform());
+            if (pPrimary->mpPressedItem)
+                pPrimary->mbTextEditing = false;
+        }
+        return;
+    }
+    trace("MPEIRD");
+    QGraphicsItem *pItem = itemAt(pEvent->pos());
+    if (WhiteBoardItems *pImage = asImage(pItem)) {
+        if (mlstFrames.size() == 1) {
+            trace("PXNM");
+            WhiteBoardItemRect *pFrame = mlstFrames.first();
+            if (imageName(pImage) != imageName(pFrame->mpImage))
+                mpPressedItem = pImage;
+            if (pFrame->isVisible())
+                pFrame->hide();
+            if (mpPressedItem) {
+                mbTextEditing = false;
+                if (bHandOver) {
+                    trace("MPITM");
+                    if (partnerShown())
+                        pPrimary->mousePressEvent(pEvent);
+                }
+            }
+        }
+        mbFrameActive = false;
+    } else if (pItem && pItem->type() == QGraphicsTextItem::Type) {
+        mpPressedItem = nullptr;
+        if (mlstFrames.size() == 1 && mlstFrames.first()->isVisible())
+            mlstFrames.first()->hide();
+        mbFrameActive = false;
+    } else {
+        mpPressedItem = nullptr;
+    }
+    QGraphicsView::mousePressEvent(pEvent);
 }
 
 void OtherScreenView::mouseMoveEvent(QMouseEvent *pEvent)
@@ -182,10 +294,47 @@ void OtherScreenView::mouseMoveEvent(QMouseEvent *pEvent)
         mirrorErase(mpfCurrentPoint, mpfLastPoint);
         return;
     }
-    if (mbArrowMode && mbFrameActive) {
+    if (!mbArrowMode) {
+        trace("MMIMGD!");
+        if (mbTextEditing)
+            mbButtonDown = false;
+        else if (mbRubberBandActive && mpRubberBand)
+            mpRubberBand->setGeometry(QRect(mcRubberOrigin, pEvent->pos()).normalized());
+        return;
+    }
+    moveInArrowMode(pEvent);
+}
+
+void OtherScreenView::moveInArrowMode(QMouseEvent *pEvent)
+{
+    if (mbFrameActive) {
         trace("MMRD");
         mbFrameDragged = true;
         QGraphicsView::mouseMoveEvent(pEvent);
+        return;
+    }
+    WhiteBoardItems *pImage = asImage(mpPressedItem);
+    if (!pImage) {
+        if (mpPressedItem)
+            mpSelectedImage = nullptr;
+        mbButtonDown = false;
+        return;
+    }
+    mpSelectedImage = pImage;
+    moveSelectedImg(pEvent->pos());
+    WhiteBoardView *pPrimary = primaryView();
+    if (!pPrimary || !ownScreen().contains(QCursor::pos()))
+        return;
+    if (partnerShown()) {
+        pPrimary->mouseMoveEvent(pEvent);
+    } else if (partnerPage()) {
+        if (pPrimary->mpPressedItem) {
+            pPrimary->mpSelectedImage = asImage(pPrimary->mpPressedItem);
+            if (pPrimary->mpSelectedImage)
+                pPrimary->moveSelectedImg(pEvent->pos());
+        } else {
+            pPrimary->mbButtonDown = false;
+        }
     }
 }
 
@@ -210,7 +359,97 @@ void OtherScreenView::mouseReleaseEvent(QMouseEvent *pEvent)
         endGesture();
         return;
     }
-    endGesture();
+    if (mbTextEditing) {
+        trace("MRET");
+        if (mbRubberBandActive)
+            endRubberBand();
+        if (mpTextItem) {
+            qDebug() << "In mouse release before SetTextOnView";
+            if (!mpTextItem->toPlainText().isEmpty())
+                SetTextOnView();
+            endGesture();
+        } else {
+            mbButtonDown = false;
+        }
+        return;
+    }
+    if (!mbArrowMode) {
+        trace("MRIMGD!");
+        releaseRubberBand(pEvent);
+        endGesture();
+        return;
+    }
+    if (mbFrameActive) {
+        releaseFrame(pEvent);
+        endGesture();
+        return;
+    }
+    releaseClick(pEvent);
+}
+
+void OtherScreenView::releaseRubberBand(QMouseEvent *pEvent)
+{
+    endRubberBand();
+    pEvent->accept();
+    mbArrowMode = true;
+    const QPoint cAt = pEvent->pos();
+    // The band's rectangle holds both corner pixels: the corner is the
+    // band's own corner, whichever way it was dragged.
+    const int nW = mpRubberBand ? mpRubberBand->width() : 0;
+    const int nH = mpRubberBand ? mpRubberBand->height() : 0;
+    int &nImgX = mpController->mnImgX;
+    int &nImgY = mpController->mnImgY;
+    if (cAt.x() < mcPressPoint.x() && cAt.y() < mcPressPoint.y()) {
+        nImgX = cAt.x();
+        nImgY = cAt.y();
+    } else if (cAt.x() < mcPressPoint.x() && cAt.y() > mcPressPoint.y()) {
+        nImgX = cAt.x();
+        nImgY = cAt.y() - nH + 1;
+    } else if (cAt.x() > mcPressPoint.x() && cAt.y() < mcPressPoint.y()) {
+        nImgX = cAt.x() - nW + 1;
+        nImgY = cAt.y();
+    }
+    CNUVFunc::WriteLog(QStringLiteral("OSSV"), QString::number(cAt.x()) + QStringLiteral("-----")
+                                                   + QString::number(cAt.y()) + QString::number(mcPressPoint.x()));
+    CNUVFunc::WriteLog(QStringLiteral("OSSVXR"),
+                       QString::number(nImgX) + QStringLiteral("-----") + QString::number(nImgY));
+    mpController->mnImgWidth = nW;
+    mpController->mnImgHeight = nH;
+    mpController->OpenFileDialogForImgOnAnotherScreen();
+}
+
+void OtherScreenView::releaseClick(QMouseEvent *pEvent)
+{
+    if (qAbs(pEvent->pos().x() - mpfCurrentPoint.x()) > 1e-12 || qAbs(pEvent->pos().y() - mpfCurrentPoint.y()) > 1e-12) {
+        endGesture();
+        return;
+    }
+    QGraphicsItem *pUnder = itemAt(pEvent->pos());
+    if (WhiteBoardItems *pImage = asImage(mpPressedItem)) {
+        CNUVFunc::WriteLog(QStringLiteral("OSSMB"), mbTouchScaled ? QStringLiteral("1") : QStringLiteral("0"));
+        mpSelectedImage = pImage;
+        frameImage(pImage);
+        mbFrameActive = true;
+        if (!itemAt(pEvent->pos()))
+            discardNewFrame();
+        mpController->mbSaved = false;
+        if (mbTouchScaled)
+            discardNewFrame();
+        endGesture();
+        return;
+    }
+    if (pUnder && pUnder->type() == QGraphicsTextItem::Type) {
+        frameText(static_cast<QGraphicsTextItem *>(pUnder), mpController->mrectDesktop.width());
+        endGesture();
+        return;
+    }
+    mpSelectedImage = nullptr;
+    mpPressedItem = nullptr;
+    mbStrokeMoved = mbButtonDown = false;
+    if (WhiteBoardView *pPrimary = primaryView()) {
+        pPrimary->mpPressedItem = nullptr;
+        pPrimary->mbStrokeMoved = pPrimary->mbButtonDown = false;
+    }
 }
 
 void OtherScreenView::endGesture()

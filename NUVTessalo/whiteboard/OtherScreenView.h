@@ -18,30 +18,39 @@ public:
     ~OtherScreenView() override;
 
     void drawLineTo(const QPoint &cFrom, const QPoint &cTo, const QPen &cPen, int nZ) override;
-    // Adds a segment to pScene, a primary page that the primary view does not
-    // show, with that view's last-segment pointers and record.
     void drawLineToUnseenScene(const QPoint &cFrom, const QPoint &cTo, const QPen &cPen, QGraphicsScene *pScene,
                                int nZ) override;
     BoardView *otherBoard() const override;
-
-protected:
+    QGraphicsScene *partnerPage() const override;
+    bool partnerShown() const override;
+    bool mirrors() const override;
+    int partnerX(int nX) const override;
+    QRect ownScreen() const override;
+    bool isPrimary() const override { return false; }
+    void SetTextOnView() override;
+    // Public: each view hands presses and moves on to the other one.
     void mousePressEvent(QMouseEvent *pEvent) override;
     void mouseReleaseEvent(QMouseEvent *pEvent) override;
     void mouseMoveEvent(QMouseEvent *pEvent) override;
+
+protected:
     void closeEvent(QCloseEvent *pEvent) override;
     void carryEraserPoints(QPointF &cFrom, QPointF &cTo) const override;
     void carryUnseenEraserPoints(QPointF &cFrom, QPointF &cTo) const override;
+    double ownWrapWidth(int nX) const override;
+    double copyWrapWidth(int nX) const override;
+    int pictureX(int nX, bool bUnseen) const override;
+    WhiteBoardItemRect *newFrame(double dX, double dY, int nWidth, int nHeight, WhiteBoardItems *pImage) override;
+    WhiteBoardItemRect *newFrame(double dX, double dY, int nWidth, int nHeight, QGraphicsTextItem *pText) override;
 
 private:
     WhiteBoardView *primaryView() const;
-    // The primary page whose partner is the page shown here (null when there
-    // is none), and whether the primary view shows it.
-    QGraphicsScene *partnerPage() const;
-    bool partnerShown() const;
-    void mirrorStroke(const QPoint &cFrom, const QPoint &cTo);
-    void mirrorErase(const QPointF &cFrom, const QPointF &cTo);
+    void pressInArrowMode(QMouseEvent *pEvent);
+    void moveInArrowMode(QMouseEvent *pEvent);
+    void releaseRubberBand(QMouseEvent *pEvent);
+    void releaseClick(QMouseEvent *pEvent);
     void endGesture();
-    static void trace(const char *pszText);
+    static void trace(const char *pszText, const QString &strCode = QStringLiteral("OSSV"));
 };
 
 #endif

@@ -15,6 +15,7 @@ class ToolBar : public QWidget
 public:
     explicit ToolBar(CWBMainWidget *pWindow);
     explicit ToolBar(OtherScreenView *pView);
+    explicit ToolBar(WBBoardView *pView);
 
     QWidget *mpOwner = nullptr;
     bool mbAnnotationDock = false;
@@ -24,6 +25,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *pEvent) override;
     void mouseMoveEvent(QMouseEvent *pEvent) override;
     void paintEvent(QPaintEvent *pEvent) override;
+
+private:
+    void closeAnnotationPopups();
 };
 
 #endif

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QDesktopWidget>
 #include <QDir>
+#include <QListWidget>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsTextItem>
 #include <QScreen>
@@ -21,13 +22,17 @@
 #include <unistd.h>
 
 #include "CMainWindow.h"
-#include "CNUVFunc.h"
 #include "CNUVMaster.h"
 #include "CSettingAuthentication.h"
 #include "CUnitConfig.h"
 #include "CWBMainWidget.h"
+#include "NotesEditor.h"
 #include "OtherScreenView.h"
+#include "SaveDialog.h"
 #include "ToolBar.h"
+#include "WBBoardView.h"
+#include "WBAlert.h"
+#include "WBDesktopAnnotationController.h"
 #include "WhiteBoardItemRect.h"
 #include "WhiteBoardItems.h"
 #include "WhiteBoardScene.h"
@@ -67,6 +72,7 @@ WhiteBoardController::WhiteBoardController(CMainWindow *pMainWindow, QObject *pP
     QDir().mkpath(mstrDataPath);
     QDir().mkpath(mstrTempPath);
     mbSaved = true;
+    mpDesktopAnnotation = new WBDesktopAnnotationController(this, nullptr);
 
     mpMainWidget = new CWBMainWidget(nullptr);
     mpView = new WhiteBoardView(this, nullptr);
@@ -119,16 +125,22 @@ WhiteBoardController::WhiteBoardController(CMainWindow *pMainWindow, QObject *pP
     mbClosing = false;
     mcLblPageNo->setText(QString::number(mnCurrentPage));
     mbUpdateThumbnail = false;
+    CreateThumbnails();
     mcBtnThumbnails = new QPushButton(mpMainWidget);
     mcBtnThumbnails->setWindowFlags(mcBtnThumbnails->windowFlags() | Qt::FramelessWindowHint);
     mcBtnThumbnails->setFlat(true);
     mcBtnThumbnails->setGeometry(0, 130, 20, 40);
     mcBtnThumbnails->setIcon(QIcon(QStringLiteral(":/l/pages_open.png")));
     mcBtnThumbnails->setIconSize(QSize(20, 40));
+    connect(mcBtnThumbnails, &QPushButton::clicked, this, &WhiteBoardController::SlotShowThumbnails);
+    connect(mcListThumbnails, &QListWidget::itemPressed, this, &WhiteBoardController::SlotThumbnailItemClicked);
 }
 
 WhiteBoardController::~WhiteBoardController()
 {
+    // An open save dialog has no parent and points at this board.
+    delete mpSaveDialog;
+    mpSaveDialog = nullptr;
     // The primary view closes the bar and the pop-ups as it goes, so it goes
     // before the window that holds the bar.
     delete mpView;
@@ -136,6 +148,7 @@ WhiteBoardController::~WhiteBoardController()
     delete mpMainWidget;
     mpToolBar = nullptr;
     delete mpOtherScreenView;
+    delete mpDesktopAnnotation;
     delete mpPenOptions;
     delete mpEraserOptions;
     for (QGraphicsScene *pPage : qAsConst(mmapPages))
@@ -254,6 +267,7 @@ void WhiteBoardController::RemoveImgRect()
 void WhiteBoardController::SlotPen()
 {
     const QString strName = senderName(sender(), "Pen");
+    SetNotesEditorOnToolSelection();
     RemoveImgRect();
     mbPenMode = true;
     mbHighlighterMode = false;
@@ -285,6 +299,7 @@ void WhiteBoardController::SlotHighlighter()
 void WhiteBoardController::SlotEraser()
 {
     const QString strName = senderName(sender(), "Eraser");
+    SetNotesEditorOnToolSelection();
     RemoveImgRect();
     const QPixmap cEraser(QStringLiteral(":/l/eraser.png"));
     const QCursor cCursor(cEraser);
@@ -300,6 +315,10 @@ void WhiteBoardController::SlotEraser()
 
 void WhiteBoardController::SlotArrow()
 {
+    SetNotesEditorOnToolSelection();
+    mpView->SetTextOnView();
+    if (mpOtherScreenView)
+        mpOtherScreenView->SetTextOnView();
     SetStyleSheetForWBFeatures(senderName(sender(), "Arrow"));
     auto toArrow = [](BoardView *pView) {
         pView->setCursor(Qt::ArrowCursor);
@@ -601,7 +620,9 @@ void WhiteBoardController::SlotShowKeyboard()
 
 void WhiteBoardController::SlotShowDesktop()
 {
+    SetNotesEditorOnToolSelection();
     RemoveImgRect();
+    mpView->SetTextOnView();
     mpToolBar->hide();
     mpMainWidget->hide();
     mpEraserOptions->hide();
@@ -615,12 +636,16 @@ void WhiteBoardController::SlotShowDesktop()
     mbCaptureMode = false;
     if (mpMainWindow)
         mpMainWindow->AnimationWhiteBoard();
+    mpDesktopAnnotation->showWindow();
+    mpDesktopAnnotation->SlotSelector();
 }
 
 // ------------------------------------------------------------ close
 
 void WhiteBoardController::SlotCloseWhiteBoard()
 {
+    if (mpSaveDialog && mpSaveDialog->isVisible())
+        return;
     mbClosing = true;
     // Only what lies wholly on the primary screen counts as unsaved drawing.
     const QRectF cPrimary(mrectPrimary.topLeft(), mrectPrimary.size());
@@ -633,11 +658,7 @@ void WhiteBoardController::SlotCloseWhiteBoard()
         return;
     }
     QMessageBox oBox;
-    const QRect cDesktop = QApplication::desktop()->geometry();
-    oBox.move(cDesktop.width() / 3 + 20, cDesktop.height() / 3 + 20);
-    oBox.setWindowFlags(Qt::WindowStaysOnTopHint);
-    oBox.setWindowTitle(tr("ALERT"));
-    oBox.setWindowIcon(QIcon(QStringLiteral(":/l/icon-32x32.png")));
+    WBAlert::prepare(oBox);
     oBox.setText(QStringLiteral("The document has been modified."));
     oBox.setInformativeText(QStringLiteral("Do you want to save your changes?"));
     oBox.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
@@ -661,23 +682,37 @@ void WhiteBoardController::SlotCloseWhiteBoard()
     }
 }
 
-// The desktop annotation's pending drawing would be asked about here; this
-// build has no annotation overlay, so nothing is pending.
+// The second step of the close: drawing or notes still pending on the
+// desktop overlay are asked about before everything closes.
 void WhiteBoardController::OpenDialogsOnCloseClick()
 {
     if (!mbClosing)
         return;
-    CloseAllWidgetsOnCloseClick();
+    WBDesktopAnnotationController *pOverlay = mpDesktopAnnotation;
+    if (pOverlay->mbOverlayClear) {
+        CloseAllWidgetsOnCloseClick();
+        return;
+    }
+    // The overlay's drawing: its items, not the empty working items of
+    // each colour.
+    const bool bDrawing = !pOverlay->mpBoardView->items(mrectDesktop, Qt::ContainsItemShape).isEmpty();
+    if (bDrawing || (pOverlay->mpNotesEditor && !pOverlay->mpNotesEditor->plainText().isEmpty()))
+        OpenDialogBoxForDesktopSave();
+    else
+        CloseAllWidgetsOnCloseClick();
 }
 
+// The items were collected before the answer; a selection frame among them
+// goes first (which leaves the list stale), so Save always opens the save
+// dialog and the export finishes the close.
 void WhiteBoardController::SaveWBBeforeClose(const QList<QGraphicsItem *> &lstItems)
 {
     if (lstItems.isEmpty())
         return;
-    // The pages are written by the save dialog, which this build does not
-    // have: the close stops here and the board stays open with its pages.
-    CNUVFunc::WriteLog(QStringLiteral("WBCSAVE"), QStringLiteral("NOSAVEDIALOG"));
-    mbClosing = false;
+    RemoveImgRect();
+    SlotSaveNotes();
+    if (mbSaved && mbClosing)
+        CloseAllWidgetsOnCloseClick();
 }
 
 // The on-screen keyboard goes with the board; only our own user's keyboard.

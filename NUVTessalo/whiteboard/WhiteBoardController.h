@@ -22,7 +22,11 @@ class OuterFrameForColor;
 class OuterFrameForPenSize;
 class QFrame;
 class QLabel;
+class QListWidget;
+class QListWidgetItem;
 class QPushButton;
+class NotesEditor;
+class SaveDialog;
 class OtherScreenView;
 class QAbstractButton;
 class QGraphicsScene;
@@ -30,6 +34,7 @@ class QToolButton;
 class ToolBar;
 class WhiteBoardScene;
 class WhiteBoardView;
+class WBDesktopAnnotationController;
 
 // One whiteboard session of the client, from opening to closing. It owns the
 // whiteboard window with the primary board view, the pages, the second
@@ -53,13 +58,32 @@ public:
     bool mbPenOptionsShown = false;
     bool mbEraserOptionsShown = false;
     OtherScreenView *mpOtherScreenView = nullptr;
+    WBDesktopAnnotationController *mpDesktopAnnotation = nullptr;
+    // The overlay took a full-desktop shot that is to be inserted.
+    bool mbDesktopShotMode = false;
 
     // Pages: number to primary page scene, and primary page to the second
     // screen's page paired with it.
     QMap<int, QGraphicsScene *> mmapPages;
     int mnPageCount = 0;
     int mnCurrentPage = 1;
+    int mnNextPageCount = 0;
+    int mnPrevPageCount = 0;
     bool mbUpdateThumbnail = false;
+    // The stored page pictures and notes files, each entered once, in the
+    // order first stored.
+    QList<QString> mlstPageImages;
+    QList<QString> mlstPageTextFiles;
+    QListWidget *mcListThumbnails = nullptr;
+    QListWidgetItem *mpThumbnailItem = nullptr;
+
+    // Notes: each page's editor and the current page's.
+    QMap<QGraphicsScene *, NotesEditor *> mmapNotesEditors;
+    NotesEditor *mpNotesEditor = nullptr;
+    bool mbNotesShown = false;
+
+    // The save dialog while it is open.
+    SaveDialog *mpSaveDialog = nullptr;
     QMap<QGraphicsScene *, QGraphicsScene *> mmapSceneToOtherScene;
     QList<QGraphicsScene *> mlstOtherScenes;
     // Stacking value of each page's top item.
@@ -159,9 +183,29 @@ public:
     void RemoveImgRect();
     void CloseAllWidgetsOnCloseClick();
 
+    // Pages, thumbnails and notes.
+    void SaveImgForEachPage(int nPage);
+    void CreateThumbnails();
+    void SetNotesEditorOnToolSelection();
+    QString pageImagePath(int nPage) const;
+    QString pageNotesPath(int nPage) const;
+
+    // Export: the files a save to strPath writes, the dispatch by the
+    // path's type and the PDF writer. The writers return false when a file
+    // could not be written.
+    QStringList exportTargets(const QString &strPath) const;
+    void SaveFileAfterCustomDialog(const QString &strPath);
+    bool SaveFileAsPDF(const QString &strPath);
+    void OpenDialogBoxForDesktopSave();
+
     // Copies of one screen's recorded segments onto the other screen's page.
     void DrawItemsOnPrimaryScene();
     void DrawItemsOnAnotherScene();
+
+    // Pictures chosen in a file dialog after a rubber band on either view
+    // (the path goes to that view's mstrImagePath and onto the board).
+    void OpenFileDialogForImg();
+    void OpenFileDialogForImgOnAnotherScreen();
 
     // A null button (a bar without it) is left alone.
     static void enableButton(QAbstractButton *pButton, bool bEnabled);
@@ -183,6 +227,17 @@ public slots:
     void SlotSetPenColor();
     void SlotSetPenWidth();
     void SlotEraseAll();
+    void SlotAddText();
+    void SlotAddImage();
+    // Puts the picture file on the board in the image rectangle.
+    void SlotChkAndSetImg(QString strPath);
+    void SlotAddNewPage();
+    void SlotNextPage();
+    void SlotPreviousPage();
+    void SlotShowThumbnails();
+    void SlotThumbnailItemClicked(QListWidgetItem *pItem);
+    void SlotCreateNotes();
+    void SlotSaveNotes();
 
 private:
     // One bar button: object name, tool tip (empty for none), icon.
@@ -191,11 +246,21 @@ private:
     QLabel *caption(const QString &strText, QWidget *pUnder, int nOffset, int nY, int nWidth, int nHeight,
                     bool bCentred, bool bWrap);
     void startBar();
+    void placeBarButtons(bool bFullBar);
+    void makeChoicePanels();
     void makeCaptions(bool bFullBar);
     void buildColourAndSizeChoices();
     void finishBar();
     void clearPageRecords(QGraphicsScene *pPage, bool bSecondScreen);
+    // Shows page mnCurrentPage after Next (bForward) or Previous.
+    void showPage(bool bForward);
+    // Walks one page on, storing the page left; false when there is none.
+    bool stepTo(int nTarget);
+    bool savePng(const QString &strPath);
     bool mbClosed = false;
+    // The next SlotChkAndSetImg puts its picture on the second screen's view.
+    bool mbImageForSecondScreen = false;
+    QString askImagePath();
 };
 
 #endif

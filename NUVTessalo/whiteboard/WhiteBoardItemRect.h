@@ -2,12 +2,14 @@
 #define WHITEBOARDITEMRECT_H
 
 #include <QGraphicsRectItem>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPixmap>
 #include <QRect>
 #include <QString>
 
+class BoardView;
 class OtherScreenView;
 class QGraphicsSvgItem;
 class QGraphicsTextItem;
@@ -63,12 +65,32 @@ public:
     OtherScreenView *mpOtherView = nullptr;
     QPixmap mcScaledPixmap;
 
+    void createSvgItems();
+    void setPositionOfSvgItems();
+    void SetPixmapName();
+    void findFixedPoint();
+    bool ChkRectInPrimaryScreen();
+    void resizeRect(double dX, double dY, int nWidth, int nHeight);
+    void SetRectAfterResize(double dX, double dY, int nWidth, int nHeight);
+
     void mousePressEvent(QGraphicsSceneMouseEvent *pEvent) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent *pEvent) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *pEvent) override;
 
 private:
     void setUp(double dX, double dY, int nWidth, int nHeight, WhiteBoardController *pController, int nPenWidth);
+    BoardView *owner() const;
+    // Whether the press at cAt (frame coordinates) is on pHandle.
+    bool onHandle(QGraphicsSvgItem *pHandle, int nIndex, const QPointF &cAt) const;
+    void closePicture();
+    void closeText(const QPointF &cScreenPos);
+    void startMove(QGraphicsSceneMouseEvent *pEvent);
+    void moveText(const QPointF &cAt);
+    // The picture and the copy on the other screen, read once per drag.
+    QImage mcSource;
+    QImage mcCopySource;
+    WhiteBoardItems *mpCopy = nullptr;
+    bool mbSourceRead = false;
 };
 
 #endif

@@ -13,6 +13,7 @@ public:
     explicit WhiteBoardItems(QWidget *pParent = nullptr);
     ~WhiteBoardItems() override;
 
+    QRectF boundingRect() const override;
     void paint(QPainter *pPainter, const QStyleOptionGraphicsItem *pOption, QWidget *pWidget) override;
 
 protected:

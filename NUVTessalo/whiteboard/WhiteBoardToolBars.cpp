@@ -57,10 +57,79 @@ void WhiteBoardController::startBar()
     mcBtnLogo->setGeometry(0, 0, 22, knBarHeight);
 }
 
-void WhiteBoardController::createToolBar()
+namespace {
+// One place on the bars: a tool button (pMember set), a separator line or,
+// on the full bar only, the colour and size panels (neither set). The x of
+// each bar, -1 where that bar lacks it; a small button is the arrow under
+// a tool that opens its pop-up; a width of 0 keeps the usual 40.
+struct BarPlace
 {
-    startBar();
-    mcBtnPen = barButton(QStringLiteral("Pen"), tr("Pen"), QStringLiteral(":/l/pen.png"), 50);
+    QToolButton *WhiteBoardController::*pMember;
+    const char *pszName;
+    const char *pszTip; // nullptr: no tool tip
+    const char *pszIcon;
+    int nFullX, nCompactX;
+    bool bSmall;
+    int nCompactWidth;
+    void (WhiteBoardController::*pSlot)();
+    bool bSeparator;
+};
+
+using WBC = WhiteBoardController;
+// Fonts, pictures and the area capture have no slots yet: their buttons
+// are placed and stay unconnected.
+const BarPlace kaBarPlaces[] = {
+    {&WBC::mcBtnPen, "Pen", QT_TRANSLATE_NOOP("WhiteBoardController", "Pen"), ":/l/pen.png", 50, 32, false, 0,
+     &WBC::SlotPen, false},
+    {&WBC::mcBtnPenFeatures, "Pen Features", QT_TRANSLATE_NOOP("WhiteBoardController", "Pen Features"),
+     ":/l/DownArrow.png", -1, 65, true, 0, &WBC::createPenOptions, false},
+    {nullptr, nullptr, nullptr, nullptr, 100, -1, false, 0, nullptr, false},
+    {nullptr, nullptr, nullptr, nullptr, 360, 92, false, 0, nullptr, true},
+    {&WBC::mcBtnEraser, "Eraser", QT_TRANSLATE_NOOP("WhiteBoardController", "Eraser"), ":/l/eraser.png", 366, 98,
+     false, 0, &WBC::SlotEraser, false},
+    {&WBC::mcBtnEraserFeatures, "Eraser Features", QT_TRANSLATE_NOOP("WhiteBoardController", "Eraser Features"),
+     ":/l/DownArrow.png", -1, 130, true, 0, &WBC::createEraserOptions, false},
+    {&WBC::mcBtnEraseAll, "Erase All", QT_TRANSLATE_NOOP("WhiteBoardController", "Erase All"),
+     ":/l/clearPage.png", 416, -1, false, 0, &WBC::SlotEraseAll, false},
+    {nullptr, nullptr, nullptr, nullptr, 466, 158, false, 0, nullptr, true},
+    {&WBC::mcBtnAddText, "Add Text", QT_TRANSLATE_NOOP("WhiteBoardController", "Add Text"), ":/l/Text.png", 472,
+     164, false, 0, &WBC::SlotAddText, false},
+    {&WBC::mcBtnChangeFont, "Change Font", QT_TRANSLATE_NOOP("WhiteBoardController", "Change Font"),
+     ":/l/ChangeFont.png", 522, 214, false, 0, nullptr, false},
+    {&WBC::mcBtnFileBrowser, "File Browser", QT_TRANSLATE_NOOP("WhiteBoardController", "File Browser"),
+     ":/l/FileBrowser.png", 572, -1, false, 0, nullptr, false},
+    {nullptr, nullptr, nullptr, nullptr, 622, 264, false, 0, nullptr, true},
+    {&WBC::mcBtnCreateNotes, "Create Notes", QT_TRANSLATE_NOOP("WhiteBoardController", "Create Notes"),
+     ":/l/Notes1.png", 628, 270, false, 0, &WBC::SlotCreateNotes, false},
+    {&WBC::mcBtnShowKeyboard, "Show Keyboard", QT_TRANSLATE_NOOP("WhiteBoardController", "Show Keyboard"),
+     ":/l/Keyboard.png", 678, -1, false, 0, &WBC::SlotShowKeyboard, false},
+    {&WBC::mcBtnSaveNotes, "Save Notes", QT_TRANSLATE_NOOP("WhiteBoardController", "Save"), ":/l/PageSave.png",
+     728, 320, false, 0, &WBC::SlotSaveNotes, false},
+    {nullptr, nullptr, nullptr, nullptr, 778, 370, false, 0, nullptr, true},
+    {&WBC::mcBtnShowDesktop, "Show Desktop", QT_TRANSLATE_NOOP("WhiteBoardController", "Show Desktop"),
+     ":/l/display.png", 789, 381, false, 0, &WBC::SlotShowDesktop, false},
+    {&WBC::mcBtnArrow, "Arrow", QT_TRANSLATE_NOOP("WhiteBoardController", "Arrow"), ":/l/Pointer.png", 839, 431,
+     false, 0, &WBC::SlotArrow, false},
+    {&WBC::mcBtnCaptureArea, "Capture Area", QT_TRANSLATE_NOOP("WhiteBoardController", "Capture Area"),
+     ":/l/captureArea.png", 889, 481, false, 0, nullptr, false},
+    {nullptr, nullptr, nullptr, nullptr, 939, 531, false, 0, nullptr, true},
+    {&WBC::mcBtnPrevPage, "Previous Page", QT_TRANSLATE_NOOP("WhiteBoardController", "Previous Page"),
+     ":/l/previousPage.png", 945, 537, false, 0, &WBC::SlotPreviousPage, false},
+    {&WBC::mcBtnNewPage, "Add New Page", QT_TRANSLATE_NOOP("WhiteBoardController", "Add New Page"),
+     ":/l/newDocument.png", 995, 587, false, 0, &WBC::SlotAddNewPage, false},
+    {&WBC::mcBtnNextPage, "Next Page", QT_TRANSLATE_NOOP("WhiteBoardController", "Next Page"), ":/l/nextPage.png",
+     1045, 637, false, 0, &WBC::SlotNextPage, false},
+    {nullptr, nullptr, nullptr, nullptr, 1095, 687, false, 0, nullptr, true},
+    {&WBC::mcBtnSwitchMode, "SwitchMode", QT_TRANSLATE_NOOP("WhiteBoardController", "Switch To Wide Screen"),
+     ":/l/WideDesktop.png", 1101, 693, false, 45, nullptr, false},
+    {&WBC::mcBtnRetrieve, "Retrieve", nullptr, ":/l/previousPage.png", 1151, 748, false, 0, nullptr, false},
+    {&WBC::mcBtnSend, "Send", nullptr, ":/l/nextPage.png", 1201, 798, false, 0, nullptr, false},
+};
+} // namespace
+
+// The full bar's colour and size panels, made in the bar's order.
+void WhiteBoardController::makeChoicePanels()
+{
     mcColorFrame = new QFrame(mpToolBar);
     mcColorFrame->setFrameShape(QFrame::StyledPanel);
     mcColorFrame->setFrameShadow(QFrame::Plain);
@@ -70,95 +139,52 @@ void WhiteBoardController::createToolBar()
     mcSizeFrame->setFrameShadow(QFrame::Plain);
     mcSizeFrame->setGeometry(270, 20, 80, 28);
     buildColourAndSizeChoices();
-    barSeparator(360);
-    mcBtnEraser = barButton(QStringLiteral("Eraser"), tr("Eraser"), QStringLiteral(":/l/eraser.png"), 366);
-    mcBtnEraseAll = barButton(QStringLiteral("Erase All"), tr("Erase All"), QStringLiteral(":/l/clearPage.png"), 416);
-    barSeparator(466);
-    mcBtnAddText = barButton(QStringLiteral("Add Text"), tr("Add Text"), QStringLiteral(":/l/Text.png"), 472);
-    mcBtnChangeFont = barButton(QStringLiteral("Change Font"), tr("Change Font"), QStringLiteral(":/l/ChangeFont.png"),
-                                522);
-    mcBtnFileBrowser = barButton(QStringLiteral("File Browser"), tr("File Browser"),
-                                 QStringLiteral(":/l/FileBrowser.png"), 572);
-    barSeparator(622);
-    mcBtnCreateNotes = barButton(QStringLiteral("Create Notes"), tr("Create Notes"), QStringLiteral(":/l/Notes1.png"),
-                                 628);
-    mcBtnShowKeyboard = barButton(QStringLiteral("Show Keyboard"), tr("Show Keyboard"),
-                                  QStringLiteral(":/l/Keyboard.png"), 678);
-    mcBtnSaveNotes = barButton(QStringLiteral("Save Notes"), tr("Save"), QStringLiteral(":/l/PageSave.png"), 728);
-    barSeparator(778);
-    mcBtnShowDesktop = barButton(QStringLiteral("Show Desktop"), tr("Show Desktop"), QStringLiteral(":/l/display.png"),
-                                 789);
-    mcBtnArrow = barButton(QStringLiteral("Arrow"), tr("Arrow"), QStringLiteral(":/l/Pointer.png"), 839);
-    mcBtnCaptureArea = barButton(QStringLiteral("Capture Area"), tr("Capture Area"),
-                                 QStringLiteral(":/l/captureArea.png"), 889);
-    barSeparator(939);
-    mcBtnPrevPage = barButton(QStringLiteral("Previous Page"), tr("Previous Page"),
-                              QStringLiteral(":/l/previousPage.png"), 945);
-    mcBtnNewPage = barButton(QStringLiteral("Add New Page"), tr("Add New Page"), QStringLiteral(":/l/newDocument.png"),
-                             995);
-    mcBtnNextPage = barButton(QStringLiteral("Next Page"), tr("Next Page"), QStringLiteral(":/l/nextPage.png"), 1045);
-    barSeparator(1095);
-    mcBtnSwitchMode = barButton(QStringLiteral("SwitchMode"), tr("Switch To Wide Screen"),
-                                QStringLiteral(":/l/WideDesktop.png"), 1101);
-    mcBtnRetrieve = barButton(QStringLiteral("Retrieve"), QString(), QStringLiteral(":/l/previousPage.png"), 1151);
-    mcBtnSend = barButton(QStringLiteral("Send"), QString(), QStringLiteral(":/l/nextPage.png"), 1201);
-    connect(mcBtnEraseAll, &QToolButton::clicked, this, &WhiteBoardController::SlotEraseAll);
-    connect(mcBtnShowKeyboard, &QToolButton::clicked, this, &WhiteBoardController::SlotShowKeyboard);
-    finishBar();
-    mcColorFrame->show();
-    mcSizeFrame->show();
-    mpToolBar->hide();
 }
 
-void WhiteBoardController::createToolBarForLinux()
+void WhiteBoardController::placeBarButtons(bool bFullBar)
 {
     startBar();
-    mcBtnPen = barButton(QStringLiteral("Pen"), tr("Pen"), QStringLiteral(":/l/pen.png"), 32);
-    mcBtnPenFeatures = barButton(QStringLiteral("Pen Features"), tr("Pen Features"), QStringLiteral(":/l/DownArrow.png"),
-                                 65);
-    mcBtnPenFeatures->setGeometry(65, 35, 26, 19);
-    mcBtnPenFeatures->setIconSize(QSize(26, 19));
-    barSeparator(92);
-    mcBtnEraser = barButton(QStringLiteral("Eraser"), tr("Eraser"), QStringLiteral(":/l/eraser.png"), 98);
-    mcBtnEraserFeatures = barButton(QStringLiteral("Eraser Features"), tr("Eraser Features"),
-                                    QStringLiteral(":/l/DownArrow.png"), 130);
-    mcBtnEraserFeatures->setGeometry(130, 35, 26, 19);
-    mcBtnEraserFeatures->setIconSize(QSize(26, 19));
-    barSeparator(158);
-    mcBtnAddText = barButton(QStringLiteral("Add Text"), tr("Add Text"), QStringLiteral(":/l/Text.png"), 164);
-    mcBtnChangeFont = barButton(QStringLiteral("Change Font"), tr("Change Font"), QStringLiteral(":/l/ChangeFont.png"),
-                                214);
-    barSeparator(264);
-    mcBtnCreateNotes = barButton(QStringLiteral("Create Notes"), tr("Create Notes"), QStringLiteral(":/l/Notes1.png"),
-                                 270);
-    mcBtnSaveNotes = barButton(QStringLiteral("Save Notes"), tr("Save"), QStringLiteral(":/l/PageSave.png"), 320);
-    barSeparator(370);
-    mcBtnShowDesktop = barButton(QStringLiteral("Show Desktop"), tr("Show Desktop"), QStringLiteral(":/l/display.png"),
-                                 381);
-    mcBtnArrow = barButton(QStringLiteral("Arrow"), tr("Arrow"), QStringLiteral(":/l/Pointer.png"), 431);
-    mcBtnCaptureArea = barButton(QStringLiteral("Capture Area"), tr("Capture Area"),
-                                 QStringLiteral(":/l/captureArea.png"), 481);
-    barSeparator(531);
-    mcBtnPrevPage = barButton(QStringLiteral("Previous Page"), tr("Previous Page"),
-                              QStringLiteral(":/l/previousPage.png"), 537);
-    mcBtnNewPage = barButton(QStringLiteral("Add New Page"), tr("Add New Page"), QStringLiteral(":/l/newDocument.png"),
-                             587);
-    mcBtnNextPage = barButton(QStringLiteral("Next Page"), tr("Next Page"), QStringLiteral(":/l/nextPage.png"), 637);
-    barSeparator(687);
-    mcBtnSwitchMode = barButton(QStringLiteral("SwitchMode"), tr("Switch To Wide Screen"),
-                                QStringLiteral(":/l/WideDesktop.png"), 693);
-    mcBtnSwitchMode->setGeometry(693, 10, 45, 40);
-    mcBtnRetrieve = barButton(QStringLiteral("Retrieve"), QString(), QStringLiteral(":/l/previousPage.png"), 748);
-    mcBtnSend = barButton(QStringLiteral("Send"), QString(), QStringLiteral(":/l/nextPage.png"), 798);
-    connect(mcBtnPenFeatures, &QToolButton::clicked, this, &WhiteBoardController::createPenOptions);
-    connect(mcBtnEraserFeatures, &QToolButton::clicked, this, &WhiteBoardController::createEraserOptions);
+    for (const BarPlace &oPlace : kaBarPlaces) {
+        const int nX = bFullBar ? oPlace.nFullX : oPlace.nCompactX;
+        if (nX < 0)
+            continue;
+        if (oPlace.bSeparator) {
+            barSeparator(nX);
+            continue;
+        }
+        if (!oPlace.pMember) {
+            makeChoicePanels();
+            continue;
+        }
+        QToolButton *pButton = barButton(QLatin1String(oPlace.pszName),
+                                         oPlace.pszTip ? tr(oPlace.pszTip) : QString(),
+                                         QLatin1String(oPlace.pszIcon), nX);
+        if (oPlace.bSmall) {
+            pButton->setGeometry(nX, 35, 26, 19);
+            pButton->setIconSize(QSize(26, 19));
+        } else if (!bFullBar && oPlace.nCompactWidth) {
+            pButton->setGeometry(nX, 10, oPlace.nCompactWidth, 40);
+        }
+        this->*oPlace.pMember = pButton;
+        if (oPlace.pSlot)
+            connect(pButton, &QToolButton::clicked, this, oPlace.pSlot);
+    }
     finishBar();
+    if (bFullBar) {
+        mcColorFrame->show();
+        mcSizeFrame->show();
+    }
     mpToolBar->hide();
 }
 
+void WhiteBoardController::createToolBar() { placeBarButtons(true); }
+
+void WhiteBoardController::createToolBarForLinux() { placeBarButtons(false); }
+
 // Both layouts: the close button at the right end of the primary screen, the
-// connections and the buttons' first states. The second-screen buttons stay
-// hidden on these bars whatever the number of screens.
+// logo's and the close button's connections and the buttons' first states.
+// The second-screen buttons stay hidden on these bars whatever the number
+// of screens.
 void WhiteBoardController::finishBar()
 {
     mcBtnClose = barButton(QStringLiteral("Close"), tr("Close"), QStringLiteral(":/l/CloseWB.png"),
@@ -170,10 +196,6 @@ void WhiteBoardController::finishBar()
     mcBtnPrevPage->setEnabled(false);
     mcBtnNextPage->setEnabled(false);
     connect(mcBtnLogo, &QToolButton::clicked, this, &WhiteBoardController::SlotNUVClicked);
-    connect(mcBtnPen, &QToolButton::clicked, this, &WhiteBoardController::SlotPen);
-    connect(mcBtnEraser, &QToolButton::clicked, this, &WhiteBoardController::SlotEraser);
-    connect(mcBtnArrow, &QToolButton::clicked, this, &WhiteBoardController::SlotArrow);
-    connect(mcBtnShowDesktop, &QToolButton::clicked, this, &WhiteBoardController::SlotShowDesktop);
     connect(mcBtnClose, &QToolButton::clicked, this, &WhiteBoardController::SlotCloseWhiteBoard);
     mcBtnPrevPage->show();
     mcBtnNewPage->show();
@@ -186,6 +208,8 @@ void WhiteBoardController::finishBar()
     mcBtnRetrieve->hide();
 }
 
+// The five swatches and the three sizes, each in its frame; the red and the
+// width-3 frames start marked.
 void WhiteBoardController::buildColourAndSizeChoices()
 {
     const Qt::GlobalColor aeColours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::black};
@@ -200,20 +224,21 @@ void WhiteBoardController::buildColourAndSizeChoices()
     }
     mpPrevColorFrame = mpCurColorFrame = mlstColorFrames.first();
     mpCurColorFrame->drawRect();
-    const int anWidths[] = {3, 5, 8};
-    for (int i = 0; i < 3; ++i) {
+    const struct
+    {
+        int nWidth;
+        void (SizePicker::*pDraw)();
+    } aSizes[] = {{3, &SizePicker::drawFirstImg}, {5, &SizePicker::drawSecondImg}, {8, &SizePicker::drawThirdImg}};
+    int nX = 5;
+    for (const auto &oSize : aSizes) {
         auto *pFrame = new OuterFrameForPenSize(this, mcSizeFrame);
-        pFrame->setGeometry(5 + 25 * i, 5, 20, 18);
+        pFrame->setGeometry(nX, 5, 20, 18);
         mlstSizeFrames.append(pFrame);
-        mmapSizeFrameToWidth.insert(pFrame, anWidths[i]);
+        mmapSizeFrameToWidth.insert(pFrame, oSize.nWidth);
         auto *pPicture = new SizePicker(this, pFrame);
         pPicture->setGeometry(2, 2, 16, 14);
-        if (i == 0)
-            pPicture->drawFirstImg();
-        else if (i == 1)
-            pPicture->drawSecondImg();
-        else
-            pPicture->drawThirdImg();
+        (pPicture->*oSize.pDraw)();
+        nX += 25;
     }
     mpPrevSizeFrame = mpCurSizeFrame = mlstSizeFrames.first();
     mpCurSizeFrame->drawRect();

@@ -6,13 +6,18 @@
 #include <QGraphicsPolygonItem>
 #include <QGraphicsScene>
 #include <QMouseEvent>
+#include <QDebug>
+#include <QGraphicsTextItem>
 #include <QPixmap>
+#include <QRubberBand>
 #include <QToolButton>
 
+#include "CWBMainWidget.h"
 #include "OtherScreenView.h"
 #include "ToolBar.h"
 #include "WhiteBoardController.h"
 #include "WhiteBoardItemRect.h"
+#include "WhiteBoardItems.h"
 
 WhiteBoardView::WhiteBoardView(WhiteBoardController *pController, QWidget *pParent) : BoardView(pController, pParent)
 {
@@ -36,7 +41,11 @@ OtherScreenView *WhiteBoardView::secondView() const { return mpController->mpOth
 
 BoardView *WhiteBoardView::otherBoard() const { return mpController->mpOtherScreenView; }
 
-bool WhiteBoardView::twoScreens() const { return WhiteBoardController::screenCount() > 1 && secondView(); }
+bool WhiteBoardView::mirrors() const { return WhiteBoardController::screenCount() > 1 && secondView(); }
+
+QRect WhiteBoardView::ownScreen() const { return mpController->mrectPrimary; }
+
+int WhiteBoardView::partnerX(int nX) const { return nX > 0 ? nX + secondLeft() : nX; }
 
 QGraphicsScene *WhiteBoardView::partnerPage() const
 {
@@ -84,17 +93,7 @@ void WhiteBoardView::drawLineTo(const QPoint &cFrom, const QPoint &cTo, const QP
 void WhiteBoardView::drawLineToUnseenScene(const QPoint &cFrom, const QPoint &cTo, const QPen &cPen,
                                            QGraphicsScene *pScene, int nZ)
 {
-    OtherScreenView *pSecond = secondView();
-    if (!pScene || !pSecond)
-        return;
-    QPoint cA = cFrom, cB = cTo;
-    carry(&BoardView::carryToSecond, this, cA, cB);
-    const int nColour = colourIndex(cPen);
-    if (nColour < 0)
-        return;
-    raise(pSecond->mpStrokeItems[nColour], nZ != 0 ? nZ : valueAbove(pScene));
-    QGraphicsPolygonItem *pSegment = addSegment(pSecond, pScene, nColour, cA, cB, cPen);
-    pSecond->mmapPageToStrokes.insert(pScene, pSegment);
+    drawOnPartner(secondView(), &BoardView::carryToSecond, cFrom, cTo, cPen, pScene, nZ);
 }
 
 void WhiteBoardView::carryEraserPoints(QPointF &cFrom, QPointF &cTo) const
@@ -109,24 +108,56 @@ void WhiteBoardView::carryUnseenEraserPoints(QPointF &cFrom, QPointF &cTo) const
         carryOntoPrimary(cFrom, cTo);
 }
 
-void WhiteBoardView::mirrorStroke(const QPoint &cFrom, const QPoint &cTo)
+double WhiteBoardView::ownWrapWidth(int nX) const
 {
-    if (!twoScreens() || !partnerPage())
-        return;
-    if (partnerShown())
-        secondView()->drawLineTo(cFrom, cTo, mcPen, 0);
-    else
-        drawLineToUnseenScene(cFrom, cTo, mcPen, partnerPage(), 0);
+    const int nWindow = windowWidth();
+    if (nWindow == mpController->mrectPrimary.width() || nWindow == mpController->mrectDesktop.width())
+        return nWindow - 1 - nX - 4;
+    return -1;
 }
 
-void WhiteBoardView::mirrorErase(const QPointF &cFrom, const QPointF &cTo)
+double WhiteBoardView::copyWrapWidth(int nX) const
 {
-    if (!twoScreens() || !partnerPage())
+    const int nWindow = windowWidth();
+    if (secondLeft() < 0)
+        return nX < 0 && nWindow == mpController->mrectPrimary.width() ? -nX - 5 : -1;
+    const QRect &cDesktop = mpController->mrectDesktop;
+    return nWindow == mpController->mSecondaryRect.width() ? (cDesktop.right() - cDesktop.left()) - nX - 4 : -1;
+}
+
+int WhiteBoardView::pictureX(int nX, bool bUnseen) const
+{
+    if (secondLeft() < 0 && (bUnseen || !wideMode()))
+        return qAbs(nX);
+    return nX;
+}
+
+WhiteBoardItemRect *WhiteBoardView::newFrame(double dX, double dY, int nWidth, int nHeight, WhiteBoardItems *pImage)
+{
+    return new WhiteBoardItemRect(dX, dY, nWidth, nHeight, pImage, this);
+}
+
+WhiteBoardItemRect *WhiteBoardView::newFrame(double dX, double dY, int nWidth, int nHeight, QGraphicsTextItem *pText)
+{
+    return new WhiteBoardItemRect(dX, dY, nWidth, nHeight, pText, this);
+}
+
+void WhiteBoardView::SetTextOnView()
+{
+    if (!mpTextItem)
         return;
-    if (partnerShown())
-        secondView()->eraserLineTo(cFrom, cTo);
-    else
-        secondView()->eraserLineToUnseenScene(cFrom, cTo, partnerPage());
+    QGraphicsScene *pPage = scene();
+    const QString strText = mpTextItem->toPlainText();
+    // The entry (an empty one as well) makes way: an edited text keeps no
+    // second item or record.
+    takeOffText(pPage, mpTextItem);
+    if (strText.isEmpty() || !pPage)
+        return;
+    qDebug() << "topLeftCrnrForEditedText in SetTextOnView" << QPoint(mnTextX, mnTextY);
+    placeText(this, pPage, strText, QPoint(mnTextX, mnTextY), ownWrapWidth(mnTextX));
+    if (WhiteBoardController::screenCount() > 1)
+        mnTextX = mirrorText(strText, mnTextX, mnTextY);
+    mpTextItem = nullptr;
 }
 
 void WhiteBoardView::mousePressEvent(QMouseEvent *pEvent)
@@ -138,7 +169,7 @@ void WhiteBoardView::mousePressEvent(QMouseEvent *pEvent)
     if (cScreen0.right() - cScreen0.left() <= 1023)
         mpController->hideOptionPopups();
     OtherScreenView *pSecond = secondView();
-    const bool bSecondShown = twoScreens() && pSecond->isVisible();
+    const bool bSecondShown = mirrors() && pSecond->isVisible();
     if (bSecondShown && partnerShown())
         pSecond->mpfCurrentPoint = mpfCurrentPoint;
     mbButtonDown = true;
@@ -157,7 +188,7 @@ void WhiteBoardView::mousePressEvent(QMouseEvent *pEvent)
         drawLineTo(cPoint, cPoint, mcPen, 0);
         mpController->mbSaved = false;
         mbArrowMode = false;
-        if (twoScreens() && partnerPage())
+        if (mirrors() && partnerPage())
             pSecond->mbArrowMode = false;
         mirrorStroke(cPoint, cPoint);
         return;
@@ -169,12 +200,70 @@ void WhiteBoardView::mousePressEvent(QMouseEvent *pEvent)
         mirrorErase(mpfCurrentPoint, mpfLastPoint);
         return;
     }
-    if (mbArrowMode && mbFrameActive) {
-        // The page scene hands the press to the frame, or ends the frame when
-        // nothing lies under the pointer.
-        mpPressedItem = nullptr;
-        QGraphicsView::mousePressEvent(pEvent);
+    if (mbTextArmed && mbTextEditing) {
+        mpfCurrentPoint = pressPoint(pEvent);
+        openTextEntry(mpfCurrentPoint);
+        return;
     }
+    if (!mbArrowMode) {
+        if (!mbRubberBandActive) {
+            mcPressPoint = pressPoint(pEvent);
+            startRubberBand(pEvent->pos());
+            mpController->mnImgX = mcPressPoint.x();
+            mpController->mnImgY = mcPressPoint.y();
+        }
+        return;
+    }
+    pressInArrowMode(pEvent);
+}
+
+void WhiteBoardView::pressInArrowMode(QMouseEvent *pEvent)
+{
+    OtherScreenView *pSecond = secondView();
+    const bool bHandOver = mirrors() && cursorOnPrimary();
+    if (!mbFrameActive) {
+        mpPressedItem = itemAt(pEvent->pos());
+        if (!mpPressedItem)
+            return;
+        mbTextEditing = false;
+        if (!bHandOver)
+            return;
+        if (partnerShown()) {
+            pSecond->mousePressEvent(pEvent);
+        } else if (QGraphicsScene *pPartner = partnerPage()) {
+            pSecond->mpfCurrentPoint = mpfCurrentPoint;
+            // The copy lies where x carried onto the second screen puts it.
+            const QPointF cAt = mapToScene(pEvent->pos());
+            pSecond->mpPressedItem = pPartner->itemAt(QPointF(partnerX(qRound(cAt.x())), qRound(cAt.y())), QTransform());
+            if (pSecond->mpPressedItem)
+                pSecond->mbTextEditing = false;
+        }
+        return;
+    }
+    QGraphicsItem *pItem = itemAt(pEvent->pos());
+    if (WhiteBoardItems *pImage = asImage(pItem)) {
+        if (mlstFrames.size() == 1) {
+            WhiteBoardItemRect *pFrame = mlstFrames.first();
+            if (imageName(pImage) != imageName(pFrame->mpImage))
+                mpPressedItem = pImage;
+            if (pFrame->isVisible())
+                pFrame->hide();
+            if (mpPressedItem) {
+                mbTextEditing = false;
+                if (bHandOver && partnerShown())
+                    pSecond->mousePressEvent(pEvent);
+            }
+        }
+        mbFrameActive = false;
+    } else if (pItem && pItem->type() == QGraphicsTextItem::Type) {
+        mpPressedItem = nullptr;
+        if (mlstFrames.size() == 1 && mlstFrames.first()->isVisible())
+            mlstFrames.first()->hide();
+        mbFrameActive = false;
+    } else {
+        mpPressedItem = nullptr;
+    }
+    QGraphicsView::mousePressEvent(pEvent);
 }
 
 void WhiteBoardView::mouseMoveEvent(QMouseEvent *pEvent)
@@ -202,9 +291,45 @@ void WhiteBoardView::mouseMoveEvent(QMouseEvent *pEvent)
         mirrorErase(mpfCurrentPoint, mpfLastPoint);
         return;
     }
-    if (mbArrowMode && mbFrameActive) {
+    if (!mbArrowMode) {
+        if (mbTextEditing)
+            mbButtonDown = false;
+        else if (mbRubberBandActive && mpRubberBand)
+            mpRubberBand->setGeometry(QRect(mcRubberOrigin, pEvent->pos()).normalized());
+        return;
+    }
+    moveInArrowMode(pEvent);
+}
+
+void WhiteBoardView::moveInArrowMode(QMouseEvent *pEvent)
+{
+    if (mbFrameActive) {
         mbFrameDragged = true;
         QGraphicsView::mouseMoveEvent(pEvent);
+        return;
+    }
+    WhiteBoardItems *pImage = asImage(mpPressedItem);
+    if (!pImage) {
+        if (mpPressedItem)
+            mpSelectedImage = nullptr;
+        mbButtonDown = false;
+        return;
+    }
+    mpSelectedImage = pImage;
+    moveSelectedImg(pEvent->pos());
+    OtherScreenView *pSecond = secondView();
+    if (!mirrors() || !cursorOnPrimary())
+        return;
+    if (partnerShown()) {
+        pSecond->mouseMoveEvent(pEvent);
+    } else if (partnerPage()) {
+        if (pSecond->mpPressedItem) {
+            pSecond->mpSelectedImage = asImage(pSecond->mpPressedItem);
+            if (pSecond->mpSelectedImage)
+                pSecond->moveSelectedImg(pEvent->pos());
+        } else {
+            pSecond->mbButtonDown = false;
+        }
     }
 }
 
@@ -230,8 +355,100 @@ void WhiteBoardView::mouseReleaseEvent(QMouseEvent *pEvent)
         endGesture();
         return;
     }
-    if (mbArrowMode && mbFrameActive)
-        QGraphicsView::mouseReleaseEvent(pEvent);
+    if (mbTextEditing) {
+        // A press while a text is open may have started a rubber band; it
+        // goes with the entry.
+        if (mbRubberBandActive)
+            endRubberBand();
+        if (mpTextItem && !mpTextItem->toPlainText().isEmpty()) {
+            SetTextOnView();
+            mpController->SlotArrow();
+            endGesture();
+        } else {
+            mbButtonDown = false;
+        }
+        return;
+    }
+    if (!mbArrowMode) {
+        releaseRubberBand(pEvent);
+        endGesture();
+        return;
+    }
+    if (mbFrameActive) {
+        releaseFrame(pEvent);
+        endGesture();
+        return;
+    }
+    releaseClick(pEvent);
+}
+
+void WhiteBoardView::releaseRubberBand(QMouseEvent *pEvent)
+{
+    endRubberBand();
+    pEvent->accept();
+    mbArrowMode = true;
+    const QPoint cAt = pEvent->pos();
+    const QPoint cCorner = secondLeft() < 0 ? pEvent->globalPos() : cAt;
+    // The band's rectangle holds both corner pixels: the corner is the
+    // band's own corner, whichever way it was dragged.
+    const int nW = mpRubberBand ? mpRubberBand->width() : 0;
+    const int nH = mpRubberBand ? mpRubberBand->height() : 0;
+    int &nImgX = mpController->mnImgX;
+    int &nImgY = mpController->mnImgY;
+    if (cAt.x() < mcPressPoint.x() && cAt.y() < mcPressPoint.y()) {
+        nImgX = cCorner.x();
+        nImgY = cCorner.y();
+    } else if (cAt.x() < mcPressPoint.x() && cAt.y() > mcPressPoint.y()) {
+        nImgX = cCorner.x();
+        nImgY = cCorner.y() - nH + 1;
+    } else if (cAt.x() > mcPressPoint.x() && cAt.y() < mcPressPoint.y()) {
+        nImgX = cCorner.x() - nW + 1;
+        nImgY = cCorner.y();
+    }
+    mpController->mnImgWidth = nW;
+    mpController->mnImgHeight = nH;
+    const CWBMainWidget *pWindow = mpController->mpMainWidget;
+    if (pWindow && pWindow->x() < 0 && pWindow->width() == QApplication::desktop()->screenGeometry(0).width()
+        && nImgX < 0 && pEvent->globalPos().x() >= 0)
+        mpController->mnImgWidth = -5 - nImgX;
+    mpController->OpenFileDialogForImg();
+}
+
+void WhiteBoardView::releaseClick(QMouseEvent *pEvent)
+{
+    if (qAbs(pEvent->pos().x() - mpfCurrentPoint.x()) > 1e-12 || qAbs(pEvent->pos().y() - mpfCurrentPoint.y()) > 1e-12) {
+        endGesture();
+        return;
+    }
+    QGraphicsItem *pUnder = itemAt(pEvent->pos());
+    if (WhiteBoardItems *pImage = asImage(mpPressedItem)) {
+        mpSelectedImage = pImage;
+        frameImage(pImage);
+        mbFrameActive = true;
+        if (!itemAt(pEvent->pos()))
+            discardNewFrame();
+        mpController->mbSaved = false;
+        if (mbTouchScaled)
+            discardNewFrame();
+        endGesture();
+        return;
+    }
+    if (pUnder && pUnder->type() == QGraphicsTextItem::Type) {
+        frameText(static_cast<QGraphicsTextItem *>(pUnder), primaryWidth());
+        endGesture();
+        return;
+    }
+    mpSelectedImage = nullptr;
+    mpPressedItem = nullptr;
+    mbStrokeMoved = mbButtonDown = false;
+    mpController->enableButton(mpController->mcBtnSaveNotes, false);
+    mpController->enableButton(mpController->mcBtnSend, true);
+    if (OtherScreenView *pSecond = mirrors() ? secondView() : nullptr) {
+        if (pSecond->isVisible()) {
+            pSecond->mpPressedItem = nullptr;
+            pSecond->mbStrokeMoved = pSecond->mbButtonDown = false;
+        }
+    }
     endGesture();
 }
 
@@ -268,7 +485,7 @@ void WhiteBoardView::endGesture()
         break;
     }
     OtherScreenView *pSecond = secondView();
-    if (!twoScreens())
+    if (!mirrors())
         return;
     if (pSecond->isVisible())
         pSecond->mbStrokeMoved = pSecond->mbButtonDown = false;

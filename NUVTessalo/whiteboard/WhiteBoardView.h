@@ -17,29 +17,37 @@ public:
     ~WhiteBoardView() override;
 
     void drawLineTo(const QPoint &cFrom, const QPoint &cTo, const QPen &cPen, int nZ) override;
-    // Adds a segment to pScene, a second-screen page that the second view
-    // does not show, with that view's last-segment pointers and record.
     void drawLineToUnseenScene(const QPoint &cFrom, const QPoint &cTo, const QPen &cPen, QGraphicsScene *pScene,
                                int nZ) override;
     BoardView *otherBoard() const override;
-
-protected:
+    QGraphicsScene *partnerPage() const override;
+    bool partnerShown() const override;
+    bool mirrors() const override;
+    int partnerX(int nX) const override;
+    QRect ownScreen() const override;
+    bool isPrimary() const override { return true; }
+    void SetTextOnView() override;
+    // Public: each view hands presses and moves on to the other one.
     void mousePressEvent(QMouseEvent *pEvent) override;
     void mouseReleaseEvent(QMouseEvent *pEvent) override;
     void mouseMoveEvent(QMouseEvent *pEvent) override;
+
+protected:
     void carryEraserPoints(QPointF &cFrom, QPointF &cTo) const override;
     void carryUnseenEraserPoints(QPointF &cFrom, QPointF &cTo) const override;
+    double ownWrapWidth(int nX) const override;
+    double copyWrapWidth(int nX) const override;
+    int pictureX(int nX, bool bUnseen) const override;
+    WhiteBoardItemRect *newFrame(double dX, double dY, int nWidth, int nHeight, WhiteBoardItems *pImage) override;
+    WhiteBoardItemRect *newFrame(double dX, double dY, int nWidth, int nHeight, QGraphicsTextItem *pText) override;
 
 private:
     OtherScreenView *secondView() const;
-    bool twoScreens() const;
-    // The page of the second screen paired with the page shown here (null
-    // when there is none), and whether the second view shows it.
-    QGraphicsScene *partnerPage() const;
-    bool partnerShown() const;
     QPoint pressPoint(const QMouseEvent *pEvent) const;
-    void mirrorStroke(const QPoint &cFrom, const QPoint &cTo);
-    void mirrorErase(const QPointF &cFrom, const QPointF &cTo);
+    void pressInArrowMode(QMouseEvent *pEvent);
+    void moveInArrowMode(QMouseEvent *pEvent);
+    void releaseRubberBand(QMouseEvent *pEvent);
+    void releaseClick(QMouseEvent *pEvent);
     void endGesture();
 };
 

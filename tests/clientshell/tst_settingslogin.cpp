@@ -309,8 +309,10 @@ void TestSettingsLogin::localStoreWorksAfterLogin()
     QVector<CSqlite::StructMessageTable> vRows;
     pStore->SelectStatementMessage(&vRows, QStringLiteral("where Msg = ?"), QVariantList() << oRow.Msg);
     QCOMPARE(vRows.size(), 1);
-    QVERIFY(QSqlDatabase::database().isOpen());
-    QCOMPARE(QSqlDatabase::database().driverName(), QStringLiteral("QSQLITE"));
+    QVERIFY(QSqlDatabase::database(pStore->ConnectionName(), false).isOpen());
+    QCOMPARE(QSqlDatabase::database(pStore->ConnectionName(), false).driverName(), QStringLiteral("QSQLITE"));
+    // Neither the store nor the settings login took the default connection.
+    QVERIFY(!QSqlDatabase::contains(QSqlDatabase::defaultConnection));
 }
 
 void TestSettingsLogin::keyboardButtonRunsScript()

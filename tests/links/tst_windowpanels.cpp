@@ -3,6 +3,7 @@
 // 1920x1080). Geometry is read back from the window and from the X server.
 #include "CNUVAlertWindow.h"
 #include "LinksSupport.h"
+#include "ShellTestMain.h"
 #include "TestEnv.h"
 
 #include <QAbstractButton>
@@ -13,10 +14,6 @@
 #include <QWindow>
 #include <QtTest>
 
-#include <csignal>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -75,6 +72,9 @@ class TestWindowPanels : public QObject
 {
     Q_OBJECT
 
+public:
+    explicit TestWindowPanels(TestEnv *pEnv) : mpEnv(pEnv) {}
+
 private slots:
     void initTestCase();
     void cleanupTestCase();
@@ -103,7 +103,6 @@ private:
 void TestWindowPanels::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    mpEnv = new TestEnv;
     mpEnv->writeConfigFile(QStringLiteral("ipadd.txt"), "127.0.0.1\n");
     mpEnv->writeScript(QStringLiteral("bin/killall"),
                        "echo \"$@\" >> \"" + mpEnv->path(QStringLiteral("killall.log")).toLocal8Bit() + "\"\n");
@@ -129,7 +128,6 @@ void TestWindowPanels::cleanupTestCase()
 {
     delete mpWindow;
     delete mpDisplay;
-    delete mpEnv;
 }
 
 // The login form gives way to the top bar (the end of the login animation);
@@ -341,60 +339,6 @@ void TestWindowPanels::closeQuestionCancelThenYes()
     QCOMPARE(mpEnv->readFile(QStringLiteral("killall.log")), QByteArray());
 }
 
-// An X server of the test's own, started before the application: Xvfb
-// picks a free display and reports it on a pipe once it is ready.
-static pid_t startXvfb(QByteArray *pbaDisplay)
-{
-    int aPipe[2];
-    if (pipe(aPipe) != 0)
-        return -1;
-    const pid_t nPid = fork();
-    if (nPid == 0) {
-        close(aPipe[0]);
-        const QByteArray baFd = QByteArray::number(aPipe[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", baFd.constData(), "-screen", "0", "1920x1080x24", "-nolisten",
-               "tcp", "-noreset", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(aPipe[1]);
-    QByteArray baNumber;
-    pollfd oPoll{aPipe[0], POLLIN, 0};
-    while (!baNumber.contains('\n') && poll(&oPoll, 1, 10000) > 0) {
-        char aBuffer[16];
-        const ssize_t nRead = read(aPipe[0], aBuffer, sizeof aBuffer);
-        if (nRead <= 0)
-            break;
-        baNumber.append(aBuffer, int(nRead));
-    }
-    close(aPipe[0]);
-    if (!baNumber.contains('\n')) {
-        kill(nPid, SIGTERM);
-        waitpid(nPid, nullptr, 0);
-        return -1;
-    }
-    *pbaDisplay = ':' + baNumber.trimmed();
-    return nPid;
-}
-
-int main(int argc, char **argv)
-{
-    QByteArray baDisplay;
-    const pid_t nXvfb = startXvfb(&baDisplay);
-    if (nXvfb < 0) {
-        fprintf(stderr, "could not start Xvfb\n");
-        return 1;
-    }
-    qputenv("DISPLAY", baDisplay);
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int nResult;
-    {
-        QApplication oApp(argc, argv);
-        TestWindowPanels oTest;
-        nResult = QTest::qExec(&oTest, argc, argv);
-    }
-    kill(nXvfb, SIGTERM);
-    waitpid(nXvfb, nullptr, 0);
-    return nResult;
-}
+SHELL_TEST_MAIN(TestWindowPanels)
 
 #include "tst_windowpanels.moc"

@@ -8,26 +8,8 @@
 . "$(dirname "${BASH_SOURCE[0]}")/../services/nslib.sh"
 BUILD=${TESSALO_BUILD:?TESSALO_BUILD names the build folder}
 CONF=$VAR/unit/config
-OUT=$WORK/unit.out
-UNIT=""
+. "$(dirname "${BASH_SOURCE[0]}")/unitlib.sh"
 
-start_unit() {
-  : >"$OUT"
-  # SIGINT back to its default, so the script can trap a Ctrl-C (a background
-  # job of this script would inherit it ignored).
-  ip netns exec "$NS" env --default-signal=INT -u DISPLAY TESSALO_VAR="$VAR" TESSALO_BUILD="$BUILD" \
-    TESSALO_READY_LIMIT=400 "$ROOT/scripts/room-unit.sh" --no-setup >"$OUT" 2>&1 &
-  UNIT=$!
-}
-show_out() { sed 's/^/    /' "$OUT"; }
-wait_out() { # <fixed text> <seconds>: until the room unit's output has it
-  local deadline=$((SECONDS + $2))
-  until grep -qF -- "$1" "$OUT"; do
-    kill -0 "$UNIT" 2>/dev/null || { show_out; fail "room-unit.sh ended before \"$1\""; }
-    (( SECONDS < deadline )) || { show_out; fail "no \"$1\" within $2s"; }
-    sleep 0.5
-  done
-}
 stop_unit() { # <signal>
   kill "-$1" "$UNIT"
   local rc=0
@@ -36,12 +18,6 @@ stop_unit() { # <signal>
   show_out
   grep -q 'nothing of the room unit is left running' "$OUT" || fail "room-unit.sh did not check what is left"
   check_nothing_left "after SIG$1 (exit status $rc)"
-}
-pid_of() { # <program>: its pid in the namespace
-  local pid
-  for pid in $(ip netns pids "$NS"); do
-    [[ $(cat "/proc/$pid/comm" 2>/dev/null) == "$1" ]] && { echo "$pid"; return; }
-  done
 }
 # Bright pixels (grey > 200) in a region of the room display: text in white.
 bright_pixels() { # <w> <h> <x> <y>

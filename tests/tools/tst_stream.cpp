@@ -11,6 +11,9 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 class TestStream : public QObject
 {
     Q_OBJECT
@@ -227,6 +230,30 @@ void TestStream::libraryFollowsTheStore()
              QStringLiteral("ERR 550 Permission denied: outside the served folder."));
     addToLibrary(strPath);
     QCOMPARE(probe(QStringLiteral("RETR"), strPath, 9956), QStringLiteral("OK blank bytes"));
+
+    // Taken out again in a change that keeps the store's size and, set back,
+    // its modification time: refused from then on all the same.
+    struct stat oBefore {};
+    QCOMPARE(::stat(QFile::encodeName(mstrStore).constData(), &oBefore), 0);
+    {
+        QSqlDatabase oDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("store"));
+        oDb.setDatabaseName(mstrStore);
+        QVERIFY(oDb.open());
+        QSqlQuery oQuery(oDb);
+        oQuery.prepare(QStringLiteral("update MediaInformationTable set MediaLocation = ? where MediaLocation = ?"));
+        oQuery.addBindValue(QString(strPath).replace(QStringLiteral("with blank"), QStringLiteral("with_blank")));
+        oQuery.addBindValue(strPath);
+        QVERIFY(oQuery.exec());
+        QCOMPARE(oQuery.numRowsAffected(), 1);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("store"));
+    struct stat oAfter {};
+    QCOMPARE(::stat(QFile::encodeName(mstrStore).constData(), &oAfter), 0);
+    QCOMPARE(oAfter.st_size, oBefore.st_size);
+    const struct timespec aTimes[2] = {oBefore.st_atim, oBefore.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(mstrStore).constData(), aTimes, 0), 0);
+    QCOMPARE(probe(QStringLiteral("RETR"), strPath, 9956),
+             QStringLiteral("ERR 550 Permission denied: outside the served folder."));
 }
 
 static qint64 residentKiB(qint64 nPid)

@@ -13,9 +13,14 @@
 #include "CLogin.h"
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
+#include "CWBMainWidget.h"
 #include "TestEnv.h"
+#include "ToolBar.h"
 #include "TrackingPeer.h"
 #include "TrackingSession.h"
+#include "WBBoardView.h"
+#include "WBDesktopAnnotationController.h"
+#include "WhiteBoardController.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -603,7 +608,7 @@ void TstTrackingGateway::dispatcherWords_data()
     row("GrantStart", "plain", strCommand, "GrantStart", QStringLiteral("control:1"));
     row("CollabGoing", "plain", strCommand, "CollabGoing", QStringLiteral("alert"));
     // Reaches the main window, which opens the desktop whiteboard.
-    row("OpenWb", "plain", strCommand, "OpenWb", QStringLiteral("CMWPEND-WBDesktopAnnotationController 1"));
+    row("OpenWb", "plain", strCommand, "OpenWb", QStringLiteral("overlay"));
     row("CaptureCard2On", "plain", strCommand, "CaptureCard2On", QStringLiteral("WNSNE-SNCV"));
     row("GetStreamingIp", "plain", strCommand, "GetStreamingIp", QStringLiteral("CNUVMHK-onGetStreamingIpRecived %1"));
     row("openAll", "plain", QStringLiteral("openAll"), "/x/a b.pdf", QStringLiteral("sent:plain:OPENURL:"));
@@ -734,6 +739,17 @@ void TstTrackingGateway::dispatcherWords()
             QTRY_COMPARE(mpMaster->mpData->mmapParticipants.value(strFrom).mnControl, lstEffect.value(1).toInt());
             mpMaster->mpData->mmapParticipants[strFrom].mnState = 0;
             mpMaster->mpData->mmapParticipants[strFrom].mnControl = 0;
+        } else if (strKind == QLatin1String("overlay")) {
+            // The whiteboard is up in one of its two modes, never both: the
+            // desktop overlay while the room display is busy (or the board
+            // a viewer of the rows before opened into the overlay, brought
+            // back to the board by the command).
+            QTRY_VERIFY(mpWindow->mpWhiteBoard);
+            WhiteBoardController *pBoard = mpWindow->mpWhiteBoard;
+            QTRY_VERIFY(pBoard->mpDesktopAnnotation->mpBoardView->isVisible() || pBoard->mpMainWidget->isVisible());
+            QVERIFY(pBoard->mpDesktopAnnotation->mpBoardView->isVisible() != pBoard->mpMainWidget->isVisible());
+            delete pBoard;
+            mpWindow->mpWhiteBoard = nullptr;
         } else if (strKind == QLatin1String("alert")) {
             QTRY_VERIFY(alertWindows() > nAlertsBefore);
         } else if (strKind == QLatin1String("flag")) {

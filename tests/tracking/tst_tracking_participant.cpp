@@ -121,13 +121,14 @@ void TstTrackingParticipant::adminArrivalAsksForFeatures()
     QTRY_VERIFY_WITH_TIMEOUT(mpAdmin->received(QStringLiteral("Command"), QStringLiteral("GetClntFeature")) >= 1, 10000);
     QCOMPARE(mpAdmin->mlstReceived.last().from().section(QLatin1Char('/'), 0, 0), mstrOwnJid);
     // The server may hand the admin's first presence on twice (its own
-    // broadcast and the answer to the participant's probe): each one asks.
-    QTest::qWait(500);
+    // broadcast and the answer to the participant's probe) and each one asks,
+    // so the change of state is counted from what had arrived before it: at
+    // least one more request once the participant has taken the new state.
     const int nAsked = mpAdmin->received(QStringLiteral("Command"), QStringLiteral("GetClntFeature"));
 
     mpAdmin->setStatus(QStringLiteral("Presenting|4"));
-    QTRY_COMPARE_WITH_TIMEOUT(mpAdmin->received(QStringLiteral("Command"), QStringLiteral("GetClntFeature")), nAsked + 1, 10000);
-    QCOMPARE(mpMaster->mpData->mmapParticipants.value(mpAdmin->bareJid()).mnState, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(mpMaster->mpData->mmapParticipants.value(mpAdmin->bareJid()).mnState, 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mpAdmin->received(QStringLiteral("Command"), QStringLiteral("GetClntFeature")) > nAsked, 10000);
 }
 
 // The unit's answer sets the feature list; the same words from anybody else

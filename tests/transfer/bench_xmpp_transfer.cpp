@@ -27,23 +27,41 @@
 
 namespace {
 
+// Gaps between the ticks of a 5 ms timer, counted only while the meter is
+// open: from the first progress update to the job's end, so that the
+// login, the offer and what the unit does with the stored file stay out.
 struct StallMeter
 {
     QTimer mcTimer;
     QElapsedTimer mcClock;
-    qint64 mnLast = 0;
+    qint64 mnLast = -1;
     qint64 mnLongest = 0;
+    bool mbOpen = false;
     void start()
     {
         mcClock.start();
-        mnLast = 0;
-        mnLongest = 0;
-        QObject::connect(&mcTimer, &QTimer::timeout, [this]() {
-            const qint64 nNow = mcClock.elapsed();
-            mnLongest = qMax(mnLongest, nNow - mnLast);
-            mnLast = nNow;
-        });
+        QObject::connect(&mcTimer, &QTimer::timeout, [this]() { tick(); });
         mcTimer.start(5);
+    }
+    void tick()
+    {
+        const qint64 nNow = mcClock.elapsed();
+        if (mbOpen && mnLast >= 0)
+            mnLongest = qMax(mnLongest, nNow - mnLast);
+        mnLast = nNow;
+    }
+    void open()
+    {
+        if (!mbOpen) {
+            mnLast = mcClock.elapsed();
+            mbOpen = true;
+        }
+    }
+    void close()
+    {
+        if (mbOpen)
+            tick();
+        mbOpen = false;
     }
 };
 
@@ -85,6 +103,8 @@ int main(int argc, char **argv)
     const QString strShare = oEnv.path(QStringLiteral("share/"));
     QDir().mkpath(strShare);
     oEnv.writeConfigFile(QStringLiteral("ShareDirPath.txt"), oEnv.path(QStringLiteral("share")).toUtf8());
+    // What the unit does with a shared file may switch the display on.
+    oEnv.writeConfigFile(QStringLiteral("UnSetDisplayConf.sh"), "exit 0\n");
     CMainWindow *pWindow = TrackingSession::createWindow(true);
     CNUVMaster *pMaster = pWindow->Master();
     if (!TrackingSession::login(pMaster, pMaster->mpData->GetAppAdminName(), QStringLiteral("4"))) {
@@ -115,12 +135,19 @@ int main(int argc, char **argv)
     }
     qint64 nProgress = 0;
     bool bDone = false;
+    StallMeter oStall;
     CFileTrasfer *pTransfer = CFileTrasfer::OfSession(pMaster);
-    QObject::connect(pTransfer, &CFileTrasfer::ClientFileRecived, [&nProgress](QXmppTransferJob *pJob) {
-        QObject::connect(pJob, &QXmppTransferJob::progress, [&nProgress](qint64, qint64) { ++nProgress; });
+    QObject::connect(pTransfer, &CFileTrasfer::ClientFileRecived, [&nProgress, &oStall](QXmppTransferJob *pJob) {
+        QObject::connect(pJob, &QXmppTransferJob::progress, [&nProgress, &oStall](qint64, qint64) {
+            oStall.open();
+            ++nProgress;
+        });
+        QObject::connect(pJob, &QXmppTransferJob::stateChanged, [&oStall](QXmppTransferJob::State eState) {
+            if (eState == QXmppTransferJob::FinishedState)
+                oStall.close();
+        });
     });
     QObject::connect(pTransfer, &CFileTrasfer::ClientJobFinished, [&bDone](QXmppTransferJob *) { bDone = true; });
-    StallMeter oStall;
     oStall.start();
     QElapsedTimer oClock;
     oClock.start();
@@ -135,7 +162,7 @@ int main(int argc, char **argv)
                 nMegabytes, dXmpp, nMegabytes / dXmpp, bSame ? "sha256 equal" : "SHA256 DIFFERS", nProgress);
     std::printf("bare loopback socket:            %d MB in %.2f s (%.1f MB/s)\n", nMegabytes, dLoopback,
                 nMegabytes / dLoopback);
-    std::printf("longest GUI stall during the transfer: %lld ms\n", oStall.mnLongest);
+    std::printf("longest GUI stall during progress updates: %lld ms\n", oStall.mnLongest);
     delete pWindow;
     return bSame ? 0 : 1;
 }

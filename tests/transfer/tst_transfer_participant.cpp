@@ -85,13 +85,11 @@ private slots:
     void sendNormalToPeer();
     void saveThroughLiveDialog();
     void zeroByteFileAtZeroPercent();
+    void cancelOutgoingOfferTellsPeer();
     void cancelAllAbortsGroup();
     void peerWithdrawsOffer();
     void saveAllReplacesNothing();
     void sendToStrangerRefused();
-    // Last: after it, the next offer the peer makes does not reach the panel
-    // (under investigation; the order of the others does not matter).
-    void cancelOutgoingOfferTellsPeer();
 
 private:
     CFileTransferWindow *panel() const;

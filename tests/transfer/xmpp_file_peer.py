@@ -73,6 +73,7 @@ class Peer(slixmpp.ClientXMPP):
         self.policy = args.policy
         self.offers = {}      # sid -> (iq, name, size, from)
         self.incoming = {}    # sid -> (name, size)
+        self.stdin_pending = b''
         self.register_plugin('xep_0030')
         self.add_event_handler('session_start', self.on_start)
         self.add_event_handler('message', self.on_message)
@@ -104,10 +105,21 @@ class Peer(slixmpp.ClientXMPP):
         asyncio.get_event_loop().call_later(0.5, lambda: os._exit(0))
 
     def on_stdin(self):
-        line = sys.stdin.readline()
-        if not line:
+        # The fd is read directly: sys.stdin.readline() would keep further
+        # lines that came in one read in Python's own buffer, where the
+        # event loop never sees them, until the next write wakes it (then a
+        # command runs one write late and the last one never).
+        data = os.read(sys.stdin.fileno(), 65536)
+        if not data:
             self.quit()
             return
+        self.stdin_pending += data
+        while b'\n' in self.stdin_pending:
+            line, self.stdin_pending = self.stdin_pending.split(b'\n', 1)
+            if line.strip():
+                self.on_command(line)
+
+    def on_command(self, line):
         try:
             cmd = json.loads(line)
         except ValueError:

@@ -487,6 +487,11 @@ void TestUnitCmdsGateway::pairOpenOnlyStaysInShare()
     oFile.close();
     UrlRecorder oUrls;
     const QString strEngine = mpMasterPeer->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1"));
+    // A unit that is not paired takes no pair file.
+    mpMasterPeer->sendSubject(strEngine, QStringLiteral("PairOpenOnly"), QStringLiteral("http://127.0.0.1/docs/plan.pdf"));
+    QTest::qWait(600);
+    QCOMPARE(oUrls.mlstOpened, QList<QUrl>());
+    mpMaster->mpData->SetPairingJid(mpMasterPeer->bareJid());
     mpMasterPeer->sendSubject(strEngine, QStringLiteral("PairOpenOnly"), QStringLiteral("http://127.0.0.1/../../etc/passwd"));
     mpMasterPeer->sendSubject(strEngine, QStringLiteral("PairOpenOnly"), QStringLiteral("http://127.0.0.1/%2e%2e/%2e%2e/etc/passwd"));
     QTest::qWait(600);
@@ -498,6 +503,7 @@ void TestUnitCmdsGateway::pairOpenOnlyStaysInShare()
     mpMasterPeer->sendSubject(strEngine, QStringLiteral("PairOpenOnly"), QStringLiteral("http://127.0.0.1/docs/plan.pdf"));
     QTRY_VERIFY(openAlertTexts().contains(QStringLiteral("File is ready for collabration")));
     QCOMPARE(oUrls.mlstOpened.size(), 1);
+    mpMaster->OnPairingCloseRecive(QString(), QString(), false);
     resetRoom();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDesktopWidget>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
@@ -38,6 +40,14 @@ bool dragThrough(const TestEnv *pEnv, const QList<QPoint> &lstPoints)
                 << QString::number(lstPoints.at(i).x()) << QString::number(lstPoints.at(i).y());
     lstArgs << QStringLiteral("sleep") << QStringLiteral("0.02") << QStringLiteral("mouseup") << QStringLiteral("1");
     return xdotool(pEnv, lstArgs);
+}
+
+QList<QPoint> stepsFrom(const QPoint &cFrom, const QPoint &cStep, int nSteps)
+{
+    QList<QPoint> lstPoints;
+    for (int i = 0; i <= nSteps; ++i)
+        lstPoints << cFrom + i * cStep;
+    return lstPoints;
 }
 
 QImage grabDesktop()
@@ -84,4 +94,24 @@ QString startDualHeadOf(TestEnv *pEnv, const QString &strSecond, QString *pstrRe
     if (strDisplay.isEmpty())
         *pstrReason = pEnv->dualHeadUnavailable();
     return strDisplay;
+}
+
+void answerNextFileDialog(QObject *pOwner, const QString &strPath)
+{
+    auto *pPoll = new QTimer(pOwner);
+    pPoll->setInterval(30);
+    QObject::connect(pPoll, &QTimer::timeout, pOwner, [pPoll, strPath] {
+        auto *pDialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!pDialog)
+            return;
+        pPoll->stop();
+        pPoll->deleteLater();
+        if (strPath.isEmpty()) {
+            pDialog->reject();
+            return;
+        }
+        pDialog->selectFile(strPath);
+        QMetaObject::invokeMethod(pDialog, "accept");
+    });
+    pPoll->start();
 }

@@ -19,6 +19,8 @@
 bool xdotool(const TestEnv *pEnv, const QStringList &lstArgs);
 // A left-button drag along the points, one motion per point.
 bool dragThrough(const TestEnv *pEnv, const QList<QPoint> &lstPoints);
+// cFrom and nSteps further points, each cStep beyond the one before.
+QList<QPoint> stepsFrom(const QPoint &cFrom, const QPoint &cStep, int nSteps);
 // The whole X desktop as the screen shows it now.
 QImage grabDesktop();
 // Whether the pixel at cAt of the desktop is cColour (within a small
@@ -26,6 +28,10 @@ QImage grabDesktop();
 bool pixelIs(const QImage &cImage, const QPoint &cAt, const QColor &cColour, int nTolerance = 40);
 // Waits until fnTest holds for a fresh screenshot (or nTimeoutMs passed).
 bool waitForDesktop(const std::function<bool(const QImage &)> &fnTest, int nTimeoutMs = 5000);
+
+// The next modal file dialog is answered with strPath (cancelled when it is
+// empty); the poll belongs to pOwner.
+void answerNextFileDialog(QObject *pOwner, const QString &strPath);
 
 // A test program whose windows live on an X server that starter(pEnv)
 // starts before the application object exists. When it cannot start one,

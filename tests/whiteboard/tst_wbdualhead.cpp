@@ -1,15 +1,23 @@
 // The whiteboard on two screens side by side (Xorg with two dummy heads,
 // the second 1280x1024 right of a 1920x1080 primary): strokes and erasing
 // carried between the screens both ways, the page that the second view does
-// not show, and the second view's close closing the whole board.
+// not show, pictures and texts with their copies on the partner page (frame,
+// resize, close), the Send and Retrieve buttons, and the second view's close
+// closing the whole board.
 #include <QDesktopWidget>
+#include <QDir>
 #include <QGraphicsPolygonItem>
+#include <QGraphicsSvgItem>
+#include <QGraphicsTextItem>
+#include <QToolButton>
 #include <QtTest>
 
 #include "CWBMainWidget.h"
 #include "OtherScreenScene.h"
 #include "OtherScreenView.h"
 #include "WhiteBoardController.h"
+#include "WhiteBoardItemRect.h"
+#include "WhiteBoardItems.h"
 #include "WhiteBoardScene.h"
 #include "WhiteBoardTestSupport.h"
 #include "WhiteBoardView.h"
@@ -28,6 +36,15 @@ private slots:
     void boardOnBothScreens();
     void strokesTravelBothWays();
     void strokeIntoPageNotShown();
+    void pictureOnBothPagesClosesOnBoth();
+    void resizeReachesCopy();
+    void pictureIntoPageNotShown();
+    void textOnBothPages();
+    void sendAndRetrieveFollowGestures();
+    void textTypedOnSecondScreen();
+    void pictureDraggedOnSecondScreen();
+    void pictureDragCarriesCopy();
+    void pictureFramedOnSecondScreen();
     void closingSecondViewClosesBoard();
 
 private:
@@ -39,7 +56,38 @@ private:
     static bool redAlong(const QImage &cShot, int nY, int nFromX, int nToX);
     static bool whiteAlong(const QImage &cShot, int nY, int nFromX, int nToX);
     static QList<QPoint> line(int nY, int nFromX, int nToX);
+    QString mstrPicture;
+    WhiteBoardItems *putPicture(int nX, int nY, int nWidth, int nHeight);
+    bool click(const QPoint &cAt);
+    static QList<QGraphicsItem *> itemsOfType(QGraphicsScene *pPage, int nType);
 };
+
+bool TestWbDualHead::click(const QPoint &cAt)
+{
+    return xdotool(mpEnv, {QStringLiteral("mousemove"), QString::number(cAt.x() - 7), QString::number(cAt.y() - 5),
+                           QStringLiteral("mousemove"), QString::number(cAt.x()), QString::number(cAt.y()),
+                           QStringLiteral("click"), QStringLiteral("1")});
+}
+
+QList<QGraphicsItem *> TestWbDualHead::itemsOfType(QGraphicsScene *pPage, int nType)
+{
+    QList<QGraphicsItem *> lstItems;
+    for (QGraphicsItem *pItem : pPage->items())
+        if (pItem->type() == nType && !pItem->parentItem())
+            lstItems << pItem;
+    return lstItems;
+}
+
+// A picture put on the board as the controller does after a file dialog.
+WhiteBoardItems *TestWbDualHead::putPicture(int nX, int nY, int nWidth, int nHeight)
+{
+    mpBoard->mnImgX = nX;
+    mpBoard->mnImgY = nY;
+    mpBoard->mnImgWidth = nWidth;
+    mpBoard->mnImgHeight = nHeight;
+    mpBoard->SlotChkAndSetImg(mstrPicture);
+    return mpBoard->mpView->mpImageItem;
+}
 
 void TestWbDualHead::initTestCase()
 {
@@ -53,6 +101,12 @@ void TestWbDualHead::initTestCase()
     QCOMPARE(QApplication::desktop()->screenCount(), 2);
     QCOMPARE(QApplication::desktop()->screenGeometry(0), QRect(0, 0, 1920, 1080));
     QCOMPARE(QApplication::desktop()->screenGeometry(1), QRect(1920, 0, 1280, 1024));
+    QVERIFY(QDir().mkpath(mpEnv->path(QStringLiteral("tmp"))));
+    qputenv("TMPDIR", mpEnv->path(QStringLiteral("tmp")).toLocal8Bit());
+    QImage cPicture(60, 30, QImage::Format_RGB32);
+    cPicture.fill(Qt::blue);
+    mstrPicture = mpEnv->path(QStringLiteral("picture.png"));
+    QVERIFY(cPicture.save(mstrPicture, "PNG"));
 }
 
 OtherScreenScene *TestWbDualHead::newSecondPage()
@@ -82,6 +136,7 @@ void TestWbDualHead::init()
 void TestWbDualHead::cleanup()
 {
     delete mpBoard;
+    QDir(mpEnv->path(QStringLiteral("tmp/WhiteBoard"))).removeRecursively();
     mpBoard = nullptr;
     xdotool(mpEnv, {QStringLiteral("mouseup"), QStringLiteral("1")});
 }
@@ -184,6 +239,248 @@ void TestWbDualHead::strokeIntoPageNotShown()
     QVERIFY(dragThrough(mpEnv, line(800, 1920 + 300, 1920 + 500)));
     QVERIFY(waitForDesktop([](const QImage &cShot) { return redAlong(cShot, 800, 1920 + 320, 1920 + 480); }));
     QCOMPARE(segmentsOn(mpBoard->mpView->scene()), nPrimary);
+}
+
+// A picture goes onto both pages under one name, x carried onto the second
+// screen; its frame's close handle takes it off both.
+void TestWbDualHead::pictureOnBothPagesClosesOnBoth()
+{
+    OtherScreenView *pSecond = mpBoard->mpOtherScreenView;
+    QGraphicsScene *pPrimary = mpBoard->mpView->scene();
+    WhiteBoardItems *pImage = putPicture(400, 300, 200, 100);
+    QVERIFY(pImage);
+    WhiteBoardItems *pCopy = pSecond->mpImageItem;
+    QVERIFY(pCopy && pCopy != pImage);
+    QCOMPARE(pImage->scene(), pPrimary);
+    QCOMPARE(pCopy->scene(), mpPartner);
+    QCOMPARE(pCopy->pos(), QPointF(2320, 300));
+    QCOMPARE(pCopy->pixmap().size(), QSize(200, 100));
+    const QString strName = mpBoard->mpView->imageName(pImage);
+    QCOMPARE(pSecond->imageName(pCopy), strName);
+    QCOMPARE(mpBoard->mlstSavedImages.size(), 1);
+    QCOMPARE(pSecond->mmapImageToFile.value(pCopy), mpBoard->mpView->mmapImageToFile.value(pImage));
+    QVERIFY(waitForDesktop([](const QImage &cShot) {
+        return pixelIs(cShot, QPoint(500, 350), Qt::blue) && pixelIs(cShot, QPoint(2420, 350), Qt::blue);
+    }));
+
+    QVERIFY(click(QPoint(450, 330)));
+    QTRY_VERIFY(mpBoard->mpView->mpFrame && mpBoard->mpView->mpFrame->scene());
+    QVERIFY(click(QPoint(395, 295)));
+    QTRY_VERIFY(!pImage->scene());
+    QVERIFY(!pCopy->scene());
+    QVERIFY(!mpBoard->mpView->mmapPageToImageNames.contains(pPrimary, strName));
+    QVERIFY(!pSecond->mmapPageToImageNames.contains(mpPartner, strName));
+    QVERIFY(waitForDesktop([](const QImage &cShot) {
+        return pixelIs(cShot, QPoint(500, 350), Qt::white, 10) && pixelIs(cShot, QPoint(2420, 350), Qt::white, 10);
+    }));
+}
+
+// Stretching the picture by its corner stretches the copy on the second
+// screen too, at x carried over.
+void TestWbDualHead::resizeReachesCopy()
+{
+    WhiteBoardItems *pImage = putPicture(400, 300, 200, 100);
+    WhiteBoardItems *pCopy = mpBoard->mpOtherScreenView->mpImageItem;
+    QVERIFY(click(QPoint(450, 330)));
+    QTRY_VERIFY(mpBoard->mpView->mpFrame && mpBoard->mpView->mpFrame->scene());
+    QVERIFY(dragThrough(mpEnv, {QPoint(590, 390), QPoint(650, 450), QPoint(700, 500)}));
+    QTRY_COMPARE(pImage->pixmap().size(), QSize(307, 207));
+    QCOMPARE(pImage->pos(), QPointF(392.5, 292.5));
+    QCOMPARE(pCopy->pixmap().size(), QSize(307, 207));
+    QCOMPARE(pCopy->pos(), QPointF(1920 + 392.5, 292.5));
+    QVERIFY(waitForDesktop([](const QImage &cShot) {
+        return pixelIs(cShot, QPoint(600, 460), Qt::blue) && pixelIs(cShot, QPoint(1920 + 600, 460), Qt::blue);
+    }));
+}
+
+// With the second view on another page, the copy goes into the partner page
+// directly and is recorded there.
+void TestWbDualHead::pictureIntoPageNotShown()
+{
+    OtherScreenScene *pOther = newSecondPage();
+    mpBoard->mpOtherScreenView->setScene(pOther);
+    WhiteBoardItems *pImage = putPicture(100, 200, 120, 60);
+    WhiteBoardItems *pCopy = mpBoard->mpOtherScreenView->mpImageItem;
+    QVERIFY(pImage && pCopy);
+    QCOMPARE(pCopy->scene(), mpPartner);
+    QCOMPARE(pCopy->pos(), QPointF(2020, 200));
+    QVERIFY(itemsOfType(pOther, QGraphicsPixmapItem::Type).isEmpty());
+    QCOMPARE(mpBoard->mpOtherScreenView->mmapPageToImageNames.values(mpPartner),
+             QStringList{mpBoard->mpView->imageName(pImage)});
+}
+
+// A finished text appears on the partner page at x carried over; finishing
+// it again after an edit leaves one copy; closing its frame removes both.
+void TestWbDualHead::textOnBothPages()
+{
+    WhiteBoardView *pView = mpBoard->mpView;
+    QGraphicsScene *pPrimary = pView->scene();
+    auto finish = [&](const QString &strText, QGraphicsTextItem *pEdited) {
+        pView->mpTextItem = pEdited ? pEdited : new QGraphicsTextItem;
+        if (!pEdited)
+            pPrimary->addItem(pView->mpTextItem);
+        pView->mpTextItem->setPlainText(strText);
+        pView->mnTextX = 300;
+        pView->mnTextY = 500;
+        pView->SetTextOnView();
+    };
+    finish(QStringLiteral("both screens"), nullptr);
+    QCOMPARE(pView->mnTextX, 2220);
+    QList<QGraphicsItem *> lstCopies = itemsOfType(mpPartner, QGraphicsTextItem::Type);
+    QCOMPARE(lstCopies.size(), 1);
+    auto *pCopy = static_cast<QGraphicsTextItem *>(lstCopies.first());
+    QCOMPARE(pCopy->toPlainText(), QStringLiteral("both screens"));
+    QCOMPARE(pCopy->pos(), QPointF(2220, 500));
+    QCOMPARE(mpBoard->mpOtherScreenView->mmapTextToPos.value(pCopy), QPoint(2220, 500));
+
+    auto *pText = static_cast<QGraphicsTextItem *>(itemsOfType(pPrimary, QGraphicsTextItem::Type).first());
+    finish(QStringLiteral("both screens, edited"), pText);
+    QTRY_COMPARE(itemsOfType(mpPartner, QGraphicsTextItem::Type).size(), 1);
+    QCOMPARE(itemsOfType(pPrimary, QGraphicsTextItem::Type).size(), 1);
+    pCopy = static_cast<QGraphicsTextItem *>(itemsOfType(mpPartner, QGraphicsTextItem::Type).first());
+    QCOMPARE(pCopy->toPlainText(), QStringLiteral("both screens, edited"));
+    QCOMPARE(mpBoard->mpOtherScreenView->mmapPageToTexts.count(mpPartner), 1);
+
+    mpBoard->SlotArrow();
+    QVERIFY(click(QPoint(320, 512)));
+    QTRY_VERIFY(pView->mpFrame && pView->mpFrame->scene());
+    QVERIFY(click(QPoint(295, 495)));
+    QTRY_VERIFY(itemsOfType(pPrimary, QGraphicsTextItem::Type).isEmpty());
+    QVERIFY(itemsOfType(mpPartner, QGraphicsTextItem::Type).isEmpty());
+    QVERIFY(pView->mmapTextToPos.isEmpty());
+    QVERIFY(mpBoard->mpOtherScreenView->mmapTextToPos.isEmpty());
+}
+
+// Send: on after a gesture while the page holds something the second screen
+// does not show; off while it shows the partner page. Retrieve: on after a
+// gesture on a second-screen page whose partner the primary does not show.
+void TestWbDualHead::sendAndRetrieveFollowGestures()
+{
+    QToolButton *pSend = mpBoard->mcBtnSend;
+    QToolButton *pRetrieve = mpBoard->mcBtnRetrieve;
+    QVERIFY(dragThrough(mpEnv, line(400, 300, 500)));
+    QTRY_VERIFY(!mpBoard->mpView->mbButtonDown);
+    QVERIFY(!pSend->isEnabled());
+    QVERIFY(mpBoard->mcBtnSaveNotes->isEnabled());
+
+    OtherScreenScene *pOther = newSecondPage();
+    mpBoard->mpOtherScreenView->setScene(pOther);
+    QVERIFY(dragThrough(mpEnv, line(500, 300, 500)));
+    QTRY_VERIFY(pSend->isEnabled());
+
+    QVERIFY(!pRetrieve->isEnabled());
+    QVERIFY(dragThrough(mpEnv, line(700, 1920 + 300, 1920 + 500)));
+    QTRY_VERIFY(pRetrieve->isEnabled());
+    QVERIFY(segmentsOn(pOther) > 0);
+}
+
+// The text tool on the second screen: the entry typed there is finished by
+// the next click, mirrored onto the primary page at x carried back, and the
+// board goes back to the arrow.
+void TestWbDualHead::textTypedOnSecondScreen()
+{
+    OtherScreenView *pSecond = mpBoard->mpOtherScreenView;
+    // An entry left empty goes with the next tool.
+    mpBoard->SlotAddText();
+    QVERIFY(click(QPoint(2500, 600)));
+    QTRY_VERIFY(pSecond->mpTextItem);
+    mpBoard->SlotArrow();
+    QVERIFY(!pSecond->mpTextItem);
+    QTRY_VERIFY(itemsOfType(mpPartner, QGraphicsTextItem::Type).isEmpty());
+
+    mpBoard->SlotAddText();
+    QVERIFY(pSecond->mbTextArmed && pSecond->mbTextEditing);
+    QVERIFY(click(QPoint(2300, 400)));
+    QTRY_VERIFY(pSecond->mpTextItem);
+    QCOMPARE(QPoint(pSecond->mnTextX, pSecond->mnTextY), QPoint(2300, 400));
+    pSecond->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(pSecond));
+    QVERIFY(xdotool(mpEnv, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                            QStringLiteral("over there")}));
+    QTRY_COMPARE(pSecond->mpTextItem->toPlainText(), QStringLiteral("over there"));
+    QVERIFY(click(QPoint(2700, 800)));
+    QTRY_VERIFY(!pSecond->mpTextItem);
+    const QList<QGraphicsItem *> lstHere = itemsOfType(mpPartner, QGraphicsTextItem::Type);
+    const QList<QGraphicsItem *> lstThere = itemsOfType(mpBoard->mpView->scene(), QGraphicsTextItem::Type);
+    QCOMPARE(lstHere.size(), 1);
+    QCOMPARE(lstThere.size(), 1);
+    QCOMPARE(lstHere.first()->pos(), QPointF(2300, 400));
+    QCOMPARE(lstThere.first()->pos(), QPointF(380, 400));
+    QCOMPARE(static_cast<QGraphicsTextItem *>(lstThere.first())->toPlainText(), QStringLiteral("over there"));
+    QCOMPARE(mpBoard->mpView->mmapTextToPos.value(static_cast<QGraphicsTextItem *>(lstThere.first())),
+             QPoint(380, 400));
+    QVERIFY(pSecond->mbArrowMode && mpBoard->mpView->mbArrowMode);
+    QVERIFY(!pSecond->mbRubberBandActive);
+}
+
+// The picture tool on the second screen: the band's rectangle there, the
+// picture on both pages.
+void TestWbDualHead::pictureDraggedOnSecondScreen()
+{
+    OtherScreenView *pSecond = mpBoard->mpOtherScreenView;
+    mpBoard->SlotAddImage();
+    answerNextFileDialog(this, mstrPicture);
+    QVERIFY(dragThrough(mpEnv, {QPoint(2100, 300), QPoint(2200, 350), QPoint(2300, 400)}));
+    QTRY_VERIFY(pSecond->mpImageItem && pSecond->mpImageItem->scene() == mpPartner);
+    QCOMPARE(pSecond->mpImageItem->pos(), QPointF(2100, 300));
+    QCOMPARE(pSecond->mpImageItem->pixmap().size(), QSize(201, 101));
+    QCOMPARE(pSecond->mstrImagePath, mstrPicture);
+    WhiteBoardItems *pCopy = mpBoard->mpView->mpImageItem;
+    QVERIFY(pCopy);
+    QCOMPARE(pCopy->scene(), mpBoard->mpView->scene());
+    QCOMPARE(pCopy->pos(), QPointF(180, 300));
+    QCOMPARE(mpBoard->mpView->imageName(pCopy), pSecond->imageName(pSecond->mpImageItem));
+    QVERIFY(waitForDesktop([](const QImage &cShot) {
+        return pixelIs(cShot, QPoint(2200, 350), Qt::blue) && pixelIs(cShot, QPoint(280, 350), Qt::blue);
+    }));
+}
+
+// Dragging a picture on the primary screen drags its copy on the second
+// screen by the same steps; stretching it stops while the pointer is right
+// of the primary screen.
+void TestWbDualHead::pictureDragCarriesCopy()
+{
+    WhiteBoardItems *pImage = putPicture(400, 300, 200, 100);
+    WhiteBoardItems *pCopy = mpBoard->mpOtherScreenView->mpImageItem;
+    const QList<QPoint> lstPath = stepsFrom(QPoint(450, 330), QPoint(10, 4), 10);
+    QVERIFY(dragThrough(mpEnv, lstPath));
+    QTRY_VERIFY(!mpBoard->mpView->mbButtonDown);
+    QCOMPARE(pImage->pos(), QPointF(500, 340));
+    QCOMPARE(pCopy->pos(), QPointF(2420, 340));
+
+    // The release framed the picture; its corner is dragged onto the second
+    // screen and back.
+    QTRY_VERIFY(mpBoard->mpView->mpFrame && mpBoard->mpView->mpFrame->scene());
+    QVERIFY(xdotool(mpEnv, {QStringLiteral("mousemove"), QStringLiteral("688"), QStringLiteral("428"),
+                            QStringLiteral("mousemove"), QStringLiteral("690"), QStringLiteral("430"),
+                            QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                            QStringLiteral("800"), QStringLiteral("500")}));
+    QTRY_COMPARE(pImage->pixmap().size(), QSize(307, 167));
+    QVERIFY(xdotool(mpEnv, {QStringLiteral("mousemove"), QStringLiteral("2000"), QStringLiteral("600")}));
+    QTest::qWait(300);
+    QCOMPARE(pImage->pixmap().size(), QSize(307, 167));
+    QVERIFY(xdotool(mpEnv, {QStringLiteral("mouseup"), QStringLiteral("1")}));
+}
+
+// A click on the copy on the second screen frames it there; its close
+// handle takes the picture off both pages.
+void TestWbDualHead::pictureFramedOnSecondScreen()
+{
+    OtherScreenView *pSecond = mpBoard->mpOtherScreenView;
+    WhiteBoardItems *pImage = putPicture(400, 300, 200, 100);
+    WhiteBoardItems *pCopy = pSecond->mpImageItem;
+    QVERIFY(click(QPoint(2370, 330)));
+    QTRY_VERIFY(pSecond->mpFrame && pSecond->mpFrame->scene() == mpPartner);
+    QVERIFY(pSecond->mbFrameActive);
+    QCOMPARE(pSecond->mpFrame->mpImage, pCopy);
+    QCOMPARE(pSecond->mpFrame->rect(), QRectF(2320, 300, 200, 100));
+    QVERIFY(!mpBoard->mpView->mpFrame);
+    QVERIFY(click(QPoint(2315, 295)));
+    QTRY_VERIFY(!pCopy->scene());
+    QVERIFY(!pImage->scene());
+    QTRY_VERIFY(!pSecond->mpFrame);
+    QVERIFY(mpPartner->items().isEmpty());
+    QVERIFY(mpBoard->mpView->scene()->items().isEmpty());
 }
 
 void TestWbDualHead::closingSecondViewClosesBoard()

@@ -1,9 +1,18 @@
 // The whiteboard from the room unit's own client on two screens (dual-head
 // Xorg) with the real room display program: the whiteboard button opens it
 // through the engine's launcher command, the flag file follows Show Desktop
-// and Close, and the room display hears what to show.
+// and Close, and the room display hears what to show; a board of two pages
+// with notes is saved as PDF from the close prompt.
 #include <QDesktopWidget>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -12,6 +21,8 @@
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
 #include "CWBMainWidget.h"
+#include "NotesEditor.h"
+#include "SaveDialog.h"
 #include "WhiteBoardController.h"
 #include "WhiteBoardTestSupport.h"
 #include "WhiteBoardView.h"
@@ -26,11 +37,15 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void openShowDesktopAndClose();
+    void closePromptSavesPdf();
+    void participantSavesThroughFileDialog();
 
 private:
     TestEnv *mpEnv;
     CMainWindow *mpWindow = nullptr;
     QByteArray playerLog() const { return mpEnv->readFile(QStringLiteral("Tessalolog/PlayerLog.txt")); }
+    // Presses the button labelled strButton on the next message box.
+    void answerNextBox(const QString &strButton);
     QString flagFile() const { return mpEnv->configDir() + QStringLiteral("/whiteboardon.txt"); }
 };
 
@@ -66,6 +81,23 @@ void TestWbRoomUnit::cleanupTestCase()
     QTest::qWait(20);
 }
 
+void TestWbRoomUnit::answerNextBox(const QString &strButton)
+{
+    auto *pWatch = new QTimer(this);
+    pWatch->setInterval(50);
+    connect(pWatch, &QTimer::timeout, this, [this, pWatch, strButton] {
+        auto *pBox = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!pBox)
+            return;
+        pWatch->deleteLater();
+        pWatch->stop();
+        for (QAbstractButton *pButton : pBox->buttons())
+            if (pButton->text() == strButton)
+                QTimer::singleShot(100, this, [pButton] { pButton->click(); });
+    });
+    pWatch->start();
+}
+
 void TestWbRoomUnit::openShowDesktopAndClose()
 {
     // The room unit's whiteboard button: the launcher command "whiteboard".
@@ -95,23 +127,102 @@ void TestWbRoomUnit::openShowDesktopAndClose()
     // is told to show its own screens again.
     QVERIFY(dragThrough(mpEnv, {QPoint(300, 500), QPoint(400, 500), QPoint(500, 500)}));
     QTRY_VERIFY(!pBoard->mbSaved);
-    auto *pWatch = new QTimer(this);
-    pWatch->setInterval(50);
-    connect(pWatch, &QTimer::timeout, this, [this, pWatch] {
-        auto *pBox = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!pBox)
-            return;
-        pWatch->deleteLater();
-        pWatch->stop();
-        for (QAbstractButton *pButton : pBox->buttons())
-            if (pButton->text() == QLatin1String("Discard"))
-                QTimer::singleShot(100, this, [pButton] { pButton->click(); });
-    });
-    pWatch->start();
+    answerNextBox(QStringLiteral("Discard"));
     pBoard->mcBtnClose->click();
     QTRY_VERIFY(!mpWindow->mpWhiteBoard);
     QVERIFY(!QFile::exists(flagFile()));
     QTRY_VERIFY(playerLog().contains("showall msg comes"));
+}
+
+// The unit's client draws on two pages with notes, closes, answers Save and
+// saves a PDF into its share folder: the board closes after the export, and
+// the document holds both pages, each followed by its notes.
+void TestWbRoomUnit::closePromptSavesPdf()
+{
+    const QString strShare = mpEnv->path(QStringLiteral("share/"));
+    QVERIFY(QDir().mkpath(strShare));
+    // What the login takes from ShareDirPath.txt.
+    mpWindow->Master()->mpData->mstrSharePath = strShare;
+    mpWindow->Master()->StartCommand(QStringLiteral("whiteboard"));
+    QTRY_VERIFY(mpWindow->mpWhiteBoard);
+    WhiteBoardController *pBoard = mpWindow->mpWhiteBoard;
+    QVERIFY(QTest::qWaitForWindowExposed(pBoard->mpMainWidget));
+    auto click = [this](QWidget *pWidget) {
+        const QPoint cAt = pWidget->mapToGlobal(pWidget->rect().center());
+        return xdotool(mpEnv, {QStringLiteral("mousemove"), QString::number(cAt.x()), QString::number(cAt.y()),
+                               QStringLiteral("click"), QStringLiteral("1")});
+    };
+    for (int nPage = 1; nPage <= 2; ++nPage) {
+        if (nPage == 2) {
+            QVERIFY(click(pBoard->mcBtnNewPage));
+            QTRY_COMPARE(pBoard->mnCurrentPage, 2);
+        }
+        QVERIFY(dragThrough(mpEnv, {QPoint(300, 400 + 50 * nPage), QPoint(400, 400), QPoint(500, 450)}));
+        QTRY_VERIFY(!pBoard->mbSaved);
+        QVERIFY(click(pBoard->mcBtnCreateNotes));
+        QTRY_VERIFY(pBoard->mpNotesEditor);
+        pBoard->mpNotesEditor->mpTextEdit->setPlainText(QStringLiteral("notes of page %1").arg(nPage));
+    }
+    answerNextBox(QStringLiteral("Save"));
+    QVERIFY(click(pBoard->mcBtnClose));
+    QTRY_VERIFY(pBoard->mpSaveDialog);
+    SaveDialog *pDialog = pBoard->mpSaveDialog;
+    QVERIFY(QTest::qWaitForWindowExposed(pDialog));
+    QCOMPARE(pDialog->mstrSaveFolder, strShare);
+    pDialog->mcLineEditFileName->setText(QStringLiteral("meeting"));
+    QCOMPARE(pDialog->mcCmbFileExtension->currentText(), QStringLiteral("PDF File(*.pdf)"));
+    QVERIFY(click(pDialog->mcBtnSave));
+    QTRY_VERIFY(!mpWindow->mpWhiteBoard);
+    QVERIFY(!QFile::exists(flagFile()));
+    auto run = [](const QString &strProgram, const QStringList &lstArgs) {
+        QProcess oRun;
+        oRun.start(strProgram, lstArgs);
+        oRun.waitForFinished(30000);
+        return QString::fromUtf8(oRun.readAllStandardOutput());
+    };
+    const QString strPdf = strShare + QStringLiteral("meeting.pdf");
+    const QString strInfo = run(QStringLiteral("pdfinfo"), {strPdf});
+    QVERIFY2(strInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+4\\n"))), qPrintable(strInfo));
+    const QString strText = run(QStringLiteral("pdftotext"), {strPdf, QStringLiteral("-")});
+    QVERIFY2(strText.contains(QRegularExpression(QStringLiteral("notes of page 1\\s+notes of page 2"))),
+             qPrintable(strText));
+}
+
+// Off the room unit (engine without the gateway flag) Save asks for the
+// path with the standard save-file dialog; the chosen path is exported.
+void TestWbRoomUnit::participantSavesThroughFileDialog()
+{
+    mpWindow->Master()->StartCommand(QStringLiteral("whiteboard"));
+    QTRY_VERIFY(mpWindow->mpWhiteBoard);
+    WhiteBoardController *pBoard = mpWindow->mpWhiteBoard;
+    QVERIFY(QTest::qWaitForWindowExposed(pBoard->mpMainWidget));
+    QVERIFY(dragThrough(mpEnv, {QPoint(300, 500), QPoint(400, 520), QPoint(500, 500)}));
+    QTRY_VERIFY(!pBoard->mbSaved);
+    const QString strPath = mpEnv->path(QStringLiteral("participant.png"));
+    QString strCaption;
+    auto *pWatch = new QTimer(this);
+    pWatch->setInterval(50);
+    connect(pWatch, &QTimer::timeout, this, [pWatch, strPath, &strCaption] {
+        auto *pDialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!pDialog || !pDialog->isVisible())
+            return;
+        pWatch->deleteLater();
+        pWatch->stop();
+        strCaption = pDialog->windowTitle() + QLatin1Char('|') + pDialog->nameFilters().join(QStringLiteral(";;"));
+        pDialog->selectFile(strPath);
+        QMetaObject::invokeMethod(pDialog, "accept", Qt::QueuedConnection);
+    });
+    pWatch->start();
+    mpWindow->Master()->mbGateway = false;
+    pBoard->SlotSaveNotes();
+    mpWindow->Master()->mbGateway = true;
+    QCOMPARE(strCaption, QStringLiteral("Save File|PDF File(*.pdf);;PNG File(*.png)"));
+    QVERIFY(!pBoard->mpSaveDialog);
+    QVERIFY(pBoard->mbSaved);
+    QCOMPARE(QImage(strPath).size(), pBoard->mpView->size());
+    // Saved: Close asks nothing.
+    pBoard->mcBtnClose->click();
+    QTRY_VERIFY(!mpWindow->mpWhiteBoard);
 }
 
 static QString startScreens(TestEnv *pEnv, QString *pstrReason)

@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QCoreApplication>
 #include <QTcpSocket>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -70,6 +72,12 @@ bool CViewer::start(quint16 nStreamPort, quint16 nLinkPort)
         complain(QStringLiteral("cannot listen for presentations on port %1: %2").arg(nStreamPort).arg(mcStreams.errorString()));
         return false;
     }
+    if (nLinkPort == 0) {
+        if (!CVlcVideo::instance())
+            complain(QStringLiteral("libvlc does not start: presentations cannot be shown"));
+        say(QStringLiteral("listening for presentations on port %1").arg(nStreamPort));
+        return true;
+    }
     if (!mpLink->listen(QHostAddress::LocalHost, nLinkPort)) {
         complain(QStringLiteral("cannot listen for the viewer link on 127.0.0.1:%1: %2").arg(nLinkPort).arg(mpLink->errorString()));
         return false;
@@ -79,6 +87,36 @@ bool CViewer::start(quint16 nStreamPort, quint16 nLinkPort)
     say(QStringLiteral("listening for presentations on port %1 and for the viewer link on 127.0.0.1:%2")
             .arg(nStreamPort).arg(nLinkPort));
     return true;
+}
+
+void CViewer::connectOut(const QString &strHost, quint16 nPort)
+{
+    mstrOutHost = strHost;
+    mnOutPort = nPort;
+    if (!CVlcVideo::instance())
+        complain(QStringLiteral("libvlc does not start: the stream cannot be shown"));
+    dialOut();
+}
+
+void CViewer::dialOut()
+{
+    QTcpSocket *pSocket = new QTcpSocket(this);
+    connect(pSocket, &QTcpSocket::connected, this, [this, pSocket]() {
+        say(QStringLiteral("connected to %1:%2").arg(mstrOutHost).arg(mnOutPort));
+        CPresenterConnection *pConnection = new CPresenterConnection(pSocket, this);
+        connect(pConnection, &CPresenterConnection::started, this, &CViewer::onPresentationStarted);
+        connect(pConnection, &CPresenterConnection::closed, this, &CViewer::onPresentationClosed);
+        // The unit's stream is all this viewer shows.
+        connect(pConnection, &CPresenterConnection::closed, qApp, [] { QCoreApplication::exit(0); },
+                Qt::QueuedConnection);
+    });
+    connect(pSocket, &QAbstractSocket::errorOccurred, this, [this, pSocket](QAbstractSocket::SocketError) {
+        if (pSocket->parent() != this)
+            return;   // a connection that came up belongs to its presentation now
+        pSocket->deleteLater();
+        QTimer::singleShot(ReconnectMs, this, &CViewer::dialOut);
+    });
+    pSocket->connectToHost(mstrOutHost, mnOutPort);
 }
 
 void CViewer::onPresenter()

@@ -26,8 +26,15 @@ public:
     explicit CViewer(QObject *pParent = nullptr);
     ~CViewer() override;
 
-    // False (and a message) when a port cannot be opened.
+    // False (and a message) when a port cannot be opened. Without a link
+    // port (0) there is no viewer link: a participant's viewer.
     bool start(quint16 nStreamPort, quint16 nLinkPort);
+    // A participant's viewer of a newer room unit: it connects out to the
+    // unit's stream (the same header and picture as a presentation), tries
+    // again every ReconnectMs until the unit answers, and ends when that
+    // stream ends.
+    void connectOut(const QString &strHost, quint16 nPort);
+    enum { ReconnectMs = 1000 };
 
 private slots:
     void onPresenter();
@@ -48,7 +55,11 @@ private:
     void stopCapture();
     bool captureShown() const { return mcCapture.pVideo || mpPipVideo; }
 
+    void dialOut();
+
     QTcpServer mcStreams;
+    QString mstrOutHost;
+    quint16 mnOutPort = 0;
     CViewerLinkServer *mpLink;
     CViewerWindow *mpWindow;
     QHash<CPresenterConnection *, Picture> mhPresentations;

@@ -6,6 +6,9 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <QFile>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,6 +45,7 @@ CFtpRoot CFtpRoot::library(const QString &strStoreFile)
         return oRoot;
     oRoot.mstrStore = oInfo.absoluteFilePath();
     oRoot.mstrRoot = QStringLiteral("/");
+    oRoot.mpLibrary.reset(new SLibrary);
     return oRoot;
 }
 
@@ -55,8 +59,37 @@ bool CFtpRoot::contains(const QString &strCanonical) const
     return strCanonical.startsWith(strPrefix);
 }
 
-bool CFtpRoot::inLibrary(const QString &strCanonical) const
+namespace {
+
+// What tells whether a file changed: device, inode, size, modification and
+// change time, and its first nHeader bytes ("-" when it is missing). File
+// times move in steps of a few milliseconds and a database keeps its size,
+// so the header counts too: the store's holds a counter every committed
+// change moves, its log's a number that changes each time the log restarts.
+QByteArray fileStamp(const QString &strPath, int nHeader)
 {
+    QFile oFile(strPath);
+    if (!oFile.open(QIODevice::ReadOnly))
+        return QByteArray("-");
+    struct stat oStat {};
+    if (::fstat(oFile.handle(), &oStat) != 0)
+        return QByteArray("-");
+    return oFile.read(nHeader).toHex() + ' ' + QByteArray::number(quint64(oStat.st_dev)) + ' ' + QByteArray::number(quint64(oStat.st_ino)) + ' '
+        + QByteArray::number(qint64(oStat.st_size)) + ' ' + QByteArray::number(qint64(oStat.st_mtim.tv_sec)) + '.'
+        + QByteArray::number(qint64(oStat.st_mtim.tv_nsec)) + ' ' + QByteArray::number(qint64(oStat.st_ctim.tv_sec))
+        + '.' + QByteArray::number(qint64(oStat.st_ctim.tv_nsec));
+}
+
+} // namespace
+
+bool CFtpRoot::readLibrary() const
+{
+    // A write the client's store keeps in its write-ahead log leaves the
+    // store file itself untouched until a checkpoint: both are watched.
+    const QByteArray baStamp = fileStamp(mstrStore, 100) + '|' + fileStamp(mstrStore + QStringLiteral("-wal"), 32);
+    if (mpLibrary->bRead && mpLibrary->baStamp == baStamp)
+        return true;
+    mpLibrary->bRead = false;
     QSqlDatabase oDb = QSqlDatabase::database(QLatin1String(kLibraryConnection), false);
     if (!oDb.isValid()) {
         oDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kLibraryConnection));
@@ -68,8 +101,26 @@ bool CFtpRoot::inLibrary(const QString &strCanonical) const
     QSqlQuery oQuery(oDb);
     if (!oQuery.exec(QStringLiteral("SELECT MediaLocation FROM MediaInformationTable")))
         return false;
-    while (oQuery.next()) {
-        const QString strEntry = QFileInfo(oQuery.value(0).toString()).canonicalFilePath();
+    QStringList lstEntries;
+    while (oQuery.next())
+        lstEntries << oQuery.value(0).toString();
+    mpLibrary->lstEntries = lstEntries;
+    mpLibrary->setEntries = QSet<QString>(lstEntries.cbegin(), lstEntries.cend());
+    mpLibrary->baStamp = baStamp;
+    mpLibrary->bRead = true;
+    return true;
+}
+
+bool CFtpRoot::inLibrary(const QString &strCanonical) const
+{
+    if (!readLibrary())
+        return false;
+    // An entry written as the canonical path itself names it; any other entry
+    // is resolved now, as the files it passes through may have changed.
+    if (mpLibrary->setEntries.contains(strCanonical))
+        return true;
+    for (const QString &strLocation : qAsConst(mpLibrary->lstEntries)) {
+        const QString strEntry = QFileInfo(strLocation).canonicalFilePath();
         if (!strEntry.isEmpty() && strEntry == strCanonical)
             return true;
     }

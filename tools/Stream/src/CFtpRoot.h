@@ -1,7 +1,10 @@
 #ifndef CFTPROOT_H
 #define CFTPROOT_H
 
+#include <QSet>
+#include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 
 // What the relay serves: one folder (a participant's media folder), or the
 // files of the room unit's media library and nothing else.
@@ -20,8 +23,9 @@
 //
 // The library is the client store's media table (the file "NUVNew.db" of
 // the client's data folder, table MediaInformationTable, column
-// MediaLocation: absolute paths), read afresh at every request, so a file
-// the panel adds or removes is served or refused from then on.
+// MediaLocation: absolute paths). The table is read again whenever the store
+// (or its write-ahead log) has changed since the last read, so a file the
+// panel adds or removes is served or refused from then on.
 class CFtpRoot
 {
 public:
@@ -48,8 +52,20 @@ private:
     bool servable(const QString &strCleaned, const QString &strCanonical) const;
     bool inLibrary(const QString &strCanonical) const;
 
+    // The media table as last read, and what stat() said of the store then;
+    // shared by the copies every session holds.
+    struct SLibrary
+    {
+        bool bRead = false;
+        QByteArray baStamp;
+        QStringList lstEntries;
+        QSet<QString> setEntries;
+    };
+    bool readLibrary() const;
+
     QString mstrRoot;  // canonical, no trailing "/" (except the root "/" itself)
     QString mstrStore; // library form: the store file
+    QSharedPointer<SLibrary> mpLibrary;
 };
 
 #endif

@@ -1,0 +1,19 @@
+#ifndef WBALERT_H
+#define WBALERT_H
+
+#include <QMessageBox>
+#include <QString>
+
+// The whiteboard's message boxes: no parent, at a third of the whole
+// desktop plus 20 pixels, on top, titled "ALERT" with the unit's icon.
+namespace WBAlert {
+// Gives oBox that place, title, icon and the stays-on-top flag alone.
+void prepare(QMessageBox &oBox);
+// A modal box with the text and one "Ok" button; bIcon shows the unit's
+// icon as the box's picture.
+void tell(const QString &strText, bool bIcon = false);
+// A modal Yes/No question, default Yes; true for Yes.
+bool ask(const QString &strText);
+} // namespace WBAlert
+
+#endif

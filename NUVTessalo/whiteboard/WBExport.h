@@ -1,0 +1,41 @@
+#ifndef WBEXPORT_H
+#define WBEXPORT_H
+
+#include <QByteArray>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+class QPdfWriter;
+
+// The file rules of the whiteboard's exports, shared by the board's save and
+// the desktop overlay's.
+namespace WBExport {
+// The PDF page: A4 landscape at 96 dots per inch, so that the picture box
+// and the notes lines are the same on every X server.
+const int knPdfResolution = 96;
+const QRectF kcPictureBox(10, 10, 820, 580);
+
+// The path split as the export names its files: the folder (with its last
+// "/"), the name without its final ".png" or ".pdf" (any letter case) and
+// that type in lower case ("" for another).
+struct ExportName
+{
+    QString strFolder, strBase, strType;
+};
+ExportName splitExportPath(const QString &strPath);
+
+// Whole-file writes that leave no half-written file behind.
+bool writeWhole(const QString &strPath, const QByteArray &baContent);
+bool writePicture(const QString &strPath, const QImage &cPicture);
+// Notes beside a picture; empty notes remove an earlier file of that name.
+bool writeNotes(const QString &strPath, const QByteArray &baUtf8);
+
+void preparePdf(QPdfWriter &oWriter);
+// Notes in Arial 12 from y 10 of the current page, rows as the word wrap
+// breaks them; a row that would pass the bottom starts a new page first.
+void drawNotes(QPainter &oPainter, QPdfWriter &oWriter, const QString &strNotes);
+} // namespace WBExport
+
+#endif

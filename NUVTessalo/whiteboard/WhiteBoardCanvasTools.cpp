@@ -1,0 +1,94 @@
+// The controller's text and picture tools: arming the views for a text
+// entry or a picture's rectangle, and putting a chosen picture on the board.
+#include <QFileDialog>
+#include <QImage>
+#include <QMessageBox>
+
+#include "OtherScreenView.h"
+#include "WhiteBoardController.h"
+#include "WhiteBoardView.h"
+
+void WhiteBoardController::SlotAddText()
+{
+    mpView->SetTextOnView();
+    if (mpOtherScreenView)
+        mpOtherScreenView->SetTextOnView();
+    RemoveImgRect();
+    auto arm = [](BoardView *pView) {
+        pView->setCursor(Qt::ArrowCursor);
+        pView->mbTextArmed = pView->mbTextEditing = true;
+        pView->mbEraserMode = pView->mbPenMode = pView->mbSelectorMode = pView->mbImageMode = pView->mbArrowMode =
+            false;
+    };
+    arm(mpView);
+    if (screenCount() > 1 && mpOtherScreenView)
+        arm(mpOtherScreenView);
+    mbPenMode = false;
+}
+
+void WhiteBoardController::SlotAddImage()
+{
+    mpView->SetTextOnView();
+    if (mpOtherScreenView)
+        mpOtherScreenView->SetTextOnView();
+    RemoveImgRect();
+    auto arm = [](BoardView *pView) {
+        pView->mbImageMode = true;
+        pView->mbFrameActive = pView->mbArrowMode = pView->mbTextArmed = pView->mbTextEditing = false;
+        pView->mbEraserMode = pView->mbPenMode = pView->mbSelectorMode = false;
+    };
+    arm(mpView);
+    if (mpOtherScreenView)
+        arm(mpOtherScreenView);
+    mbPenMode = false;
+}
+
+QString WhiteBoardController::askImagePath()
+{
+    return QFileDialog::getOpenFileName(nullptr, tr("OPEN FILE"), mstrDataPath,
+                                        tr("Image Files (*.png *.bmp *.gif)"));
+}
+
+void WhiteBoardController::OpenFileDialogForImg()
+{
+    mpView->mstrImagePath = askImagePath();
+    mbImageForSecondScreen = false;
+    SlotChkAndSetImg(mpView->mstrImagePath);
+}
+
+void WhiteBoardController::OpenFileDialogForImgOnAnotherScreen()
+{
+    if (!mpOtherScreenView)
+        return;
+    mpOtherScreenView->mstrImagePath = askImagePath();
+    mbImageForSecondScreen = true;
+    SlotChkAndSetImg(mpOtherScreenView->mstrImagePath);
+}
+
+void WhiteBoardController::SlotChkAndSetImg(QString strPath)
+{
+    BoardView *pTarget = mbImageForSecondScreen && mpOtherScreenView ? static_cast<BoardView *>(mpOtherScreenView)
+                                                                     : static_cast<BoardView *>(mpView);
+    mbImageForSecondScreen = false;
+    pTarget->mstrImagePath = strPath;
+    if (strPath.isEmpty()) {
+        pTarget->mbButtonDown = pTarget->mbStrokeMoved = false;
+        return;
+    }
+    if (QImage(strPath).isNull()) {
+        QMessageBox::warning(nullptr, tr("White Board"),
+                             tr("There is some problem with image file. This file can't be loaded."));
+        return;
+    }
+    pTarget->AddImgToview(strPath, mnImgX, mnImgY, mnImgWidth, mnImgHeight, 0);
+    BoardView *pOther = pTarget->otherBoard();
+    if (screenCount() < 2 || !pOther || !pTarget->mpImageItem)
+        return;
+    // The copy is read from the file saved for the first, so both screens
+    // know the picture by one name.
+    const QString strSaved = pTarget->mmapImageToFile.value(pTarget->mpImageItem, strPath);
+    if (pTarget->partnerShown())
+        pOther->AddImgToview(strSaved, mnImgX, mnImgY, mnImgWidth, mnImgHeight, 0);
+    else if (QGraphicsScene *pPartner = pTarget->partnerPage())
+        pOther->AddImgToUnseenScene(strSaved, mnImgX, mnImgY, mnImgWidth, mnImgHeight, pPartner, 0);
+}

@@ -1,0 +1,303 @@
+// Saving the whiteboard: the save dialog's start, the export of every page
+// as one PDF document or as PNG pictures with their notes, and the question
+// about drawing still pending on the desktop overlay.
+#include "WhiteBoardController.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDesktopWidget>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTextLayout>
+
+#include "CMainWindow.h"
+#include "CNUVMaster.h"
+#include "NotesEditor.h"
+#include "SaveDialog.h"
+#include "ToolBar.h"
+#include "WBAlert.h"
+#include "WBExport.h"
+#include "WhiteBoardView.h"
+
+// The helpers are shared with the desktop overlay's save (WBExport.h).
+namespace WBExport {
+namespace {
+const double kdNotesTop = 10;
+const double kdNotesBottom = 590;
+const double kdNotesWidth = 1100;
+} // namespace
+
+ExportName splitExportPath(const QString &strPath)
+{
+    ExportName oName;
+    const int nSlash = strPath.lastIndexOf(QLatin1Char('/'));
+    oName.strFolder = strPath.left(nSlash + 1);
+    oName.strBase = strPath.mid(nSlash + 1);
+    for (const char *pszType : {"png", "pdf"}) {
+        const QString strSuffix = QLatin1Char('.') + QLatin1String(pszType);
+        if (oName.strBase.endsWith(strSuffix, Qt::CaseInsensitive)) {
+            oName.strType = QLatin1String(pszType);
+            oName.strBase.chop(strSuffix.size());
+            break;
+        }
+    }
+    return oName;
+}
+
+QString numbered(const ExportName &oName, int nPage, const char *pszSuffix)
+{
+    return oName.strFolder + oName.strBase + QLatin1Char('_') + QString::number(nPage) + QLatin1String(pszSuffix);
+}
+
+// A buffered file reports a failed last write only to flush(), not to
+// commit(): a full disk under a small file would pass for a saved one.
+bool finish(QSaveFile &oFile)
+{
+    if (!oFile.flush()) {
+        oFile.cancelWriting();
+        oFile.commit();
+        return false;
+    }
+    return oFile.commit();
+}
+
+bool writeWhole(const QString &strPath, const QByteArray &baContent)
+{
+    QSaveFile oFile(strPath);
+    if (!oFile.open(QIODevice::WriteOnly))
+        return false;
+    oFile.write(baContent);
+    return finish(oFile);
+}
+
+bool writePicture(const QString &strPath, const QImage &cPicture)
+{
+    if (cPicture.isNull())
+        return false;
+    QSaveFile oFile(strPath);
+    if (!oFile.open(QIODevice::WriteOnly))
+        return false;
+    if (!cPicture.save(&oFile, "PNG")) {
+        oFile.cancelWriting();
+        return false;
+    }
+    return finish(oFile);
+}
+
+// Notes of an earlier export of the same name that this page no longer has.
+bool dropStaleNotes(const QString &strPath)
+{
+    const QFileInfo cInfo(strPath);
+    if (!cInfo.exists() && !cInfo.isSymLink())
+        return true;
+    return cInfo.isFile() && QFile::remove(strPath);
+}
+
+bool writeNotes(const QString &strPath, const QByteArray &baUtf8)
+{
+    return baUtf8.isEmpty() ? dropStaleNotes(strPath) : writeWhole(strPath, baUtf8);
+}
+
+void preparePdf(QPdfWriter &oWriter)
+{
+    oWriter.setPageSize(QPageSize(QPageSize::A4));
+    oWriter.setPageOrientation(QPageLayout::Landscape);
+    oWriter.setPageMargins(QMarginsF(0, 0, 0, 0));
+    oWriter.setResolution(knPdfResolution);
+}
+
+void drawNotes(QPainter &oPainter, QPdfWriter &oWriter, const QString &strNotes)
+{
+    const QFont cFont(QStringLiteral("Arial"), 12, QFont::Normal, false);
+    oPainter.setFont(cFont);
+    double dY = kdNotesTop;
+    for (const QString &strLine : strNotes.split(QLatin1Char('\n'))) {
+        QTextLayout oLayout(strLine, cFont, &oWriter);
+        QTextOption cOption;
+        cOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        oLayout.setTextOption(cOption);
+        oLayout.beginLayout();
+        QList<QTextLine> lstRows;
+        for (QTextLine oRow = oLayout.createLine(); oRow.isValid(); oRow = oLayout.createLine()) {
+            oRow.setLineWidth(kdNotesWidth);
+            oRow.setPosition(QPointF(0, 0));
+            lstRows << oRow;
+        }
+        oLayout.endLayout();
+        for (const QTextLine &oRow : qAsConst(lstRows)) {
+            if (dY > kdNotesTop && dY + oRow.height() > kdNotesBottom) {
+                oWriter.newPage();
+                dY = kdNotesTop;
+            }
+            oRow.draw(&oPainter, QPointF(10, dY));
+            dY += oRow.height();
+        }
+    }
+}
+} // namespace WBExport
+
+using namespace WBExport;
+
+void WhiteBoardController::SlotSaveNotes()
+{
+    if (mpSaveDialog) {
+        mpSaveDialog->raise();
+        return;
+    }
+    RemoveImgRect();
+    SaveImgForEachPage(mnCurrentPage);
+    // The room unit's own client saves into its share folder through its
+    // own dialog (a board without main window belongs to no participant).
+    const bool bGateway = !mpMainWindow || (mpMainWindow->Master() && mpMainWindow->Master()->mbGateway);
+    if (bGateway) {
+        mpSaveDialog = new SaveDialog(this, mpView);
+        mpSaveDialog->show();
+        mpToolBar->setEnabled(false);
+        return;
+    }
+    const QString strPath = QFileDialog::getSaveFileName(nullptr, tr("Save File"), QString(),
+                                                         QStringLiteral("PDF File(*.pdf);;PNG File(*.png)"));
+    if (!strPath.isEmpty())
+        SaveFileAfterCustomDialog(strPath);
+}
+
+QStringList WhiteBoardController::exportTargets(const QString &strPath) const
+{
+    const ExportName oName = splitExportPath(strPath);
+    if (oName.strType == QLatin1String("pdf"))
+        return {strPath};
+    if (oName.strType != QLatin1String("png"))
+        return {};
+    if (mmapPages.size() <= 1)
+        return {strPath, oName.strFolder + oName.strBase + QStringLiteral(".txt")};
+    QStringList lstTargets;
+    for (int n = 1; n <= mmapPages.size(); ++n)
+        lstTargets << numbered(oName, n, ".png") << numbered(oName, n, ".txt");
+    return lstTargets;
+}
+
+void WhiteBoardController::SaveFileAfterCustomDialog(const QString &strPath)
+{
+    if (strPath.isEmpty())
+        return;
+    const ExportName oName = splitExportPath(strPath);
+    if (oName.strBase.trimmed().isEmpty()) {
+        WBAlert::tell(tr("You can not save file with spaces.\nYou should give appropriate file name."), true);
+        return;
+    }
+    bool bWritten = false;
+    if (oName.strType == QLatin1String("pdf"))
+        bWritten = SaveFileAsPDF(strPath);
+    else if (oName.strType == QLatin1String("png"))
+        bWritten = savePng(strPath);
+    else
+        return;
+    if (!bWritten) {
+        // Nothing is saved and a close that waited for the save stops.
+        mbSaved = false;
+        mbClosing = false;
+        WBAlert::tell(tr("The whiteboard could not be saved as %1.").arg(strPath));
+        return;
+    }
+    mbSaved = true;
+    // A close that waited for this save goes on: the overlay's pending work,
+    // then every window.
+    if (mbClosing)
+        OpenDialogsOnCloseClick();
+}
+
+// Each page's notes are its own page's file (by page number), so a page
+// whose notes could not be stored shifts nobody else's.
+bool WhiteBoardController::savePng(const QString &strPath)
+{
+    const ExportName oName = splitExportPath(strPath);
+    const int nPages = mmapPages.size();
+    if (nPages <= 1) {
+        if (!writePicture(strPath, QImage(pageImagePath(1))))
+            return false;
+        const NotesEditor *pEditor = mmapNotesEditors.value(mpView->scene(), nullptr);
+        const QString strText = pEditor ? pEditor->plainText() : QString();
+        return writeNotes(oName.strFolder + oName.strBase + QStringLiteral(".txt"), strText.toUtf8());
+    }
+    for (int n = 1; n <= nPages; ++n) {
+        if (!writePicture(numbered(oName, n, ".png"), QImage(pageImagePath(n))))
+            return false;
+        QFile oNotes(pageNotesPath(n));
+        QByteArray baNotes;
+        if (oNotes.exists()) {
+            if (!oNotes.open(QIODevice::ReadOnly))
+                return false;
+            baNotes = oNotes.readAll();
+        }
+        if (!writeNotes(numbered(oName, n, ".txt"), baNotes))
+            return false;
+    }
+    return true;
+}
+
+// One PDF page per whiteboard page, each followed by a page of its notes
+// when it has a notes editor. The notes are laid out row by row as the word
+// wrap breaks them, and a row that would pass the bottom starts a new page,
+// so no two rows overlap.
+bool WhiteBoardController::SaveFileAsPDF(const QString &strPath)
+{
+    QSaveFile oFile(strPath);
+    if (!oFile.open(QIODevice::WriteOnly))
+        return false;
+    QPdfWriter oWriter(&oFile);
+    preparePdf(oWriter);
+    QPainter oPainter;
+    const QRectF cSource = mpView->sceneRect();
+    for (int p = 1; p <= mmapPages.size(); ++p) {
+        QGraphicsScene *pPage = mmapPages.value(p, nullptr);
+        if (!pPage)
+            continue;
+        if (p == 1) {
+            if (!oPainter.begin(&oWriter))
+                return false;
+        } else {
+            oWriter.newPage();
+        }
+        pPage->render(&oPainter, kcPictureBox, cSource, Qt::KeepAspectRatio);
+        if (!mmapNotesEditors.contains(pPage))
+            continue;
+        oWriter.newPage();
+        QFile oNotes(pageNotesPath(p));
+        QString strNotes;
+        if (oNotes.open(QIODevice::ReadOnly))
+            strNotes = QString::fromUtf8(oNotes.readAll());
+        if (!strNotes.isEmpty())
+            drawNotes(oPainter, oWriter, strNotes);
+    }
+    if (oPainter.isActive() && !oPainter.end())
+        return false;
+    return finish(oFile);
+}
+
+void WhiteBoardController::OpenDialogBoxForDesktopSave()
+{
+    qDebug() << "In OpenDialogBoxForDesktopSave" << sender();
+    QMessageBox oBox;
+    const QRect cDesktop = QApplication::desktop()->geometry();
+    oBox.move(cDesktop.width() / 3 + 20, cDesktop.height() / 3 + 20);
+    oBox.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                        | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint);
+    oBox.setWindowTitle(tr("ALERT"));
+    oBox.setWindowIcon(QIcon(QStringLiteral(":/l/icon-32x32.png")));
+    oBox.setIconPixmap(QPixmap(QStringLiteral(":/l/icon-32x32.png")));
+    oBox.setText(tr("There is some pending drawing on desktop.\nDo you want review and save ?"));
+    oBox.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    oBox.button(QMessageBox::Yes)->setText(tr("Yes"));
+    oBox.button(QMessageBox::No)->setText(tr("No"));
+    oBox.setDefaultButton(QMessageBox::Yes);
+    if (oBox.exec() == QMessageBox::Yes)
+        SlotShowDesktop();
+    else
+        CloseAllWidgetsOnCloseClick();
+}

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Selection frame and page scan costs: the time per resize drag step with a
+# 3840x2160 picture (read once per drag) beside reading and scaling that
+# picture from disk at every step, in the same run; and the page scan at the
+# end of every gesture with 20 pages of 1,000 items.
+#
+#   bench/whiteboard_frame.sh [build-dir] [drag-steps]
+#
+# Needs a built build/tests/wbframebench; runs on Qt's offscreen platform.
+set -eu
+SRC=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${1:-$SRC/build}
+STEPS=${2:-40}
+[ -x "$BUILD/tests/wbframebench" ] || { echo "no $BUILD/tests/wbframebench: build the wbframebench target first" >&2; exit 1; }
+WORK=$(mktemp -d /tmp/tessalo-bench-XXXXXX)
+trap 'rm -rf "$WORK"' EXIT INT TERM
+TESSALO_HOME=$WORK QT_QPA_PLATFORM=offscreen QT_QPA_OFFSCREEN_NO_GLX=1 "$BUILD/tests/wbframebench" "$STEPS"

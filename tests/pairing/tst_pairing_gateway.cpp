@@ -1,0 +1,359 @@
+// The room unit's own client paired by our pairing master over the real
+// XMPP server, and the files paired units offer fetched from our pair file
+// server on port 9980. A second resource of the master account (a slixmpp
+// peer) plays the parts of the group that one unit alone cannot: other
+// gateways in the list and their announcements. Opening goes through the
+// desktop's xdg-open, here a recorder first in PATH.
+
+#include "CMainWindow.h"
+#include "CNUVMaster.h"
+#include "CPairControlWindow.h"
+#include "CPairFTWindow.h"
+#include "BoxAnswerer.h"
+#include "CPairingWindow.h"
+#include "PairingSupport.h"
+#include "ShellTestMain.h"
+#include "TestEnv.h"
+#include "TrackingSession.h"
+#include "TransferPeer.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+namespace {
+
+const int knWaitMs = 20000;
+
+QString sha(const QByteArray &baData)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(baData, QCryptographicHash::Sha256).toHex());
+}
+
+// A pair file server that misbehaves: "/cut.bin" announces 100000 bytes and
+// closes after 10, "/fail.bin" answers 500 with a body.
+class FaultyServer : public QTcpServer
+{
+public:
+    int mnRequests = 0;
+
+protected:
+    void incomingConnection(qintptr nSocket) override
+    {
+        QTcpSocket *pSocket = new QTcpSocket(this);
+        pSocket->setSocketDescriptor(nSocket);
+        connect(pSocket, &QTcpSocket::readyRead, pSocket, [this, pSocket]() {
+            const QByteArray baHead = pSocket->readAll();
+            ++mnRequests;
+            if (baHead.startsWith("GET /cut.bin "))
+                pSocket->write("HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n0123456789");
+            else
+                pSocket->write("HTTP/1.0 500 Internal Server Error\r\nContent-Length: 5\r\n\r\noops!");
+            pSocket->flush();
+            pSocket->disconnectFromHost();
+        });
+        connect(pSocket, &QTcpSocket::disconnected, pSocket, &QObject::deleteLater);
+    }
+};
+
+} // namespace
+
+using TransferSupport::alertTexts;
+using TransferSupport::randomBytes;
+
+class TstPairingGateway : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TstPairingGateway(TestEnv *pEnv) : mpEnv(pEnv) {}
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void pairThroughMaster();
+    void listRowsInAddressOrder();
+    void downloadStoredAndOpened_data();
+    void downloadStoredAndOpened();
+    void downloadRefused_data();
+    void downloadRefused();
+    void unpairedUnitTakesNoFile();
+
+private:
+    bool masterSaid(const QString &strLine);
+    QStringList opened() const;
+    QStringList shareFiles() const;
+
+    TestEnv *mpEnv;
+    CMainWindow *mpWindow = nullptr;
+    CNUVMaster *mpMaster = nullptr;
+    QProcess *mpPairingMaster = nullptr;
+    QByteArray mbaMasterOut;
+    TransferPeer *mpGroup = nullptr;   // the master's second resource
+    FaultyServer mcFaulty;
+    QString mstrShare;
+    QString mstrServed;
+    QString mstrOpened;
+};
+
+void TstPairingGateway::initTestCase()
+{
+    if (!mpEnv->servicesUp())
+        QSKIP("services are not running (scripts/services.sh up)");
+    mstrShare = mpEnv->path(QStringLiteral("share"));
+    mstrServed = mpEnv->path(QStringLiteral("pair"));
+    QDir().mkpath(mstrShare);
+    QDir().mkpath(mstrServed);
+    mpEnv->writeConfigFile(QStringLiteral("ShareDirPath.txt"), mstrShare.toUtf8());
+    mpEnv->setIniValue(QStringLiteral("client/pair_folder"), mstrServed + QLatin1Char('/'));
+    mpEnv->writeConfigFile(QStringLiteral("enabllog.txt"));
+    QDir().mkpath(mpEnv->path(QStringLiteral("Tessalolog")));
+    mstrOpened = mpEnv->path(QStringLiteral("opened.txt"));
+    mpEnv->writeScript(QStringLiteral("bin/xdg-open"),
+                       QByteArray("#!/bin/sh\necho \"$1\" >> '") + mstrOpened.toUtf8() + "'\n");
+    qputenv("PATH", mpEnv->path(QStringLiteral("bin")).toUtf8() + ':' + qgetenv("PATH"));
+
+    QVERIFY(mcFaulty.listen(QHostAddress(QStringLiteral("127.0.0.3")), 9980));
+    QProcess *pServer = mpEnv->startProgram(QStringLiteral("PairFileServer"),
+                                            {QStringLiteral("--address"), QStringLiteral("127.0.0.1")});
+    QVERIFY(pServer);
+    QVERIFY(TestEnv::waitForPort(9980));
+
+    mpWindow = TrackingSession::createWindow(true);
+    mpMaster = mpWindow->Master();
+    QVERIFY(TrackingSession::login(mpMaster, mpMaster->mpData->GetAppAdminName(), QStringLiteral("4")));
+    QCOMPARE(QDir(mpMaster->mpData->mstrSharePath).canonicalPath(), QDir(mstrShare).canonicalPath());
+
+    mpGroup = new TransferPeer(mpMaster->mpData->GetAppMasterName(), mpEnv->iniValue(QStringLiteral("accounts/admin_password")),
+                               mpEnv->path(QStringLiteral("in/group")), {QStringLiteral("--status"), QStringLiteral("NotPresenting|4")});
+    QVERIFY(mpGroup->start());
+}
+
+void TstPairingGateway::cleanupTestCase()
+{
+    if (mpPairingMaster) {
+        mpPairingMaster->terminate();
+        if (!mpPairingMaster->waitForFinished(5000))
+            mpPairingMaster->kill();
+        mpPairingMaster->waitForFinished(5000);
+    }
+    delete mpGroup;
+    delete mpWindow;
+}
+
+bool TstPairingGateway::masterSaid(const QString &strLine)
+{
+    QElapsedTimer oClock;
+    oClock.start();
+    while (oClock.elapsed() < knWaitMs) {
+        if (PairingSupport::linesOf(mpPairingMaster, mbaMasterOut).contains(strLine))
+            return true;
+        QTest::qWait(50);
+    }
+    qWarning() << "master said" << PairingSupport::linesOf(mpPairingMaster, mbaMasterOut);
+    return false;
+}
+
+QStringList TstPairingGateway::opened() const
+{
+    return QString::fromUtf8(mpEnv->readFile(QStringLiteral("opened.txt"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList TstPairingGateway::shareFiles() const
+{
+    return QDir(mstrShare).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// The master hands out the code; typed in lower case it still pairs, and
+// the list the master answers afterwards fills the panel.
+void TstPairingGateway::pairThroughMaster()
+{
+    // Its report lines are read here, so it is not one of the environment's
+    // programs (their output goes to the test's).
+    mpPairingMaster = new QProcess(this);
+    mpPairingMaster->setProcessEnvironment(mpEnv->environment());
+    mpPairingMaster->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    mpPairingMaster->start(TestEnv::binDir() + QStringLiteral("/PairingMaster"),
+                           {QStringLiteral("--unit"), QStringLiteral("127.0.0.1=Room A"), QStringLiteral("--code"),
+                            QStringLiteral("AB3X")});
+    QVERIFY(mpPairingMaster->waitForStarted(10000));
+    QVERIFY(masterSaid(QStringLiteral("code 127.0.0.1 AB3X")));
+    QTRY_VERIFY_WITH_TIMEOUT(mpWindow->mpPairingWindow, knWaitMs);
+    CPairingWindow *pDialog = mpWindow->mpPairingWindow;
+    QTest::keyClicks(pDialog->mLineEditPassCode, QStringLiteral("ab3x"));
+    QCOMPARE(pDialog->mLineEditPassCode->text(), QStringLiteral("AB3X"));
+    QTest::keyClick(pDialog->mLineEditPassCode, Qt::Key_Return);
+    QVERIFY(masterSaid(QStringLiteral("paired 127.0.0.1")));
+    QCOMPARE(mpMaster->mpData->GetPairingJid(), mpMaster->mpData->GetAppMasterName() + QStringLiteral("@127.0.0.1"));
+    QVERIFY(!mpWindow->mpPairingWindow);
+    // Every opening of the panel asks the master again.
+    QSignalSpy oLists(mpMaster, &CNUVMaster::PairUserListRecived);
+    mpWindow->OnPairControlClicked();
+    QVERIFY(masterSaid(QStringLiteral("list 127.0.0.1")));
+    QTRY_COMPARE_WITH_TIMEOUT(oLists.count(), 1, knWaitMs);
+    mpWindow->OnPairControlClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(oLists.count(), 2, knWaitMs);
+    QVERIFY(qobject_cast<CPairControlWindow *>(mpWindow->SidePanel(QStringLiteral("PairControlWindow"))));
+}
+
+void TstPairingGateway::listRowsInAddressOrder()
+{
+    auto *pPanel = qobject_cast<CPairControlWindow *>(mpWindow->SidePanel(QStringLiteral("PairControlWindow")));
+    QVERIFY(pPanel);
+    const QString strUnit = mpMaster->mpData->mstrOwnJid;
+    QSignalSpy oLists(mpMaster, &CNUVMaster::PairUserListRecived);
+    mpGroup->message(strUnit, QStringLiteral("UserList"),
+                     QStringLiteral("<UserList><Location><LocatioIp>10.0.0.9</LocatioIp><LocationName>Nine</LocationName>"
+                                    "</Location><Location><LocatioIp>10.0.0.10</LocatioIp><LocationName>Ten &lt;b&gt;"
+                                    "</LocationName></Location><Location><LocatioIp>127.0.0.3</LocatioIp>"
+                                    "<LocationName>Faulty</LocationName></Location></UserList>"));
+    QTRY_COMPARE_WITH_TIMEOUT(oLists.count(), 1, knWaitMs);
+    QCOMPARE(pPanel->mcTblWidgetCollabList->rowCount(), 3);
+    QCOMPARE(pPanel->mcTblWidgetCollabList->item(0, 1)->text(), QStringLiteral("Ten <b> 10.0.0.10"));
+    QCOMPARE(pPanel->mcTblWidgetCollabList->item(1, 1)->text(), QStringLiteral("Nine 10.0.0.9"));
+    QCOMPARE(pPanel->mcTblWidgetCollabList->item(2, 1)->text(), QStringLiteral("Faulty 127.0.0.3"));
+    QCOMPARE(pPanel->mcTblWidgetCollabList->rowHeight(0), 50);
+    QVERIFY(pPanel->mcTblWidgetCollabList->cellWidget(0, 0));
+    // A list cut off in the middle neither crashes nor loses the rows.
+    mpGroup->message(strUnit, QStringLiteral("UserList"), QStringLiteral("<UserList><Location><LocatioIp>10.0"));
+    QTRY_COMPARE_WITH_TIMEOUT(oLists.count(), 2, knWaitMs);
+    QCOMPARE(pPanel->mcTblWidgetCollabList->rowCount(), 3);
+    QCOMPARE(pPanel->mcTblWidgetCollabList->item(0, 1)->text(), QStringLiteral("Ten <b> 10.0.0.10"));
+}
+
+void TstPairingGateway::downloadStoredAndOpened_data()
+{
+    QTest::addColumn<QString>("served");     // the name in the pair folder
+    QTest::addColumn<QString>("url");        // after "http://127.0.0.1:9980/"
+    QTest::addColumn<QString>("present");    // a file already in the share folder
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("size");
+    QTest::newRow("blanks") << "Plan Q3.pdf" << "Plan%20Q3.pdf" << "" << "Plan_Q3.pdf" << 300000;
+    QTest::newRow("target gateway named") << "sel.txt" << "sel.txt|10.0.0.10" << "" << "sel.txt" << 1000;
+    QTest::newRow("name taken") << "dup.txt" << "dup.txt" << "dup.txt" << "dup_1.txt" << 2000;
+    QTest::newRow("empty file") << "empty.txt" << "empty.txt" << "" << "empty.txt" << 0;
+}
+
+// On the room unit each offered file arrives in the share folder whole,
+// readable by all and writable by its owner only, and is opened; its row
+// goes and the window with the last row.
+void TstPairingGateway::downloadStoredAndOpened()
+{
+    QFETCH(QString, served);
+    QFETCH(QString, url);
+    QFETCH(QString, present);
+    QFETCH(QString, stored);
+    QFETCH(int, size);
+    const QByteArray baContent = randomBytes(size);
+    QFile oServed(mstrServed + QLatin1Char('/') + served);
+    QVERIFY(oServed.open(QIODevice::WriteOnly));
+    oServed.write(baContent);
+    oServed.close();
+    const QByteArray baOld("kept as it was");
+    if (!present.isEmpty()) {
+        QFile oPresent(mstrShare + QLatin1Char('/') + present);
+        QVERIFY(oPresent.open(QIODevice::WriteOnly));
+        oPresent.write(baOld);
+    }
+    const int nOpened = opened().size();
+    mpGroup->message(mpMaster->mpData->mstrOwnJid, QStringLiteral("PairOpenAll"),
+                     QStringLiteral("http://127.0.0.1:9980/") + url);
+    const QString strStored = mstrShare + QLatin1Char('/') + stored;
+    QTRY_COMPARE_WITH_TIMEOUT(opened().size(), nOpened + 1, knWaitMs);
+    QCOMPARE(QUrl(opened().last()).toLocalFile(), strStored);
+    QCOMPARE(sha(mpEnv->readFile(QStringLiteral("share/") + stored)), sha(baContent));
+    QCOMPARE(QFileInfo(strStored).permissions() & 0x7777,
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+                 | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (!present.isEmpty())
+        QCOMPARE(mpEnv->readFile(QStringLiteral("share/") + present), baOld);
+    // No temporary file stays behind.
+    for (const QString &strName : shareFiles())
+        QVERIFY2(!strName.startsWith(QLatin1Char('.')), qPrintable(strName));
+    QTRY_VERIFY_WITH_TIMEOUT(!mpWindow->mpPairFTWindow, knWaitMs);
+}
+
+void TstPairingGateway::downloadRefused_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("alert");
+    QTest::addColumn<int>("requests");   // what the faulty server gets
+    QTest::newRow("404") << "http://127.0.0.1:9980/missing.txt" << "could not be downloaded" << 0;
+    QTest::newRow("outside the folder") << "http://127.0.0.1:9980/%2e%2e%2fconfig%2funit.ini" << "not offered" << 0;
+    QTest::newRow("cut body") << "http://127.0.0.3:9980/cut.bin" << "could not be downloaded" << 1;
+    QTest::newRow("server error") << "http://127.0.0.3:9980/fail.bin" << "could not be downloaded" << 1;
+    QTest::newRow("unlisted host") << "http://127.0.0.4:9980/a.txt" << "not offered" << 0;
+    QTest::newRow("other port") << "http://127.0.0.3:9981/a.txt" << "not offered" << 0;
+    QTest::newRow("runnable name") << "http://127.0.0.1:9980/run.desktop" << "can not be stored" << 0;
+}
+
+// A failed download leaves nothing in the share folder, opens nothing and
+// says so.
+void TstPairingGateway::downloadRefused()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, alert);
+    QFETCH(int, requests);
+    QFile oRunnable(mstrServed + QStringLiteral("/run.desktop"));
+    QVERIFY(oRunnable.open(QIODevice::WriteOnly));
+    oRunnable.write("[Desktop Entry]\nExec=touch /tmp/x\n");
+    oRunnable.close();
+    const QStringList lstBefore = shareFiles();
+    const int nOpened = opened().size();
+    const int nRequests = mcFaulty.mnRequests;
+    QVERIFY(!mpWindow->mpPairFTWindow);
+    mpGroup->message(mpMaster->mpData->mstrOwnJid, QStringLiteral("PairOpenAll"), url);
+    // The failed row stays with Remove only and says why.
+    auto failedRow = [this]() -> CPairFTProgWindow * {
+        if (!mpWindow->mpPairFTWindow || mpWindow->mpPairFTWindow->mWidgetList->count() != 1)
+            return nullptr;
+        QListWidget *pList = mpWindow->mpPairFTWindow->mWidgetList;
+        auto *pRow = qobject_cast<CPairFTProgWindow *>(pList->itemWidget(pList->item(0)));
+        return pRow && pRow->mbtnCancel->text() == QLatin1String("Remove") ? pRow : nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(failedRow(), knWaitMs);
+    CPairFTProgWindow *pRow = failedRow();
+    QVERIFY2(pRow->mcplblFrom->text().contains(alert), qPrintable(pRow->mcplblFrom->text()));
+    QVERIFY(alertTexts().contains(pRow->mcplblFrom->text()));
+    QVERIFY(pRow->mbtnAccept->isHidden());
+    QCOMPARE(mcFaulty.mnRequests, nRequests + requests);
+    QCOMPARE(shareFiles(), lstBefore);
+    QCOMPARE(opened().size(), nOpened);
+    pRow->mbtnCancel->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!mpWindow->mpPairFTWindow, knWaitMs);
+}
+
+// Once the pairing ended the unit takes no announcements.
+void TstPairingGateway::unpairedUnitTakesNoFile()
+{
+    auto *pPanel = qobject_cast<CPairControlWindow *>(mpWindow->SidePanel(QStringLiteral("PairControlWindow")));
+    QVERIFY(pPanel);
+    QFile oServed(mstrServed + QStringLiteral("/late.txt"));
+    QVERIFY(oServed.open(QIODevice::WriteOnly));
+    oServed.write("late");
+    oServed.close();
+    QTimer::singleShot(0, this, []() {
+        BoxAnswerer *pAnswer = new BoxAnswerer(QMessageBox::Yes);
+        QTimer::singleShot(knWaitMs, pAnswer, &QObject::deleteLater);
+    });
+    pPanel->mbtnStopPair->click();
+    QVERIFY(masterSaid(QStringLiteral("closed 127.0.0.1")));
+    QVERIFY(mpMaster->mpData->GetPairingJid().isEmpty());
+    const int nOpened = opened().size();
+    TrackingSession::Log oLog(mpEnv->path(QStringLiteral("Tessalolog/tessaloclient.txt")));
+    oLog.mark();
+    mpGroup->message(mpMaster->mpData->mstrOwnJid, QStringLiteral("PairOpenAll"),
+                     QStringLiteral("http://127.0.0.1:9980/late.txt"));
+    QVERIFY(oLog.waitFor(QStringLiteral("CWPURX-NOT PAIRED"), knWaitMs));
+    QVERIFY(!mpWindow->mpPairFTWindow);
+    QCOMPARE(opened().size(), nOpened);
+    QVERIFY(!QFileInfo::exists(mstrShare + QStringLiteral("/late.txt")));
+}
+
+SHELL_TEST_MAIN(TstPairingGateway)
+#include "tst_pairing_gateway.moc"

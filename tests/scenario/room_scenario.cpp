@@ -1,0 +1,583 @@
+// The room scenario: a participant's client (in-process, its desktop on an X
+// server of its own, its own data folder) goes through a meeting with a room
+// unit that already runs as scripts/room-unit.sh starts it (NUVApiServer,
+// NUVPlayer, NUVMouseServer, NUVViewer and the unit's own client, against
+// the real servers). Run by tests/scenario/roomscenario.sh and by
+// scripts/room-scenario.sh; TESSALO_VAR names the unit's folder (its data
+// folder is TESSALO_HOME there, else $TESSALO_VAR/unit).
+//
+// Every step prints one line "room-scenario: <step>: ok|FAIL (<seconds>)",
+// and the end prints the timeline, with the bare baseline beside a step
+// where there is one.
+#include "CBuildTraits.h"
+#include "CFileTrasfer.h"
+#include "CLogin.h"
+#include "CMainWindow.h"
+#include "CNUVData.h"
+#include "CNUVMaster.h"
+#include "CParticipantTraits.h"
+#include "CUnitConfig.h"
+#include "ShellTestMain.h"
+#include "TestEnv.h"
+#include "TransferPeer.h"
+
+#include <QXmppClient.h>
+#include <QXmppConfiguration.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QScreen>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTcpSocket>
+#include <QToolButton>
+#include <QtTest>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const int knStepMs = 60000;
+const int knToneHz = 440;
+const QString kUnitAddress = QStringLiteral("127.0.0.1");
+const QString kAdminJid = QStringLiteral("tessaloadmin@127.0.0.1");
+
+// The four quarters of the presenter's test pattern.
+const QList<QColor> kPattern = {QColor(230, 20, 20), QColor(20, 200, 20), QColor(20, 20, 230), QColor(240, 240, 240)};
+
+QString unitHome()
+{
+    const QByteArray baHome = qgetenv("ROOM_UNIT_HOME");
+    return baHome.isEmpty() ? TestEnv::varDir() + QStringLiteral("/unit") : QString::fromLocal8Bit(baHome);
+}
+
+QString unitConfig(const QString &strName)
+{
+    return unitHome() + QStringLiteral("/config/") + strName;
+}
+
+QString firstLine(const QString &strPath)
+{
+    QFile oFile(strPath);
+    if (!oFile.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    return QString::fromUtf8(oFile.readLine()).trimmed();
+}
+
+// The room display: ROOM_DISPLAY, else the X server of scripts/services.sh.
+QString roomDisplay()
+{
+    const QByteArray baDisplay = qgetenv("ROOM_DISPLAY");
+    if (!baDisplay.isEmpty())
+        return QString::fromLocal8Bit(baDisplay);
+    return firstLine(TestEnv::varDir() + QStringLiteral("/services/xvfb/display"));
+}
+
+// The unit's share folder, as its client reads it.
+QString unitShareFolder()
+{
+    const QString strFolder = firstLine(unitConfig(QStringLiteral("ShareDirPath.txt")));
+    if (!strFolder.isEmpty())
+        return strFolder;
+    return QString::fromLocal8Bit(qgetenv("TESSALO_SYSROOT")) + QStringLiteral("/var/www/TessaloData");
+}
+
+bool listens(quint16 nPort)
+{
+    QTcpSocket oSocket;
+    oSocket.connectToHost(kUnitAddress, nPort);
+    return oSocket.waitForConnected(1000);
+}
+
+// A screenshot of the whole room display (ffmpeg's X11 grabber: the display
+// belongs to other programs).
+QImage grabRoomDisplay()
+{
+    const QString strDisplay = roomDisplay();
+    QProcess oInfo;
+    oInfo.start(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), strDisplay});
+    oInfo.waitForFinished(10000);
+    const QString strInfo = QString::fromLatin1(oInfo.readAllStandardOutput());
+    const QRegularExpressionMatch oSize = QRegularExpression(QStringLiteral("dimensions:\\s+(\\d+)x(\\d+)")).match(strInfo);
+    if (!oSize.hasMatch())
+        return QImage();
+    const int nWidth = oSize.captured(1).toInt();
+    const int nHeight = oSize.captured(2).toInt();
+    QProcess oGrab;
+    oGrab.start(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("x11grab"),
+                 QStringLiteral("-video_size"), QStringLiteral("%1x%2").arg(nWidth).arg(nHeight), QStringLiteral("-i"),
+                 strDisplay, QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-pix_fmt"),
+                 QStringLiteral("rgb24"), QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-")});
+    if (!oGrab.waitForFinished(20000))
+        oGrab.kill();
+    const QByteArray baRaw = oGrab.readAllStandardOutput();
+    if (baRaw.size() != nWidth * nHeight * 3)
+        return QImage();
+    return QImage(reinterpret_cast<const uchar *>(baRaw.constData()), nWidth, nHeight, nWidth * 3,
+                  QImage::Format_RGB888)
+        .copy();
+}
+
+// The mean colour of the middle half of a region.
+QColor meanColour(const QImage &oImage, const QRect &oRegion)
+{
+    const QRect oInner = oRegion.adjusted(oRegion.width() / 4, oRegion.height() / 4, -oRegion.width() / 4,
+                                          -oRegion.height() / 4);
+    qint64 nR = 0, nG = 0, nB = 0, nCount = 0;
+    for (int y = oInner.top(); y <= oInner.bottom(); y += 4)
+        for (int x = oInner.left(); x <= oInner.right(); x += 4) {
+            const QRgb c = oImage.pixel(x, y);
+            nR += qRed(c);
+            nG += qGreen(c);
+            nB += qBlue(c);
+            ++nCount;
+        }
+    return nCount ? QColor(int(nR / nCount), int(nG / nCount), int(nB / nCount)) : QColor();
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) < 60 && qAbs(a.green() - b.green()) < 60 && qAbs(a.blue() - b.blue()) < 60;
+}
+
+// True when the room display shows the pattern: each quarter of the display
+// in its colour (the viewer fills the display with the presenter's screen).
+bool displayShowsPattern(QString *pstrSeen)
+{
+    const QImage oShot = grabRoomDisplay();
+    if (oShot.isNull()) {
+        *pstrSeen = QStringLiteral("no screenshot");
+        return false;
+    }
+    const int w = oShot.width() / 2, h = oShot.height() / 2;
+    const QList<QRect> lstQuarters = {QRect(0, 0, w, h), QRect(w, 0, w, h), QRect(0, h, w, h), QRect(w, h, w, h)};
+    bool bAll = true;
+    pstrSeen->clear();
+    for (int i = 0; i < 4; ++i) {
+        const QColor c = meanColour(oShot, lstQuarters.at(i));
+        *pstrSeen += QStringLiteral("%1,%2,%3 ").arg(c.red()).arg(c.green()).arg(c.blue());
+        bAll = bAll && near(c, kPattern.at(i));
+    }
+    return bAll;
+}
+
+// Bright pixels (grey > 200) at the bottom left of the room display, where
+// the room name and code stand in white.
+int roomNamePixels()
+{
+    const QImage oShot = grabRoomDisplay();
+    if (oShot.isNull())
+        return -1;
+    const QRect oRegion(0, oShot.height() * 3 / 4, oShot.width() / 2, oShot.height() / 4);
+    int nBright = 0;
+    for (int y = oRegion.top(); y <= oRegion.bottom(); ++y)
+        for (int x = oRegion.left(); x <= oRegion.right(); ++x)
+            if (qGray(oShot.pixel(x, y)) > 200)
+                ++nBright;
+    return nBright;
+}
+
+// What a WAV file the receiver writes holds: its length, its level (RMS of
+// the first channel, over the last second) and the frequency of that second
+// from its zero crossings.
+struct ToneCheck
+{
+    double mdSeconds = 0, mdRms = 0, mdHz = 0;
+    QString mstrState = QStringLiteral("not read");
+    bool read(const QString &strPath)
+    {
+        QFile oFile(strPath);
+        if (!oFile.open(QIODevice::ReadOnly)) {
+            mstrState = QStringLiteral("no file");
+            return false;
+        }
+        const QByteArray ba = oFile.readAll();
+        const int nFmt = ba.indexOf("fmt ");
+        const int nData = ba.indexOf("data");
+        if (!ba.startsWith("RIFF") || nFmt < 0 || nData < 0 || ba.size() < nFmt + 24) {
+            mstrState = QStringLiteral("no WAV header yet (%1 bytes)").arg(ba.size());
+            return false;
+        }
+        auto u16 = [&ba](int n) { return int(quint8(ba[n])) | (int(quint8(ba[n + 1])) << 8); };
+        const int nChannels = u16(nFmt + 10);
+        const int nRate = u16(nFmt + 12) | (u16(nFmt + 14) << 16);
+        const int nBits = u16(nFmt + 22);
+        if (nBits != 16 || nChannels < 1 || nRate <= 0) {
+            mstrState = QStringLiteral("%1 bit, %2 channels, %3 Hz: not 16-bit PCM").arg(nBits).arg(nChannels).arg(nRate);
+            return false;
+        }
+        const int nFrame = 2 * nChannels;
+        const int nFrames = (ba.size() - (nData + 8)) / nFrame;
+        mdSeconds = double(nFrames) / nRate;
+        mstrState = QStringLiteral("%1 s of sound").arg(mdSeconds);
+        const int nWindow = qMin(nFrames, nRate);
+        if (nWindow < nRate / 10)
+            return false;
+        double dSum = 0;
+        int nCrossings = 0;
+        int nLast = 0;
+        for (int i = nFrames - nWindow; i < nFrames; ++i) {
+            const int nSample = qint16(u16(nData + 8 + i * nFrame));
+            dSum += double(nSample) * nSample;
+            if ((nLast < 0 && nSample >= 0) || (nLast >= 0 && nSample < 0))
+                ++nCrossings;
+            nLast = nSample;
+        }
+        mdRms = std::sqrt(dSum / nWindow);
+        mdHz = nCrossings / 2.0 / (double(nWindow) / nRate);
+        return true;
+    }
+};
+
+// The presenter's screen: four coloured quarters over the whole desktop.
+class PatternWindow : public QWidget
+{
+public:
+    PatternWindow()
+    {
+        setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter oPainter(this);
+        const int w = width() / 2, h = height() / 2;
+        oPainter.fillRect(0, 0, w, h, kPattern.at(0));
+        oPainter.fillRect(w, 0, width() - w, h, kPattern.at(1));
+        oPainter.fillRect(0, h, w, height() - h, kPattern.at(2));
+        oPainter.fillRect(w, h, width() - w, height() - h, kPattern.at(3));
+    }
+};
+
+} // namespace
+
+class RoomScenario : public QObject
+{
+    Q_OBJECT
+public:
+    explicit RoomScenario(TestEnv *pEnv) : mpEnv(pEnv) {}
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void unitIsRunning();
+    void wrongCodeIsRefused();
+    void loginWithRoomCode();
+    void presentOnRoomDisplay();
+    void soundReachesRoomUnit();
+    void fileReachesShareFolder();
+    void stopBringsRoomScreensBack();
+    void logoutLeavesNothing();
+
+private:
+    void typeLogin(const QString &strCode);
+    qint64 userRows(const QString &strUser);
+
+    TestEnv *mpEnv;
+    CMainWindow *mpWindow = nullptr;
+    CNUVMaster *mpMaster = nullptr;
+    PatternWindow *mpPattern = nullptr;
+    QString mstrNick;
+    QString mstrCode;
+    QElapsedTimer mcStepClock;
+    QList<QPair<QString, double>> mlstTimeline;
+    double mdBareLogin = -1;
+    double mdBareStream = -1;
+    double mdStepOverride = -1;   // a step's own time, when it measured a baseline after it
+    bool mbSkipped = false;
+};
+
+void RoomScenario::initTestCase()
+{
+    QVERIFY2(mpEnv->servicesUp(), qPrintable(QStringLiteral("no unit.ini in ") + TestEnv::varDir()
+                                             + QStringLiteral("/unit/config: is the room unit running?")));
+    // The participant's own data folder and the programs it starts.
+    qputenv("HOME", mpEnv->path(QStringLiteral("user")).toLocal8Bit());
+    QDir().mkpath(mpEnv->path(QStringLiteral("user")));
+    for (const char *pszProgram : {"NUVPresentationServer", "NuvAud", "audiosend", "AudioSwitcher"})
+        mpEnv->setIniValue(QStringLiteral("programs/") + QLatin1String(pszProgram),
+                           TestEnv::binDir() + QLatin1Char('/') + QLatin1String(pszProgram));
+    // The laptop's sound is the sender's generated tone.
+    mpEnv->setIniValue(QStringLiteral("audio/capture_source"), QStringLiteral("tone"));
+    mpEnv->setIniValue(QStringLiteral("audio/tone_frequency"), QString::number(knToneHz));
+    // The client ends its outside programs with "killall -9 <name>", which
+    // on a laptop ends only the laptop's own; here the laptop shares the
+    // machine with the room unit, so its killall ends only processes of
+    // this program's own tree, and the unit's viewer and relay stay.
+    mpEnv->setIniValue(QStringLiteral("programs/killall"),
+                       mpEnv->writeScript(QStringLiteral("bin/killall"), QByteArrayLiteral(
+                           "sig=$1; name=$2; root=") + QByteArray::number(QCoreApplication::applicationPid()) + "\n"
+                           // Built-ins only in the loop: a fork per process is slow.
+                           "short=$(printf %.15s \"$name\")\n"
+                           "for d in /proc/[0-9]*; do\n"
+                           "  read -r c 2>/dev/null < \"$d/comm\" || continue\n"
+                           "  [ \"$c\" = \"$short\" ] || continue\n"
+                           "  pid=${d#/proc/}; p=$pid\n"
+                           "  while [ -n \"$p\" ] && [ \"$p\" -gt 1 ]; do\n"
+                           "    read -r _ _ _ p _ 2>/dev/null < \"/proc/$p/stat\" || break\n"
+                           "    if [ \"$p\" = \"$root\" ]; then kill \"$sig\" \"$pid\"; break; fi\n"
+                           "  done\n"
+                           "done\n"
+                           "exit 0\n"));
+    mstrNick = QStringLiteral("guest%1").arg(QCoreApplication::applicationPid());
+    CBuildTraits::install(new CParticipantTraits);
+    mpWindow = new CMainWindow;
+    mpMaster = mpWindow->Master();
+    mpWindow->show();
+}
+
+void RoomScenario::init()
+{
+    mcStepClock.start();
+}
+
+void RoomScenario::cleanup()
+{
+    const double dSeconds = mdStepOverride >= 0 ? mdStepOverride : mcStepClock.nsecsElapsed() / 1e9;
+    mdStepOverride = -1;
+    const QString strStep = QString::fromLatin1(QTest::currentTestFunction());
+    mlstTimeline.append(qMakePair(strStep, dSeconds));
+    std::printf("room-scenario: %s: %s (%.2f s)\n", qPrintable(strStep),
+                QTest::currentTestFailed() ? "FAIL" : mbSkipped ? "skipped" : "ok", dSeconds);
+    mbSkipped = false;
+    std::fflush(stdout);
+}
+
+void RoomScenario::cleanupTestCase()
+{
+    delete mpPattern;
+    if (mpMaster && mpMaster->mbLoggedIn)
+        mpMaster->SendPresenceAtlogOut(1);
+    delete mpWindow;
+    std::printf("room-scenario: timeline (seconds per step)\n");
+    for (const auto &oStep : qAsConst(mlstTimeline)) {
+        std::printf("  %-28s %7.2f", qPrintable(oStep.first), oStep.second);
+        if (oStep.first == QLatin1String("loginWithRoomCode") && mdBareLogin >= 0)
+            std::printf("   (bare QXmpp login: %.2f)", mdBareLogin);
+        if (oStep.first == QLatin1String("presentOnRoomDisplay") && mdBareStream >= 0)
+            std::printf("   (ffmpeg to its first picture of the same stream: %.2f)", mdBareStream);
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+}
+
+void RoomScenario::typeLogin(const QString &strCode)
+{
+    mpWindow->mcCmbboxLocation->setEditText(kUnitAddress);
+    mpWindow->mcLineEditNickName->setText(mstrNick);
+    mpWindow->mcLineEditRoomCode->setText(strCode);
+    mpWindow->mcpushBtnLogin->click();
+}
+
+qint64 RoomScenario::userRows(const QString &strUser)
+{
+    QSqlDatabase oDb = mpEnv->database(QStringLiteral("scenario"));
+    if (!oDb.isOpen())
+        return -1;
+    QSqlQuery oQuery(oDb);
+    oQuery.prepare(QStringLiteral("SELECT COUNT(*) FROM UserLoggedIn WHERE UserName = ?"));
+    oQuery.addBindValue(strUser);
+    if (!oQuery.exec() || !oQuery.next())
+        return -1;
+    return oQuery.value(0).toLongLong();
+}
+
+// 1. The room unit's programs are up and the room code is on.
+void RoomScenario::unitIsRunning()
+{
+    for (quint16 nPort : {9982, 9984, 9989, 9990, 9991})
+        QVERIFY2(listens(nPort), qPrintable(QStringLiteral("nothing listens on %1").arg(nPort)));
+    QVERIFY2(QFileInfo::exists(unitConfig(QStringLiteral("roomcode.txt"))), "the room code is off");
+    // The code the room display shows, from the display program's own file.
+    QVERIFY(QTest::qWaitFor([this]() {
+        mstrCode = firstLine(unitConfig(QStringLiteral("roomcodevalue.txt")));
+        return !mstrCode.isEmpty();
+    }, knStepMs));
+    QVERIFY2(!roomDisplay().isEmpty(), "no room display");
+}
+
+// 2. A wrong code is refused with the room's own words, and no session starts.
+void RoomScenario::wrongCodeIsRefused()
+{
+    QString strWrong = mstrCode;
+    strWrong[0] = strWrong.at(0) == QLatin1Char('1') ? QLatin1Char('2') : QLatin1Char('1');
+    typeLogin(strWrong);
+    QTRY_VERIFY_WITH_TIMEOUT(mpWindow->mclabelRCAvail->isVisible(), knStepMs);
+    QCOMPARE(mpWindow->mclabelRCAvail->toolTip(),
+             QStringLiteral("You are not authenticated to join this room. Room code does not match."));
+    QVERIFY(!mpMaster->mbLoggedIn);
+    QVERIFY(mpWindow->mwidgetLogin->isVisible());
+}
+
+// 3. The right code lets the participant in: its XMPP session is up and the
+// unit's client has it in the room.
+void RoomScenario::loginWithRoomCode()
+{
+    // The bare baseline: a QXmpp login of a fresh account on the same server.
+    {
+        const QString strUser = mstrNick + QStringLiteral("bare");
+        const QString strPassword = QStringLiteral("bare-pw");
+        TestEnv::ejabberdctl({QStringLiteral("register"), strUser, kUnitAddress, strPassword});
+        QXmppClient oClient;
+        QXmppConfiguration oConfig;
+        oConfig.setHost(kUnitAddress);
+        oConfig.setDomain(kUnitAddress);
+        oConfig.setUser(strUser);
+        oConfig.setPassword(strPassword);
+        oConfig.setIgnoreSslErrors(true);
+        bool bIn = false;
+        connect(&oClient, &QXmppClient::connected, [&bIn]() { bIn = true; });
+        QElapsedTimer oClock;
+        oClock.start();
+        oClient.connectToServer(oConfig);
+        if (QTest::qWaitFor([&bIn]() { return bIn; }, 20000))
+            mdBareLogin = oClock.nsecsElapsed() / 1e9;
+        oClient.disconnectFromServer();
+        TestEnv::ejabberdctl({QStringLiteral("unregister"), strUser, kUnitAddress});
+        mcStepClock.start();
+    }
+    typeLogin(mstrCode);
+    QTRY_VERIFY_WITH_TIMEOUT(mpMaster->mbLoggedIn, knStepMs);
+    QTRY_VERIFY_WITH_TIMEOUT(mpMaster->mpData->mmapParticipants.contains(kAdminJid), knStepMs);
+    // The unit's client marks the participant's row as joined.
+    QTRY_VERIFY_WITH_TIMEOUT(userRows(mstrNick) > 0, knStepMs);
+}
+
+// 4. The participant asks for the display and presents: its screen (the
+// test pattern) appears on the room display.
+void RoomScenario::presentOnRoomDisplay()
+{
+    QVERIFY(mpMaster->mbLoggedIn);
+    mpPattern = new PatternWindow;
+    mpPattern->show();
+    mpPattern->raise();
+    QVERIFY(QTest::qWaitForWindowExposed(mpPattern));
+    mpWindow->mcpushbtnDisplay->click();
+    QTRY_VERIFY_WITH_TIMEOUT(mpMaster->mbPresenting, knStepMs);
+    // The pattern stays on top of the client's own windows.
+    mpPattern->raise();
+    QString strSeen;
+    QVERIFY2(QTest::qWaitFor([&strSeen]() { return displayShowsPattern(&strSeen); }, 2 * knStepMs),
+             qPrintable(QStringLiteral("the room display shows (quarters) ") + strSeen));
+    const double dStep = mcStepClock.nsecsElapsed() / 1e9;
+
+    // The bare baseline, not part of the step's time: a plain player (ffmpeg)
+    // to its first picture of the same presentation, which the viewer also
+    // serves over RTSP.
+    QElapsedTimer oClock;
+    oClock.start();
+    QProcess oPlayer;
+    oPlayer.start(QStringLiteral("ffmpeg"),
+                  {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-rtsp_transport"),
+                   QStringLiteral("tcp"), QStringLiteral("-i"),
+                   QStringLiteral("rtsp://%1:5544/%1.sdp").arg(kUnitAddress),
+                   QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("null"),
+                   QStringLiteral("-")});
+    if (oPlayer.waitForFinished(30000) && oPlayer.exitStatus() == QProcess::NormalExit && oPlayer.exitCode() == 0)
+        mdBareStream = oClock.nsecsElapsed() / 1e9;
+    else
+        oPlayer.kill();
+    oPlayer.waitForFinished(3000);
+    mdStepOverride = dStep;
+}
+
+// 4b. Its sound: the client's audio sender on the laptop, the receiver the
+// unit's client started for it on the unit; the tone arrives in the
+// receiver's output file (ROOM_SOUND_FILE: the unit's [audio] output_file
+// with output_driver "wav").
+void RoomScenario::soundReachesRoomUnit()
+{
+    const QString strFile = QString::fromLocal8Bit(qgetenv("ROOM_SOUND_FILE"));
+    mbSkipped = strFile.isEmpty();
+    if (mbSkipped)
+        QSKIP("ROOM_SOUND_FILE is not set: the unit's receiver writes no file to look at");
+    QVERIFY(mpMaster->mbPresenting);
+    ToneCheck oCheck;
+    QVERIFY2(QTest::qWaitFor([&]() { return oCheck.read(strFile) && oCheck.mdSeconds > 2.0; }, knStepMs),
+             qPrintable(QStringLiteral("%1: %2").arg(strFile, oCheck.mstrState)));
+    std::printf("room-scenario:   the receiver's file: %.1f s, %.0f Hz, rms %.0f\n", oCheck.mdSeconds, oCheck.mdHz,
+                oCheck.mdRms);
+    QVERIFY2(oCheck.mdRms > 1000, qPrintable(QStringLiteral("only silence (rms %1)").arg(oCheck.mdRms)));
+    QVERIFY2(qAbs(oCheck.mdHz - knToneHz) < knToneHz * 0.1,
+             qPrintable(QStringLiteral("a sound of %1 Hz, not the tone").arg(oCheck.mdHz)));
+}
+
+// 5. A file the participant shares with the room reaches the unit's share
+// folder, through the server's proxy, byte for byte.
+void RoomScenario::fileReachesShareFolder()
+{
+    QVERIFY(mpMaster->mbLoggedIn);
+    const QString strShare = unitShareFolder();
+    QVERIFY2(QFileInfo(strShare).isDir(), qPrintable(strShare + QStringLiteral(" is no folder")));
+    const QString strName = mstrNick + QStringLiteral("-agenda.txt");
+    const QString strSource = mpEnv->path(QStringLiteral("user/") + strName);
+    QByteArray baContent;
+    for (int i = 0; i < 20000; ++i)
+        baContent += QByteArray::number(i * 7919) + ' ';
+    {
+        QFile oFile(strSource);
+        QVERIFY(oFile.open(QIODevice::WriteOnly));
+        oFile.write(baContent);
+    }
+    CFileTrasfer *pTransfer = CFileTrasfer::OfSession(mpMaster);
+    QVERIFY(pTransfer);
+    pTransfer->FileToSend(kAdminJid, strSource, QStringLiteral("openAll"));
+    const QString strTarget = strShare + QLatin1Char('/') + strName;
+    QTRY_COMPARE_WITH_TIMEOUT(TransferPeer::sha256Of(strTarget), TransferPeer::sha256Of(strSource), knStepMs);
+    QFile::remove(strTarget);
+}
+
+// 6a. The participant stops: the room screens (name and code) come back.
+void RoomScenario::stopBringsRoomScreensBack()
+{
+    QVERIFY(mpMaster->mbPresenting);
+    delete mpPattern;
+    mpPattern = nullptr;
+    mpWindow->mcpushbtnDisplay->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!mpMaster->mbPresenting, knStepMs);
+    QString strSeen;
+    QVERIFY(QTest::qWaitFor([&strSeen]() { return !displayShowsPattern(&strSeen); }, knStepMs));
+    int nBright = 0;
+    QVERIFY2(QTest::qWaitFor([&nBright]() { return (nBright = roomNamePixels()) > 1500; }, knStepMs),
+             qPrintable(QStringLiteral("room name and code: only %1 bright pixels").arg(nBright)));
+}
+
+// 6b. It logs out: no XMPP session, no UserLoggedIn row and no program of it
+// is left.
+void RoomScenario::logoutLeavesNothing()
+{
+    QVERIFY(mpMaster->mbLoggedIn);
+    mpMaster->SendPresenceAtlogOut(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!mpMaster->mbLoggedIn, knStepMs);
+    const QString strJid = mstrNick + QLatin1Char('@') + kUnitAddress;
+    QVERIFY(QTest::qWaitFor([&strJid]() {
+        return !TestEnv::ejabberdctl({QStringLiteral("connected_users")}).contains(strJid);
+    }, knStepMs));
+    QTRY_COMPARE_WITH_TIMEOUT(userRows(mstrNick), qint64(0), knStepMs);
+    // What this client started (the presentation server) is gone; the X
+    // server of its desktop is the scenario's own.
+    QString strLeft;
+    QVERIFY2(QTest::qWaitFor([&strLeft]() {
+        QProcess oPgrep;
+        oPgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-l"), QStringLiteral("-P"),
+                                               QString::number(QCoreApplication::applicationPid())});
+        oPgrep.waitForFinished(5000);
+        strLeft.clear();
+        for (const QString &strLine : QString::fromLatin1(oPgrep.readAllStandardOutput()).split(QLatin1Char('\n')))
+            if (!strLine.trimmed().isEmpty() && !strLine.endsWith(QLatin1String(" Xvfb")))
+                strLeft += strLine + QLatin1Char(' ');
+        return strLeft.isEmpty();
+    }, knStepMs), qPrintable(QStringLiteral("still running: ") + strLeft));
+}
+
+SHELL_TEST_MAIN(RoomScenario)
+#include "room_scenario.moc"

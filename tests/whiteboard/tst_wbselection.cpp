@@ -1,0 +1,670 @@
+// Text, pictures and the selection frame on one 1920x1080 screen, driven by
+// real pointer and key input: the text tool and its wrapping, editing a text
+// by double-click, the picture's rubber band and file dialog, the saved
+// picture files, the frame made by a click, its resize handles and close
+// handle, picture drags, the two-finger scale, and the Save button after
+// each gesture.
+#include <QDesktopWidget>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGraphicsPolygonItem>
+#include <QGraphicsSvgItem>
+#include <QGraphicsTextItem>
+#include <QRubberBand>
+#include <QToolButton>
+#include <QtTest>
+
+#include "CWBMainWidget.h"
+#include "WhiteBoardController.h"
+#include "WhiteBoardItemRect.h"
+#include "WhiteBoardItems.h"
+#include "WhiteBoardScene.h"
+#include "WhiteBoardTestSupport.h"
+#include "WhiteBoardView.h"
+
+class TestWbSelection : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TestWbSelection(TestEnv *pEnv) : mpEnv(pEnv) {}
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void rubberBandGivesRectangleShown_data();
+    void rubberBandGivesRectangleShown();
+    void placedPictureFillsRectangle();
+    void pictureFilesStayApart();
+    void textWrapsAtWindowEdge();
+    void editingTextLeavesOneItem();
+    void emptyEntryLeavesPage();
+    void clickFramesPictureAtOnceTextLater();
+    void dragWithoutClickMakesNoFrame();
+    void textFrameStopsBeforeScreenEdge();
+    void handleDrags_data();
+    void handleDrags();
+    void frameDragMovesPictureWithFrame();
+    void closeHandleRemovesPicture();
+    void closeHandleOfMovedTextFrame();
+    void pictureDragMovesByWholeSteps();
+    void twoFingerScale_data();
+    void twoFingerScale();
+    void saveFollowsGestures();
+    void rightButtonChangesNothing();
+
+private:
+    TestEnv *mpEnv;
+    WhiteBoardController *mpBoard = nullptr;
+    QString mstrPicture;
+    WhiteBoardView *view() const { return mpBoard->mpView; }
+    QGraphicsScene *page() const { return mpBoard->mpView->scene(); }
+    QList<QGraphicsItem *> itemsOfType(int nType) const;
+    WhiteBoardItems *addPicture(int nX, int nY, int nWidth, int nHeight);
+    QGraphicsTextItem *typeText(const QPoint &cAt, const QString &strText);
+    void finishText(const QString &strText, const QPoint &cAt);
+    bool click(const QPoint &cAt);
+    bool press(const QPoint &cAt);
+    bool moveTo(const QPoint &cAt);
+    bool release();
+};
+
+QList<QGraphicsItem *> TestWbSelection::itemsOfType(int nType) const
+{
+    QList<QGraphicsItem *> lstItems;
+    for (QGraphicsItem *pItem : page()->items())
+        if (pItem->type() == nType && !pItem->parentItem())
+            lstItems << pItem;
+    return lstItems;
+}
+
+void TestWbSelection::initTestCase()
+{
+    const QByteArray baNoX = qgetenv("TESSALO_TEST_NO_X");
+    if (!baNoX.isEmpty())
+        QFAIL(baNoX.constData());
+    QCOMPARE(QApplication::desktop()->screenGeometry(0), QRect(0, 0, 1920, 1080));
+    // The board saves its pictures under the system's temporary folder: the
+    // test's own.
+    QVERIFY(QDir().mkpath(mpEnv->path(QStringLiteral("tmp"))));
+    qputenv("TMPDIR", mpEnv->path(QStringLiteral("tmp")).toLocal8Bit());
+    // A picture with four coloured quarters, so that stretching shows.
+    QImage cPicture(80, 40, QImage::Format_RGB32);
+    cPicture.fill(Qt::blue);
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 40; ++y)
+            cPicture.setPixelColor(x, y, Qt::green);
+    mstrPicture = mpEnv->path(QStringLiteral("picture.png"));
+    QVERIFY(cPicture.save(mstrPicture, "PNG"));
+}
+
+void TestWbSelection::init()
+{
+    mpBoard = new WhiteBoardController(nullptr, nullptr);
+    QVERIFY(mpBoard->mstrTempPath.startsWith(mpEnv->path(QStringLiteral("tmp"))));
+    mpBoard->showWindow(false);
+    QVERIFY(QTest::qWaitForWindowExposed(mpBoard->mpMainWidget));
+    // Start every gesture from a pointer that has moved onto the board.
+    QVERIFY(xdotool(mpEnv, {QStringLiteral("mousemove"), QStringLiteral("960"), QStringLiteral("900")}));
+}
+
+void TestWbSelection::cleanup()
+{
+    delete mpBoard;
+    mpBoard = nullptr;
+    xdotool(mpEnv, {QStringLiteral("mouseup"), QStringLiteral("1")});
+    QDir(mpEnv->path(QStringLiteral("tmp/WhiteBoard"))).removeRecursively();
+}
+
+bool TestWbSelection::press(const QPoint &cAt)
+{
+    return xdotool(mpEnv, {QStringLiteral("mousemove"), QString::number(cAt.x() - 7), QString::number(cAt.y() - 5),
+                           QStringLiteral("mousemove"), QString::number(cAt.x()), QString::number(cAt.y()),
+                           QStringLiteral("mousedown"), QStringLiteral("1")});
+}
+
+bool TestWbSelection::moveTo(const QPoint &cAt)
+{
+    return xdotool(mpEnv, {QStringLiteral("mousemove"), QString::number(cAt.x()), QString::number(cAt.y())});
+}
+
+bool TestWbSelection::release() { return xdotool(mpEnv, {QStringLiteral("mouseup"), QStringLiteral("1")}); }
+
+// A click that the board sees as such: the pointer arrives, then presses and
+// releases without moving.
+bool TestWbSelection::click(const QPoint &cAt)
+{
+    return press(cAt) && release();
+}
+
+WhiteBoardItems *TestWbSelection::addPicture(int nX, int nY, int nWidth, int nHeight)
+{
+    view()->AddImgToview(mstrPicture, nX, nY, nWidth, nHeight, 0);
+    return view()->mpImageItem;
+}
+
+// An entry of strText at cAt, finished as a tool change finishes it.
+void TestWbSelection::finishText(const QString &strText, const QPoint &cAt)
+{
+    view()->mpTextItem = new QGraphicsTextItem(strText);
+    page()->addItem(view()->mpTextItem);
+    view()->mnTextX = cAt.x();
+    view()->mnTextY = cAt.y();
+    view()->SetTextOnView();
+}
+
+// The text tool, a click at cAt and the keys; the entry stays open.
+QGraphicsTextItem *TestWbSelection::typeText(const QPoint &cAt, const QString &strText)
+{
+    mpBoard->SlotAddText();
+    if (!click(cAt))
+        return nullptr;
+    if (!QTest::qWaitFor([&] { return view()->mpTextItem != nullptr; }))
+        return nullptr;
+    mpBoard->mpMainWidget->activateWindow();
+    if (!QTest::qWaitForWindowActive(mpBoard->mpMainWidget))
+        return nullptr;
+    if (!xdotool(mpEnv, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), strText}))
+        return nullptr;
+    QGraphicsTextItem *pEntry = view()->mpTextItem;
+    if (!QTest::qWaitFor([&] { return view()->mpTextItem && view()->mpTextItem->toPlainText() == strText; }))
+        return nullptr;
+    return pEntry;
+}
+
+// Whichever way the band is dragged, the picture's rectangle is the one the
+// band showed (view coordinates; the window starts at (1, 1)).
+void TestWbSelection::rubberBandGivesRectangleShown_data()
+{
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::newRow("down-right") << QPoint(400, 300) << QPoint(700, 500);
+    QTest::newRow("up-left") << QPoint(700, 500) << QPoint(400, 300);
+    QTest::newRow("down-left") << QPoint(700, 300) << QPoint(400, 500);
+    QTest::newRow("up-right") << QPoint(400, 500) << QPoint(700, 300);
+}
+
+void TestWbSelection::rubberBandGivesRectangleShown()
+{
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    mpBoard->SlotAddImage();
+    QVERIFY(view()->mbImageMode && !view()->mbArrowMode);
+    QVERIFY(press(from));
+    QVERIFY(moveTo((from + to) / 2));
+    QVERIFY(moveTo(to));
+    QTRY_VERIFY(view()->mpRubberBand && view()->mpRubberBand->isVisible());
+    const QRect cShown(QPoint(qMin(from.x(), to.x()) - 1, qMin(from.y(), to.y()) - 1),
+                       QPoint(qMax(from.x(), to.x()) - 1, qMax(from.y(), to.y()) - 1));
+    QTRY_COMPARE(view()->mpRubberBand->geometry(), cShown);
+    answerNextFileDialog(this, QString());
+    QVERIFY(release());
+    QTRY_VERIFY(!view()->mpRubberBand->isVisible());
+    QTRY_VERIFY(!view()->mbButtonDown);
+    QCOMPARE(QRect(mpBoard->mnImgX, mpBoard->mnImgY, mpBoard->mnImgWidth, mpBoard->mnImgHeight), cShown);
+    QVERIFY(view()->mbArrowMode);
+    // A cancelled dialog puts nothing on the page.
+    QVERIFY(itemsOfType(QGraphicsPixmapItem::Type).isEmpty());
+    QVERIFY(view()->mstrImagePath.isEmpty());
+}
+
+// The chosen picture is stretched to the rectangle dragged, saved as a PNG
+// in the board's folder and recorded under its name; the board is back on
+// the arrow tool.
+void TestWbSelection::placedPictureFillsRectangle()
+{
+    mpBoard->SlotAddImage();
+    QVERIFY(press(QPoint(301, 401)));
+    QVERIFY(moveTo(QPoint(450, 450)));
+    QVERIFY(moveTo(QPoint(601, 501)));
+    answerNextFileDialog(this, mstrPicture);
+    QVERIFY(release());
+    QTRY_COMPARE(itemsOfType(QGraphicsPixmapItem::Type).size(), 1);
+    auto *pImage = static_cast<WhiteBoardItems *>(itemsOfType(QGraphicsPixmapItem::Type).first());
+    QCOMPARE(view()->mstrImagePath, mstrPicture);
+    QCOMPARE(pImage->pos(), QPointF(300, 400));
+    QCOMPARE(pImage->pixmap().size(), QSize(301, 101));
+    const QString strName = view()->imageName(pImage);
+    QVERIFY(!strName.isEmpty());
+    QCOMPARE(view()->mmapNameToRect.value(strName), QRect(300, 400, 301, 101));
+    QCOMPARE(view()->mmapNameToZ.value(strName), 1.0);
+    QCOMPARE(view()->mmapPageToImageNames.values(page()), QStringList{strName});
+    const QString strSaved = mpBoard->mstrTempPath + QLatin1Char('/') + strName + QStringLiteral(".png");
+    QVERIFY(QFileInfo::exists(strSaved));
+    QCOMPARE(QImage(strSaved).size(), QSize(80, 40));
+    QCOMPARE(mpBoard->mlstSavedImages, QStringList{strSaved});
+    QCOMPARE(view()->mmapImageToFile.value(pImage), strSaved);
+    QVERIFY(view()->mbArrowMode);
+    QVERIFY(!mpBoard->mbSaved);
+    // Stretched: the green left half now covers 150 of the 301 pixels.
+    QVERIFY(waitForDesktop([](const QImage &cShot) {
+        return pixelIs(cShot, QPoint(301 + 140, 451), Qt::green) && pixelIs(cShot, QPoint(301 + 160, 451), Qt::blue);
+    }));
+}
+
+// Pictures put on the board within one second get names of their own and
+// files of their own; a picture from a saved file keeps that file and takes
+// its name from it. An unreadable picture still gives an (empty) item.
+void TestWbSelection::pictureFilesStayApart()
+{
+    WhiteBoardItems *pFirst = addPicture(100, 200, 80, 40);
+    WhiteBoardItems *pSecond = addPicture(300, 200, 80, 40);
+    WhiteBoardItems *pThird = addPicture(500, 200, 80, 40);
+    const QStringList lstNames{view()->imageName(pFirst), view()->imageName(pSecond), view()->imageName(pThird)};
+    QCOMPARE(QSet<QString>(lstNames.begin(), lstNames.end()).size(), 3);
+    QCOMPARE(mpBoard->mlstSavedImages.size(), 3);
+    for (const QString &strFile : qAsConst(mpBoard->mlstSavedImages))
+        QVERIFY(QFileInfo::exists(strFile));
+    QCOMPARE(QDir(mpBoard->mstrTempPath).entryList(QDir::Files).size(), 3);
+    QCOMPARE(pSecond->zValue(), pFirst->zValue() + 1);
+
+    const QString strSaved = mpBoard->mlstSavedImages.first();
+    WhiteBoardItems *pAgain = addPicture(700, 200, 40, 40);
+    view()->AddImgToview(strSaved, 700, 300, 40, 40, 7);
+    pAgain = view()->mpImageItem;
+    QCOMPARE(view()->imageName(pAgain), QFileInfo(strSaved).completeBaseName());
+    QCOMPARE(pAgain->zValue(), 7.0);
+    QCOMPARE(mpBoard->mlstSavedImages.size(), 4);
+    QCOMPARE(view()->mmapImageToFile.value(pAgain), strSaved);
+
+    // A file that cannot be read is no saved picture.
+    view()->AddImgToview(mpEnv->path(QStringLiteral("missing.png")), 10, 500, 50, 50, 0);
+    QVERIFY(view()->mpImageItem->pixmap().isNull());
+    QCOMPARE(mpBoard->mlstSavedImages.size(), 4);
+    QCOMPARE(QDir(mpBoard->mstrTempPath).entryList(QDir::Files).size(), 4);
+}
+
+// With the window as wide as the screen, a text begun at x = 100 wraps 5
+// pixels before the window's right edge; the tool goes back to the arrow.
+void TestWbSelection::textWrapsAtWindowEdge()
+{
+    mpBoard->mpMainWidget->setGeometry(0, 0, 1920, 1080);
+    QTRY_COMPARE(mpBoard->mpMainWidget->width(), 1920);
+    QTRY_COMPARE(view()->mapToGlobal(QPoint(0, 0)), QPoint(0, 0));
+    QGraphicsTextItem *pEntry = typeText(QPoint(100, 300), QStringLiteral("hello board"));
+    QVERIFY(pEntry);
+    QCOMPARE(QPoint(view()->mnTextX, view()->mnTextY), QPoint(100, 300));
+    QVERIFY(!view()->mbTextArmed && view()->mbTextEditing);
+    // A click elsewhere finishes the entry.
+    QVERIFY(click(QPoint(900, 700)));
+    QTRY_VERIFY(!view()->mpTextItem);
+    const QList<QGraphicsItem *> lstTexts = itemsOfType(QGraphicsTextItem::Type);
+    QCOMPARE(lstTexts.size(), 1);
+    auto *pText = static_cast<QGraphicsTextItem *>(lstTexts.first());
+    QCOMPARE(pText->toPlainText(), QStringLiteral("hello board"));
+    QCOMPARE(pText->textWidth(), 1815.0);
+    QCOMPARE(pText->pos(), QPointF(100, 300));
+    QCOMPARE(pText->font().family(), QStringLiteral("Verdana"));
+    QCOMPARE(view()->mmapTextToPos.value(pText), QPoint(100, 300));
+    QCOMPARE(view()->mmapPageToTexts.values(page()), QList<QGraphicsTextItem *>{pText});
+    QVERIFY(view()->mbArrowMode);
+    QVERIFY(!view()->mbRubberBandActive);
+    QVERIFY(!mpBoard->mbSaved);
+
+    // At the window's usual width (one short of the screen) nothing wraps.
+    mpBoard->mpMainWidget->setGeometry(1, 1, 1919, 1079);
+    QTRY_COMPARE(mpBoard->mpMainWidget->width(), 1919);
+    finishText(QStringLiteral("no wrap"), QPoint(100, 600));
+    QCOMPARE(static_cast<QGraphicsTextItem *>(page()->itemAt(QPointF(105, 605), QTransform()))->textWidth(), -1.0);
+}
+
+// A double-click opens a text for editing at its end; finishing it leaves
+// one item with the longer text and one entry in the page's list.
+void TestWbSelection::editingTextLeavesOneItem()
+{
+    QVERIFY(typeText(QPoint(400, 400), QStringLiteral("first")));
+    QVERIFY(click(QPoint(900, 700)));
+    QTRY_COMPARE(itemsOfType(QGraphicsTextItem::Type).size(), 1);
+    QVERIFY(view()->mbArrowMode);
+    QVERIFY(xdotool(mpEnv, {QStringLiteral("mousemove"), QStringLiteral("405"), QStringLiteral("410"),
+                            QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                            QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")}));
+    QTRY_VERIFY(view()->mpTextItem && view()->mbTextEditing);
+    QVERIFY(!view()->mbArrowMode);
+    QCOMPARE(view()->mpTextItem->toPlainText(), QStringLiteral("first"));
+    // The double-click ended the frame its first click began.
+    QVERIFY(!view()->mpFrame && view()->mlstFrames.isEmpty());
+    QVERIFY(xdotool(mpEnv, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                            QStringLiteral(" more")}));
+    QTRY_COMPARE(view()->mpTextItem->toPlainText(), QStringLiteral("first more"));
+    QVERIFY(click(QPoint(900, 750)));
+    QTRY_VERIFY(!view()->mpTextItem);
+    QTest::qWait(600);
+    const QList<QGraphicsItem *> lstTexts = itemsOfType(QGraphicsTextItem::Type);
+    QCOMPARE(lstTexts.size(), 1);
+    auto *pText = static_cast<QGraphicsTextItem *>(lstTexts.first());
+    QCOMPARE(pText->toPlainText(), QStringLiteral("first more"));
+    QCOMPARE(view()->mmapPageToTexts.values(page()), QList<QGraphicsTextItem *>{pText});
+    QCOMPARE(view()->mmapTextToPos.size(), 1);
+    QVERIFY(page()->items().size() == 1);
+}
+
+// A text entry finished empty (the tool changed before anything was typed)
+// leaves nothing on the page.
+void TestWbSelection::emptyEntryLeavesPage()
+{
+    mpBoard->SlotAddText();
+    QVERIFY(click(QPoint(500, 500)));
+    QTRY_VERIFY(view()->mpTextItem);
+    QCOMPARE(itemsOfType(QGraphicsTextItem::Type).size(), 1);
+    mpBoard->SlotPen();
+    mpBoard->SlotArrow();
+    QVERIFY(!view()->mpTextItem);
+    QTRY_VERIFY(itemsOfType(QGraphicsTextItem::Type).isEmpty());
+    QVERIFY(view()->mmapPageToTexts.isEmpty());
+}
+
+// A click on a picture frames it at once, with its close and five resize
+// handles; a click on a text frames it 520 ms later, with a close handle
+// only; a click on nothing ends the frame.
+void TestWbSelection::clickFramesPictureAtOnceTextLater()
+{
+    WhiteBoardItems *pImage = addPicture(500, 300, 200, 100);
+    QVERIFY(view()->mbArrowMode);
+    QVERIFY(click(QPoint(600, 350)));
+    QTRY_VERIFY(view()->mpFrame);
+    WhiteBoardItemRect *pFrame = view()->mpFrame;
+    QCOMPARE(pFrame->scene(), page());
+    QVERIFY(view()->mbFrameActive);
+    QCOMPARE(view()->mpSelectedImage, pImage);
+    QCOMPARE(pFrame->rect(), QRectF(500, 300, 200, 100));
+    QCOMPARE(pFrame->pen().width(), 15);
+    QCOMPARE(pFrame->mlstHandles.size(), 6);
+    QCOMPARE(pFrame->zValue(), pImage->zValue() + 1);
+    QCOMPARE(pFrame->mlstHandles.at(0)->pos(), QPointF(500 - 30 + 10, 300 - 30 + 10));
+    QCOMPARE(pFrame->mlstHandles.at(1)->pos(), QPointF(500 + 200 - 30 + 5, 300 + 100 - 30 + 5));
+    QVERIFY(waitForDesktop([](const QImage &cShot) { return pixelIs(cShot, QPoint(530, 296), QColor(255, 204, 204)); }));
+
+    // Click on nothing: the page scene ends the frame.
+    QVERIFY(click(QPoint(1200, 800)));
+    QTRY_VERIFY(!view()->mpFrame);
+    QVERIFY(!view()->mbFrameActive);
+
+    finishText(QStringLiteral("framed later"), QPoint(300, 700));
+    QVERIFY(click(QPoint(320, 712)));
+    QTRY_VERIFY(view()->mpFrame);
+    QElapsedTimer oSince;
+    oSince.start();
+    pFrame = view()->mpFrame;
+    QVERIFY(!pFrame->scene());
+    QVERIFY(pFrame->mpText);
+    QVERIFY(pFrame->mlstHandles.isEmpty());
+    QVERIFY(pFrame->mpCloseHandle);
+    QCOMPARE(pFrame->pen().width(), 5);
+    QTRY_COMPARE(pFrame->scene(), page());
+    QVERIFY(oSince.elapsed() > 300);
+    const QFontMetrics cMetrics(pFrame->mpText->font());
+    QCOMPARE(pFrame->rect().width(), double(cMetrics.horizontalAdvance(QStringLiteral("framed later")) + 15));
+}
+
+// A release away from the press in arrow mode is a drag, not a click.
+void TestWbSelection::dragWithoutClickMakesNoFrame()
+{
+    mpBoard->SlotArrow();
+    finishText(QStringLiteral("not framed"), QPoint(300, 500));
+    QVERIFY(dragThrough(mpEnv, {QPoint(320, 512), QPoint(330, 515), QPoint(340, 520)}));
+    QTRY_VERIFY(!view()->mbButtonDown);
+    QTest::qWait(600);
+    QVERIFY(!view()->mpFrame);
+    QVERIFY(!view()->mbFrameActive);
+}
+
+// A text's frame ends 15 pixels before the primary screen's right edge when
+// the text runs past it.
+void TestWbSelection::textFrameStopsBeforeScreenEdge()
+{
+    finishText(QStringLiteral("a text that runs off the screen"), QPoint(1800, 500));
+    mpBoard->SlotArrow();
+    QVERIFY(click(QPoint(1810, 510)));
+    QTRY_VERIFY(view()->mpFrame);
+    QCOMPARE(view()->mpFrame->rect(), QRectF(1800, 500, 1920 - 1800 - 15, view()->mpFrame->rect().height()));
+    QVERIFY(view()->mpFrame->rect().height() > 10);
+}
+
+// The frame of a 200x100 picture at (400, 300): its bounding rectangle
+// (pen 15) runs from (392.5, 292.5) to (607.5, 407.5). Each handle is
+// dragged with the button held and the frame read before the release.
+void TestWbSelection::handleDrags_data()
+{
+    QTest::addColumn<QPoint>("handle");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<QRectF>("frame");
+    QTest::addColumn<QSize>("picture");
+    QTest::newRow("corner right-down stretches") << QPoint(590, 390) << QPoint(700, 500)
+                                                 << QRectF(392.5, 292.5, 307, 207) << QSize(307, 207);
+    QTest::newRow("corner up-left changes nothing") << QPoint(590, 390) << QPoint(200, 100)
+                                                    << QRectF(400, 300, 200, 100) << QSize(200, 100);
+    QTest::newRow("top upwards") << QPoint(500, 310) << QPoint(500, 200) << QRectF(392.5, 200, 215, 207)
+                                 << QSize(215, 207);
+    QTest::newRow("top below the bottom edge") << QPoint(500, 310) << QPoint(500, 500)
+                                               << QRectF(392.5, 407.5, 215, 0) << QSize();
+    QTest::newRow("bottom above the top edge") << QPoint(500, 390) << QPoint(500, 200)
+                                               << QRectF(392.5, 292.5, 215, 92) << QSize(215, 92);
+    QTest::newRow("left right of the right edge") << QPoint(410, 350) << QPoint(700, 350)
+                                                  << QRectF(607.5, 292.5, 0, 115) << QSize();
+    QTest::newRow("right outwards") << QPoint(590, 350) << QPoint(800, 350) << QRectF(392.5, 292.5, 407, 115)
+                                    << QSize(407, 115);
+}
+
+void TestWbSelection::handleDrags()
+{
+    QFETCH(QPoint, handle);
+    QFETCH(QPoint, to);
+    QFETCH(QRectF, frame);
+    QFETCH(QSize, picture);
+    WhiteBoardItems *pImage = addPicture(400, 300, 200, 100);
+    QVERIFY(click(QPoint(450, 330)));
+    QTRY_VERIFY(view()->mpFrame && view()->mpFrame->scene());
+    WhiteBoardItemRect *pFrame = view()->mpFrame;
+    QVERIFY(press(handle));
+    QVERIFY(moveTo((handle + to) / 2));
+    QVERIFY(moveTo(to));
+    QTRY_COMPARE(pFrame->mapRectToScene(pFrame->rect()), frame);
+    if (!picture.isValid())
+        QVERIFY(pImage->pixmap().isNull());
+    else
+        QCOMPARE(pImage->pixmap().size(), picture);
+    if (picture.isValid())
+        QCOMPARE(pImage->pos(), frame.topLeft());
+    QVERIFY(release());
+    QTRY_VERIFY(!view()->mbButtonDown);
+    // The release leaves the (new) frame at rest: the next press starts afresh.
+    if (view()->mpFrame) {
+        QCOMPARE(view()->mpFrame->mnHandleIndex, -1);
+        QVERIFY(!view()->mpFrame->mbCornerResize && !view()->mpFrame->mbTopResize && !view()->mpFrame->mbMoving);
+    }
+}
+
+// A drag inside the frame moves the picture with it and the frame is made
+// anew around it; a press on another picture hides the frame and drags that
+// picture alone, and its click frames it in place of the old frame.
+void TestWbSelection::frameDragMovesPictureWithFrame()
+{
+    WhiteBoardItems *pFirst = addPicture(400, 300, 200, 100);
+    WhiteBoardItems *pSecond = addPicture(900, 300, 100, 100);
+    QVERIFY(click(QPoint(450, 330)));
+    QTRY_VERIFY(view()->mpFrame && view()->mpFrame->scene());
+    const QList<QPoint> lstPath = stepsFrom(QPoint(500, 350), QPoint(10, 5), 10);
+    QVERIFY(dragThrough(mpEnv, lstPath));
+    QTRY_VERIFY(!view()->mbButtonDown);
+    QCOMPARE(pFirst->pos(), QPointF(500, 350));
+    QCOMPARE(view()->mmapNameToRect.value(view()->imageName(pFirst)), QRect(500, 350, 200, 100));
+    QVERIFY(view()->mpFrame && view()->mbFrameActive);
+    QCOMPARE(view()->mpFrame->mapRectToScene(view()->mpFrame->rect()), QRectF(500, 350, 200, 100));
+    QCOMPARE(view()->mlstFrames.size(), 1);
+    QVERIFY(view()->mpFrame->zValue() > pFirst->zValue());
+
+    QVERIFY(dragThrough(mpEnv, stepsFrom(QPoint(950, 350), QPoint(10, 10), 5)));
+    QTRY_VERIFY(!view()->mbButtonDown);
+    QCOMPARE(pSecond->pos(), QPointF(950, 350));
+    QCOMPARE(pFirst->pos(), QPointF(500, 350));
+    QCOMPARE(view()->mlstFrames.size(), 1);
+    QCOMPARE(view()->mpFrame->mpImage, pSecond);
+    QCOMPARE(itemsOfType(QGraphicsRectItem::Type).size(), 1);
+}
+
+// The close handle takes the picture and the frame off the page and out of
+// the page's picture list; the picture's other records stay.
+void TestWbSelection::closeHandleRemovesPicture()
+{
+    WhiteBoardItems *pImage = addPicture(400, 300, 200, 100);
+    const QString strName = view()->imageName(pImage);
+    QVERIFY(click(QPoint(450, 330)));
+    QTRY_VERIFY(view()->mpFrame && view()->mpFrame->scene());
+    QVERIFY(click(QPoint(395, 295)));
+    QTRY_VERIFY(!pImage->scene());
+    QTRY_VERIFY(!view()->mpFrame);
+    QVERIFY(page()->items().isEmpty());
+    QVERIFY(!view()->mmapPageToImageNames.contains(page(), strName));
+    QVERIFY(view()->mmapNameToRect.contains(strName));
+    QVERIFY(!view()->mpSelectedImage);
+    QTRY_VERIFY(waitForDesktop([](const QImage &cShot) { return pixelIs(cShot, QPoint(500, 350), Qt::white, 10); }));
+}
+
+// A text frame that was dragged answers at its close handle where it is
+// drawn now, not where it was made.
+void TestWbSelection::closeHandleOfMovedTextFrame()
+{
+    finishText(QStringLiteral("moving text"), QPoint(400, 500));
+    mpBoard->SlotArrow();
+    QVERIFY(click(QPoint(420, 512)));
+    QTRY_VERIFY(view()->mpFrame && view()->mpFrame->scene());
+    WhiteBoardItemRect *pFrame = view()->mpFrame;
+    QVERIFY(press(QPoint(430, 512)));
+    QVERIFY(moveTo(QPoint(480, 550)));
+    QVERIFY(moveTo(QPoint(530, 612)));
+    QVERIFY(release());
+    QGraphicsTextItem *pText = pFrame->mpText;
+    QTRY_COMPARE(pText->pos(), QPointF(500, 600));
+    QCOMPARE(view()->mmapTextToPos.value(pText), QPoint(500, 600));
+    QCOMPARE(pFrame->pos(), QPointF(100, 100));
+    // The close handle now sits 100 right and 100 down of its first place.
+    const QPointF cHandle = pFrame->mapToScene(pFrame->mpCloseHandle->pos() + QPointF(15, 15));
+    QVERIFY(click(cHandle.toPoint()));
+    QTRY_VERIFY(itemsOfType(QGraphicsTextItem::Type).isEmpty());
+    QVERIFY(view()->mmapTextToPos.isEmpty());
+    QVERIFY(view()->mmapPageToTexts.isEmpty());
+}
+
+// An image drag moves the picture by the truncated step and records its
+// rectangle; a live drag without a frame moves it with the pointer.
+void TestWbSelection::pictureDragMovesByWholeSteps()
+{
+    WhiteBoardItems *pImage = addPicture(400, 300, 200, 100);
+    const QString strName = view()->imageName(pImage);
+    view()->mpPressedItem = pImage;
+    view()->mpfCurrentPoint = QPointF(100.3, 100.0);
+    view()->moveSelectedImg(QPoint(104, 100));
+    QCOMPARE(pImage->pos(), QPointF(403, 300));
+    QCOMPARE(view()->mmapNameToRect.value(strName), QRect(403, 300, 200, 100));
+    QCOMPARE(view()->mpfCurrentPoint, QPointF(104, 100));
+    view()->moveSelectedImg(QPoint(104, 100));
+    QCOMPARE(pImage->pos(), QPointF(403, 300));
+    view()->mpPressedItem = nullptr;
+    view()->moveSelectedImg(QPoint(300, 300));
+    QCOMPARE(pImage->pos(), QPointF(403, 300));
+    view()->moveSelectedRect(QPoint(300, 300));
+    QCOMPARE(pImage->pos(), QPointF(403, 300));
+
+    const QList<QPoint> lstPath = stepsFrom(QPoint(450, 330), QPoint(10, 5), 10);
+    QVERIFY(dragThrough(mpEnv, lstPath));
+    QTRY_VERIFY(!view()->mbButtonDown);
+    QCOMPARE(pImage->pos(), QPointF(503, 350));
+    QCOMPARE(view()->mmapNameToRect.value(strName), QRect(503, 350, 200, 100));
+}
+
+// Two fingers on one picture scale it by 20 about its centre; then a click
+// on it makes no frame. Two fingers on two pictures, or one beside the
+// picture, change nothing.
+void TestWbSelection::twoFingerScale_data()
+{
+    QTest::addColumn<QPoint>("first");
+    QTest::addColumn<QPoint>("second");
+    QTest::addColumn<bool>("scales");
+    QTest::newRow("both on the picture") << QPoint(420, 320) << QPoint(480, 360) << true;
+    QTest::newRow("two pictures") << QPoint(420, 320) << QPoint(820, 320) << false;
+    QTest::newRow("one on the page") << QPoint(420, 320) << QPoint(420, 700) << false;
+}
+
+void TestWbSelection::twoFingerScale()
+{
+    QFETCH(QPoint, first);
+    QFETCH(QPoint, second);
+    QFETCH(bool, scales);
+    WhiteBoardItems *pImage = addPicture(400, 300, 100, 80);
+    WhiteBoardItems *pOther = addPicture(800, 300, 100, 80);
+    static QTouchDevice *s_pTouch = QTest::createTouchDevice();
+    QWidget *pViewport = view()->viewport();
+    QTest::touchEvent(pViewport, s_pTouch).press(0, first, pViewport).press(1, second, pViewport);
+    QTest::touchEvent(pViewport, s_pTouch).release(0, first, pViewport).release(1, second, pViewport);
+    QCOMPARE(view()->mbTouchScaled, scales);
+    QCOMPARE(pOther->transform(), QTransform());
+    if (!scales) {
+        QCOMPARE(pImage->transform(), QTransform());
+        return;
+    }
+    QCOMPARE(pImage->transform().m11(), 20.0);
+    QCOMPARE(pImage->transform().m22(), 20.0);
+    QVERIFY(click(QPoint(451, 341)));
+    QTRY_VERIFY(!view()->mbButtonDown);
+    QVERIFY(!view()->mpFrame);
+    QVERIFY(!view()->mbFrameActive);
+}
+
+// The Save button after each gesture: on with anything on a page, off
+// again when the pages are empty.
+void TestWbSelection::saveFollowsGestures()
+{
+    QToolButton *pSave = mpBoard->mcBtnSaveNotes;
+    QVERIFY(!pSave->isEnabled());
+    QVERIFY(dragThrough(mpEnv, {QPoint(300, 600), QPoint(350, 600), QPoint(400, 600)}));
+    QTRY_VERIFY(pSave->isEnabled());
+    QVERIFY(!mpBoard->mbSaved);
+    QVERIFY(mpBoard->mbUpdateThumbnail);
+    mpBoard->SlotEraser();
+    QVERIFY(dragThrough(mpEnv, {QPoint(280, 600), QPoint(340, 600), QPoint(420, 600)}));
+    QTRY_VERIFY(!pSave->isEnabled());
+    QVERIFY(mpBoard->mbSaved);
+    // A click on nothing with the arrow.
+    mpBoard->SlotArrow();
+    QVERIFY(click(QPoint(700, 700)));
+    QTRY_VERIFY(!view()->mbButtonDown);
+    QVERIFY(!pSave->isEnabled());
+    addPicture(400, 300, 100, 80);
+    QVERIFY(click(QPoint(700, 700)));
+    QTRY_VERIFY(pSave->isEnabled());
+    QVERIFY(!mpBoard->mbSaved);
+}
+
+// A right-button press, drag or click changes nothing, in any tool.
+void TestWbSelection::rightButtonChangesNothing()
+{
+    QVERIFY(xdotool(mpEnv, {QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("300"),
+                            QStringLiteral("mousedown"), QStringLiteral("3"), QStringLiteral("mousemove"),
+                            QStringLiteral("400"), QStringLiteral("350"), QStringLiteral("mouseup"),
+                            QStringLiteral("3")}));
+    QTest::qWait(200);
+    QVERIFY(page()->items().isEmpty());
+    QVERIFY(!view()->mbButtonDown);
+    QVERIFY(mpBoard->mbSaved);
+
+    WhiteBoardItems *pImage = addPicture(400, 300, 200, 100);
+    QVERIFY(click(QPoint(450, 330)));
+    QTRY_VERIFY(view()->mpFrame && view()->mpFrame->scene());
+    WhiteBoardItemRect *pFrame = view()->mpFrame;
+    QVERIFY(xdotool(mpEnv, {QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("800"),
+                            QStringLiteral("click"), QStringLiteral("3")}));
+    QTest::qWait(200);
+    QCOMPARE(view()->mpFrame, pFrame);
+    QVERIFY(view()->mbFrameActive);
+    QCOMPARE(pImage->pos(), QPointF(400, 300));
+}
+
+static QString startScreen(TestEnv *pEnv, QString *pstrReason)
+{
+    return startXvfbOf(pEnv, QStringLiteral("1920x1080x24"), pstrReason);
+}
+WHITEBOARD_TEST_MAIN(TestWbSelection, startScreen)
+#include "tst_wbselection.moc"

@@ -1,0 +1,60 @@
+#ifndef CPAIRINGMASTER_H
+#define CPAIRINGMASTER_H
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QXmppClient;
+class QXmppMessage;
+class QXmppPresence;
+
+// One master session per room unit: the master account at the unit's
+// address, on the XMPP server at that address. A unit is paired once its own
+// client answered the code with "PassCodePass"; only paired units get the
+// group's list and each other's pair file announcements. Every step is
+// reported as one line on standard output ("code", "paired", "closed",
+// "list", "relayed", "refused", "online", "error" and the unit's address).
+class CPairingMaster : public QObject
+{
+    Q_OBJECT
+public:
+    struct Unit
+    {
+        QString mstrAddress;
+        QString mstrName;      // the location name in the list
+        QString mstrCode;      // the code handed out for this unit
+        bool mbPaired = false;
+        QXmppClient *mpClient = nullptr;
+        QStringList mlstOnline;   // bare JIDs of the unit's participants now online
+    };
+
+    CPairingMaster(const QString &strUser, const QString &strPassword, int nPort, const QString &strCaFile,
+                   QObject *pParent = nullptr);
+
+    // A unit to pair; an empty code gets a random one.
+    void AddUnit(const QString &strAddress, const QString &strName, const QString &strCode);
+    void Start();
+
+    static QString RandomCode();
+    // The "UserList" document of the paired units other than strFor.
+    QString UserListFor(const QString &strFor) const;
+
+private:
+    void onMessage(const QString &strAddress, const QXmppMessage &oMessage);
+    void onPresence(const QString &strAddress, const QXmppPresence &oPresence);
+    void relay(const QString &strFrom, const QString &strSubject, const QString &strUrl);
+    void send(const QString &strAddress, const QString &strSubject, const QString &strBody,
+              const QString &strTo = QString());
+    QString adminJid(const QString &strAddress) const;
+    static void report(const QString &strLine);
+
+    QString mstrUser;
+    QString mstrPassword;
+    int mnPort;
+    QString mstrCaFile;
+    QMap<QString, Unit> mmapUnits;
+};
+
+#endif
