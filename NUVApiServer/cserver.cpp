@@ -7,7 +7,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QDomDocument>
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -186,25 +185,6 @@ void CServer::WriteToRequestedClient(QTcpSocket *pSocket, const QString &strText
     // Out now rather than on the event loop's next turn: a relayed request
     // otherwise waits one more turn at each hop.
     pSocket->flush();
-}
-
-QString CServer::CreateXML(const QString &strUN, const QString &strPwd, const QString &strCmd,
-                           const QString &strP1, const QString &strP2, const QString &strP3,
-                           const QString &strP4, const QString &strP5, const QString &strP6,
-                           const QString &strP7, const QString &strP8, const QString &strP9,
-                           const QString &strP10)
-{
-    const QString *const apValues[13] = {&strUN, &strPwd, &strCmd, &strP1, &strP2, &strP3, &strP4,
-                                         &strP5, &strP6,  &strP7,  &strP8, &strP9, &strP10};
-    QDomDocument oDoc;
-    QDomElement oRoot = oDoc.createElement(QStringLiteral("P"));
-    oDoc.appendChild(oRoot);
-    for (int n = 0; n < 13; ++n) {
-        QDomElement oElement = oDoc.createElement(QLatin1String(CCommandParser::sXMLTags[n + 1]));
-        oElement.appendChild(oDoc.createTextNode(*apValues[n]));
-        oRoot.appendChild(oElement);
-    }
-    return oDoc.toString(1);
 }
 
 QString CServer::NormalisedAddress(const QHostAddress &oAddress)
@@ -464,14 +444,14 @@ void CServer::parseXML(QTcpSocket *pSocket)
         if (it == vmapSocktWidAuthnticatdUser.end() || it->bHeld)
             return;
         QString strRecord;
-        const CCommandParser::TakeResult eResult = it->oInput.take(strRecord);
-        if (eResult == CCommandParser::NoRecord)
+        const CCommandRecord::TakeResult eResult = it->oInput.take(strRecord);
+        if (eResult == CCommandRecord::NoRecord)
             return;
         clientSocket = pSocket;
         vbLocalClient = it->bLocalClient;
-        if (eResult == CCommandParser::Overflow) {
+        if (eResult == CCommandRecord::Overflow) {
             LogFile(QStringLiteral("Split Received"),
-                    QStringLiteral("input dropped: no record end within %1 bytes").arg(int(CCommandParser::MaxPendingBytes)));
+                    QStringLiteral("input dropped: no record end within %1 bytes").arg(int(CCommandRecord::MaxPendingBytes)));
             WriteToRequestedClient(pSocket, QStringLiteral("Error11"));
             continue;
         }

@@ -83,7 +83,7 @@ public:
         quint64 nSocketDescrptr = 0; // the connection id
         bool userAuthnticatd = false;
         bool bLocalClient = false;   // peer address equals the connection's local address
-        CCommandParser::Input oInput; // bytes read and not yet handled
+        CCommandRecord::Input oInput; // bytes read and not yet handled
         bool bHeld = false;          // a refused login's pause is running
         QTimer *pLoginTimer = nullptr; // runs until the session logs in; closes it when it runs out
         QElapsedTimer oSinceInput;     // since the connection last sent anything
@@ -112,11 +112,6 @@ public:
 
     void LogFile(const QString &strMethod, const QString &strMsg);
     void WriteToRequestedClient(QTcpSocket *pSocket, const QString &strText);
-    static QString CreateXML(const QString &strUN, const QString &strPwd, const QString &strCmd,
-                             const QString &strP1, const QString &strP2, const QString &strP3,
-                             const QString &strP4, const QString &strP5, const QString &strP6,
-                             const QString &strP7, const QString &strP8, const QString &strP9,
-                             const QString &strP10);
     static QString NormalisedAddress(const QHostAddress &oAddress);
 
     // Sessions.

@@ -74,8 +74,10 @@ void CServer::ProcessMatrix(const QString &strUsrName, const QString &strCmd, co
         return;
     }
 
-    const QString strRecord = CreateXML(GetAppMasterName(), QString(), strCmd, strP1, strP2, QString(), QString(),
-                                        QString(), QString(), QString(), QString(), QString(), QString());
+    // The indented form the other units have always had from us; the
+    // fields were read from a record, so they can always be written again.
+    const QString strRecord =
+        CCommandRecord(GetAppMasterName(), QString(), strCmd, QStringList{strP1, strP2}).serializeIndented();
     for (const QString &strUnit : qAsConst(lstDestinations)) {
         CNuvApiClient *pLink = vMapIptoNuvapiClint.value(strUnit, nullptr);
         if (pLink)

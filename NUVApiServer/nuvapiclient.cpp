@@ -91,9 +91,14 @@ void CNuvApiClient::Login()
     // The master account's password is a setting of the central server; it
     // is never logged.
     const QString strPassword = CUnitConfig::stringValue(QStringLiteral("accounts/master_password"), QString());
-    WriteToClient(CServer::CreateXML(QStringLiteral("tessalomaster"), strPassword, QStringLiteral("Login"), QString(),
-                                     QString(), QString(), QString(), QString(), QString(), QString(), QString(),
-                                     QString(), QString()));
+    const CCommandRecord oLogin(QStringLiteral("tessalomaster"), strPassword, QStringLiteral("Login"));
+    const QString strRecord = oLogin.serializeIndented();
+    if (strRecord.isEmpty()) {
+        CLogFile::WriteLog(QStringLiteral("CNuvApiClient::Login"),
+                           QStringLiteral("not sent: the master password holds a control character"));
+        return;
+    }
+    WriteToClient(strRecord);
 }
 
 void CNuvApiClient::WriteToClient(const QString &strData)

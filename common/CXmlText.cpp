@@ -18,6 +18,27 @@ QString XmlText::escaped(const QString &strText)
     return strOut;
 }
 
+QString XmlText::escapedMinimal(const QString &strText)
+{
+    QString strOut;
+    strOut.reserve(strText.size());
+    for (int i = 0; i < strText.size(); ++i) {
+        const QChar c = strText.at(i);
+        if (c == QLatin1Char('&'))
+            strOut += QLatin1String("&amp;");
+        else if (c == QLatin1Char('<'))
+            strOut += QLatin1String("&lt;");
+        else if (c == QLatin1Char('>') && i >= 2 && strText.at(i - 1) == QLatin1Char(']')
+                 && strText.at(i - 2) == QLatin1Char(']'))
+            strOut += QLatin1String("&gt;");
+        else if (c == QLatin1Char('\r'))
+            strOut += QLatin1String("&#xd;");
+        else
+            strOut += c;
+    }
+    return strOut;
+}
+
 bool XmlText::carriable(const QString &strText)
 {
     const int nSize = strText.size();

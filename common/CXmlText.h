@@ -13,6 +13,12 @@ namespace XmlText {
 // comes back as CR.
 QString escaped(const QString &strText);
 
+// The smaller escape a DOM text node gets, which the control server's
+// indented command record has always had on the wire: "&" and "<", ">"
+// only where it would close "]]>", CR as "&#xd;". Quotes and other ">"
+// stay as they are; a reader gives the same text back from either form.
+QString escapedMinimal(const QString &strText);
+
 // False when the text holds a character XML 1.0 cannot carry in any form
 // (NUL and the other control characters but TAB, LF and CR, U+FFFE, U+FFFF,
 // a lone surrogate): no escape makes a reader give such text back.

@@ -59,7 +59,7 @@ void CNuvApiClient::CreateClientSocket()
         if (mpSocket->state() == QAbstractSocket::ConnectedState) {
             init();
             // Bytes of an earlier connection must not run into this one's records.
-            mbaPending.clear();
+            moInput.clear();
             SendCommand(QLatin1String(s_pszAdmin), QString(), QStringLiteral("Login"), QString(), QString(),
                         QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString());
         } else if (mpSocket->state() != QAbstractSocket::UnconnectedState) {
@@ -162,31 +162,26 @@ void CNuvApiClient::SlotToReadData()
     const int nNul = baData.indexOf('\0');
     if (nNul >= 0)
         baData.truncate(nNul);
-    mbaPending += baData;
+    moInput.append(baData);
 
-    static const QByteArray baEnd("</P>");
+    // Records are cut as the control server cuts its own input. A piece
+    // that is no record (a reply line, junk in front of a record) is logged
+    // and left; input that never ends a record is dropped past the bound.
+    QString strPiece;
     for (;;) {
-        const int nEnd = mbaPending.indexOf(baEnd);
-        if (nEnd < 0)
+        const CCommandRecord::TakeResult eResult = moInput.take(strPiece);
+        if (eResult == CCommandRecord::NoRecord)
             break;
-        QByteArray baRecord = mbaPending.left(nEnd + baEnd.size());
-        mbaPending.remove(0, nEnd + baEnd.size());
-        // Line ends between records and anything before the root are not
-        // part of the record.
-        const int nStart = baRecord.indexOf("<P>");
-        if (nStart < 0) {
-            CNUVFunc::WriteLog(QStringLiteral("CWAPRDJ"), QString::fromLatin1(baRecord.left(64)));
+        if (eResult == CCommandRecord::Overflow) {
+            CNUVFunc::WriteLog(QStringLiteral("CWAPRDO"), QString::number(int(CCommandRecord::MaxPendingBytes)));
             continue;
         }
-        if (nStart > 0 && !baRecord.left(nStart).trimmed().isEmpty())
-            CNUVFunc::WriteLog(QStringLiteral("CWAPRDJ"), QString::fromLatin1(baRecord.left(qMin(nStart, 64))));
-        handleRecord(QString::fromLatin1(baRecord.mid(nStart)));
-    }
-    if (mbaPending.trimmed().isEmpty()) {
-        mbaPending.clear();
-    } else if (mbaPending.size() > knMaxPendingBytes) {
-        CNUVFunc::WriteLog(QStringLiteral("CWAPRDO"), QString::number(mbaPending.size()));
-        mbaPending.clear();
+        const int nStart = strPiece.indexOf(QLatin1String("<P>"));
+        if (nStart < 0 || !strPiece.leftRef(nStart).trimmed().isEmpty()) {
+            CNUVFunc::WriteLog(QStringLiteral("CWAPRDJ"), strPiece.left(64));
+            continue;
+        }
+        handleRecord(strPiece.mid(nStart));
     }
 }
 

@@ -1,6 +1,8 @@
 #ifndef CNUVAPICLIENT_H
 #define CNUVAPICLIENT_H
 
+#include "CCommandRecord.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QObject>
@@ -36,9 +38,6 @@ public:
     static const int knReconnectMs = 20000;
     static const int knConnectWaitMs = 1000;
     static const int knWriteWaitMs = 500;
-    // A peer that never closes a record must not make the buffer grow
-    // without end: past this size the collected text is dropped.
-    static const int knMaxPendingBytes = 64 * 1024;
 
     CNuvApiClient(CNUVMaster *pEngine, QObject *pParent = nullptr);
     ~CNuvApiClient() override;
@@ -90,7 +89,7 @@ private:
     QTcpSocket *mpSocket = nullptr;
     QMap<QString, int> mmapApiCommandTable;
     QString mstrReceived;
-    QByteArray mbaPending;
+    CCommandRecord::Input moInput; // bytes read and not yet handled
     QTimer *mpReconnectTimer;
     int mnAttempts = 0;
     bool mbSocketHooked = false;

@@ -1,36 +1,24 @@
 #ifndef CNUVAPICLIENTPARSER_H
 #define CNUVAPICLIENTPARSER_H
 
+#include "CCommandRecord.h"
+
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <QVector>
 
 // Reader of a command record from the control server:
 //   <P><UN>..</UN><Pwd>..</Pwd><Cmd>..</Cmd><P1>..</P1> .. <P10>..</P10></P>
-// read by position (see CTagTableReader.h) into the reader's own cmdInfo.
-// Fields are not cleared between records: a field whose element is missing
-// or unmatched keeps its value from the previous record.
+// read by position (CCommandRecord::parseInto) into the reader's own
+// cmdInfo, with two rules of the client's own: an element inside a field
+// gives its text to the field (ChildTextIncluded) rather than ending the
+// record, and fields are not cleared between records: a field whose
+// element is missing or unmatched keeps its value from the previous record.
 class CNuvApiClientParser : public QObject
 {
     Q_OBJECT
 public:
-    struct CmdInformation
-    {
-        QString mcstrUN;
-        QString mcstrPwd;
-        QString mcstrCmd;
-        QString mcstrP1;
-        QString mcstrP2;
-        QString mcstrP3;
-        QString mcstrP4;
-        QString mcstrP5;
-        QString mcstrP6;
-        QString mcstrP7;
-        QString mcstrP8;
-        QString mcstrP9;
-        QString mcstrP10;
-    };
+    using CmdInformation = CCommandRecord;
 
     explicit CNuvApiClientParser(QObject *pParent = nullptr);
     ~CNuvApiClientParser() override;
@@ -39,8 +27,6 @@ public:
 
     CmdInformation cmdInfo;
 
-    // "P", "UN", "Pwd", "Cmd", "P1" .. "P10"
-    static const QStringList sXMLTags;
     // Kept for the record type's sake; the reader fills cmdInfo, never this.
     static QVector<CmdInformation> sCmdInfVector;
 };

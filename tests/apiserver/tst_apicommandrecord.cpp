@@ -4,8 +4,8 @@
 #include "CCommandRecord.h"
 #include "CNuvApiClientParser.h"
 #include "cparser.h"
-#include "cserver.h"
 
+#include <QDomDocument>
 #include <QtTest>
 
 using Info = CCommandParser::CmdInformation;
@@ -30,7 +30,14 @@ private slots:
     void controlCharactersThroughBothEnds_data();
     void controlCharactersThroughBothEnds();
     void inputTakenByteByByte();
-    void indentedFormParses();
+    void bytesFieldsBytes_data();
+    void bytesFieldsBytes();
+    void indentedFormAsTheDomWroteIt_data();
+    void indentedFormAsTheDomWroteIt();
+    void crossEnds_data();
+    void crossEnds();
+    void readerRules_data();
+    void readerRules();
     void passwordLeftOutOfLog_data();
     void passwordLeftOutOfLog();
 };
@@ -116,10 +123,10 @@ void TestApiCommandRecord::takeRecord()
     for (const QByteArray &baChunk : chunks) {
         baPending += baChunk;
         QString strRecord;
-        CCommandParser::TakeResult eResult;
-        while ((eResult = CCommandParser::TakeRecord(baPending, strRecord)) == CCommandParser::Record)
+        CCommandRecord::TakeResult eResult;
+        while ((eResult = CCommandRecord::takeRecord(baPending, strRecord)) == CCommandRecord::Record)
             lstTaken << CCommandParser::parse(strRecord).mcstrUN;
-        QCOMPARE(eResult, CCommandParser::NoRecord);
+        QCOMPARE(eResult, CCommandRecord::NoRecord);
     }
     QCOMPARE(lstTaken, records);
     QCOMPARE(baPending, left);
@@ -128,13 +135,13 @@ void TestApiCommandRecord::takeRecord()
 void TestApiCommandRecord::overflowDropsInput()
 {
     // The start of a record that never ends is not kept for ever.
-    QByteArray baPending = "<P><UN>" + QByteArray(CCommandParser::MaxPendingBytes, 'x');
+    QByteArray baPending = "<P><UN>" + QByteArray(CCommandRecord::MaxPendingBytes, 'x');
     QString strRecord;
-    QCOMPARE(CCommandParser::TakeRecord(baPending, strRecord), CCommandParser::Overflow);
+    QCOMPARE(CCommandRecord::takeRecord(baPending, strRecord), CCommandRecord::Overflow);
     QVERIFY(baPending.isEmpty());
     // Its tail, when it comes, is not taken for a record of its own.
     baPending = "</UN></P>";
-    QCOMPARE(CCommandParser::TakeRecord(baPending, strRecord), CCommandParser::Record);
+    QCOMPARE(CCommandRecord::takeRecord(baPending, strRecord), CCommandRecord::Record);
     QVERIFY(CCommandParser::parse(strRecord).mcstrUN.isEmpty());
 }
 
@@ -221,12 +228,12 @@ void TestApiCommandRecord::inputTakenByteByByte()
     const QByteArray baIn = "junk" + record("a", "pw", "X") + "\r\n" + record("b", "", "Y\r")
         + "</P><P><UN>u</UN><<&</P>" + record("c", "", "Z").left(30);
     const auto usersOf = [](const QList<QByteArray> &lstChunks, QByteArray &baLeft) {
-        CCommandParser::Input oInput;
+        CCommandRecord::Input oInput;
         QStringList lstUsers;
         QString strRecord;
         for (const QByteArray &baChunk : lstChunks) {
             oInput.append(baChunk);
-            while (oInput.take(strRecord) == CCommandParser::Record) {
+            while (oInput.take(strRecord) == CCommandRecord::Record) {
                 const Info oInfo = CCommandParser::parse(strRecord);
                 if (!oInfo.mcstrUN.isEmpty())
                     lstUsers << oInfo.mcstrUN + QLatin1Char('/') + oInfo.mcstrCmd;
@@ -246,17 +253,213 @@ void TestApiCommandRecord::inputTakenByteByByte()
     QCOMPARE(baLeftWhole, record("c", "", "Z").left(30));
 }
 
-void TestApiCommandRecord::indentedFormParses()
+namespace {
+
+using Fields = QStringList; // UN, Pwd, Cmd, P1 .. P10
+
+Fields fieldsOf(const CCommandRecord &o)
 {
-    const QString strXml = CServer::CreateXML(QStringLiteral("u"), QString(), QStringLiteral("Matrix"),
-                                              QStringLiteral("a<b"), QString(), QString(), QString(), QString(),
-                                              QString(), QString(), QString(), QString(), QStringLiteral("z"));
-    QVERIFY(strXml.contains(QLatin1String("\n <UN>u</UN>")));
-    const Info oInfo = CCommandParser::parse(strXml);
-    QCOMPARE(oInfo.mcstrUN, QStringLiteral("u"));
-    QCOMPARE(oInfo.mcstrCmd, QStringLiteral("Matrix"));
-    QCOMPARE(oInfo.mcstrP1, QStringLiteral("a<b"));
-    QCOMPARE(oInfo.mcstrP10, QStringLiteral("z"));
+    Fields lst;
+    for (int n = 1; n <= CCommandRecord::FieldCount; ++n)
+        lst << *o.field(n);
+    return lst;
+}
+
+CCommandRecord recordOf(const Fields &lst)
+{
+    return CCommandRecord(lst.value(0), lst.value(1), lst.value(2), lst.mid(3));
+}
+
+Fields fields(const QString &strUN, const QString &strPwd, const QString &strCmd, const QStringList &lstParams = {})
+{
+    Fields lst{strUN, strPwd, strCmd};
+    for (int i = 0; i < CCommandRecord::ParamCount; ++i)
+        lst << lstParams.value(i);
+    return lst;
+}
+
+QByteArray lineOf(const QByteArrayList &lstTexts)
+{
+    QByteArray ba = "<P>";
+    for (int n = 1; n <= CCommandRecord::FieldCount; ++n)
+        ba += QByteArray("<") + CCommandRecord::sTags[n] + ">" + lstTexts.value(n - 1) + "</" + CCommandRecord::sTags[n]
+            + ">";
+    return ba + "</P>";
+}
+
+QByteArray indentedOf(const QByteArrayList &lstTexts)
+{
+    QByteArray ba = "<P>\n";
+    for (int n = 1; n <= CCommandRecord::FieldCount; ++n)
+        ba += QByteArray(" <") + CCommandRecord::sTags[n] + ">" + lstTexts.value(n - 1) + "</"
+            + CCommandRecord::sTags[n] + ">\n";
+    return ba + "</P>\n";
+}
+
+// Every record the server's framer cuts off bytes, read by the server's reader.
+QList<Fields> serverReads(const QByteArray &baBytes)
+{
+    CCommandRecord::Input oInput;
+    oInput.append(baBytes);
+    QList<Fields> lstRead;
+    QString strRecord;
+    while (oInput.take(strRecord) == CCommandRecord::Record)
+        lstRead << fieldsOf(CCommandParser::parse(strRecord));
+    return lstRead;
+}
+
+// The same through the room unit's client reader, which keeps no field
+// from one record to the next (CNuvApiClient clears it per record).
+QList<Fields> clientReads(const QByteArray &baBytes)
+{
+    CCommandRecord::Input oInput;
+    oInput.append(baBytes);
+    QList<Fields> lstRead;
+    QString strRecord;
+    while (oInput.take(strRecord) == CCommandRecord::Record) {
+        CNuvApiClientParser oClient;
+        oClient.xmlToParse(strRecord);
+        lstRead << fieldsOf(oClient.cmdInfo);
+    }
+    return lstRead;
+}
+
+} // namespace
+
+void TestApiCommandRecord::bytesFieldsBytes_data()
+{
+    QTest::addColumn<bool>("indented");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Fields>("fields");
+
+    QTest::newRow("client login") << false << lineOf({"tessaloadmin", "", "Login"})
+                                  << fields("tessaloadmin", "", "Login");
+    QTest::newRow("client response") << false << lineOf({"tessaloadmin", "", "Response", "PList|all|3|ann,bob", "17"})
+                                     << fields("tessaloadmin", "", "Response", {"PList|all|3|ann,bob", "17"});
+    QTest::newRow("settings command, every field")
+        << false << lineOf({"u", "pw", "SetVal", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"})
+        << fields("u", "pw", "SetVal", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+    QTest::newRow("markup, quotes and CR escaped")
+        << false << lineOf({"a&amp;b", "&lt;/Pwd&gt;", "c", "&quot;q&quot; &apos;s&apos;", "line&#13;\nnext"})
+        << fields("a&b", "</Pwd>", "c", {"\"q\" 's'", "line\r\nnext"});
+    QTest::newRow("Latin-1") << false << lineOf({"J\xe9r\xf4me", "", "c"})
+                             << fields(QString::fromLatin1("J\xe9r\xf4me"), "", "c");
+    QTest::newRow("master login, indented") << true << indentedOf({"tessalomaster", "secret", "Login"})
+                                            << fields("tessalomaster", "secret", "Login");
+    QTest::newRow("matrix relay, indented") << true << indentedOf({"tessalomaster", "", "Matrix", "HDMI1", "10.0.0.7"})
+                                            << fields("tessalomaster", "", "Matrix", {"HDMI1", "10.0.0.7"});
+    QTest::newRow("markup, indented") << true << indentedOf({"u", "", "Matrix", "a&lt;b&amp;c>\"]]&gt;&#xd;"})
+                                      << fields("u", "", "Matrix", {"a<b&c>\"]]>\r"});
+}
+
+void TestApiCommandRecord::bytesFieldsBytes()
+{
+    QFETCH(bool, indented);
+    QFETCH(QByteArray, bytes);
+    QFETCH(Fields, fields);
+
+    const QString strBytes = QString::fromLatin1(bytes);
+    QCOMPARE(fieldsOf(CCommandRecord::parse(strBytes)), fields);
+    QCOMPARE(fieldsOf(CCommandRecord::parse(strBytes, CCommandRecord::ChildTextIncluded)), fields);
+    const CCommandRecord oRecord = recordOf(fields);
+    QCOMPARE((indented ? oRecord.serializeIndented() : oRecord.serialize()).toLatin1(), bytes);
+    QVERIFY(CCommandRecord::parse(strBytes) == oRecord);
+}
+
+void TestApiCommandRecord::indentedFormAsTheDomWroteIt_data()
+{
+    QTest::addColumn<Fields>("fields");
+    QTest::newRow("login") << fields("tessalomaster", "pw", "Login");
+    QTest::newRow("relay with markup") << fields("tessalomaster", "", "Matrix", {"a<b&c", "10.0.0.7"});
+    QTest::newRow("every field") << fields("u", "p", "c", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+    QTest::newRow("quotes and closing brackets") << fields("m@st&r<1>", "\"q\" 's'", "a]]>b", {"]>", "x]]"});
+    QTest::newRow("CR and LF") << fields("u", "one\r\ntwo", "c", {"end\r"});
+}
+
+void TestApiCommandRecord::indentedFormAsTheDomWroteIt()
+{
+    // The units the control server relays to have always had this layout
+    // and this escape from a DOM document: the bytes stay the same.
+    QFETCH(Fields, fields);
+    QDomDocument oDoc;
+    QDomElement oRoot = oDoc.createElement(QStringLiteral("P"));
+    oDoc.appendChild(oRoot);
+    for (int n = 1; n <= CCommandRecord::FieldCount; ++n) {
+        QDomElement oElement = oDoc.createElement(QLatin1String(CCommandRecord::sTags[n]));
+        oElement.appendChild(oDoc.createTextNode(fields.at(n - 1)));
+        oRoot.appendChild(oElement);
+    }
+    QCOMPARE(recordOf(fields).serializeIndented(), oDoc.toString(1));
+}
+
+void TestApiCommandRecord::crossEnds_data()
+{
+    QTest::addColumn<Fields>("fields");
+    QTest::newRow("login") << fields("tessaloadmin", "", "Login");
+    QTest::newRow("response") << fields("tessaloadmin", "", "Response", {"HDMI|get|Status|1|1", "12"});
+    QTest::newRow("relayed request") << fields("ops", "", "PList", {"all", "3", "", "", "", "", "17"});
+    QTest::newRow("markup in every place") << fields("<P>", "</Pwd>", "a&b", {"</P><P>", "\"'", "x/P>y"});
+    QTest::newRow("CR LF and TAB") << fields("u", "", "c", {"one\r\ntwo", "a\tb", "end\r"});
+    QTest::newRow("Latin-1") << fields(QString::fromLatin1("caf\xe9"), "", "c", {QString::fromLatin1("\xfc")});
+}
+
+void TestApiCommandRecord::crossEnds()
+{
+    QFETCH(Fields, fields);
+    const CCommandRecord oRecord = recordOf(fields);
+
+    // What the room unit's client and the settings program write ("\r\n"
+    // after it from the settings program), the server reads.
+    const QByteArray baClient = oRecord.serialize().toLatin1();
+    QCOMPARE(serverReads(baClient + baClient + "\r\n"), (QList<Fields>{fields, fields}));
+
+    // What the server sends on to the room unit's client in one line, the
+    // client reads; its reply lines in between are no records.
+    const QByteArray baServer =
+        CCommandParser::CreateRecord(fields.at(0), fields.at(1), fields.at(2), fields.at(3), fields.at(4),
+                                     fields.at(5), fields.at(6), fields.at(7), fields.at(8), fields.at(9),
+                                     fields.at(10), fields.at(11), fields.at(12))
+            .toLatin1();
+    QCOMPARE(baServer, baClient);
+    const QList<Fields> lstClient = clientReads("Login|1\r\n" + baServer + baServer);
+    QCOMPARE(lstClient.size(), 3);
+    QCOMPARE(lstClient.mid(1), (QList<Fields>{fields, fields}));
+
+    // What the server relays to another unit in the indented form, that
+    // unit's server reads, and so would a client.
+    const QByteArray baIndented = oRecord.serializeIndented().toLatin1();
+    QCOMPARE(serverReads(baIndented + baIndented), (QList<Fields>{fields, fields}));
+    QCOMPARE(clientReads(baIndented), QList<Fields>{fields});
+}
+
+void TestApiCommandRecord::readerRules_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<Fields>("server");
+    QTest::addColumn<Fields>("client");
+
+    // The one rule the two ends read differently.
+    QTest::newRow("element inside a field") << "<P><UN>u</UN><Pwd>x<b>y</b>z</Pwd><Cmd>c</Cmd></P>"
+                                            << fields("u", "", "") << fields("u", "xyz", "c");
+    // The rules both share.
+    QTest::newRow("missing Pwd shifts the rest") << "<P><UN>u</UN><Cmd>Login</Cmd><P1>a</P1></P>"
+                                                 << fields("u", "", "") << fields("u", "", "");
+    // X takes UN's place; its child is the next start element, Pwd's.
+    QTest::newRow("unmatched element's children count") << "<P><X><Pwd>p</Pwd></X><Cmd>c</Cmd></P>"
+                                                        << fields("", "p", "c") << fields("", "p", "c");
+    QTest::newRow("broken after Cmd") << "<P><UN>u</UN><Pwd></Pwd><Cmd>c</Cmd><P1>a&b</P1></P>"
+                                      << fields("u", "", "c") << fields("u", "", "c");
+}
+
+void TestApiCommandRecord::readerRules()
+{
+    QFETCH(QString, xml);
+    QFETCH(Fields, server);
+    QFETCH(Fields, client);
+    QCOMPARE(fieldsOf(CCommandParser::parse(xml)), server);
+    CNuvApiClientParser oClient;
+    oClient.xmlToParse(xml);
+    QCOMPARE(fieldsOf(oClient.cmdInfo), client);
 }
 
 void TestApiCommandRecord::passwordLeftOutOfLog_data()

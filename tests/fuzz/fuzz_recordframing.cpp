@@ -6,7 +6,7 @@
 
 static void recordsOf(const QList<QByteArray> &lstPieces, QByteArray &baLeft)
 {
-    CCommandParser::Input oInput;
+    CCommandRecord::Input oInput;
     QString strRecord;
     for (QByteArray baPiece : lstPieces) {
         // As the server reads: the text of one read ends at its first NUL.
@@ -14,14 +14,14 @@ static void recordsOf(const QList<QByteArray> &lstPieces, QByteArray &baLeft)
         if (nNul >= 0)
             baPiece.truncate(nNul);
         oInput.append(baPiece);
-        CCommandParser::TakeResult eResult;
-        while ((eResult = oInput.take(strRecord)) != CCommandParser::NoRecord) {
-            if (eResult == CCommandParser::Record) {
+        CCommandRecord::TakeResult eResult;
+        while ((eResult = oInput.take(strRecord)) != CCommandRecord::NoRecord) {
+            if (eResult == CCommandRecord::Record) {
                 FUZZ_CHECK(!strRecord.isEmpty());
                 CCommandParser::parse(strRecord);
             }
         }
-        FUZZ_CHECK(oInput.bytes().size() <= CCommandParser::MaxPendingBytes + baPiece.size());
+        FUZZ_CHECK(oInput.bytes().size() <= CCommandRecord::MaxPendingBytes + baPiece.size());
     }
     baLeft = oInput.bytes();
 }
