@@ -141,6 +141,8 @@ WhiteBoardController::~WhiteBoardController()
     // An open save dialog has no parent and points at this board.
     delete mpSaveDialog;
     mpSaveDialog = nullptr;
+    // The capture window and prompt have no parent either.
+    RemoveCustomCaptureWindow();
     // The primary view closes the bar and the pop-ups as it goes, so it goes
     // before the window that holds the bar.
     delete mpView;
@@ -276,6 +278,7 @@ void WhiteBoardController::SlotPen()
     mPen.setColor(mclrPen);
     mPen.setWidth(mnPenWidth);
     mpView->setPenForDrawing(mPen);
+    RemoveCustomCaptureWindow();
     mbCaptureMode = false;
     mpView->setCursor(Qt::CrossCursor);
     if (screenCount() > 1 && mpOtherScreenView) {
@@ -310,6 +313,7 @@ void WhiteBoardController::SlotEraser()
         mpOtherScreenView->setEraserSize(mdEraserSize);
         mpOtherScreenView->setCursor(cCursor);
     }
+    RemoveCustomCaptureWindow();
     mbCaptureMode = false;
 }
 
@@ -328,6 +332,7 @@ void WhiteBoardController::SlotArrow()
     };
     toArrow(mpView);
     mbPenMode = false;
+    RemoveCustomCaptureWindow();
     mbCaptureMode = false;
     if (screenCount() > 1 && mpOtherScreenView)
         toArrow(mpOtherScreenView);
@@ -446,6 +451,7 @@ void WhiteBoardController::SlotEraseAll()
     if (pSender)
         SetStyleSheetForWBFeatures(pSender->objectName());
     mpView->setCursor(Qt::ArrowCursor);
+    RemoveCustomCaptureWindow();
     mbCaptureMode = false;
     mpView->mbTextEditing = false;
     for (auto it = mmapPages.cbegin(); it != mmapPages.cend(); ++it) {
@@ -633,6 +639,7 @@ void WhiteBoardController::SlotShowDesktop()
         mpMainWindow->Master()->CreatRmvWhiteBrdFile(0);
     if (screenCount() > 1 && mpOtherScreenView)
         mpOtherScreenView->hide();
+    RemoveCustomCaptureWindow();
     mbCaptureMode = false;
     if (mpMainWindow)
         mpMainWindow->AnimationWhiteBoard();
@@ -646,6 +653,7 @@ void WhiteBoardController::SlotCloseWhiteBoard()
 {
     if (mpSaveDialog && mpSaveDialog->isVisible())
         return;
+    RemoveCustomCaptureWindow();
     mbClosing = true;
     // Only what lies wholly on the primary screen counts as unsaved drawing.
     const QRectF cPrimary(mrectPrimary.topLeft(), mrectPrimary.size());
@@ -735,6 +743,7 @@ void WhiteBoardController::CloseAllWidgetsOnCloseClick()
     if (mbClosed)
         return;
     mbClosed = true;
+    RemoveCustomCaptureWindow();
     if (mpCurrentScene) {
         mpView->dropFrame();
         mpCurrentScene->clear();

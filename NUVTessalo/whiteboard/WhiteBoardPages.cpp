@@ -137,6 +137,7 @@ void WhiteBoardController::showPage(bool bForward)
     mbUpdateThumbnail = true;
     mpNotesEditor = mmapNotesEditors.value(pPage, nullptr);
     showEditor(mpNotesEditor, true);
+    RemoveCustomCaptureWindow();
     mbCaptureMode = false;
     SlotArrow();
     SetStyleSheetForWBFeatures(QStringLiteral("Arrow"));
@@ -227,6 +228,7 @@ void WhiteBoardController::SlotAddNewPage()
     showEditor(mpNotesEditor, false);
     mpNotesEditor = nullptr;
     mbNotesShown = false;
+    RemoveCustomCaptureWindow();
     mbCaptureMode = false;
     SlotPen();
     SetStyleSheetForWBFeatures(QStringLiteral("Pen"));
