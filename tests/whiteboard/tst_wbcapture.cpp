@@ -33,6 +33,23 @@
 #define WB_SCREEN_HEIGHT 1080
 #endif
 
+// fnAnswer runs once on the next visible modal window of type T.
+template <class T>
+static void onNextModal(QObject *pOwner, const std::function<void(T *)> &fnAnswer)
+{
+    auto *pPoll = new QTimer(pOwner);
+    pPoll->setInterval(30);
+    QObject::connect(pPoll, &QTimer::timeout, pOwner, [pPoll, fnAnswer] {
+        auto *pWindow = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!pWindow || !pWindow->isVisible())
+            return;
+        pPoll->stop();
+        pPoll->deleteLater();
+        fnAnswer(pWindow);
+    });
+    pPoll->start();
+}
+
 class TestWbCapture : public QObject
 {
     Q_OBJECT
@@ -169,18 +186,10 @@ QString TestWbCapture::pictureFile(const QString &strName, const QSize &cSize, c
 
 void TestWbCapture::closeNextBox()
 {
-    auto *pPoll = new QTimer(this);
-    pPoll->setInterval(30);
-    connect(pPoll, &QTimer::timeout, this, [this, pPoll] {
-        auto *pBox = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!pBox || !pBox->isVisible())
-            return;
-        pPoll->stop();
-        pPoll->deleteLater();
+    onNextModal<QMessageBox>(this, [this](QMessageBox *pBox) {
         mlstBoxTexts << pBox->windowTitle() + QLatin1Char('|') + pBox->text();
         pBox->button(QMessageBox::Ok)->click();
     });
-    pPoll->start();
 }
 
 void TestWbCapture::captureWindow_data()
@@ -420,14 +429,7 @@ void TestWbCapture::pictureFromFileDialog()
     const int nItems = mpBoard->mpView->scene()->items().size();
     mpBoard->SlotAddImage();
     bool bTyped = false;
-    auto *pPoll = new QTimer(this);
-    pPoll->setInterval(30);
-    connect(pPoll, &QTimer::timeout, this, [this, pPoll, strPath, &bTyped] {
-        auto *pDialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!pDialog || !pDialog->isVisible())
-            return;
-        pPoll->stop();
-        pPoll->deleteLater();
+    onNextModal<QFileDialog>(this, [this, strPath, &bTyped](QFileDialog *pDialog) {
         (void)QTest::qWaitForWindowExposed(pDialog);
         pDialog->activateWindow();
         QTest::qWait(200);
@@ -435,7 +437,6 @@ void TestWbCapture::pictureFromFileDialog()
         xdotool(mpEnv, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), strPath});
         xdotool(mpEnv, {QStringLiteral("key"), QStringLiteral("Return")});
     });
-    pPoll->start();
     if (!bPicture)
         closeNextBox();
     QVERIFY(dragThrough(mpEnv, stepsFrom(QPoint(300, 300), QPoint(50, 30), 6)));
@@ -489,14 +490,7 @@ void TestWbCapture::browserHandOff()
 void TestWbCapture::textInChosenFont()
 {
     auto answerFont = [this](bool bAccept) {
-        auto *pPoll = new QTimer(this);
-        pPoll->setInterval(30);
-        connect(pPoll, &QTimer::timeout, this, [pPoll, bAccept] {
-            auto *pDialog = qobject_cast<QFontDialog *>(QApplication::activeModalWidget());
-            if (!pDialog || !pDialog->isVisible())
-                return;
-            pPoll->stop();
-            pPoll->deleteLater();
+        onNextModal<QFontDialog>(this, [bAccept](QFontDialog *pDialog) {
             if (!bAccept) {
                 pDialog->reject();
                 return;
@@ -504,7 +498,6 @@ void TestWbCapture::textInChosenFont()
             pDialog->setCurrentFont(QFont(QStringLiteral("DejaVu Serif"), 24));
             pDialog->accept();
         });
-        pPoll->start();
     };
     answerFont(true);
     mpBoard->mcBtnChangeFont->click();
