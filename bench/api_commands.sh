@@ -136,9 +136,10 @@ def line_done(b):
 # Stand-in for the room unit's own client: answers every relayed request.
 ADMIN = r'''
 import re, socket, sys, time
+PORT = int(sys.argv[1])
 for _ in range(100):
     try:
-        s = socket.create_connection(("127.0.0.1", 9982)); break
+        s = socket.create_connection(("127.0.0.1", PORT)); break
     except OSError:
         time.sleep(0.1)
 s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
@@ -168,6 +169,39 @@ while True:
         s.sendall(b"".join(out))
 '''
 
+# The same two hops with no work between them: a bare relay that hands each
+# request to the stand-in and each answer back (what the topology costs on
+# this machine, beside what the server adds).
+BARE_RELAY = r'''
+import re, selectors, socket, sys
+srv = socket.socket(); srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+srv.bind(("127.0.0.1", 0)); srv.listen(128)
+sys.stdout.write("%d\n" % srv.getsockname()[1]); sys.stdout.flush()
+sel = selectors.DefaultSelector(); sel.register(srv, selectors.EVENT_READ)
+admin = None; by_id = {}; bufs = {}
+p2 = re.compile(rb"<P2>([0-9]+)</P2>")
+while True:
+    for key, _ in sel.select():
+        if key.fileobj is srv:
+            c, _ = srv.accept(); c.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            sel.register(c, selectors.EVENT_READ); bufs[c] = b""; by_id[c.fileno()] = c
+            continue
+        c = key.fileobj
+        d = c.recv(65536)
+        if not d:
+            sel.unregister(c); c.close(); continue
+        bufs[c] += d
+        while b"</P>" in bufs[c]:
+            one, bufs[c] = bufs[c].split(b"</P>", 1)
+            if b"<Cmd>Login</Cmd>" in one:
+                if b"<UN>tessaloadmin</UN>" in one:
+                    admin = c
+            elif c is admin:
+                by_id[int(p2.search(one).group(1))].sendall(b"PList|alice|bob\r\n")
+            else:
+                admin.sendall(one.replace(b"<P7></P7>", b"<P7>%d</P7>" % c.fileno()) + b"</P>\r\n")
+'''
+
 ECHO = r'''
 import selectors, socket, sys
 srv = socket.socket(); srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -188,8 +222,12 @@ while True:
 '''
 
 connect(PORT).close()
-admin = subprocess.Popen([sys.executable, "-c", ADMIN], stdout=subprocess.PIPE, text=True)
+admin = subprocess.Popen([sys.executable, "-c", ADMIN, str(PORT)], stdout=subprocess.PIPE, text=True)
 admin.stdout.readline()
+bare = subprocess.Popen([sys.executable, "-c", BARE_RELAY], stdout=subprocess.PIPE, text=True)
+bare_port = int(bare.stdout.readline())
+bare_admin = subprocess.Popen([sys.executable, "-c", ADMIN, str(bare_port)], stdout=subprocess.PIPE, text=True)
+bare_admin.stdout.readline()
 echo = subprocess.Popen([sys.executable, "-c", ECHO], stdout=subprocess.PIPE, text=True)
 echo_port = int(echo.stdout.readline())
 try:
@@ -204,6 +242,7 @@ try:
         ("loopback echo (same record, no server)", echo_port, relayed, echo_done, None),
         ("NUVApiServer direct (InvalidCommand)", PORT, direct, line_done, login),
         ("NUVApiServer relayed PList + Response", PORT, relayed, line_done, login),
+        ("bare relay, same two hops (no server)", bare_port, relayed, line_done, login),
     ]
     base = None
     served = 0
@@ -214,10 +253,13 @@ try:
             base = (one, many)
             print("%-44s %10.0f/s %10.0f/s" % (name, one, many))
             continue
+        if port != PORT:
+            print("%-44s %10.0f/s %10.0f/s %14.2f %14.2f" % (name, one, many, one / base[0], many / base[1]))
+            continue
         served += 2 * COUNT
         print("%-44s %10.0f/s %10.0f/s %14.2f %14.2f   (resident %d KiB after %d commands)"
               % (name, one, many, one / base[0], many / base[1], rss_kib(), served))
     print("goals: relayed >= 0.33 of the echo, direct >= 0.70, neither falling from 1 to 50 connections")
 finally:
-    admin.kill(); echo.kill()
+    admin.kill(); echo.kill(); bare.kill(); bare_admin.kill()
 PYEOF

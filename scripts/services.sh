@@ -367,6 +367,26 @@ admin_password=$adminpw
 x_display=$(cat "$X/display" 2>/dev/null || true)
 INI
   )
+  # What the installation added to unit.ini (its programs, audio, media and
+  # other groups, keys of its own in these groups) stays: only the keys
+  # written above are replaced.
+  if [[ -f $INI ]]; then
+    (umask 077; awk '
+      function group(line) { if (!(line in seen)) { seen[line] = 1; order[++n] = line } return line }
+      FNR == NR {
+        if ($0 ~ /^\[/) { g = group($0); next }
+        if ($0 ~ /=/) { k = $0; sub(/=.*/, "", k); managed[g SUBSEP k] = 1; body[g] = body[g] $0 "\n" }
+        next
+      }
+      /^\[/ { g = group($0); next }
+      /^[ \t]*$/ { next }
+      { k = $0; sub(/=.*/, "", k); if (!((g SUBSEP k) in managed)) body[g] = body[g] $0 "\n" }
+      END {
+        if ("" in body) printf "%s\n", body[""]
+        for (i = 1; i <= n; i++) if (order[i] != "" && body[order[i]] != "") printf "%s\n%s\n", order[i], body[order[i]]
+      }' "$INI.new" "$INI" >"$INI.merged")
+    mv "$INI.merged" "$INI.new"
+  fi
   mv "$INI.new" "$INI"
   chmod 600 "$INI"
 }

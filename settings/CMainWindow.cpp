@@ -86,6 +86,10 @@ CMainWindow::~CMainWindow()
     delete mpNUVFunc;
     mpNUVFunc = nullptr;
     close();
+    // Last: its translator goes out of the application with it, and the
+    // pages' texts stay as they are until they go too.
+    delete mpLanguageTrans;
+    mpLanguageTrans = nullptr;
 }
 
 bool CMainWindow::ChkOroFile()

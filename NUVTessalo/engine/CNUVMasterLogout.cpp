@@ -70,6 +70,10 @@ void CNUVMaster::SendPresenceAtlogOut(int nMode)
         PartCall::invoke(this, "SrtStpMouseServer", Q_ARG(QString, QStringLiteral("STOP")));
         mpData->mbMousePad = false;
     }
+    // Collaboration started from the feature panel: its capture never
+    // outlives the session.
+    if (mpMouseClient)
+        SrtStpMouseServer(QStringLiteral("STOP"));
     endStreamServer();
     if (mbAudioChannel)
         StopAudioChannel();
@@ -118,8 +122,8 @@ void CNUVMaster::CloseAllProcess()
         killByName(QStringLiteral("NUVPresentationServer"));
         StopBandwidthChecking();
     }
-    if (mpData->mbMousePad)
-        PartCall::invoke(this, "SrtStpMouseServer", Q_ARG(QString, QStringLiteral("STOP")));
+    if (mpData->mbMousePad || mpMouseClient)
+        SrtStpMouseServer(QStringLiteral("STOP"));
     endStreamServer();
     endAudioReceivers();
     if (mpWifiProcess) {

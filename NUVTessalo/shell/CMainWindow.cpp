@@ -179,6 +179,10 @@ CMainWindow::CMainWindow(QWidget *pParent)
 
 CMainWindow::~CMainWindow()
 {
+    // Hidden while it and its engine are whole: focus leaves its fields now,
+    // and the panels that act on a field's focus-out (the preferences' time)
+    // reach a live window, not one half torn down by QWidget's destructor.
+    hide();
     delete mpLanguage;
     mpLanguage = nullptr;
     mpMaster.reset();

@@ -72,7 +72,9 @@ int CMainWindow::screenZeroWidth() const
 
 void CMainWindow::animateGeometry(const QRect &cFrom, const QRect &cTo, int nMs, void (CMainWindow::*pfnDone)())
 {
-    QPropertyAnimation *pAnimation = new QPropertyAnimation(this, "geometry");
+    // Owned by the window too: one still running when the window goes
+    // (a logout or the end of the program) goes with it.
+    QPropertyAnimation *pAnimation = new QPropertyAnimation(this, "geometry", this);
     pAnimation->setDuration(nMs);
     pAnimation->setStartValue(cFrom);
     pAnimation->setEndValue(cTo);

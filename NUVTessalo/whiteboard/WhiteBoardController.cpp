@@ -172,21 +172,6 @@ void WhiteBoardController::SetInitalValues()
         mSecondaryRect = pDesktop->screenGeometry(nPrimary == 0 ? 1 : 0);
 }
 
-void WhiteBoardController::createViewForAnotherScreen()
-{
-    if (screenCount() <= 1)
-        return;
-    mpOtherScreenView = new OtherScreenView(this, nullptr);
-    mpOtherScreenView->setGeometry(QApplication::desktop()->screenGeometry(1));
-    mpOtherScreenView->setAttribute(Qt::WA_TranslucentBackground);
-    mpOtherScreenView->setCacheMode(QGraphicsView::CacheNone);
-    mpOtherScreenView->setAttribute(Qt::WA_MouseTracking);
-    mpOtherScreenView->setAcceptDrops(true);
-    mpOtherScreenView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    mpOtherScreenView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    mpOtherScreenView->setStyleSheet(QStringLiteral("QWidget {background-color: rgba(127, 127, 127, 0)}"));
-}
-
 void WhiteBoardController::showWindow(bool bDesktopMode)
 {
     updateBackground();
@@ -467,48 +452,6 @@ void WhiteBoardController::SlotEraseAll()
     enableButton(mcBtnSend, pPage && !pPage->items(QRectF(mpView->mmapPageToArea.value(pPage).toRect())).isEmpty());
     mbUpdateThumbnail = true;
     mpView->initialisePenForDrawing();
-}
-
-// ------------------------------------------------------------ copies between the screens
-
-void WhiteBoardController::DrawItemsOnPrimaryScene()
-{
-    if (!mpOtherScreenView || mpOtherScreenView->mmapPageToStrokes.isEmpty())
-        return;
-    QGraphicsScene *pPrimaryPage = mpView->scene();
-    if (!pPrimaryPage)
-        return;
-    // The primary page's recorded segments make way for the copies; nothing
-    // of the primary screen keeps pointing at them.
-    const QList<QGraphicsPolygonItem *> lstOld = mpView->mmapPageToStrokes.values(pPrimaryPage);
-    mpView->mmapPageToStrokes.remove(pPrimaryPage);
-    for (QGraphicsPolygonItem *pSegment : lstOld)
-        if (pSegment->scene() == pPrimaryPage)
-            mpView->takeOffSegment(pPrimaryPage, pSegment);
-    QList<QGraphicsPolygonItem *> lstSource = mpOtherScreenView->mmapPageToStrokes.values(mpOtherScreenView->scene());
-    std::reverse(lstSource.begin(), lstSource.end());
-    for (QGraphicsPolygonItem *pSegment : qAsConst(lstSource)) {
-        const QPolygonF cPoints = pSegment->polygon();
-        if (cPoints.isEmpty())
-            continue;
-        mpView->drawLineTo(cPoints.first().toPoint(), cPoints.last().toPoint(), pSegment->pen(),
-                           int(pSegment->zValue()));
-    }
-}
-
-void WhiteBoardController::DrawItemsOnAnotherScene()
-{
-    if (!mpOtherScreenView || !mpView->scene())
-        return;
-    QList<QGraphicsPolygonItem *> lstSource = mpView->mmapPageToStrokes.values(mpView->scene());
-    std::reverse(lstSource.begin(), lstSource.end());
-    for (QGraphicsPolygonItem *pSegment : qAsConst(lstSource)) {
-        const QPolygonF cPoints = pSegment->polygon();
-        if (cPoints.isEmpty())
-            continue;
-        mpOtherScreenView->drawLineTo(cPoints.first().toPoint(), cPoints.last().toPoint(), pSegment->pen(),
-                                      int(pSegment->zValue()));
-    }
 }
 
 // ------------------------------------------------------------ pop-ups of the compact bar

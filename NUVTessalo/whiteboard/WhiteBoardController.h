@@ -13,6 +13,7 @@
 #include <QStringList>
 
 class QGraphicsItem;
+class QGraphicsTextItem;
 
 #include "CPageTop.h"
 
@@ -33,6 +34,7 @@ class QAbstractButton;
 class QGraphicsScene;
 class QToolButton;
 class ToolBar;
+class BoardView;
 class WhiteBoardScene;
 class WhiteBoardView;
 class WBDesktopAnnotationController;
@@ -200,9 +202,29 @@ public:
     bool SaveFileAsPDF(const QString &strPath);
     void OpenDialogBoxForDesktopSave();
 
-    // Copies of one screen's recorded segments onto the other screen's page.
+    // Copies of one screen's page content (strokes, pictures, texts) onto
+    // the page the other screen shows.
     void DrawItemsOnPrimaryScene();
     void DrawItemsOnAnotherScene();
+
+    // The second screen's own pages and the two layouts.
+    ToolBar *mpOtherToolBar = nullptr;
+    QToolButton *mcBtnOtherPrevPage = nullptr;
+    QToolButton *mcBtnOtherNextPage = nullptr;
+    QLabel *mcLblOtherPageNo = nullptr;
+    QLabel *mcLblOtherPage = nullptr;
+    QGraphicsScene *mpOtherScreenScene = nullptr;
+    void SetAttributesGeoAccToMultiScrMode();
+    void SetAttributesGeoAccToWideMode();
+    void setOnOffPropOfSendBtn();
+    // Whether a page rectangle of this width belongs to the multiple-screen
+    // mode on a primary screen nPrimaryWidth wide.
+    static bool isMultiScreenWidth(double dWidth, int nPrimaryWidth);
+    // Where a copy lands across the screens (sx: left of the second screen,
+    // Wp: primary width, nDesktop: desktop width); a negative width is none.
+    static int sentX(int nX, int nSecondLeft);
+    static int retrievedX(int nX, int nPrimaryWidth, int nSecondLeft);
+    static double sentTextWidth(int nX, int nSecondLeft, int nDesktopWidth);
 
     // Pictures chosen in a file dialog after a rubber band on either view
     // (the path goes to that view's mstrImagePath and onto the board).
@@ -266,6 +288,11 @@ public slots:
     void SlotCloseDialogWindow();
     void SlotOpenFileBrowser();
     void SlotChangeFont();
+    void SlotSwitchMode();
+    void SlotSendScreenOnExtendedScreen();
+    void SlotRetrieveScreenFromExtendedScreen();
+    void SlotNextPageForAnotherScreen();
+    void SlotPreviousPageForAnotherScreen();
 
 private:
     // One bar button: object name, tool tip (empty for none), icon.
@@ -285,6 +312,20 @@ private:
     // Walks one page on, storing the page left; false when there is none.
     bool stepTo(int nTarget);
     bool savePng(const QString &strPath);
+    // Second screen: the page mode applied when a page is shown, the
+    // extended pages discarded, one picture of a view taken off for good,
+    // the label of the shown extended page and the page buttons' end state.
+    void applyPageMode();
+    void discardExtendedPages();
+    void dropPicture(BoardView *pView, const QString &strName);
+    void dropTexts(BoardView *pView, QGraphicsScene *pPage);
+    void showOtherPageNumber();
+    void setSendRetrieveAfterOtherPaging();
+    bool multiScreenLayout() const;
+    void placeBoardWidgets(int nLeft, int nBarX);
+    void setCaptions(bool bWide);
+    QGraphicsTextItem *copyText(BoardView *pTo, QGraphicsScene *pTarget, const QGraphicsTextItem *pSource,
+                                const QPoint &cAt, double dWidth);
     bool mbClosed = false;
     // The next SlotChkAndSetImg puts its picture on the second screen's view.
     bool mbImageForSecondScreen = false;

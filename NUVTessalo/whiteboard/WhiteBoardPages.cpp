@@ -112,19 +112,11 @@ void WhiteBoardController::showPage(bool bForward)
         mpMainWidget->setGeometry(cArea.toRect());
         mpView->setSceneRect(cArea);
     }
-    // The wide-desktop layout of a page wider than the primary screen
-    // belongs to the two-screen modes; an ordinary page keeps the
-    // multiple-screen buttons.
+    // A page keeps the screen mode it was made in: a page wider than the
+    // primary screen is laid out over both screens.
     if (screenCount() > 1 && mpOtherScreenView)
         mpOtherScreenView->SetTextOnView();
-    if (screenCount() > 1 && mcBtnSwitchMode) {
-        mcBtnSwitchMode->setIcon(QIcon(QStringLiteral(":/l/WideDesktop.png")));
-        mcBtnSwitchMode->setToolTip(tr("Switch To Wide Screen"));
-        if (!mpOtherScreenView || !mpOtherScreenView->isVisible()) {
-            enableButton(mcBtnRetrieve, false);
-            enableButton(mcBtnSend, false);
-        }
-    }
+    applyPageMode();
     if (bForward) {
         if (mnCurrentPage == mnPageCount)
             enableButton(mcBtnNextPage, false);
@@ -143,6 +135,7 @@ void WhiteBoardController::showPage(bool bForward)
     SetStyleSheetForWBFeatures(QStringLiteral("Arrow"));
     mcLblPageNo->setText(QString::number(mnCurrentPage));
     mpView->mpTextItem = nullptr;
+    setOnOffPropOfSendBtn();
 }
 
 // The page being left is stored even when there is no page to go to (the

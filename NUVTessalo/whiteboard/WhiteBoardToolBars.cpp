@@ -119,9 +119,11 @@ const BarPlace kaBarPlaces[] = {
      1045, 637, false, 0, &WBC::SlotNextPage, false},
     {nullptr, nullptr, nullptr, nullptr, 1095, 687, false, 0, nullptr, true},
     {&WBC::mcBtnSwitchMode, "SwitchMode", QT_TRANSLATE_NOOP("WhiteBoardController", "Switch To Wide Screen"),
-     ":/l/WideDesktop.png", 1101, 693, false, 45, nullptr, false},
-    {&WBC::mcBtnRetrieve, "Retrieve", nullptr, ":/l/previousPage.png", 1151, 748, false, 0, nullptr, false},
-    {&WBC::mcBtnSend, "Send", nullptr, ":/l/nextPage.png", 1201, 798, false, 0, nullptr, false},
+     ":/l/WideDesktop.png", 1101, 693, false, 45, &WBC::SlotSwitchMode, false},
+    {&WBC::mcBtnRetrieve, "Retrieve", nullptr, ":/l/previousPage.png", 1151, 748, false, 0,
+     &WBC::SlotRetrieveScreenFromExtendedScreen, false},
+    {&WBC::mcBtnSend, "Send", nullptr, ":/l/nextPage.png", 1201, 798, false, 0, &WBC::SlotSendScreenOnExtendedScreen,
+     false},
 };
 } // namespace
 

@@ -29,7 +29,13 @@ public:
         : moMix(oMix), mlstPackets(lstPackets) {}
     qint32 GetDevicePeriod(qint64 &n) override { n = 100000; return 0; }
     qint32 GetMixFormat(CWaveFormat &o) override { o = moMix; return 0; }
-    qint32 Initialize(const CWaveFormat &o) override { moDelivered = o; return 0; }
+    qint32 Initialize(const CWaveFormat &o) override
+    {
+        moDelivered = o;
+        if (mpDeliveredTo)
+            *mpDeliveredTo = o;
+        return 0;
+    }
     qint32 Start() override { return 0; }
     qint32 Stop() override { return 0; }
     qint32 GetNextPacketSize(quint32 &n) override
@@ -52,6 +58,9 @@ public:
 
     CWaveFormat moMix;
     CWaveFormat moDelivered;
+    // The capture deletes an endpoint it gives up: what a test reads after
+    // a refusal goes here too.
+    CWaveFormat *mpDeliveredTo = nullptr;
     QList<QPair<int, int>> mlstPackets;
     QByteArray mbaData;
 };
@@ -175,6 +184,8 @@ void TestAudioCapture::mixFormats()
     oMix.nBlockAlign = quint16(2 * bits / 8);
     oMix.nAvgBytesPerSec = oMix.nBlockAlign * quint32(rate);
     ScriptedEndpoint *pEndpoint = new ScriptedEndpoint(oMix, {});
+    CWaveFormat oDelivered;
+    pEndpoint->mpDeliveredTo = &oDelivered;
     CAudioCapture oCapture(pEndpoint);
     bool bStarted = false;
     QCOMPARE(captureStdout([&]() { bStarted = oCapture.StartCapture(); }), out);
@@ -182,8 +193,8 @@ void TestAudioCapture::mixFormats()
     if (out.isEmpty()) {
         // Refused only for its rate, or started: the endpoint was asked
         // for 16-bit PCM at the mix's own rate.
-        QVERIFY(pEndpoint->moDelivered.isInt16Pcm());
-        QCOMPARE(pEndpoint->moDelivered.nSamplesPerSec, quint32(rate));
+        QVERIFY(oDelivered.isInt16Pcm());
+        QCOMPARE(oDelivered.nSamplesPerSec, quint32(rate));
     }
 }
 

@@ -225,6 +225,9 @@ void TestAudioRecv::playsStream()
     if (played.size() == mlstPayloads.size()) // gaps would shift the crossings
         QVERIFY(qAbs(frequency(baOut, 44100) - 440) < 5);
 
+    // The format lines go out before the first sound, but through another
+    // pipe, which the test may not have read yet.
+    QVERIFY2(pRecv->waitForErr("channels :  2 \n"), pRecv->err().constData());
     const QByteArray baErr = pRecv->err();
     QCOMPARE(baErr.count("Beginning receiving multicast stream...\n"), 1);
     QVERIFY2(baErr.startsWith("Beginning receiving multicast stream...\nbits :  16 \nrate :  44100 \nchannels :  2 \n"),

@@ -99,6 +99,8 @@ int main(int argc, char **argv)
                 median(vClient), int(vClient.size()));
     std::printf("bare QXmpp login to first presence:              median %.0f ms over %d logins\n",
                 median(vBare), int(vBare.size()));
+    if (!vBare.isEmpty() && median(vBare) > 0)
+        std::printf("ratio of medians: %.2f (goal: at most 1.5)\n", median(vClient) / median(vBare));
     delete pWatcher;
     Xmpp::unregisterAccount(strUser);
     Xmpp::unregisterAccount(strWatch);

@@ -29,6 +29,7 @@ class TestClientWindow : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void cleanup();
     void formWidgets_data();
     void formWidgets();
@@ -51,6 +52,12 @@ void TestClientWindow::initTestCase()
     qputenv("HOME", mpEnv->path(QStringLiteral("user")).toLocal8Bit());
     qputenv("USER", "deskuser");
     CBuildTraits::install(new LanguageTraits(QStringLiteral("Tessalo"), QStringLiteral("en")));
+}
+
+void TestClientWindow::cleanupTestCase()
+{
+    delete mpEnv; // and with it the scratch folder
+    mpEnv = nullptr;
 }
 
 void TestClientWindow::cleanup()

@@ -67,7 +67,8 @@ private slots:
 
 private:
     CFeaturesWindow *openFeatures();
-    QString startXvfbWithout(const QString &strExtension);
+    QString startXvfb(const QStringList &lstExtra);
+    bool redAtTheCentre() const;
 
     TestEnv *mpEnv;
     CMainWindow *mpWindow = nullptr;
@@ -103,14 +104,16 @@ void TstCollabParticipant::cleanupTestCase()
     }
 }
 
-QString TstCollabParticipant::startXvfbWithout(const QString &strExtension)
+QString TstCollabParticipant::startXvfb(const QStringList &lstExtra)
 {
     QProcess *pServer = new QProcess;
     mlstChildren << pServer;
-    pServer->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
-                                            QStringLiteral("tcp"), QStringLiteral("-noreset"),
-                                            QStringLiteral("-extension"), strExtension});
+    const QStringList lstArgs = QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                            QStringLiteral("-screen"),    QStringLiteral("0"),
+                                            QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
+                                            QStringLiteral("tcp"),        QStringLiteral("-noreset")}
+        + lstExtra;
+    pServer->start(QStringLiteral("Xvfb"), lstArgs);
     if (!pServer->waitForStarted(5000))
         return QString();
     QByteArray baOut;
@@ -161,7 +164,7 @@ void TstCollabParticipant::collaborationNeedsInputCapture()
 
     // A desktop without XTest cannot have its input replayed: each click
     // gets its own notice, nothing else changes.
-    const QString strNoXTest = startXvfbWithout(QStringLiteral("XTEST"));
+    const QString strNoXTest = startXvfb({QStringLiteral("-extension"), QStringLiteral("XTEST")});
     QVERIFY(!strNoXTest.isEmpty());
     const QByteArray baOwn = qgetenv("DISPLAY");
     qputenv("DISPLAY", strNoXTest.toLocal8Bit());
@@ -214,6 +217,14 @@ void TstCollabParticipant::collaborationButtonStartsTheClient()
     QVERIFY(!mpMaster->mpMouseClient);
     QVERIFY(!CMouseClientCapture::eventTap);
     QTRY_VERIFY(!pPeer || pPeer->state() != QAbstractSocket::ConnectedState);
+
+    // Closing the client down ends a collaboration that is still on.
+    mpMaster->SrtStpMouseServer(QStringLiteral("START"));
+    QVERIFY(mpMaster->mpMouseClient);
+    QTRY_VERIFY(CMouseClientCapture::eventTap);
+    mpMaster->CloseAllProcess();
+    QVERIFY(!mpMaster->mpMouseClient);
+    QVERIFY(!CMouseClientCapture::eventTap);
 }
 
 void TstCollabParticipant::browserRefusals_data()
@@ -358,6 +369,13 @@ void TstCollabParticipant::viewerStart()
     CNUVMaster::CallPart(mpWindow, "CloseWhiteBoard");
 }
 
+bool TstCollabParticipant::redAtTheCentre() const
+{
+    const QImage cShot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QColor cColour = cShot.pixelColor(cShot.width() / 2, cShot.height() / 2);
+    return cColour.red() > 200 && cColour.green() < 60 && cColour.blue() < 60;
+}
+
 void TstCollabParticipant::viewerShowsTheUnitStream()
 {
     // The unit's stream: the presentation header, then a red picture as
@@ -394,12 +412,7 @@ void TstCollabParticipant::viewerShowsTheUnitStream()
     QTRY_VERIFY_WITH_TIMEOUT(pViewer, 20000);
 
     // The viewer's full-screen window on this display turns red.
-    auto centreIsRed = [] {
-        const QImage cShot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        const QColor cColour = cShot.pixelColor(cShot.width() / 2, cShot.height() / 2);
-        return cColour.red() > 200 && cColour.green() < 60 && cColour.blue() < 60;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(centreIsRed(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(redAtTheCentre(), 30000);
 
     // Stopping the view ends the viewer this client started.
     QPointer<QProcess> pProcess = mpMaster->mpViewerProcess;

@@ -149,7 +149,9 @@ private:
     // are back to the given number.
     bool socketsSettle(int nBaseline)
     {
-        for (int n = 0; n < 150; ++n) {
+        // Up to a minute: the registrations still under way end first, and a
+        // sanitizer build takes several times as long for them.
+        for (int n = 0; n < 600; ++n) {
             if (openSockets(mpPlayer->processId()) <= nBaseline)
                 return true;
             QTest::qWait(100);

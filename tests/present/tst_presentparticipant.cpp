@@ -255,8 +255,12 @@ void TestPresentParticipant::presentStopEndsPresentationAndSound()
     QTRY_COMPARE_WITH_TIMEOUT(mpAdmin->statusOf(mstrJid), QStringLiteral("NotPresenting|9"), 10000);
     QTRY_VERIFY(!Procs::isRunning(nServer));
     QVERIFY(!Procs::isRunning(nSender));
-    QCOMPARE(fileText(bin(QStringLiteral("AudioSwitcher.args"))),
-             QByteArray("-t|output|-s|Built-in Output|\n-t|input|-s|Built-in Input|\n"));
+    // The window's check 5 s after the start stops the sound again when no
+    // presentation is up by then, so a stop inside those 5 s may see the
+    // devices given back twice: always both, in this order.
+    const QByteArray baRestore("-t|output|-s|Built-in Output|\n-t|input|-s|Built-in Input|\n");
+    const QByteArray baSwitched = fileText(bin(QStringLiteral("AudioSwitcher.args")));
+    QVERIFY2(baSwitched == baRestore || baSwitched == baRestore + baRestore, baSwitched.constData());
     QVERIFY(!mpMaster->mbAudioChannel);
     QVERIFY(mpMaster->mstrAudioPort.isEmpty());
     QCOMPARE(mpWindow->mcpushbtnDisplay->accessibleName(), QStringLiteral("PRESENT-OFF"));

@@ -27,6 +27,7 @@ ejctl register keeper 127.0.0.1 keeperpw || fail "XMPP account could not be regi
 printf 'dn: uid=keeper,ou=Staff,dc=ksb,dc=test\nobjectClass: inetOrgPerson\nuid: keeper\ncn: Keeper\nsn: Keeper\n' \
   | inns ldapadd -x -H ldap://127.0.0.1:3890 -D cn=admin,dc=ksb,dc=test -w "$(cat "$VAR/services/ldap.secret")" >/dev/null \
   || fail "directory entry could not be added"
+printf '[audio]\noutput_driver=wav\n[database]\nkept_key=1\n' >>"$VAR/unit/config/unit.ini"
 run down || fail "down failed"
 
 echo "== a restart keeps it"
@@ -40,7 +41,11 @@ ejctl check_password keeper 127.0.0.1 keeperpw || fail "XMPP account lost"
 ejctl check_password tessaloadmin 127.0.0.1 "$(awk -F= '/^admin_password=/{print $2}' "$VAR/unit/config/unit.ini")" \
   || fail "the unit's admin account does not log in with the password of unit.ini"
 [[ $(ldap_entry) == 1 ]] || fail "directory entry lost"
-echo "ok: rows, XMPP account and directory entry kept (${SECONDS}s)"
+for kv in '[audio]' output_driver=wav kept_key=1; do
+  grep -qxF "$kv" "$VAR/unit/config/unit.ini" || fail "up dropped \"$kv\" that the installation added to unit.ini"
+done
+[[ $(grep -c '^host=' "$VAR/unit/config/unit.ini") == 3 ]] || fail "up wrote a server address twice into unit.ini"
+echo "ok: rows, XMPP account, directory entry and added settings kept (${SECONDS}s)"
 
 echo "== reset"
 run reset || fail "reset failed"

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "CLANSetting.h"
+#include "CLanguageTrans.h"
 #include "CMainWindow.h"
 #include "CAuthentication.h"
 #include "CRegionalLang.h"
@@ -74,8 +75,11 @@ void TestSettingsWindow::init()
 
 void TestSettingsWindow::cleanup()
 {
+    // The window owns the translation it installed: it goes with the window.
+    const QPointer<QObject> pLanguage = mpWindow ? mpWindow->mpLanguageTrans : nullptr;
     delete mpWindow;
     mpWindow = nullptr;
+    QVERIFY(!pLanguage);
 }
 
 void TestSettingsWindow::cleanupTestCase()

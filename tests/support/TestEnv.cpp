@@ -30,6 +30,12 @@ TestEnv::TestEnv()
     }
     mbaOldHome = qgetenv("TESSALO_HOME");
     qputenv("TESSALO_HOME", home().toLocal8Bit());
+    // The client ends its outside programs with "killall -9 <name>", which
+    // would reach every other test's viewer, relay and presentation server on
+    // the machine; a test that wants to see those calls sets its own program.
+    setIniValue(QStringLiteral("programs/killall"),
+                writeScript(QStringLiteral("bin/killall.default"),
+                            "echo \"$@\" >> \"$TESSALO_HOME/killall.default.rec\"\n"));
     // A client that logs in starts the file relay on the fixed port 9954;
     // unless a test asks for the real relay, a stand-in that ends at once
     // keeps tests that run side by side from meeting each other's relay.

@@ -58,8 +58,17 @@ void TestStream::initTestCase()
     mpEnv->writeConfigFile(QStringLiteral("../media/private.txt"), "private bytes");
     QVERIFY(QFile::setPermissions(mstrMedia + QStringLiteral("/private.txt"),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    // In a sanitizer build freed memory waits in a quarantine (256 MB by
+    // default) before it is used again, and it counts as resident: the
+    // flood test would weigh the sanitizer's hold on freed replies, not what
+    // the relay keeps. A small quarantine still catches a use of memory
+    // freed shortly before; a build without the sanitizer reads no option.
+    const QByteArray baAsan = qgetenv("ASAN_OPTIONS");
+    const QString strAsan = QStringLiteral("ASAN_OPTIONS=") + QString::fromLocal8Bit(baAsan) +
+                            (baAsan.isEmpty() ? "" : ":") + QStringLiteral("quarantine_size_mb=4");
     mpStream = mpEnv->startProgram(QStringLiteral("Stream"),
-                                   {QStringLiteral("-p"), QStringLiteral("9954"), QStringLiteral("tester"), mstrMedia});
+                                   {QStringLiteral("-p"), QStringLiteral("9954"), QStringLiteral("tester"), mstrMedia},
+                                   {strAsan});
     QVERIFY2(TestEnv::waitForPort(9954, 10000), "Stream does not listen on 9954");
 
     // The room unit's form: the client store's media table names what is served.

@@ -9,12 +9,16 @@
 #include <QGraphicsPolygonItem>
 #include <QGraphicsSvgItem>
 #include <QGraphicsTextItem>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
 #include "CWBMainWidget.h"
 #include "OtherScreenScene.h"
 #include "OtherScreenView.h"
+#include "ToolBar.h"
 #include "WhiteBoardController.h"
 #include "WhiteBoardItemRect.h"
 #include "WhiteBoardItems.h"
@@ -46,6 +50,17 @@ private slots:
     void pictureDragCarriesCopy();
     void pictureFramedOnSecondScreen();
     void closingSecondViewClosesBoard();
+
+    // Send, Retrieve and the layouts start from a board whose second view
+    // was never shown.
+    void copyOffsets_data();
+    void copyOffsets();
+    void sendTwiceAndRetrieve();
+    void textWidthOnlyInLayout();
+    void pagingKeepsMultiScreenLayout();
+    void pageWidthGivesMode_data();
+    void pageWidthGivesMode();
+    void wideModeAndBack();
 
 private:
     TestEnv *mpEnv;
@@ -119,11 +134,25 @@ OtherScreenScene *TestWbDualHead::newSecondPage()
 }
 
 // The board with its first page sent to the second screen: the second view
-// shows the partner page.
+// shows the partner page (for the Send and layout tests, a board as it
+// opens, the second view hidden).
 void TestWbDualHead::init()
 {
     mpBoard = new WhiteBoardController(nullptr, nullptr);
     QVERIFY(mpBoard->mpOtherScreenView);
+    static const QStringList lstFresh{QStringLiteral("copyOffsets"), QStringLiteral("sendTwiceAndRetrieve"),
+                                      QStringLiteral("textWidthOnlyInLayout"),
+                                      QStringLiteral("pagingKeepsMultiScreenLayout"),
+                                      QStringLiteral("pageWidthGivesMode"), QStringLiteral("wideModeAndBack")};
+    if (lstFresh.contains(QLatin1String(QTest::currentTestFunction()))) {
+        mpPartner = nullptr;
+        mpBoard->showWindow(false);
+        QVERIFY(QTest::qWaitForWindowExposed(mpBoard->mpMainWidget));
+        QVERIFY(!mpBoard->mpOtherScreenView->isVisible());
+        // Send is pressed on the primary screen's bar.
+        QVERIFY(xdotool(mpEnv, {QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("900")}));
+        return;
+    }
     mpPartner = newSecondPage();
     mpBoard->mmapSceneToOtherScene.insert(mpBoard->mpView->scene(), mpPartner);
     mpBoard->mpOtherScreenView->setScene(mpPartner);
@@ -149,10 +178,16 @@ int TestWbDualHead::segmentsOn(QGraphicsScene *pPage)
     return nCount;
 }
 
+// A stroke's press point is taken in the view's coordinates, one pixel off
+// the later points at the window's (1, 1); on a loaded machine the first
+// motions arrive merged, and the first segment then runs a pixel askew over
+// a long stretch. The stroke counts as passing x when one of the three
+// pixels around nY is red.
 bool TestWbDualHead::redAlong(const QImage &cShot, int nY, int nFromX, int nToX)
 {
     for (int x = nFromX; x <= nToX; x += 10)
-        if (!pixelIs(cShot, QPoint(x, nY), Qt::red))
+        if (!pixelIs(cShot, QPoint(x, nY - 1), Qt::red) && !pixelIs(cShot, QPoint(x, nY), Qt::red)
+            && !pixelIs(cShot, QPoint(x, nY + 1), Qt::red))
             return false;
     return true;
 }
@@ -491,6 +526,289 @@ void TestWbDualHead::closingSecondViewClosesBoard()
     QVERIFY(!mpBoard->mpView->isVisible());
     QVERIFY(!mpBoard->mpOtherScreenView->isVisible());
     QVERIFY(mpBoard->mpView->scene()->items().isEmpty());
+}
+
+// Where copies land, for the second screen right of the primary (as here)
+// and left of it (which X cannot show).
+void TestWbDualHead::copyOffsets_data()
+{
+    QTest::addColumn<int>("nX");
+    QTest::addColumn<QRect>("cPrimary");
+    QTest::addColumn<QRect>("cSecond");
+    QTest::addColumn<int>("nSent");
+    QTest::addColumn<double>("dSentTextWidth");
+    QTest::addColumn<int>("nBack");
+    const QRect cPrimary(0, 0, 1920, 1080);
+    const QRect cRight(1920, 0, 1280, 1024);
+    const QRect cLeft(-1280, 0, 1280, 1024);
+    QTest::newRow("right, x 10") << 10 << cPrimary << cRight << 1930 << 3200.0 - 1930 - 5 << 10;
+    QTest::newRow("right, x 0 handed over as 0") << 0 << cPrimary << cRight << 0 << 3200.0 - 5 << -1920;
+    QTest::newRow("right, text at 100") << 100 << cPrimary << cRight << 2020 << 1175.0 << 100;
+    QTest::newRow("left, x 10") << 10 << cPrimary << cLeft << -1270 << 1265.0 << 650;
+    QTest::newRow("left, x 0") << 0 << cPrimary << cLeft << 0 << -1.0 << 1920;
+    QTest::newRow("left, negative x") << -300 << cPrimary << cLeft << -300 << 295.0 << 1620;
+}
+
+void TestWbDualHead::copyOffsets()
+{
+    QFETCH(int, nX);
+    QFETCH(QRect, cPrimary);
+    QFETCH(QRect, cSecond);
+    QFETCH(int, nSent);
+    QFETCH(double, dSentTextWidth);
+    QFETCH(int, nBack);
+    const int nDesktop = cPrimary.united(cSecond).width();
+    QCOMPARE(WhiteBoardController::sentX(nX, cSecond.x()), nSent);
+    QCOMPARE(WhiteBoardController::sentTextWidth(nSent, cSecond.x(), nDesktop), dSentTextWidth);
+    QCOMPARE(WhiteBoardController::retrievedX(nSent, cPrimary.width(), cSecond.x()), nBack);
+}
+
+// Content of page 1: two red segments, a highlighter mark recorded as a
+// view records strokes, pictures at x 10 and x 0 and a text at x 100.
+// Sent twice it leaves one copy of each on one extended page, beside a
+// picture put there directly; retrieved it replaces the page's content.
+void TestWbDualHead::sendTwiceAndRetrieve()
+{
+    WhiteBoardView *pView = mpBoard->mpView;
+    OtherScreenView *pSecond = mpBoard->mpOtherScreenView;
+    mpBoard->SetAttributesGeoAccToMultiScrMode();
+    QCOMPARE(mpBoard->mpMainWidget->geometry(), mpBoard->mrectPrimary);
+    QGraphicsScene *pPage = pView->scene();
+    pView->drawLineTo(QPoint(100, 300), QPoint(250, 300), QPen(Qt::red, 3), 0);
+    pView->drawLineTo(QPoint(250, 300), QPoint(400, 300), QPen(Qt::red, 3), 0);
+    auto *pMark = new QGraphicsPolygonItem(QPolygonF(QVector<QPointF>{QPointF(100, 700), QPointF(400, 700)}));
+    pMark->setPen(QPen(QColor(255, 0, 0, 75), 12));
+    pPage->addItem(pMark);
+    pView->mmapPageToStrokes.insert(pPage, pMark);
+    WhiteBoardItems *pAt10 = putPicture(10, 400, 60, 30);
+    WhiteBoardItems *pAt0 = putPicture(0, 500, 60, 30);
+    QVERIFY(pAt10 && pAt0);
+    pView->mpTextItem = new QGraphicsTextItem;
+    pPage->addItem(pView->mpTextItem);
+    pView->mpTextItem->setPlainText(QStringLiteral("sent"));
+    pView->mnTextX = 100;
+    pView->mnTextY = 200;
+    pView->SetTextOnView();
+    QCOMPARE(itemsOfType(pPage, QGraphicsTextItem::Type).size(), 1);
+    mpBoard->setOnOffPropOfSendBtn();
+    QVERIFY(mpBoard->mcBtnSend->isEnabled());
+    QVERIFY(!mpBoard->mcBtnRetrieve->isEnabled());
+
+    mpBoard->SlotSendScreenOnExtendedScreen();
+    QCOMPARE(mpBoard->mlstOtherScenes.size(), 1);
+    QGraphicsScene *pExtended = mpBoard->mlstOtherScenes.first();
+    QCOMPARE(mpBoard->mmapSceneToOtherScene.value(pPage), pExtended);
+    QCOMPARE(pSecond->scene(), pExtended);
+    QCOMPARE(pExtended->sceneRect(), QRectF(mpBoard->mSecondaryRect));
+    QVERIFY(QTest::qWaitForWindowExposed(pSecond));
+    QCOMPARE(pSecond->geometry(), QRect(1920, 0, 1280, 1024));
+    QVERIFY(mpBoard->mpOtherToolBar->isVisible());
+    QCOMPARE(mpBoard->mcLblOtherPageNo->text(), QStringLiteral("1"));
+    QCOMPARE(mpBoard->mnPageCount, 2);
+    QCOMPARE(mpBoard->mnCurrentPage, 2);
+    QVERIFY(pView->scene() != pPage && pView->scene()->items().isEmpty());
+    QVERIFY(!mpBoard->mcBtnSend->isEnabled());
+    QVERIFY(mpBoard->mcBtnRetrieve->isEnabled());
+    QVERIFY(!mpBoard->mcBtnOtherPrevPage->isEnabled());
+
+    auto checkCopies = [&](int nPictures) {
+        QCOMPARE(segmentsOn(pExtended), 2);
+        for (QGraphicsItem *pItem : itemsOfType(pExtended, QGraphicsPolygonItem::Type))
+            QCOMPARE(static_cast<QGraphicsPolygonItem *>(pItem)->pen().color().alpha(), 255);
+        QCOMPARE(pSecond->mmapPageToStrokes.count(pExtended), 2);
+        QCOMPARE(itemsOfType(pExtended, QGraphicsPixmapItem::Type).size(), nPictures);
+        WhiteBoardItems *pCopy10 = pSecond->mmapNameToImage.value(pView->imageName(pAt10));
+        WhiteBoardItems *pCopy0 = pSecond->mmapNameToImage.value(pView->imageName(pAt0));
+        QVERIFY(pCopy10 && pCopy0);
+        QCOMPARE(pCopy10->pos(), QPointF(1930, 400));
+        // Handed over as 0, placed by the second view's own rule.
+        QCOMPARE(pCopy0->pos(), QPointF(1920, 500));
+        const QList<QGraphicsItem *> lstTexts = itemsOfType(pExtended, QGraphicsTextItem::Type);
+        QCOMPARE(lstTexts.size(), 1);
+        auto *pText = static_cast<QGraphicsTextItem *>(lstTexts.first());
+        QCOMPARE(pText->toPlainText(), QStringLiteral("sent"));
+        QCOMPARE(pText->pos(), QPointF(2020, 200));
+        QCOMPARE(pText->pos().x() + pText->textWidth(), 3200.0 - 5);
+        QCOMPARE(pSecond->mmapTextToPos.value(pText), QPoint(2020, 200));
+        QCOMPARE(pSecond->mmapPageToTexts.count(pExtended), 1);
+    };
+    checkCopies(2);
+    QVERIFY(pMark->scene() == pPage);
+    QVERIFY(waitForDesktop(
+        [](const QImage &cShot) {
+            return redAlong(cShot, 300, 1920 + 110, 1920 + 390) && pixelIs(cShot, QPoint(1960, 415), Qt::blue);
+        },
+        20000));
+
+    // A picture put on the extended page itself stays through a Send.
+    pSecond->AddImgToview(mstrPicture, 2500, 600, 40, 40, 0);
+    WhiteBoardItems *pDirect = pSecond->mpImageItem;
+    QCOMPARE(pDirect->pos(), QPointF(2500, 600));
+
+    mpBoard->SlotPreviousPage();
+    QCOMPARE(pView->scene(), pPage);
+    QVERIFY(!mpBoard->mcBtnSend->isEnabled());
+    QVERIFY(!mpBoard->mcBtnRetrieve->isEnabled());
+    mpBoard->SlotSendScreenOnExtendedScreen();
+    QCOMPARE(mpBoard->mlstOtherScenes.size(), 1);
+    QCOMPARE(mpBoard->mnPageCount, 2);
+    QCOMPARE(mpBoard->mnCurrentPage, 2);
+    checkCopies(3);
+    QCOMPARE(pDirect->scene(), pExtended);
+
+    // Retrieve from page 2: back to page 1, whose content the extended
+    // page's replaces.
+    mpBoard->SlotRetrieveScreenFromExtendedScreen();
+    QCOMPARE(mpBoard->mnCurrentPage, 1);
+    QCOMPARE(pView->scene(), pPage);
+    QCOMPARE(segmentsOn(pPage), 2);
+    QVERIFY(!pView->mmapPageToStrokes.values(pPage).contains(pMark));
+    for (QGraphicsItem *pItem : itemsOfType(pPage, QGraphicsPolygonItem::Type))
+        QVERIFY(pItem->sceneBoundingRect().right() < 420);
+    QList<QPointF> lstAt;
+    for (QGraphicsItem *pItem : itemsOfType(pPage, QGraphicsPixmapItem::Type))
+        lstAt << pItem->pos();
+    std::sort(lstAt.begin(), lstAt.end(), [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); });
+    QCOMPARE(lstAt, (QList<QPointF>{QPointF(0, 500), QPointF(10, 400), QPointF(580, 600)}));
+    QCOMPARE(pView->mmapPageToImageNames.count(pPage), 3);
+    const QList<QGraphicsItem *> lstTexts = itemsOfType(pPage, QGraphicsTextItem::Type);
+    QCOMPARE(lstTexts.size(), 1);
+    auto *pBack = static_cast<QGraphicsTextItem *>(lstTexts.first());
+    QCOMPARE(pBack->pos(), QPointF(100, 200));
+    QCOMPARE(pBack->textWidth(), 1920.0 - 105);
+    QCOMPARE(pView->mmapTextToPos.value(pBack), QPoint(100, 200));
+    QVERIFY(!mpBoard->mcBtnSend->isEnabled());
+    QVERIFY(!mpBoard->mcBtnRetrieve->isEnabled());
+    QVERIFY(mpBoard->mbUpdateThumbnail);
+
+    // Paging away and back to the paired page.
+    mpBoard->SlotNextPage();
+    QVERIFY(mpBoard->mcBtnRetrieve->isEnabled());
+    QVERIFY(!mpBoard->mcBtnSend->isEnabled());
+    mpBoard->SlotPreviousPage();
+    QVERIFY(!mpBoard->mcBtnSend->isEnabled());
+    QVERIFY(!mpBoard->mcBtnRetrieve->isEnabled());
+}
+
+// While the window is one pixel narrower than the primary screen (as it
+// opens), a sent text gets no width.
+void TestWbDualHead::textWidthOnlyInLayout()
+{
+    WhiteBoardView *pView = mpBoard->mpView;
+    QCOMPARE(mpBoard->mpMainWidget->width(), 1919);
+    pView->mpTextItem = new QGraphicsTextItem;
+    pView->scene()->addItem(pView->mpTextItem);
+    pView->mpTextItem->setPlainText(QStringLiteral("narrow"));
+    pView->mnTextX = 100;
+    pView->mnTextY = 200;
+    pView->SetTextOnView();
+    mpBoard->SlotSendScreenOnExtendedScreen();
+    const QList<QGraphicsItem *> lstTexts = itemsOfType(mpBoard->mlstOtherScenes.value(0), QGraphicsTextItem::Type);
+    QCOMPARE(lstTexts.size(), 1);
+    QCOMPARE(lstTexts.first()->pos(), QPointF(2020, 200));
+    QCOMPARE(static_cast<QGraphicsTextItem *>(lstTexts.first())->textWidth(), -1.0);
+}
+
+// The gateway build: paging lays every page out for the multiple-screen
+// mode, the same each time; the extended view stays hidden and the three
+// buttons never show.
+void TestWbDualHead::pagingKeepsMultiScreenLayout()
+{
+    mpBoard->mpView->drawLineTo(QPoint(100, 300), QPoint(200, 300), QPen(Qt::red, 3), 0);
+    mpBoard->SlotAddNewPage();
+    mpBoard->mpView->drawLineTo(QPoint(100, 300), QPoint(200, 300), QPen(Qt::red, 3), 0);
+    mpBoard->SlotAddNewPage();
+    QCOMPARE(mpBoard->mnPageCount, 3);
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        for (auto pStep : {&WhiteBoardController::SlotPreviousPage, &WhiteBoardController::SlotPreviousPage,
+                           &WhiteBoardController::SlotNextPage, &WhiteBoardController::SlotNextPage}) {
+            (mpBoard->*pStep)();
+            QCOMPARE(mpBoard->mpMainWidget->geometry(), QRect(0, 0, 1920, 1080));
+            QCOMPARE(mpBoard->mpToolBar->geometry(), QRect(1, 0, 1920, 75));
+            QCOMPARE(mpBoard->mcListThumbnails->geometry().topLeft(), QPoint(0, 77));
+            QCOMPARE(mpBoard->mcListThumbnails->height(), 1080 - 75);
+            // The panel, hidden, keeps its width, which places the button.
+            QCOMPARE(mpBoard->mcListThumbnails->width(), 280);
+            QCOMPARE(mpBoard->mcBtnThumbnails->geometry(), QRect(270, 130, 20, 40));
+            QCOMPARE(mpBoard->mcBtnSwitchMode->toolTip(), QStringLiteral("Switch To Wide Screen"));
+            QVERIFY(!mpBoard->mpOtherScreenView->isVisible());
+            QVERIFY(!mpBoard->mcBtnSwitchMode->isVisible());
+            QVERIFY(!mpBoard->mcBtnSend->isVisible());
+            QVERIFY(!mpBoard->mcBtnRetrieve->isVisible());
+            // The hidden Send follows the page's content (page 3 is empty).
+            QCOMPARE(mpBoard->mcBtnSend->isEnabled(), mpBoard->mnCurrentPage < 3);
+            QVERIFY(!mpBoard->mcBtnRetrieve->isEnabled());
+        }
+    }
+}
+
+void TestWbDualHead::pageWidthGivesMode_data()
+{
+    QTest::addColumn<int>("nWidth");
+    QTest::addColumn<bool>("bWide");
+    QTest::newRow("Wp - 1") << 1919 << false;
+    QTest::newRow("Wp") << 1920 << false;
+    QTest::newRow("Wp + 1") << 1921 << true;
+    QTest::newRow("desktop") << 3199 << true;
+}
+
+// A page shown by paging takes the mode of its width; a wide page throws
+// the extended pages away, and laying it out twice moves nothing.
+void TestWbDualHead::pageWidthGivesMode()
+{
+    QFETCH(int, nWidth);
+    QFETCH(bool, bWide);
+    mpBoard->mpView->drawLineTo(QPoint(100, 300), QPoint(200, 300), QPen(Qt::red, 3), 0);
+    mpBoard->SlotSendScreenOnExtendedScreen();
+    QCOMPARE(mpBoard->mlstOtherScenes.size(), 1);
+    QGraphicsScene *pSecondPage = mpBoard->mpView->scene();
+    mpBoard->mpView->drawLineTo(QPoint(100, 300), QPoint(200, 300), QPen(Qt::red, 3), 0);
+    mpBoard->mpView->mmapPageToArea.insert(pSecondPage, QRectF(1, 1, nWidth, 1000));
+    // Through the buttons: paging called without a sender keeps the
+    // window's rectangle for the page.
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        mpBoard->mcBtnPrevPage->click();
+        mpBoard->mcBtnNextPage->click();
+        QCOMPARE(mpBoard->mpView->scene(), pSecondPage);
+        QCOMPARE(mpBoard->mcBtnSwitchMode->toolTip(), bWide ? QStringLiteral("Switch to Multiple Screen Mode")
+                                                            : QStringLiteral("Switch To Wide Screen"));
+        QCOMPARE(mpBoard->mpMainWidget->geometry(), bWide ? QRect(0, 0, 3200, 1080) : QRect(0, 0, 1920, 1080));
+        QCOMPARE(mpBoard->mpToolBar->geometry(), QRect(1, 0, 1920, 75));
+        QCOMPARE(mpBoard->mcBtnThumbnails->geometry(), QRect(270, 130, 20, 40));
+        QCOMPARE(mpBoard->mlstOtherScenes.size(), bWide ? 0 : 1);
+        QVERIFY(mpBoard->mpOtherScreenView);
+        QCOMPARE(mpBoard->mpOtherScreenView->isVisible(), !bWide);
+    }
+}
+
+// The mode button (hidden here, clicked as a build that shows it would):
+// wide mode and back leave the second screen empty until the next Send.
+void TestWbDualHead::wideModeAndBack()
+{
+    mpBoard->mpView->drawLineTo(QPoint(100, 300), QPoint(200, 300), QPen(Qt::red, 3), 0);
+    mpBoard->SlotSendScreenOnExtendedScreen();
+    QVERIFY(mpBoard->mpOtherScreenView->isVisible());
+    mpBoard->mpView->drawLineTo(QPoint(100, 300), QPoint(200, 300), QPen(Qt::red, 3), 0);
+    QGraphicsScene *pMulti = mpBoard->mpView->scene();
+    mpBoard->mcBtnSwitchMode->click();
+    QCOMPARE(mpBoard->mcBtnSwitchMode->toolTip(), QStringLiteral("Switch to Multiple Screen Mode"));
+    QVERIFY(mpBoard->mlstOtherScenes.isEmpty() && mpBoard->mmapSceneToOtherScene.isEmpty());
+    QVERIFY(!mpBoard->mpOtherScreenView->isVisible());
+    QCOMPARE(mpBoard->mpMainWidget->geometry(), QRect(1, 1, 3199, 1022));
+    QCOMPARE(mpBoard->mnPageCount, 3);
+    QCOMPARE(mpBoard->mpView->mmapPageToArea.value(mpBoard->mpView->scene()).width(), 3199.0);
+    mpBoard->mpView->drawLineTo(QPoint(100, 300), QPoint(200, 300), QPen(Qt::red, 3), 0);
+    mpBoard->mcBtnSwitchMode->click();
+    QCOMPARE(mpBoard->mcBtnSwitchMode->toolTip(), QStringLiteral("Switch To Wide Screen"));
+    QCOMPARE(mpBoard->mnPageCount, 4);
+    QVERIFY(!mpBoard->mpOtherScreenView->isVisible());
+    QVERIFY(waitForDesktop([](const QImage &cShot) { return !redAlong(cShot, 300, 1920 + 110, 1920 + 190); }));
+    // The page made before the switch keeps its mode.
+    mpBoard->SlotPreviousPage();
+    mpBoard->SlotPreviousPage();
+    QCOMPARE(mpBoard->mpView->scene(), pMulti);
+    QCOMPARE(mpBoard->mcBtnSwitchMode->toolTip(), QStringLiteral("Switch To Wide Screen"));
+    QCOMPARE(mpBoard->mpMainWidget->geometry(), QRect(0, 0, 1920, 1080));
 }
 
 static QString startScreens(TestEnv *pEnv, QString *pstrReason)
