@@ -34,6 +34,7 @@
 
 #include "CMainWindow.h"
 #include "CNUVFunc.h"
+#include "WBCustomCaptureWindow.h"
 #include "CNUVMaster.h"
 #include "CWBMainWidget.h"
 #include "NotesEditor.h"
@@ -259,6 +260,7 @@ void WBDesktopAnnotationController::createDockBar()
         connect(mcDockBtnWhiteBoard, &QPushButton::clicked, this, &WBDesktopAnnotationController::SlotChangeMode);
         connect(mcDockBtnCaptureDesktop, &QPushButton::clicked, this,
                 &WBDesktopAnnotationController::SlotCaptureScreen);
+        connect(mcDockBtnCaptureArea, &QPushButton::clicked, this, &WBDesktopAnnotationController::SlotCaptureArea);
         connect(mcDockBtnClose, &QPushButton::clicked, this, &WBDesktopAnnotationController::SlotCloseTB);
         connect(mcDockBtnHideDrawing, &QPushButton::clicked, this,
                 &WBDesktopAnnotationController::SlotHideShwDrawing);
@@ -741,6 +743,12 @@ bool WBDesktopAnnotationController::SlotCloseDialogWindow()
 
 void WBDesktopAnnotationController::RemoveCustomCaptureWindow()
 {
+    if (mpCaptureWindow) {
+        mpCaptureWindow->close();
+        mpCaptureWindow->deleteLater();
+        mpCaptureWindow = nullptr;
+        mbAreaCaptureMode = false;
+    }
     if (mpCaptureDialog) {
         // The removal can run from one of the prompt's own buttons.
         mpCaptureDialog->deleteLater();
@@ -806,10 +814,56 @@ void WBDesktopAnnotationController::addCapture(bool bNewPage)
 {
     if (!SlotCloseDialogWindow())
         return;
-    // Area captures need the whiteboard's capture window, which this build
-    // does not have; only the desktop capture reaches here.
-    if (mbScreenCaptureMode)
+    if (mbAreaCaptureMode) {
+        SlotChangeMode();
+        mpWhiteBoard->SetCapturedImage(mstrCapturedImage, bNewPage);
+        RemoveCustomCaptureWindow();
+    } else if (mbScreenCaptureMode) {
         ShotScreen(bNewPage);
+    }
+}
+
+// The same grab as the whiteboard's own area capture.
+void WBDesktopAnnotationController::getScreenPixmap()
+{
+    mpWhiteBoard->getScreenPixmap();
+    mpixScreen = mpWhiteBoard->mpixScreen;
+}
+
+void WBDesktopAnnotationController::SlotCaptureArea()
+{
+    showDrawingsFirst();
+    RemoveCustomCaptureWindow();
+    SetNotesEditorOnToolSelection();
+    mpDockBar->hide();
+    mcBtnDockHandle->hide();
+    mbAreaCaptureMode = true;
+    mbScreenCaptureMode = false;
+    mpWhiteBoard->mbDesktopShotMode = false;
+    SetStyleSheet(senderTip("Capture Area"));
+    mpBoardView->mbPenMode = mpBoardView->mbEraserMode = false;
+    setTint(0);
+    updateBackground();
+    getScreenPixmap();
+    mpCaptureWindow = new WBCustomCaptureWindow(mpWhiteBoard, nullptr);
+    WBCustomCaptureWindow *pWindow = mpCaptureWindow;
+    if (pWindow->execute(mpixScreen) == 1 && mpCaptureWindow == pWindow) {
+        mpixCapturedArea = pWindow->getSelectedPixmap();
+        const QString strFolder = tempFolder();
+        mstrCapturedImage = strFolder + QLatin1Char('/') + newCaptureName();
+        ++mnCaptureCount;
+        if (strFolder.isEmpty() || !mpixCapturedArea.save(mstrCapturedImage, "PNG"))
+            CNUVFunc::WriteLog(QStringLiteral("WBDCAP"), QStringLiteral("failed ") + mstrCapturedImage);
+        delete mpCaptureDialog;
+        mpCaptureDialog = new QDialog(nullptr);
+        AskWhereToSave();
+    } else {
+        // A capture given up leaves the overlay with its dock, not without.
+        mpDockBar->show();
+        mcBtnDockHandle->show();
+    }
+    updateBackground();
+    mpBoardView->setCursor(Qt::ArrowCursor);
 }
 
 void WBDesktopAnnotationController::SlotAddCapturedAreaToCurrentPg() { addCapture(false); }
@@ -850,6 +904,8 @@ void WBDesktopAnnotationController::SlotToCaptureDesktop()
     mcBtnDockHandle->show();
     if (mpNotesEditor)
         mpNotesEditor->mpTextEdit->show();
+    if (bWritten)
+        mpWhiteBoard->SetCapturedImage(mstrCapturedImage, newPageForDesktopCapture);
     if (!bWritten) {
         CNUVFunc::WriteLog(QStringLiteral("WBDCAP"), QStringLiteral("failed ") + mstrCapturedImage);
         mstrCapturedImage.clear();

@@ -127,6 +127,7 @@ public slots:
     void SlotCloseEditorDialog();
     bool SlotCloseDialogWindow();
     void SlotCaptureScreen();
+    void SlotCaptureArea();
     void SlotAddCapturedAreaToCurrentPg();
     void SlotAddCapturedAreaToNewPg();
     void SlotToCaptureDesktop();

@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QMessageBox>
 
+#include "CWBMainWidget.h"
 #include "OtherScreenView.h"
+#include "SaveDialog.h"
 #include "WhiteBoardController.h"
 #include "WhiteBoardView.h"
 
@@ -45,7 +47,7 @@ void WhiteBoardController::SlotAddImage()
 
 QString WhiteBoardController::askImagePath()
 {
-    return QFileDialog::getOpenFileName(nullptr, tr("OPEN FILE"), mstrDataPath,
+    return QFileDialog::getOpenFileName(nullptr, QStringLiteral("OPEN FILE"), SaveDialog::shareFolder(mpMainWindow),
                                         tr("Image Files (*.png *.bmp *.gif)"));
 }
 
@@ -75,10 +77,26 @@ void WhiteBoardController::SlotChkAndSetImg(QString strPath)
         pTarget->mbButtonDown = pTarget->mbStrokeMoved = false;
         return;
     }
-    if (QImage(strPath).isNull()) {
-        QMessageBox::warning(nullptr, tr("White Board"),
-                             tr("There is some problem with image file. This file can't be loaded."));
+    // The path is only decoded as a picture; nothing else is done with it.
+    const QImage cImage(strPath);
+    if (cImage.isNull()) {
+        QMessageBox::information(mpMainWidget, tr("White Board"),
+                                 tr("There is some problem with image file. This file can't be loaded."),
+                                 QMessageBox::Ok);
+        pTarget->mbButtonDown = pTarget->mbStrokeMoved = false;
         return;
+    }
+    // Before any press on the board there is no rectangle: the picture
+    // takes its own size, within the view, at the place of a capture.
+    if (mnImgWidth <= 0 || mnImgHeight <= 0) {
+        const QSize cRoom(qMax(1, pTarget->width() - 50), qMax(1, pTarget->height() - 85));
+        QSize cSize = cImage.size();
+        if (cSize.width() > cRoom.width() || cSize.height() > cRoom.height())
+            cSize.scale(cRoom, Qt::KeepAspectRatio);
+        mnImgX = 50;
+        mnImgY = 85;
+        mnImgWidth = cSize.width();
+        mnImgHeight = cSize.height();
     }
     pTarget->AddImgToview(strPath, mnImgX, mnImgY, mnImgWidth, mnImgHeight, 0);
     BoardView *pOther = pTarget->otherBoard();

@@ -141,6 +141,8 @@ WhiteBoardController::~WhiteBoardController()
     // An open save dialog has no parent and points at this board.
     delete mpSaveDialog;
     mpSaveDialog = nullptr;
+    // The capture window and prompt have no parent either.
+    RemoveCustomCaptureWindow();
     // The primary view closes the bar and the pop-ups as it goes, so it goes
     // before the window that holds the bar.
     delete mpView;
@@ -261,6 +263,7 @@ void WhiteBoardController::SlotPen()
     mPen.setColor(mclrPen);
     mPen.setWidth(mnPenWidth);
     mpView->setPenForDrawing(mPen);
+    RemoveCustomCaptureWindow();
     mbCaptureMode = false;
     mpView->setCursor(Qt::CrossCursor);
     if (screenCount() > 1 && mpOtherScreenView) {
@@ -295,6 +298,7 @@ void WhiteBoardController::SlotEraser()
         mpOtherScreenView->setEraserSize(mdEraserSize);
         mpOtherScreenView->setCursor(cCursor);
     }
+    RemoveCustomCaptureWindow();
     mbCaptureMode = false;
 }
 
@@ -313,6 +317,7 @@ void WhiteBoardController::SlotArrow()
     };
     toArrow(mpView);
     mbPenMode = false;
+    RemoveCustomCaptureWindow();
     mbCaptureMode = false;
     if (screenCount() > 1 && mpOtherScreenView)
         toArrow(mpOtherScreenView);
@@ -431,6 +436,7 @@ void WhiteBoardController::SlotEraseAll()
     if (pSender)
         SetStyleSheetForWBFeatures(pSender->objectName());
     mpView->setCursor(Qt::ArrowCursor);
+    RemoveCustomCaptureWindow();
     mbCaptureMode = false;
     mpView->mbTextEditing = false;
     for (auto it = mmapPages.cbegin(); it != mmapPages.cend(); ++it) {
@@ -576,6 +582,7 @@ void WhiteBoardController::SlotShowDesktop()
         mpMainWindow->Master()->CreatRmvWhiteBrdFile(0);
     if (screenCount() > 1 && mpOtherScreenView)
         mpOtherScreenView->hide();
+    RemoveCustomCaptureWindow();
     mbCaptureMode = false;
     if (mpMainWindow)
         mpMainWindow->AnimationWhiteBoard();
@@ -589,6 +596,7 @@ void WhiteBoardController::SlotCloseWhiteBoard()
 {
     if (mpSaveDialog && mpSaveDialog->isVisible())
         return;
+    RemoveCustomCaptureWindow();
     mbClosing = true;
     // Only what lies wholly on the primary screen counts as unsaved drawing.
     const QRectF cPrimary(mrectPrimary.topLeft(), mrectPrimary.size());
@@ -678,6 +686,7 @@ void WhiteBoardController::CloseAllWidgetsOnCloseClick()
     if (mbClosed)
         return;
     mbClosed = true;
+    RemoveCustomCaptureWindow();
     if (mpCurrentScene) {
         mpView->dropFrame();
         mpCurrentScene->clear();

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPen>
+#include <QPixmap>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,7 @@ class BoardView;
 class WhiteBoardScene;
 class WhiteBoardView;
 class WBDesktopAnnotationController;
+class WBCustomCaptureWindow;
 
 // One whiteboard session of the client, from opening to closing. It owns the
 // whiteboard window with the primary board view, the pages, the second
@@ -234,6 +236,25 @@ public:
     // Hides the pen and eraser option pop-ups that are up.
     void hideOptionPopups();
 
+    // Area capture: the capture window while a capture runs, the prompt
+    // that asks where the captured area goes, the frozen screen picture,
+    // the captures saved in this whiteboard and the last one's path.
+    WBCustomCaptureWindow *mpCaptureWindow = nullptr;
+    QWidget *mpCaptureDialog = nullptr;
+    QPixmap mpixScreen;
+    int mnCaptureCount = 0;
+    QString mstrCapturedImage;
+    // Size given to the last inserted full-desktop shot.
+    int mnCapturedWidth = 0;
+    int mnCapturedHeight = 0;
+    // The board a picture picked in the share browser goes to: 0, the
+    // primary board (the only one the browser offers).
+    int mnImageTargetScreen = 0;
+    void getScreenPixmap();
+    void AskWhereToSave();
+    // Puts a captured picture on the current page or a new one.
+    void SetCapturedImage(const QString &strPath, bool bNewPage);
+
 public slots:
     void SlotNUVClicked();
     void SlotShowKeyboard();
@@ -260,6 +281,13 @@ public slots:
     void SlotThumbnailItemClicked(QListWidgetItem *pItem);
     void SlotCreateNotes();
     void SlotSaveNotes();
+    void SlotCaptureArea();
+    void SlotAddCapturedAreaToCurrentPg();
+    void SlotAddCapturedAreaToNewPg();
+    void RemoveCustomCaptureWindow();
+    void SlotCloseDialogWindow();
+    void SlotOpenFileBrowser();
+    void SlotChangeFont();
     void SlotSwitchMode();
     void SlotSendScreenOnExtendedScreen();
     void SlotRetrieveScreenFromExtendedScreen();

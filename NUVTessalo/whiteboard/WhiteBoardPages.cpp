@@ -129,6 +129,7 @@ void WhiteBoardController::showPage(bool bForward)
     mbUpdateThumbnail = true;
     mpNotesEditor = mmapNotesEditors.value(pPage, nullptr);
     showEditor(mpNotesEditor, true);
+    RemoveCustomCaptureWindow();
     mbCaptureMode = false;
     SlotArrow();
     SetStyleSheetForWBFeatures(QStringLiteral("Arrow"));
@@ -220,6 +221,7 @@ void WhiteBoardController::SlotAddNewPage()
     showEditor(mpNotesEditor, false);
     mpNotesEditor = nullptr;
     mbNotesShown = false;
+    RemoveCustomCaptureWindow();
     mbCaptureMode = false;
     SlotPen();
     SetStyleSheetForWBFeatures(QStringLiteral("Pen"));

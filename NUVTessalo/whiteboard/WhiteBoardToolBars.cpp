@@ -76,8 +76,6 @@ struct BarPlace
 };
 
 using WBC = WhiteBoardController;
-// Fonts, pictures and the area capture have no slots yet: their buttons
-// are placed and stay unconnected.
 const BarPlace kaBarPlaces[] = {
     {&WBC::mcBtnPen, "Pen", QT_TRANSLATE_NOOP("WhiteBoardController", "Pen"), ":/l/pen.png", 50, 32, false, 0,
      &WBC::SlotPen, false},
@@ -95,9 +93,9 @@ const BarPlace kaBarPlaces[] = {
     {&WBC::mcBtnAddText, "Add Text", QT_TRANSLATE_NOOP("WhiteBoardController", "Add Text"), ":/l/Text.png", 472,
      164, false, 0, &WBC::SlotAddText, false},
     {&WBC::mcBtnChangeFont, "Change Font", QT_TRANSLATE_NOOP("WhiteBoardController", "Change Font"),
-     ":/l/ChangeFont.png", 522, 214, false, 0, nullptr, false},
+     ":/l/ChangeFont.png", 522, 214, false, 0, &WBC::SlotChangeFont, false},
     {&WBC::mcBtnFileBrowser, "File Browser", QT_TRANSLATE_NOOP("WhiteBoardController", "File Browser"),
-     ":/l/FileBrowser.png", 572, -1, false, 0, nullptr, false},
+     ":/l/FileBrowser.png", 572, -1, false, 0, &WBC::SlotOpenFileBrowser, false},
     {nullptr, nullptr, nullptr, nullptr, 622, 264, false, 0, nullptr, true},
     {&WBC::mcBtnCreateNotes, "Create Notes", QT_TRANSLATE_NOOP("WhiteBoardController", "Create Notes"),
      ":/l/Notes1.png", 628, 270, false, 0, &WBC::SlotCreateNotes, false},
@@ -111,7 +109,7 @@ const BarPlace kaBarPlaces[] = {
     {&WBC::mcBtnArrow, "Arrow", QT_TRANSLATE_NOOP("WhiteBoardController", "Arrow"), ":/l/Pointer.png", 839, 431,
      false, 0, &WBC::SlotArrow, false},
     {&WBC::mcBtnCaptureArea, "Capture Area", QT_TRANSLATE_NOOP("WhiteBoardController", "Capture Area"),
-     ":/l/captureArea.png", 889, 481, false, 0, nullptr, false},
+     ":/l/captureArea.png", 889, 481, false, 0, &WBC::SlotCaptureArea, false},
     {nullptr, nullptr, nullptr, nullptr, 939, 531, false, 0, nullptr, true},
     {&WBC::mcBtnPrevPage, "Previous Page", QT_TRANSLATE_NOOP("WhiteBoardController", "Previous Page"),
      ":/l/previousPage.png", 945, 537, false, 0, &WBC::SlotPreviousPage, false},
