@@ -89,6 +89,7 @@ private slots:
     void saveDialogAndFilter();
     void pagesAsJpeg_data();
     void pagesAsJpeg();
+    void emptyPageListStillCloses();
     void pdfOfBoardAndOverlay();
     void overlayPictureByWindowList();
     void nullWindowListImage();
@@ -438,6 +439,19 @@ void TestWbParticipant::pagesAsJpeg()
     } else {
         QVERIFY(mpBoard->mbSaved);
     }
+}
+
+// No page image stored yet: the export writes nothing and the close that
+// waited for it goes on.
+void TestWbParticipant::emptyPageListStillCloses()
+{
+    QVERIFY(mpBoard->mlstPageImages.isEmpty());
+    mpBoard->mbClosing = true;
+    mpBoard->mbSaved = false;
+    mpBoard->SaveFileAfterCustomDialog(mpEnv->path(QStringLiteral("out/empty.jpg")));
+    QVERIFY(QDir(mpEnv->path(QStringLiteral("out"))).isEmpty());
+    QVERIFY(mpBoard->mbSaved);
+    QTRY_VERIFY(!mpBoard->mpMainWidget->isVisible());
 }
 
 // The board's PDF has a page per page (and one of notes); the overlay's
