@@ -350,7 +350,8 @@ signals:
     void PairUserListRecived(bool);
 
 public slots:
-    void onSlotReadSocketData();
+    // One whole reply of the display program (CDisplayReplyReader).
+    void onSlotReadSocketData(const QString &strText);
     void ProcessSocketData(QString strText);
     void slotShowRcode();
     void slotGetRcode();
