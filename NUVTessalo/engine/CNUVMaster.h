@@ -295,6 +295,11 @@ public:
     QStringList ViewerArguments() const;
     QPointer<QProcess> mpViewerProcess;
     void startParticipantViewer();
+    // The room unit's screen for newer participants' viewers (port 9992),
+    // served while the room display is shared.
+    QPointer<QProcess> mpScreenServerProcess;
+    void startScreenServer();
+    void stopScreenServer();
 
     QString StartVLC(const QString &strName);
     static int getProcIdByName(const QByteArray &baName);
