@@ -184,10 +184,7 @@ void TestWbParticipant::cleanup()
 }
 
 bool TestWbParticipant::clickAt(const QPoint &cAt) const
-{
-    return xdotool(mpEnv, {QStringLiteral("mousemove"), QString::number(cAt.x()), QString::number(cAt.y()),
-                           QStringLiteral("click"), QStringLiteral("1")});
-}
+{ return ::clickAt(mpEnv, cAt); }
 
 bool TestWbParticipant::click(QWidget *pWidget) const { return pWidget && clickAt(centreOf(pWidget)); }
 
