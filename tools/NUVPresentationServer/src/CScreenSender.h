@@ -8,10 +8,11 @@
 class CChildProcess;
 class QTcpSocket;
 
-// Sends the X display to the viewer: connects to host:port, writes the
-// presentation header and then relays what ffmpeg makes of the display
-// (x11grab, H.264, MPEG-TS on its standard output). Ends when the viewer
-// closes the connection or ffmpeg stops.
+// Sends the X display to the viewer: connects to host:port (or takes a
+// connection a viewer made to us), writes the presentation header and then
+// relays what ffmpeg makes of the display (x11grab, H.264, MPEG-TS on its
+// standard output). Ends when the viewer closes the connection or ffmpeg
+// stops.
 class CScreenSender : public QObject
 {
     Q_OBJECT
@@ -20,6 +21,9 @@ public:
 
     CScreenSender(const QString &strHost, quint16 nPort, const QString &strUser,
                   const QString &strDisplay, QObject *pParent = nullptr);
+    // A viewer that connected to us: the sender owns the socket from here.
+    CScreenSender(QTcpSocket *pConnected, const QString &strUser, const QString &strDisplay,
+                  QObject *pParent = nullptr);
     ~CScreenSender() override;
 
     void start();
@@ -36,6 +40,8 @@ private slots:
     void onEncoderFinished();
 
 private:
+    static QString peerOf(const QTcpSocket *pSocket);
+    void watchSocket();
     void stop(int nExitCode, const QString &strWhy);
 
     QString mstrHost;
@@ -46,6 +52,7 @@ private:
     CChildProcess *mpEncoder = nullptr;
     QTimer mcRetry;
     int mnAttempts = 0;
+    bool mbAccepted = false;
     bool mbStopped = false;
     bool mbDropping = false;
 };
