@@ -35,6 +35,22 @@ bool near(long nPixel, long nWant)
     return true;
 }
 
+// What the unit's stream sends a viewer from here within a few seconds; empty
+// when it closes the connection first.
+QByteArray streamOf()
+{
+    QTcpSocket oSocket;
+    oSocket.connectToHost(QStringLiteral("127.0.0.1"), knUnitStream);
+    if (!oSocket.waitForConnected(5000))
+        return QByteArray();
+    QByteArray baGot;
+    QDeadlineTimer cDeadline(3000);
+    while (!cDeadline.hasExpired() && oSocket.state() == QAbstractSocket::ConnectedState && baGot.isEmpty())
+        if (oSocket.waitForReadyRead(200))
+            baGot += oSocket.readAll();
+    return baGot;
+}
+
 bool accepts(quint16 nPort)
 {
     QTcpSocket oSocket;
@@ -141,6 +157,8 @@ void TstCollabShare::viewerShowsTheRoomDisplay()
     QVERIFY(mpMaster->mpData->mbViewing);
     if (version > 13) {
         QVERIFY(mpMaster->mpScreenServerProcess);
+        // The viewer reported its address ("CommandIp"): it is admitted.
+        mpMaster->AdmitScreenViewer(QStringLiteral("127.0.0.1"), true);
     } else {
         QVERIFY(!mpMaster->mpScreenServerProcess);
         // The viewer reported its address ("CommandIp").
@@ -188,16 +206,35 @@ void TstCollabShare::screenServedOnlyWhileShared()
     mpMaster->StartStopScreenShare(QStringLiteral("Share"), true);
     QCOMPARE(mpMaster->mpScreenServerProcess, pServer);
 
-    // A viewer gets the header with the unit's user, then the transport stream.
+    // Only an address a participant reported as viewing is served: others
+    // are closed before anything is sent, and so is one that stopped.
+    QVERIFY(streamOf().isEmpty());
+    // Not an address: nothing is admitted.
+    mpMaster->AdmitScreenViewer(QStringLiteral("127.0.0.1\nallow 127.0.0.1"), true);
+    QVERIFY(streamOf().isEmpty());
+    mpMaster->AdmitScreenViewer(QStringLiteral("127.0.0.1"), true);
+    // A viewer tries again until it is let in (the server reads the
+    // admission beside the connections).
     QTcpSocket oViewer;
-    oViewer.connectToHost(QStringLiteral("127.0.0.1"), knUnitStream);
-    QVERIFY(oViewer.waitForConnected(5000));
     QByteArray baGot;
+    auto admitted = [&] {
+        if (oViewer.state() == QAbstractSocket::UnconnectedState) {
+            oViewer.connectToHost(QStringLiteral("127.0.0.1"), knUnitStream);
+            oViewer.waitForConnected(2000);
+        }
+        baGot += oViewer.readAll();
+        return !baGot.isEmpty();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(admitted(), 20000);
+    // It gets the header with the unit's user, then the transport stream.
     QTRY_VERIFY_WITH_TIMEOUT((baGot += oViewer.readAll()).size() > 40 + 188 * 4, 20000);
     const QByteArray baHeader = "TESSALO-PRESENT 1 tessaloadmin\n";
     QVERIFY(baGot.startsWith(baHeader));
     QCOMPARE(baGot.at(baHeader.size()), char(0x47));
-    oViewer.abort();
+    // "CloseDisplay" from it ends its stream and admits it no more.
+    mpMaster->AdmitScreenViewer(QStringLiteral("127.0.0.1"), false);
+    QTRY_VERIFY_WITH_TIMEOUT(oViewer.state() == QAbstractSocket::UnconnectedState, 10000);
+    QVERIFY(streamOf().isEmpty());
 
     mpMaster->CloseAllProcess();
     QVERIFY(!mpMaster->mpScreenServerProcess);
