@@ -7,6 +7,7 @@
 // read back.
 #include "CBuildTraits.h"
 #include "CGatewayTraits.h"
+#include "CLogin.h"
 #include "CMainWindow.h"
 #include "CNUVData.h"
 #include "CNUVMaster.h"
@@ -17,12 +18,14 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTcpSocket>
+#include <QXmppMessage.h>
 #include <QtTest>
 
 namespace {
 
 const quint16 knUnitStream = 9992;
 const quint16 knViewerPort = 9990;
+const char kViewerJid[] = "pia@127.0.0.1";
 
 bool near(long nPixel, long nWant)
 {
@@ -75,6 +78,9 @@ private slots:
     void screenServedOnlyWhileShared();
 
 private:
+    // A message of the participant's client to the unit's, through the
+    // client's dispatcher: "CommandIp" (viewing) or "CloseDisplay".
+    void viewerSays(const QString &strSubject, const QString &strAddress);
     // The participant's screen shows the pattern: green left, blue right.
     bool participantShowsThePattern() const;
 
@@ -106,6 +112,12 @@ void TstCollabShare::initTestCase()
     mpMaster = mpWindow->Master();
     QVERIFY(mpMaster->mbGateway);
     mpMaster->mstrUserName = QStringLiteral("tessaloadmin");
+    // The viewing participant is in the room.
+    participantDetails oViewer;
+    oViewer.mstrBareJid = QLatin1String(kViewerJid);
+    oViewer.mstrUserName = QStringLiteral("pia");
+    oViewer.mnGroupId = 9;
+    mpMaster->mpData->mmapParticipants.insert(oViewer.mstrBareJid, oViewer);
 
     // The room display: a pattern over the whole screen.
     const QSize oScreen = QGuiApplication::primaryScreen()->size();
@@ -123,6 +135,17 @@ void TstCollabShare::cleanupTestCase()
     delete mpLeft;
     delete mpRight;
     delete mpParticipant;
+}
+
+void TstCollabShare::viewerSays(const QString &strSubject, const QString &strAddress)
+{
+    CLogin oSession(mpMaster);
+    QXmppMessage oMessage;
+    oMessage.setFrom(QLatin1String(kViewerJid) + QStringLiteral("/laptop"));
+    oMessage.setTo(QStringLiteral("tessaloadmin@127.0.0.1/Tessalo"));
+    oMessage.setSubject(strSubject);
+    oMessage.setBody(strAddress);
+    oSession.onSlotMessagerecived(oMessage);
 }
 
 bool TstCollabShare::participantShowsThePattern() const
@@ -157,13 +180,13 @@ void TstCollabShare::viewerShowsTheRoomDisplay()
     QVERIFY(mpMaster->mpData->mbViewing);
     if (version > 13) {
         QVERIFY(mpMaster->mpScreenServerProcess);
-        // The viewer reported its address ("CommandIp"): it is admitted.
-        mpMaster->AdmitScreenViewer(QStringLiteral("127.0.0.1"), true);
+        // The viewer reports its address: it is let in.
+        viewerSays(QStringLiteral("CommandIp"), QStringLiteral("127.0.0.1"));
     } else {
         QVERIFY(!mpMaster->mpScreenServerProcess);
-        // The viewer reported its address ("CommandIp").
+        // The viewer reports its address: the unit presents to it.
         QVERIFY(TestEnv::waitForPort(knViewerPort, 20000));
-        mpMaster->StartDisplay(QStringLiteral("127.0.0.1"), true);
+        viewerSays(QStringLiteral("CommandIp"), QStringLiteral("127.0.0.1"));
         QVERIFY(mpMaster->mpPresentationProcess);
         QVERIFY(!mpMaster->mbPresenting);
     }
@@ -210,9 +233,9 @@ void TstCollabShare::screenServedOnlyWhileShared()
     // are closed before anything is sent, and so is one that stopped.
     QVERIFY(streamOf().isEmpty());
     // Not an address: nothing is admitted.
-    mpMaster->AdmitScreenViewer(QStringLiteral("127.0.0.1\nallow 127.0.0.1"), true);
+    viewerSays(QStringLiteral("CommandIp"), QStringLiteral("127.0.0.1\nallow 127.0.0.1"));
     QVERIFY(streamOf().isEmpty());
-    mpMaster->AdmitScreenViewer(QStringLiteral("127.0.0.1"), true);
+    viewerSays(QStringLiteral("CommandIp"), QStringLiteral("127.0.0.1"));
     // A viewer tries again until it is let in (the server reads the
     // admission beside the connections).
     QTcpSocket oViewer;
@@ -231,8 +254,8 @@ void TstCollabShare::screenServedOnlyWhileShared()
     const QByteArray baHeader = "TESSALO-PRESENT 1 tessaloadmin\n";
     QVERIFY(baGot.startsWith(baHeader));
     QCOMPARE(baGot.at(baHeader.size()), char(0x47));
-    // "CloseDisplay" from it ends its stream and admits it no more.
-    mpMaster->AdmitScreenViewer(QStringLiteral("127.0.0.1"), false);
+    // Its "CloseDisplay" ends its stream and lets it in no more.
+    viewerSays(QStringLiteral("CloseDisplay"), QStringLiteral("127.0.0.1"));
     QTRY_VERIFY_WITH_TIMEOUT(oViewer.state() == QAbstractSocket::UnconnectedState, 10000);
     QVERIFY(streamOf().isEmpty());
 
