@@ -220,6 +220,10 @@ void WhiteBoardController::SaveFileAfterCustomDialog(const QString &strPath)
 bool WhiteBoardController::savePictures(const QString &strPath)
 {
     const ExportName oName = splitExportPath(strPath);
+    // No page was ever stored: there is nothing to write, and a close that
+    // waited for the save goes on.
+    if (mlstPageImages.isEmpty())
+        return true;
     const int nPages = mmapPages.size();
     if (nPages <= 1) {
         if (!writePicture(strPath, QImage(pageImagePath(1))))
