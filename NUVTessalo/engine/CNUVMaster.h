@@ -300,6 +300,9 @@ public:
     QPointer<QProcess> mpScreenServerProcess;
     void startScreenServer();
     void stopScreenServer();
+    // Only addresses that the room's participants report as viewing
+    // ("CommandIp", until their "CloseDisplay") are served.
+    void AdmitScreenViewer(const QString &strAddress, bool bAdmit);
 
     QString StartVLC(const QString &strName);
     static int getProcIdByName(const QByteArray &baName);

@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QProcess>
 #include <QTextStream>
 #include <QTimer>
@@ -318,6 +319,23 @@ void CNUVMaster::stopScreenServer()
     disconnect(pProcess, nullptr, pProcess, nullptr);
     CChildProcess::stop(pProcess, 2000);
     pProcess->deleteLater();
+}
+
+void CNUVMaster::AdmitScreenViewer(const QString &strAddress, bool bAdmit)
+{
+    engineTrace("AdmitScreenViewer", strAddress + QLatin1Char(' ') + engineTraceFlag(bAdmit));
+    if (!mpScreenServerProcess || mpScreenServerProcess->state() != QProcess::Running)
+        return;
+    // The text goes on a line of the server's input: an address, or nothing.
+    const QHostAddress oAddress(strAddress.trimmed());
+    if (oAddress.isNull()) {
+        CNUVFunc::WriteLog(QStringLiteral("ScreenServer"), QStringLiteral("NS not an address"));
+        return;
+    }
+    mpScreenServerProcess->write((bAdmit ? QByteArrayLiteral("allow ") : QByteArrayLiteral("deny "))
+                                 + oAddress.toString().toLatin1() + '\n');
+    // The participant's viewer is already knocking: let it in at once.
+    mpScreenServerProcess->waitForBytesWritten(1000);
 }
 
 // The kernel's process list: the short name in /proc/<pid>/stat is the

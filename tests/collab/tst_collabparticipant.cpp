@@ -423,6 +423,9 @@ void TstCollabParticipant::viewerShowsTheUnitScreen()
                                                  QStringLiteral("tessaloadmin")}
                                    : QStringList{mpMaster->PresentationArgument(QStringLiteral("127.0.0.1"))});
     QVERIFY(oUnitServer.waitForStarted());
+    // As the unit's client admits the address this client reported.
+    if (version > 13)
+        oUnitServer.write("allow 127.0.0.1\n");
     QTRY_VERIFY_WITH_TIMEOUT(showsThePattern(), 45000);
 
     // Stopping the view ends the viewer this client started; the unit's

@@ -7,6 +7,7 @@
 // read back.
 #include "CBuildTraits.h"
 #include "CGatewayTraits.h"
+#include "CLogin.h"
 #include "CMainWindow.h"
 #include "CNUVData.h"
 #include "CNUVMaster.h"
@@ -17,12 +18,14 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTcpSocket>
+#include <QXmppMessage.h>
 #include <QtTest>
 
 namespace {
 
 const quint16 knUnitStream = 9992;
 const quint16 knViewerPort = 9990;
+const char kViewerJid[] = "pia@127.0.0.1";
 
 bool near(long nPixel, long nWant)
 {
@@ -33,6 +36,22 @@ bool near(long nPixel, long nWant)
             return false;
     }
     return true;
+}
+
+// What the unit's stream sends a viewer from here within a few seconds; empty
+// when it closes the connection first.
+QByteArray streamOf()
+{
+    QTcpSocket oSocket;
+    oSocket.connectToHost(QStringLiteral("127.0.0.1"), knUnitStream);
+    if (!oSocket.waitForConnected(5000))
+        return QByteArray();
+    QByteArray baGot;
+    QDeadlineTimer cDeadline(3000);
+    while (!cDeadline.hasExpired() && oSocket.state() == QAbstractSocket::ConnectedState && baGot.isEmpty())
+        if (oSocket.waitForReadyRead(200))
+            baGot += oSocket.readAll();
+    return baGot;
 }
 
 bool accepts(quint16 nPort)
@@ -59,6 +78,9 @@ private slots:
     void screenServedOnlyWhileShared();
 
 private:
+    // A message of the participant's client to the unit's, through the
+    // client's dispatcher: "CommandIp" (viewing) or "CloseDisplay".
+    void viewerSays(const QString &strSubject, const QString &strAddress);
     // The participant's screen shows the pattern: green left, blue right.
     bool participantShowsThePattern() const;
 
@@ -90,6 +112,12 @@ void TstCollabShare::initTestCase()
     mpMaster = mpWindow->Master();
     QVERIFY(mpMaster->mbGateway);
     mpMaster->mstrUserName = QStringLiteral("tessaloadmin");
+    // The viewing participant is in the room.
+    participantDetails oViewer;
+    oViewer.mstrBareJid = QLatin1String(kViewerJid);
+    oViewer.mstrUserName = QStringLiteral("pia");
+    oViewer.mnGroupId = 9;
+    mpMaster->mpData->mmapParticipants.insert(oViewer.mstrBareJid, oViewer);
 
     // The room display: a pattern over the whole screen.
     const QSize oScreen = QGuiApplication::primaryScreen()->size();
@@ -107,6 +135,17 @@ void TstCollabShare::cleanupTestCase()
     delete mpLeft;
     delete mpRight;
     delete mpParticipant;
+}
+
+void TstCollabShare::viewerSays(const QString &strSubject, const QString &strAddress)
+{
+    CLogin oSession(mpMaster);
+    QXmppMessage oMessage;
+    oMessage.setFrom(QLatin1String(kViewerJid) + QStringLiteral("/laptop"));
+    oMessage.setTo(QStringLiteral("tessaloadmin@127.0.0.1/Tessalo"));
+    oMessage.setSubject(strSubject);
+    oMessage.setBody(strAddress);
+    oSession.onSlotMessagerecived(oMessage);
 }
 
 bool TstCollabShare::participantShowsThePattern() const
@@ -141,11 +180,13 @@ void TstCollabShare::viewerShowsTheRoomDisplay()
     QVERIFY(mpMaster->mpData->mbViewing);
     if (version > 13) {
         QVERIFY(mpMaster->mpScreenServerProcess);
+        // The viewer reports its address: it is let in.
+        viewerSays(QStringLiteral("CommandIp"), QStringLiteral("127.0.0.1"));
     } else {
         QVERIFY(!mpMaster->mpScreenServerProcess);
-        // The viewer reported its address ("CommandIp").
+        // The viewer reports its address: the unit presents to it.
         QVERIFY(TestEnv::waitForPort(knViewerPort, 20000));
-        mpMaster->StartDisplay(QStringLiteral("127.0.0.1"), true);
+        viewerSays(QStringLiteral("CommandIp"), QStringLiteral("127.0.0.1"));
         QVERIFY(mpMaster->mpPresentationProcess);
         QVERIFY(!mpMaster->mbPresenting);
     }
@@ -188,16 +229,35 @@ void TstCollabShare::screenServedOnlyWhileShared()
     mpMaster->StartStopScreenShare(QStringLiteral("Share"), true);
     QCOMPARE(mpMaster->mpScreenServerProcess, pServer);
 
-    // A viewer gets the header with the unit's user, then the transport stream.
+    // Only an address a participant reported as viewing is served: others
+    // are closed before anything is sent, and so is one that stopped.
+    QVERIFY(streamOf().isEmpty());
+    // Not an address: nothing is admitted.
+    viewerSays(QStringLiteral("CommandIp"), QStringLiteral("127.0.0.1\nallow 127.0.0.1"));
+    QVERIFY(streamOf().isEmpty());
+    viewerSays(QStringLiteral("CommandIp"), QStringLiteral("127.0.0.1"));
+    // A viewer tries again until it is let in (the server reads the
+    // admission beside the connections).
     QTcpSocket oViewer;
-    oViewer.connectToHost(QStringLiteral("127.0.0.1"), knUnitStream);
-    QVERIFY(oViewer.waitForConnected(5000));
     QByteArray baGot;
+    auto admitted = [&] {
+        if (oViewer.state() == QAbstractSocket::UnconnectedState) {
+            oViewer.connectToHost(QStringLiteral("127.0.0.1"), knUnitStream);
+            oViewer.waitForConnected(2000);
+        }
+        baGot += oViewer.readAll();
+        return !baGot.isEmpty();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(admitted(), 20000);
+    // It gets the header with the unit's user, then the transport stream.
     QTRY_VERIFY_WITH_TIMEOUT((baGot += oViewer.readAll()).size() > 40 + 188 * 4, 20000);
     const QByteArray baHeader = "TESSALO-PRESENT 1 tessaloadmin\n";
     QVERIFY(baGot.startsWith(baHeader));
     QCOMPARE(baGot.at(baHeader.size()), char(0x47));
-    oViewer.abort();
+    // Its "CloseDisplay" ends its stream and lets it in no more.
+    viewerSays(QStringLiteral("CloseDisplay"), QStringLiteral("127.0.0.1"));
+    QTRY_VERIFY_WITH_TIMEOUT(oViewer.state() == QAbstractSocket::UnconnectedState, 10000);
+    QVERIFY(streamOf().isEmpty());
 
     mpMaster->CloseAllProcess();
     QVERIFY(!mpMaster->mpScreenServerProcess);

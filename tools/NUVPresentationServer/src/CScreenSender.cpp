@@ -22,18 +22,18 @@ CScreenSender::CScreenSender(const QString &strHost, quint16 nPort, const QStrin
 
 CScreenSender::CScreenSender(QTcpSocket *pConnected, const QString &strUser, const QString &strDisplay,
                              QObject *pParent)
-    : QObject(pParent), mstrHost(CScreenSender::peerOf(pConnected)), mnPort(pConnected->peerPort()),
+    : QObject(pParent), mstrHost(addressText(pConnected->peerAddress())), mnPort(pConnected->peerPort()),
       mstrUser(strUser), mstrDisplay(strDisplay), mpSocket(pConnected), mbAccepted(true)
 {
     mpSocket->setParent(this);
     watchSocket();
 }
 
-QString CScreenSender::peerOf(const QTcpSocket *pSocket)
+QString CScreenSender::addressText(const QHostAddress &oAddress)
 {
     bool bV4 = false;
-    const quint32 nIp = pSocket->peerAddress().toIPv4Address(&bV4);
-    return bV4 ? QHostAddress(nIp).toString() : pSocket->peerAddress().toString();
+    const quint32 nIp = oAddress.toIPv4Address(&bV4);
+    return bV4 ? QHostAddress(nIp).toString() : oAddress.toString();
 }
 
 void CScreenSender::watchSocket()
@@ -116,6 +116,11 @@ void CScreenSender::onConnected()
     std::fprintf(stdout, "NUVPresentationServer: presenting %s to %s:%u\n", qPrintable(mstrDisplay),
                  qPrintable(mstrHost), unsigned(mnPort));
     std::fflush(stdout);
+}
+
+void CScreenSender::close()
+{
+    stop(0, QStringLiteral("the stream to %1 was ended").arg(mstrHost));
 }
 
 void CScreenSender::onEncoderOutput()

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 class CChildProcess;
+class QHostAddress;
 class QTcpSocket;
 
 // Sends the X display to the viewer: connects to host:port (or takes a
@@ -27,6 +28,13 @@ public:
     ~CScreenSender() override;
 
     void start();
+    // The viewer's address (for a viewer that connected to us).
+    QString peer() const { return mstrHost; }
+    // Ends the stream as a viewer that leaves would.
+    void close();
+    // One spelling per address: IPv4 peers of a dual-stack listener arrive
+    // as "::ffff:a.b.c.d".
+    static QString addressText(const QHostAddress &oAddress);
 
 signals:
     void finished(int nExitCode);
@@ -40,7 +48,6 @@ private slots:
     void onEncoderFinished();
 
 private:
-    static QString peerOf(const QTcpSocket *pSocket);
     void watchSocket();
     void stop(int nExitCode, const QString &strWhy);
 

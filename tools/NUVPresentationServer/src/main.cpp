@@ -11,6 +11,8 @@
 //
 // The room unit's form: viewers connect to the port (9992) and each is sent
 // the display named by $DISPLAY, under the user's name, until it leaves.
+// Only addresses admitted on the standard input ("allow <address>" and
+// "deny <address>" lines, from the room unit's client) are served.
 #include "CNUVFunc.h"
 #include "CPresentHeader.h"
 #include "CPresentationArgs.h"
@@ -40,6 +42,7 @@ int serve(QCoreApplication &app, const QStringList &lstArgs)
         return 3;
     }
     CScreenServer oServer(strUser, strDisplay);
+    oServer.readAdmissions(0);
     QString strError;
     if (!oServer.listen(quint16(nPort), strError)) {
         std::fprintf(stderr, "NUVPresentationServer: %s\n", qPrintable(strError));
