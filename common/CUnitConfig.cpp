@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <QTextStream>
 
 #include <sys/stat.h>
@@ -142,7 +143,18 @@ QVariant CUnitConfig::value(const QString &strKey, const QVariant &vDefault)
         const QByteArray baText = oFile.readAll();
         oFile.close();
         if (!oCache.bValid || oCache.strPath != strPath || oCache.baText != baText) {
-            QSettings oSettings(strPath, QSettings::IniFormat);
+            // QSettings keeps its own copy of a file by path and reads it
+            // again only when size or modification time (in milliseconds)
+            // differ: a same-size rewrite within that millisecond would be
+            // parsed from its stale copy. The bytes just read are parsed
+            // from a private copy of a name never used before (owner only,
+            // removed at once).
+            QTemporaryFile oCopy(QDir::tempPath() + QStringLiteral("/tessalo-unitini-XXXXXX"));
+            if (!oCopy.open() || oCopy.write(baText) != baText.size() || !oCopy.flush()) {
+                oCache.bValid = false;
+                return vDefault;
+            }
+            QSettings oSettings(oCopy.fileName(), QSettings::IniFormat);
             oCache.hashValues.clear();
             const QStringList lstKeys = oSettings.allKeys();
             for (const QString &strName : lstKeys)

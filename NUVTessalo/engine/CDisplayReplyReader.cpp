@@ -148,9 +148,48 @@ void CDisplayReplyReader::readDevice()
         append(mpDevice->readAll());
 }
 
+// A read that starts with a play position (a number from 0 to 1, ending with
+// the read or where another reply begins) ends a location held open before
+// it when that location ends like a file name: positions follow the location
+// of the item they belong to in writes of their own.
+static bool startsWithPosition(const QByteArray &ba)
+{
+    if (ba.isEmpty() || !isDigit(ba.at(0)))
+        return false;
+    const int nEnd = numberEnd(ba, 0);
+    bool bOk = false;
+    const double dValue = QByteArray::fromRawData(ba.constData(), nEnd).toDouble(&bOk);
+    if (!bOk || dValue < 0 || dValue > 1)
+        return false;
+    return nEnd == ba.size() || isSeparator(ba.at(nEnd)) || fixedStartAt(ba, nEnd) || hasAt(ba, nEnd, "-1")
+        || hasAt(ba, nEnd, "-2");
+}
+
+// The held location ends like a file name: a dot and 2 to 5 letters or
+// digits (".mp4"), not inside an address or a number cut short.
+static bool endsWithSuffix(const QByteArray &ba)
+{
+    const int nDot = ba.lastIndexOf('.');
+    const int nLen = ba.size() - nDot - 1;
+    if (nDot < 0 || nLen < 2 || nLen > 5)
+        return false;
+    for (int i = nDot + 1; i < ba.size(); ++i) {
+        const char c = ba.at(i);
+        if (!isDigit(c) && !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return false;
+    }
+    return true;
+}
+
 void CDisplayReplyReader::append(const QByteArray &baData)
 {
     moQuiet.stop();
+    if (hasAt(mbaPending, 0, "-3|") && endsWithSuffix(mbaPending) && startsWithPosition(baData)) {
+        const QPointer<CDisplayReplyReader> pSelf(this);
+        frame(true);
+        if (!pSelf)
+            return;
+    }
     mbaPending += baData;
     frame(false);
 }

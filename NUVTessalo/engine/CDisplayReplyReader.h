@@ -29,9 +29,11 @@ class QIODevice;
 // start or at the very end, or where a number cannot go on. When the bytes
 // stop with such a reply still open, it is handed on after a short quiet
 // time (knQuietMs): the display program writes each reply at once, so a gap
-// means the reply is whole. Known limit: a location followed by a play
-// position in the same quiet window is one text (nothing in the bytes tells
-// where the location ends), and a location that itself ends in "-1" loses
+// means the reply is whole. A read that begins with a play position also ends
+// a location held open (the position came in a write of its own). Known
+// limit: a location and a play position within one read are one text
+// (nothing in the bytes tells where the location ends), and a location that
+// itself ends in "-1" loses
 // those two characters to a stop text; media files carry a suffix, so the
 // panel never names such a file.
 //

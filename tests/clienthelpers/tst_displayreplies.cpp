@@ -152,10 +152,18 @@ void TestDisplayReplies::openReplyEndsAfterQuiet()
     QVERIFY(deliver({"0.5"}));
     QTRY_COMPARE(mlstReplies.size(), 2);
     QCOMPARE(mlstReplies.last(), QStringLiteral("0.5"));
+    // A position in a read of its own ends the location before it, however
+    // soon it comes; the rest of a cut location does not.
+    mpReader->setQuietMs(600000);
+    mlstReplies.clear();
+    QVERIFY(deliver({"-3|ftp://127.0.0.1:9954/m/b.mp4", "0.00125", "-3|ftp://127.0.0.1:9954/m/c.mp", "4"}));
+    mpReader->flushQuiet();
+    QCOMPARE(mlstReplies, (QStringList{"-3|ftp://127.0.0.1:9954/m/b.mp4", "0.00125",
+                                        "-3|ftp://127.0.0.1:9954/m/c.mp4"}));
     // Separators between replies are no reply.
+    mlstReplies.clear();
     QVERIFY(deliver({QByteArray("\r\n\0-1", 5)}));
-    QTRY_COMPARE(mlstReplies.size(), 3);
-    QCOMPARE(mlstReplies.last(), QStringLiteral("-1"));
+    QCOMPARE(mlstReplies, QStringList{"-1"});
 }
 
 void TestDisplayReplies::endlessReplyIsDropped()

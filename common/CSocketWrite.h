@@ -1,0 +1,18 @@
+#ifndef CSOCKETWRITE_H
+#define CSOCKETWRITE_H
+
+#include <QByteArray>
+
+class QAbstractSocket;
+
+// Writes a short reply on a connected TCP socket now. While nothing waits in
+// the socket's own buffer the bytes go straight to the kernel: write() and
+// flush() through QAbstractSocket turn its write notifier on and off for
+// every reply, and each turn wakes the event loop once more for nothing.
+// Same bytes in the same order; what the kernel does not take at once
+// queues behind in the socket and is flushed as before.
+namespace CSocketWrite {
+void writeNow(QAbstractSocket *pSocket, const QByteArray &baData);
+}
+
+#endif
