@@ -27,6 +27,8 @@
 #include <cmath>
 #include <functional>
 
+#include <sys/socket.h>
+
 namespace {
 
 const int snVersionNoticeMs = 5000;
@@ -174,7 +176,22 @@ QString Player::peerAddressText(const QTcpSocket *socket)
 void Player::writeReply(QTcpSocket *socket, const QString &strReply)
 {
     if (socket && socket->state() == QAbstractSocket::ConnectedState) {
-        socket->write(strReply.toUtf8());
+        const QByteArray baReply = strReply.toUtf8();
+        qint64 nSent = 0;
+        // Straight into the kernel while nothing waits in the socket's own
+        // buffer: write() and flush() through QAbstractSocket turn its write
+        // notifier on and off for every reply, and each turn wakes the event
+        // loop once more. Same bytes, same order; what the kernel does not
+        // take at once queues behind in the socket as before.
+        if (socket->bytesToWrite() == 0 && socket->socketDescriptor() >= 0) {
+            const ssize_t n = ::send(int(socket->socketDescriptor()), baReply.constData(), size_t(baReply.size()),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n == baReply.size())
+                return;
+            if (n > 0)
+                nSent = n;
+        }
+        socket->write(baReply.constData() + nSent, baReply.size() - nSent);
         // Out now, not on the event loop's next turn: the asker is waiting.
         socket->flush();
     }
