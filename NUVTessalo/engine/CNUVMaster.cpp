@@ -4,6 +4,7 @@
 
 #include "CBuildTraits.h"
 #include "CChat.h"
+#include "CDisplayReplyReader.h"
 #include "CFileTrasfer.h"
 #include "CLinuxViewerClnt.h"
 #include "CLogin.h"
@@ -208,7 +209,10 @@ void CNUVMaster::ConnectToRegisterServer(const QString &strAddress)
 {
     if (!mpRegSocket) {
         mpRegSocket = new QTcpSocket;
-        connect(mpRegSocket, &QTcpSocket::readyRead, this, &CNUVMaster::onSlotReadSocketData, Qt::UniqueConnection);
+        // Replies come without terminator and fall into reads as the timing
+        // wants: the reader cuts them apart (and joins them) by their grammar.
+        auto *pReader = new CDisplayReplyReader(mpRegSocket);
+        connect(pReader, &CDisplayReplyReader::replyReceived, this, &CNUVMaster::onSlotReadSocketData);
     }
     if (mpRegSocket->state() == QAbstractSocket::UnconnectedState) {
         mpRegSocket->connectToHost(strAddress, knDisplayPort, QIODevice::ReadWrite);
@@ -267,18 +271,11 @@ void CNUVMaster::SendRegCommand()
     SendCommand(RegisterRecord());
 }
 
-void CNUVMaster::onSlotReadSocketData()
+void CNUVMaster::onSlotReadSocketData(const QString &strText)
 {
     if (!mpRegSocket)
         return;
-    QByteArray baData = mpRegSocket->readAll();
-    const int nNul = baData.indexOf('\0');
-    if (nNul >= 0)
-        baData.truncate(nNul);
-    const QString strText = QString::fromLatin1(baData).trimmed();
     CNUVFunc::WriteLog(QStringLiteral("CWMSRSD"), QStringLiteral("SRSD"));
-    if (strText.isEmpty())
-        return;
     ProcessSocketData(strText);
 }
 

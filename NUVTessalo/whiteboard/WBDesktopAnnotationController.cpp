@@ -43,6 +43,7 @@
 #include "WBAlert.h"
 #include "WBBoardView.h"
 #include "WBExport.h"
+#include "WBVariant.h"
 #include "WhiteBoardController.h"
 #include "WhiteBoardScene.h"
 #include "WhiteBoardView.h"
@@ -218,10 +219,13 @@ void WBDesktopAnnotationController::createDockBar()
     mpDockBar->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     const int nHeight = QApplication::desktop()->height();
     const bool bGateway = onGateway();
-    if (bGateway)
+    if (bGateway) {
         mpDockBar->setGeometry(0, (nHeight - 470) / 2, 65, 520);
-    else
+    } else {
+        // The participant's dock is up whenever the overlay is.
+        mpDockBar->setVisible(true);
         mpDockBar->setGeometry(0, (nHeight - 340) / 2, 65, 340);
+    }
 
     mcBtnDockHandle = new QPushButton(mpBoardView);
     mcBtnDockHandle->setGeometry(60, mpDockBar->y() + 20, 20, 30);
@@ -823,9 +827,17 @@ void WBDesktopAnnotationController::addCapture(bool bNewPage)
     }
 }
 
-// The same grab as the whiteboard's own area capture.
+// The same grab as the whiteboard's own area capture, except on one screen,
+// where the build's own capture of that screen serves.
 void WBDesktopAnnotationController::getScreenPixmap()
 {
+    const int nScreens = WhiteBoardController::screenCount();
+    if (nScreens < 1)
+        return;
+    if (nScreens == 1) {
+        mpixScreen = WhiteBoardController::captureOneScreen();
+        return;
+    }
     mpWhiteBoard->getScreenPixmap();
     mpixScreen = mpWhiteBoard->mpixScreen;
 }
@@ -845,6 +857,12 @@ void WBDesktopAnnotationController::SlotCaptureArea()
     setTint(0);
     updateBackground();
     getScreenPixmap();
+    if (mpixScreen.isNull()) {
+        mpDockBar->show();
+        mcBtnDockHandle->show();
+        showAlert(tr("The desktop could not be captured."));
+        return;
+    }
     mpCaptureWindow = new WBCustomCaptureWindow(mpWhiteBoard, nullptr);
     WBCustomCaptureWindow *pWindow = mpCaptureWindow;
     if (pWindow->execute(mpixScreen) == 1 && mpCaptureWindow == pWindow) {
@@ -888,12 +906,11 @@ void WBDesktopAnnotationController::SlotToCaptureDesktop()
     const QString strName = newCaptureName();
     QDesktopWidget *pDesktop = QApplication::desktop();
     QScreen *pScreen = QGuiApplication::primaryScreen();
-    if (pDesktop->screenCount() == 1) {
-        const QRect cScreen0 = pDesktop->screenGeometry(0);
-        mpixDesktopShot = pScreen->grabWindow(0, 0, 0, cScreen0.width(), cScreen0.height());
-    } else {
+    if (pDesktop->screenCount() > 1) {
         const QRect cView = mpBoardView->geometry();
         mpixDesktopShot = pScreen->grabWindow(0, cView.x(), cView.y(), cView.width(), cView.height());
+    } else if (pDesktop->screenCount() == 1) {
+        mpixDesktopShot = WhiteBoardController::captureOneScreen();
     }
     const QString strFolder = tempFolder();
     mstrCapturedImage = strFolder + QLatin1Char('/') + strName;
@@ -1112,8 +1129,8 @@ void WBDesktopAnnotationController::SlotSavePage()
         mpDockBar->setEnabled(false);
         return;
     }
-    const QString strPath = QFileDialog::getSaveFileName(nullptr, tr("Save File"), QString(),
-                                                         QStringLiteral("PDF File(*.pdf);;PNG File(*.png)"));
+    const QString strPath =
+        QFileDialog::getSaveFileName(nullptr, tr("Save File"), QString(), WBVariant::current().saveFilter());
     CNUVFunc::WriteLog(QStringLiteral("WBDSP"), strPath);
     if (!strPath.trimmed().isEmpty())
         SaveFileAfterCustomDialog(strPath);
@@ -1123,8 +1140,8 @@ void WBDesktopAnnotationController::SlotSavePage()
 
 void WBDesktopAnnotationController::SlotSaveNotesForMainDisplay()
 {
-    const QString strPath = QFileDialog::getSaveFileName(nullptr, tr("Save File"), QString(),
-                                                         QStringLiteral("PDF File(*.pdf);;PNG File(*.png)"));
+    const QString strPath =
+        QFileDialog::getSaveFileName(nullptr, tr("Save File"), QString(), WBVariant::current().saveFilter());
     if (!strPath.trimmed().isEmpty())
         SaveFileAfterCustomDialog(strPath);
 }
@@ -1143,7 +1160,7 @@ CMainWindow *WBDesktopAnnotationController::mainWindowForSave() const { return m
 QStringList WBDesktopAnnotationController::saveTargets(const QString &strPath) const
 {
     const WBExport::ExportName oName = WBExport::splitExportPath(strPath);
-    if (oName.strType == QLatin1String("png") && mpNotesEditor)
+    if (oName.strType == QLatin1String(WBVariant::current().pszPictureType) && mpNotesEditor)
         return {strPath, oName.strFolder + oName.strBase + QStringLiteral(".txt")};
     return {strPath};
 }
@@ -1174,7 +1191,7 @@ void WBDesktopAnnotationController::SaveFileAfterCustomDialog(const QString &str
         SlotSaveNotesAsPDF(strPath);
         return;
     }
-    if (oName.strType != QLatin1String("png")) {
+    if (oName.strType != QLatin1String(WBVariant::current().pszPictureType)) {
         mbCloseAfterSave = false;
         return;
     }
@@ -1187,7 +1204,9 @@ void WBDesktopAnnotationController::SaveFileAfterCustomDialog(const QString &str
         }
         mpNotesEditor->hide();
     }
+    // Neither the dock nor its toggle belongs in the picture.
     mpDockBar->hide();
+    mcBtnDockHandle->hide();
     startTimerSave(&WBDesktopAnnotationController::SlotSaveAsImgOnTimerShot);
 }
 
@@ -1208,10 +1227,15 @@ void WBDesktopAnnotationController::SlotSaveNotesAsPDF(const QString &strPath)
     startTimerSave(&WBDesktopAnnotationController::SlotSaveAsPdfOnTimerShot);
 }
 
+// One screen: the build's own capture of it where it has one.
 QPixmap WBDesktopAnnotationController::grabForSave() const
 {
     QDesktopWidget *pDesktop = QApplication::desktop();
-    const QSize cSize = pDesktop->screenCount() > 1 ? pDesktop->geometry().size() : pDesktop->screenGeometry(0).size();
+    if (pDesktop->screenCount() < 1)
+        return QPixmap();
+    if (pDesktop->screenCount() == 1)
+        return WhiteBoardController::captureOneScreen();
+    const QSize cSize = pDesktop->geometry().size();
     return QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, cSize.width(), cSize.height());
 }
 
@@ -1274,7 +1298,7 @@ void WBDesktopAnnotationController::SlotSaveAsPdfOnTimerShot()
 {
     mbSavePending = false;
     mcDockBtnSave->setEnabled(true);
-    const QString strPicture = tempFolder() + QStringLiteral("/DesktopImgForPDF.png");
+    const QString strPicture = tempFolder() + QStringLiteral("/DesktopImgForPDF") + WBVariant::current().pictureSuffix();
     QFile::remove(strPicture);
     const QImage cShot = grabForSave().toImage();
     if (!WBExport::writePicture(strPicture, cShot)) {

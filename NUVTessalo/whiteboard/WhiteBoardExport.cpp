@@ -1,5 +1,6 @@
 // Saving the whiteboard: the save dialog's start, the export of every page
-// as one PDF document or as PNG pictures with their notes, and the question
+// as one PDF document or as pictures (PNG or JPEG by build) with their notes,
+// and the question
 // about drawing still pending on the desktop overlay.
 #include "WhiteBoardController.h"
 
@@ -23,6 +24,7 @@
 #include "ToolBar.h"
 #include "WBAlert.h"
 #include "WBExport.h"
+#include "WBVariant.h"
 #include "WhiteBoardView.h"
 
 // The helpers are shared with the desktop overlay's save (WBExport.h).
@@ -39,7 +41,7 @@ ExportName splitExportPath(const QString &strPath)
     const int nSlash = strPath.lastIndexOf(QLatin1Char('/'));
     oName.strFolder = strPath.left(nSlash + 1);
     oName.strBase = strPath.mid(nSlash + 1);
-    for (const char *pszType : {"png", "pdf"}) {
+    for (const char *pszType : {WBVariant::current().pszPictureType, "pdf"}) {
         const QString strSuffix = QLatin1Char('.') + QLatin1String(pszType);
         if (oName.strBase.endsWith(strSuffix, Qt::CaseInsensitive)) {
             oName.strType = QLatin1String(pszType);
@@ -50,9 +52,9 @@ ExportName splitExportPath(const QString &strPath)
     return oName;
 }
 
-QString numbered(const ExportName &oName, int nPage, const char *pszSuffix)
+QString numbered(const ExportName &oName, int nPage, const QString &strSuffix)
 {
-    return oName.strFolder + oName.strBase + QLatin1Char('_') + QString::number(nPage) + QLatin1String(pszSuffix);
+    return oName.strFolder + oName.strBase + QLatin1Char('_') + QString::number(nPage) + strSuffix;
 }
 
 // A buffered file reports a failed last write only to flush(), not to
@@ -83,7 +85,7 @@ bool writePicture(const QString &strPath, const QImage &cPicture)
     QSaveFile oFile(strPath);
     if (!oFile.open(QIODevice::WriteOnly))
         return false;
-    if (!cPicture.save(&oFile, "PNG")) {
+    if (!cPicture.save(&oFile, WBVariant::current().pszPictureFormat)) {
         oFile.cancelWriting();
         return false;
     }
@@ -161,8 +163,8 @@ void WhiteBoardController::SlotSaveNotes()
         mpToolBar->setEnabled(false);
         return;
     }
-    const QString strPath = QFileDialog::getSaveFileName(nullptr, tr("Save File"), QString(),
-                                                         QStringLiteral("PDF File(*.pdf);;PNG File(*.png)"));
+    const QString strPath =
+        QFileDialog::getSaveFileName(nullptr, tr("Save File"), QString(), WBVariant::current().saveFilter());
     if (!strPath.isEmpty())
         SaveFileAfterCustomDialog(strPath);
 }
@@ -172,13 +174,14 @@ QStringList WhiteBoardController::exportTargets(const QString &strPath) const
     const ExportName oName = splitExportPath(strPath);
     if (oName.strType == QLatin1String("pdf"))
         return {strPath};
-    if (oName.strType != QLatin1String("png"))
+    if (oName.strType != QLatin1String(WBVariant::current().pszPictureType))
         return {};
     if (mmapPages.size() <= 1)
         return {strPath, oName.strFolder + oName.strBase + QStringLiteral(".txt")};
+    const QString strSuffix = WBVariant::current().pictureSuffix();
     QStringList lstTargets;
     for (int n = 1; n <= mmapPages.size(); ++n)
-        lstTargets << numbered(oName, n, ".png") << numbered(oName, n, ".txt");
+        lstTargets << numbered(oName, n, strSuffix) << numbered(oName, n, QStringLiteral(".txt"));
     return lstTargets;
 }
 
@@ -194,8 +197,8 @@ void WhiteBoardController::SaveFileAfterCustomDialog(const QString &strPath)
     bool bWritten = false;
     if (oName.strType == QLatin1String("pdf"))
         bWritten = SaveFileAsPDF(strPath);
-    else if (oName.strType == QLatin1String("png"))
-        bWritten = savePng(strPath);
+    else if (oName.strType == QLatin1String(WBVariant::current().pszPictureType))
+        bWritten = savePictures(strPath);
     else
         return;
     if (!bWritten) {
@@ -214,9 +217,13 @@ void WhiteBoardController::SaveFileAfterCustomDialog(const QString &strPath)
 
 // Each page's notes are its own page's file (by page number), so a page
 // whose notes could not be stored shifts nobody else's.
-bool WhiteBoardController::savePng(const QString &strPath)
+bool WhiteBoardController::savePictures(const QString &strPath)
 {
     const ExportName oName = splitExportPath(strPath);
+    // No page was ever stored: there is nothing to write, and a close that
+    // waited for the save goes on.
+    if (mlstPageImages.isEmpty())
+        return true;
     const int nPages = mmapPages.size();
     if (nPages <= 1) {
         if (!writePicture(strPath, QImage(pageImagePath(1))))
@@ -226,7 +233,7 @@ bool WhiteBoardController::savePng(const QString &strPath)
         return writeNotes(oName.strFolder + oName.strBase + QStringLiteral(".txt"), strText.toUtf8());
     }
     for (int n = 1; n <= nPages; ++n) {
-        if (!writePicture(numbered(oName, n, ".png"), QImage(pageImagePath(n))))
+        if (!writePicture(numbered(oName, n, WBVariant::current().pictureSuffix()), QImage(pageImagePath(n))))
             return false;
         QFile oNotes(pageNotesPath(n));
         QByteArray baNotes;
@@ -235,7 +242,7 @@ bool WhiteBoardController::savePng(const QString &strPath)
                 return false;
             baNotes = oNotes.readAll();
         }
-        if (!writeNotes(numbered(oName, n, ".txt"), baNotes))
+        if (!writeNotes(numbered(oName, n, QStringLiteral(".txt")), baNotes))
             return false;
     }
     return true;
