@@ -186,6 +186,21 @@ void endProcess(QProcess *pProcess)
     }
 }
 
+// Ends the staff laptop's program when it did not leave by itself, and its
+// X server after it: a program ended by a signal does not stop what it
+// started.
+void endProgramAndChildren(QProcess *pProcess)
+{
+    QProcess oChildren;
+    oChildren.start(QStringLiteral("pgrep"), {QStringLiteral("-P"), QString::number(pProcess->processId())});
+    oChildren.waitForFinished(5000);
+    const QStringList lstChildren =
+        QString::fromLatin1(oChildren.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    endProcess(pProcess);
+    for (const QString &strPid : lstChildren)
+        QProcess::execute(QStringLiteral("kill"), {strPid});
+}
+
 // The bare baseline of the presentation step: ffplay, full screen on an X
 // server of its own, from its start to the first time its screen shows the
 // pattern, playing the same presentation over the viewer's RTSP service.
@@ -433,7 +448,7 @@ void RoomScenario::cleanupTestCase()
     if (mpStaff) {
         tellStaff("quit");
         if (!mpStaff->waitForFinished(30000))
-            endProcess(mpStaff);
+            endProgramAndChildren(mpStaff);
         delete mpStaff;
         mpStaff = nullptr;
     }
