@@ -1,6 +1,6 @@
 #include "Player.h"
 
-#include "CXmlText.h"
+#include "CRegisterRecord.h"
 
 #include <QRegularExpression>
 
@@ -390,14 +390,11 @@ bool isAdminName(const QString &strTrimmedName)
 }
 
 
-// <Register><UN>..</UN><Pwd>..</Pwd><Rcode>..</Rcode><P1>..</P1><P2>..</P2><P3>..</P3><P4></P4></Register>
+// The answer to a Register record, in the record's own form.
 QString registerReply(const QString &strResult, const QString &strPwd, const QString &strRoomCode,
                       const QString &strP1, const QString &strP2, const QString &strP3)
 {
-    return QStringLiteral("<Register><UN>") + XmlText::escaped(strResult) + QStringLiteral("</UN><Pwd>")
-        + XmlText::escaped(strPwd) + QStringLiteral("</Pwd><Rcode>") + XmlText::escaped(strRoomCode)
-        + QStringLiteral("</Rcode><P1>") + XmlText::escaped(strP1) + QStringLiteral("</P1><P2>") + XmlText::escaped(strP2)
-        + QStringLiteral("</P2><P3>") + XmlText::escaped(strP3) + QStringLiteral("</P3><P4></P4></Register>");
+    return CRegisterRecord(strResult, strPwd, strRoomCode, strP1, strP2, strP3).serialize();
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // the desktop capture and the close with its prompts.
 #include "WBDesktopAnnotationController.h"
 
+#include "CAlertBox.h"
+
 #include <QApplication>
 #include <QBitmap>
 #include <QDate>
@@ -79,11 +81,7 @@ QPalette tipPalette(const QWidget *pWidget)
 // The whiteboard's message boxes: parentless, at a third of the desktop.
 void placeAlert(QMessageBox &oBox)
 {
-    const QRect cDesktop = QApplication::desktop()->geometry();
-    oBox.move(cDesktop.width() / 3 + 20, cDesktop.height() / 3 + 20);
-    oBox.setWindowTitle(QObject::tr("ALERT"));
-    oBox.setWindowIcon(QIcon(QStringLiteral(":/l/icon-32x32.png")));
-    oBox.setIconPixmap(QPixmap(QStringLiteral(":/l/icon-32x32.png")));
+    AlertBox::prepare(oBox, QObject::tr("ALERT"), QString(), AlertBox::Placed | AlertBox::Picture);
 }
 
 void showAlert(const QString &strText)
@@ -92,8 +90,7 @@ void showAlert(const QString &strText)
     placeAlert(oBox);
     oBox.setWindowFlags(Qt::WindowStaysOnTopHint);
     oBox.setText(strText);
-    oBox.setStandardButtons(QMessageBox::Ok);
-    oBox.button(QMessageBox::Ok)->setText(QObject::tr("Ok"));
+    AlertBox::setButtons(oBox, {{QMessageBox::Ok, QObject::tr("Ok")}});
     oBox.exec();
 }
 } // namespace
@@ -939,11 +936,11 @@ int WBDesktopAnnotationController::closeBox()
     oBox.setWindowFlags(Qt::WindowStaysOnTopHint);
     oBox.setText(tr("The document has been modified."));
     oBox.setInformativeText(tr("Do you want to save your changes?"));
-    oBox.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-    oBox.button(QMessageBox::Save)->setText(tr("Save"));
-    oBox.button(QMessageBox::Discard)->setText(tr("Discard"));
-    oBox.button(QMessageBox::Cancel)->setText(tr("Cancel"));
-    oBox.setDefaultButton(QMessageBox::Save);
+    AlertBox::setButtons(oBox,
+                         {{QMessageBox::Save, tr("Save")},
+                          {QMessageBox::Discard, tr("Discard")},
+                          {QMessageBox::Cancel, tr("Cancel")}},
+                         QMessageBox::Save);
     return oBox.exec();
 }
 
@@ -1018,10 +1015,7 @@ void WBDesktopAnnotationController::OpenDialogBoxForWBSave()
     oBox.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint
                         | Qt::WindowStaysOnTopHint);
     oBox.setText(tr("There is some pending drawing on white board.\nDo you want review and save ?"));
-    oBox.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    oBox.button(QMessageBox::Yes)->setText(tr("Yes"));
-    oBox.button(QMessageBox::No)->setText(tr("No"));
-    oBox.setDefaultButton(QMessageBox::Yes);
+    AlertBox::setButtons(oBox, {{QMessageBox::Yes, tr("Yes")}, {QMessageBox::No, tr("No")}}, QMessageBox::Yes);
     if (oBox.exec() == QMessageBox::Yes)
         SlotChangeMode();
     else

@@ -4,6 +4,8 @@
 // about drawing still pending on the desktop overlay.
 #include "WhiteBoardController.h"
 
+#include "CAlertBox.h"
+
 #include <QApplication>
 #include <QDebug>
 #include <QDesktopWidget>
@@ -291,18 +293,11 @@ void WhiteBoardController::OpenDialogBoxForDesktopSave()
 {
     qDebug() << "In OpenDialogBoxForDesktopSave" << sender();
     QMessageBox oBox;
-    const QRect cDesktop = QApplication::desktop()->geometry();
-    oBox.move(cDesktop.width() / 3 + 20, cDesktop.height() / 3 + 20);
+    AlertBox::prepare(oBox, tr("ALERT"), tr("There is some pending drawing on desktop.\nDo you want review and save ?"),
+                      AlertBox::Placed | AlertBox::Picture);
     oBox.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                         | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint);
-    oBox.setWindowTitle(tr("ALERT"));
-    oBox.setWindowIcon(QIcon(QStringLiteral(":/l/icon-32x32.png")));
-    oBox.setIconPixmap(QPixmap(QStringLiteral(":/l/icon-32x32.png")));
-    oBox.setText(tr("There is some pending drawing on desktop.\nDo you want review and save ?"));
-    oBox.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    oBox.button(QMessageBox::Yes)->setText(tr("Yes"));
-    oBox.button(QMessageBox::No)->setText(tr("No"));
-    oBox.setDefaultButton(QMessageBox::Yes);
+    AlertBox::setButtons(oBox, {{QMessageBox::Yes, tr("Yes")}, {QMessageBox::No, tr("No")}}, QMessageBox::Yes);
     if (oBox.exec() == QMessageBox::Yes)
         SlotShowDesktop();
     else
