@@ -362,10 +362,13 @@ void NUVPlayVideo::StopVideo()
     bCurrentPlayListPoistion = 0.0f;
     writeLog(QStringLiteral("Coming to stop media. "));
     const Vlc::State eState = playerState();
-    if (eState != Vlc::Stopped && eState != Vlc::Idle) {
+    VlcMediaList *pList = _nuvMLP->currentMediaList();
+    const int nCount = pList ? pList->count() : 0;
+    // A play asked for a moment ago can still read as stopped: libvlc has
+    // taken the new media but not begun to open it. Its media in the list
+    // says it is coming, and the stop must end it too, or it plays on.
+    if ((eState != Vlc::Stopped && eState != Vlc::Idle) || nCount > 0) {
         writeLog(QStringLiteral("checking if not stopped"));
-        VlcMediaList *pList = _nuvMLP->currentMediaList();
-        const int nCount = pList ? pList->count() : 0;
         _nuvMLP->mediaPlayer()->stop();
         _nuvMLP->stop();
         for (int n = 0; n < nCount; ++n)

@@ -180,14 +180,14 @@ void TestClientLogin::reservedNickRefused()
     QFETCH(QString, nick);
     QFETCH(bool, refused);
     newWindow();
-    const QSharedPointer<QString> strBox = watchNextMessageBox(3000);
+    const QSharedPointer<QString> strBox = watchNextMessageBox(20000);
     typeLogin(QStringLiteral("127.0.0.1"), nick);
     if (refused) {
-        QTRY_COMPARE_WITH_TIMEOUT(*strBox, QStringLiteral("This name is not available."), 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(*strBox, QStringLiteral("This name is not available."), 20000);
         QTest::qWait(400);
         QCOMPARE(mpDisplay->registerCount(), 0);
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(mpDisplay->registerCount() == 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(mpDisplay->registerCount() == 1, 20000);
         QVERIFY(strBox->isEmpty());
     }
 }
@@ -258,10 +258,12 @@ void TestClientLogin::xmppLoginAndRememberedRoom()
     newWindow();
     typeLogin(QStringLiteral("127.0.0.1"), strNick);
     const QString strJid = strNick + QStringLiteral("@127.0.0.1");
-    QTRY_COMPARE_WITH_TIMEOUT(Xmpp::statusOf(pWatcher.data(), strJid), QStringLiteral("NotPresenting|9"), 10000);
+    // Bounds for a busy machine: the login runs the display link, XMPP and a
+    // presence through the server before the watcher sees it.
+    QTRY_COMPARE_WITH_TIMEOUT(Xmpp::statusOf(pWatcher.data(), strJid), QStringLiteral("NotPresenting|9"), 30000);
     QVERIFY(mpWindow->Master()->mbLoggedIn);
     QCOMPARE(mpWindow->Master()->mpData->mstrOwnAddress, QStringLiteral("127.0.0.1"));
-    QTRY_VERIFY_WITH_TIMEOUT(mpWindow->mWidgetAfterLogin->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(mpWindow->mWidgetAfterLogin->isVisible(), 20000);
     QVERIFY(!mpWindow->mwidgetLogin->isVisible());
 
     // Remembered: the password is sealed, never in the clear, and the key

@@ -583,7 +583,8 @@ void TstPanelsParticipant::chatRoundTrip()
     // Sent trimmed, stored as typed; Shift+Return sends too.
     pChat->mTextEditSend->setPlainText(QStringLiteral("  hello there  "));
     QTest::keyClick(pChat->mTextEditSend, Qt::Key_Return, Qt::ShiftModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(mpPlain->received(QStringLiteral("Chat"), QStringLiteral("hello there")), 1, 10000);
+    // Bounds for a busy machine: each line goes through the XMPP server.
+    QTRY_COMPARE_WITH_TIMEOUT(mpPlain->received(QStringLiteral("Chat"), QStringLiteral("hello there")), 1, 30000);
     QVERIFY(pChat->mTextEditSend->toPlainText().isEmpty());
     QCOMPARE(pChat->mlistWidgetChat->count(), 1);
     QTextEdit *pBubble = pChat->mlistWidgetChat->itemWidget(pChat->mlistWidgetChat->item(0))->findChild<QTextEdit *>();
@@ -592,7 +593,7 @@ void TstPanelsParticipant::chatRoundTrip()
 
     // The answer comes in through the engine and shows as a received bubble.
     mpPlain->send(mpMaster->mpData->mstrOwnJid, QStringLiteral("Chat"), QStringLiteral("hi back"));
-    QTRY_COMPARE_WITH_TIMEOUT(pChat->mlistWidgetChat->count(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(pChat->mlistWidgetChat->count(), 2, 30000);
     pBubble = pChat->mlistWidgetChat->itemWidget(pChat->mlistWidgetChat->item(1))->findChild<QTextEdit *>();
     QCOMPARE(pBubble->toPlainText(), QStringLiteral("hi back"));
     QCOMPARE(pBubble->property("send").toBool(), false);

@@ -164,6 +164,25 @@ private slots:
         QVERIFY(waitIdle(oObserver));
     }
 
+    // A stop that comes as soon as the player names the new media (libvlc
+    // has it, but has not begun to open it) ends that play too: it does not
+    // start afterwards.
+    void stopRightAfterStartEndsPlay()
+    {
+        CommandPeer oRequester;
+        QVERIFY(oRequester.open());
+        QVERIFY(waitIdle(oRequester));
+        oRequester.clear();
+        oRequester.send(playRecord(14, {QString::fromLatin1(kClipA)}));
+        QVERIFY(oRequester.waitFor([&]() { return oRequester.all().contains("-3|" + kClipA); }, 15000));
+        oRequester.send(playRecord(12));
+        QVERIFY(waitIdle(oRequester));
+        // A play that went on would report its first positions within a
+        // second or two.
+        QVERIFY(!oRequester.waitFor([&]() { return !oRequester.positions().isEmpty(); }, 4000));
+        QCOMPARE(oRequester.ask("getPlS", "getPlS|"), QByteArray("getPlS|0"));
+    }
+
     // A Play record that names no Operation (none, or an empty one) asks for
     // nothing: the Operation an earlier record left is not carried out again.
     void recordWithoutOperationDoesNothing()

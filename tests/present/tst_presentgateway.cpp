@@ -11,6 +11,9 @@
 namespace {
 const QString kAdminJid = QStringLiteral("tessaloadmin@127.0.0.1");
 const QString kPeerPassword = QStringLiteral("peerpw");
+// How long a test waits for what the gateway must do: a bound, not a pause;
+// the gateway is a program of its own and a busy machine is slow.
+const int kDeadlineMs = 20000;
 }
 
 class TestPresentGateway : public QObject
@@ -117,7 +120,7 @@ void TestPresentGateway::requestWithoutStaffIsAnsweredPresent()
     QVERIFY(pPeer);
     QTest::qWait(800);
     pPeer->send(kAdminJid, QStringLiteral("Command"), QStringLiteral("GrantDisplayMe"));
-    QTRY_VERIFY_WITH_TIMEOUT(pPeer->find(QStringLiteral("Command"), QStringLiteral("Present")) >= 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pPeer->find(QStringLiteral("Command"), QStringLiteral("Present")) >= 0, kDeadlineMs);
     QCOMPARE(pPeer->count(QStringLiteral("Command"), QStringLiteral("GDARequestProcess")), 0);
 }
 
@@ -131,9 +134,9 @@ void TestPresentGateway::staffIsAskedAndFullGrantPresentsAfterPause()
 
     pPeer->send(kAdminJid, QStringLiteral("Command"), QStringLiteral("GrantDisplayMe"));
     // Nothing on the display: each staff member may allow the full screen.
-    QTRY_VERIFY_WITH_TIMEOUT(pStaff->find(QStringLiteral("GDARequestFull"), pPeer->jid()) >= 0, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(pStaff2->find(QStringLiteral("GDARequestFull"), pPeer->jid()) >= 0, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(pPeer->count(QStringLiteral("Command"), QStringLiteral("GDARequestProcess")), 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pStaff->find(QStringLiteral("GDARequestFull"), pPeer->jid()) >= 0, kDeadlineMs);
+    QTRY_VERIFY_WITH_TIMEOUT(pStaff2->find(QStringLiteral("GDARequestFull"), pPeer->jid()) >= 0, kDeadlineMs);
+    QTRY_COMPARE_WITH_TIMEOUT(pPeer->count(QStringLiteral("Command"), QStringLiteral("GDARequestProcess")), 1, kDeadlineMs);
     QCOMPARE(pPeer->count(QStringLiteral("Command"), QStringLiteral("Present")), 0);
 
     // The participant's client says it waits; a second request is told so,
@@ -141,9 +144,9 @@ void TestPresentGateway::staffIsAskedAndFullGrantPresentsAfterPause()
     pPeer->setStatus(QStringLiteral("Waiting|9"));
     QTest::qWait(500);
     pPeer->send(kAdminJid, QStringLiteral("Command"), QStringLiteral("GrantDisplayMe"));
-    QTRY_COMPARE_WITH_TIMEOUT(pPeer->count(QStringLiteral("Command"), QStringLiteral("GDARequestState")), 1, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(pStaff->count(QStringLiteral("GDARequestFull"), pPeer->jid()), 2, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(pPeer->count(QStringLiteral("Command"), QStringLiteral("GDARequestProcess")), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(pPeer->count(QStringLiteral("Command"), QStringLiteral("GDARequestState")), 1, kDeadlineMs);
+    QTRY_COMPARE_WITH_TIMEOUT(pStaff->count(QStringLiteral("GDARequestFull"), pPeer->jid()), 2, kDeadlineMs);
+    QTRY_COMPARE_WITH_TIMEOUT(pPeer->count(QStringLiteral("Command"), QStringLiteral("GDARequestProcess")), 2, kDeadlineMs);
 
     const qint64 nGrantAt = pPeer->elapsedMs();
     pStaff->send(kAdminJid, QStringLiteral("GDAllowedOne"), pPeer->jid());
@@ -164,7 +167,7 @@ void TestPresentGateway::shareGrantPresentsAtOnce()
     QVERIFY(pStaff && pPeer);
     QTest::qWait(800);
     pStaff->send(kAdminJid, QStringLiteral("GDAllowedShare"), pPeer->jid());
-    QTRY_VERIFY_WITH_TIMEOUT(pPeer->find(QStringLiteral("Command"), QStringLiteral("Present")) >= 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pPeer->find(QStringLiteral("Command"), QStringLiteral("Present")) >= 0, kDeadlineMs);
 }
 
 // One local screen with somebody presenting: the staff may only place the
@@ -178,7 +181,7 @@ void TestPresentGateway::secondPresenterOnOneScreen()
     QTest::qWait(800);
 
     pSecond->send(kAdminJid, QStringLiteral("Command"), QStringLiteral("GrantDisplayMe"));
-    QTRY_VERIFY_WITH_TIMEOUT(pStaff->find(QStringLiteral("GDARequestShare"), pSecond->jid()) >= 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pStaff->find(QStringLiteral("GDARequestShare"), pSecond->jid()) >= 0, kDeadlineMs);
     QCOMPARE(pStaff->count(QStringLiteral("GDARequestFull")), 0);
 
     pStaff->send(kAdminJid, QStringLiteral("GDAllowedOne"), pSecond->jid());
@@ -200,15 +203,15 @@ void TestPresentGateway::staffSelectsParticipant()
     QTest::qWait(800);
 
     pStaff->send(kAdminJid, QStringLiteral("GrantDisplay"), pOtherStaff->jid());
-    QTRY_VERIFY_WITH_TIMEOUT(pStaff->find(QStringLiteral("Command"), QStringLiteral("GrantDisplayNotAllowed")) >= 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pStaff->find(QStringLiteral("Command"), QStringLiteral("GrantDisplayNotAllowed")) >= 0, kDeadlineMs);
 
     pStaff->send(kAdminJid, QStringLiteral("GrantDisplay"), pPresenter->jid());
-    QTRY_VERIFY_WITH_TIMEOUT(pPresenter->find(QStringLiteral("Command"), QStringLiteral("PresentStop")) >= 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pPresenter->find(QStringLiteral("Command"), QStringLiteral("PresentStop")) >= 0, kDeadlineMs);
 
     // One presenter on one screen: the staff member is told how it may place
     // the selected participant.
     pStaff->send(kAdminJid, QStringLiteral("GrantDisplay"), pPeer->jid());
-    QTRY_VERIFY_WITH_TIMEOUT(pStaff->find(QStringLiteral("GDAGrantShare"), pPeer->jid()) >= 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pStaff->find(QStringLiteral("GDAGrantShare"), pPeer->jid()) >= 0, kDeadlineMs);
     QCOMPARE(pPeer->count(QStringLiteral("Command"), QStringLiteral("Present")), 0);
 }
 
@@ -218,23 +221,23 @@ void TestPresentGateway::audioPortsFollowPresenters()
     PresentPeer *pSecond = peer(QStringLiteral("second"), QStringLiteral("NotPresenting|9"));
     PresentPeer *pThird = peer(QStringLiteral("third"), QStringLiteral("NotPresenting|9"));
     QVERIFY(pFirst && pSecond && pThird);
-    QTest::qWait(500);
-
+    // Each peer's presences reach the gateway in the order sent, so no pause
+    // is needed before the first one presents.
     pFirst->setStatus(QStringLiteral("Presenting|9"));
-    QTRY_VERIFY_WITH_TIMEOUT(pFirst->find(QStringLiteral("CommandPort"), QStringLiteral("7001")) >= 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pFirst->find(QStringLiteral("CommandPort"), QStringLiteral("7001")) >= 0, kDeadlineMs);
     pSecond->setStatus(QStringLiteral("Presenting|9"));
-    QTRY_VERIFY_WITH_TIMEOUT(pSecond->find(QStringLiteral("CommandPort"), QStringLiteral("7003")) >= 0, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(receiverPorts(), (QStringList() << "7001" << "7003"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pSecond->find(QStringLiteral("CommandPort"), QStringLiteral("7003")) >= 0, kDeadlineMs);
+    QTRY_COMPARE_WITH_TIMEOUT(receiverPorts(), (QStringList() << "7001" << "7003"), kDeadlineMs);
 
     // The first presenter leaves: its receiver ends and the port is free.
     pFirst->logout();
-    QTRY_COMPARE_WITH_TIMEOUT(receiverPorts(), QStringList() << "7003", 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(receiverPorts(), QStringList() << "7003", kDeadlineMs);
     pThird->setStatus(QStringLiteral("Presenting|9"));
-    QTRY_VERIFY_WITH_TIMEOUT(pThird->find(QStringLiteral("CommandPort"), QStringLiteral("7001")) >= 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pThird->find(QStringLiteral("CommandPort"), QStringLiteral("7001")) >= 0, kDeadlineMs);
 
     // Stopping to present gives the port back as well.
     pSecond->setStatus(QStringLiteral("NotPresenting|9"));
-    QTRY_COMPARE_WITH_TIMEOUT(receiverPorts(), QStringList() << "7001", 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(receiverPorts(), QStringList() << "7001", kDeadlineMs);
     QCOMPARE(pSecond->count(QStringLiteral("CommandPort")), 1);
 }
 
@@ -253,7 +256,7 @@ void TestPresentGateway::foreignReceiverTakesPort()
     QVERIFY(pPeer);
     QTest::qWait(500);
     pPeer->setStatus(QStringLiteral("Presenting|9"));
-    QTRY_VERIFY_WITH_TIMEOUT(pPeer->find(QStringLiteral("CommandPort")) >= 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pPeer->find(QStringLiteral("CommandPort")) >= 0, kDeadlineMs);
     QCOMPARE(pPeer->messages().at(pPeer->find(QStringLiteral("CommandPort"))).strBody, QStringLiteral("7003"));
     oForeign.kill();
     oForeign.waitForFinished();

@@ -452,8 +452,12 @@ void TestUnitCmdsGateway::openAllBroadcast()
                               QStringLiteral("https://cloud.example/s/x?y=1|") + mpAlice->user()), 1);
     mpAlice->sendSubject(strEngine, QStringLiteral("openAll"), QStringLiteral("javascript:alert('http://x')"));
     mpAlice->sendSubject(strEngine, QStringLiteral("openAll"), QStringLiteral("file:///etc/passwd#http://x"));
-    QTest::qWait(800);
-    QCOMPARE(mpBob->withSubject(QStringLiteral("OPENURL")).size(), 2);
+    // The engine handles one sender's messages in order: once a good one sent
+    // after them is broadcast, the two refused ones have been handled.
+    mpAlice->sendSubject(strEngine, QStringLiteral("openAll"), QStringLiteral("https://cloud.example/after"));
+    QTRY_COMPARE(mpBob->count(QStringLiteral("OPENURL"), QStringLiteral("https://cloud.example/after|") + mpAlice->user()),
+                 1);
+    QCOMPARE(mpBob->withSubject(QStringLiteral("OPENURL")).size(), 3);
 }
 
 void TestUnitCmdsGateway::openOnlyRefusesHostileReferences_data()
@@ -513,8 +517,8 @@ void TestUnitCmdsGateway::pairOpenOnlyStaysInShare()
     mpMaster->mpData->SetPairingJid(mpMasterPeer->bareJid());
     mpMasterPeer->sendSubject(strEngine, QStringLiteral("PairOpenOnly"), QStringLiteral("http://127.0.0.1/../../etc/passwd"));
     mpMasterPeer->sendSubject(strEngine, QStringLiteral("PairOpenOnly"), QStringLiteral("http://127.0.0.1/%2e%2e/%2e%2e/etc/passwd"));
-    QTest::qWait(600);
-    QCOMPARE(oUrls.mlstOpened, QList<QUrl>());
+    // Handled in order: when the good reference sent after them is opened,
+    // the list holds it alone only if neither of these was opened.
     mpMasterPeer->sendSubject(strEngine, QStringLiteral("PairOpenOnly"), QStringLiteral("http://127.0.0.1/docs/plan.pdf"));
     QTRY_COMPARE(oUrls.mlstOpened, QList<QUrl>() << QUrl::fromLocalFile(QFileInfo(oFile).canonicalFilePath()));
     // While somebody presents only the notice.
