@@ -12,6 +12,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 CServer::CServer(QObject *parent)
     : QObject(parent)
 {
@@ -181,7 +183,22 @@ void CServer::WriteToRequestedClient(QTcpSocket *pSocket, const QString &strText
     // A reply to a connection that has gone is lost without a message.
     if (!pSocket || pSocket->state() != QAbstractSocket::ConnectedState)
         return;
-    pSocket->write(strText.toLatin1() + "\r\n");
+    const QByteArray baLine = strText.toLatin1() + "\r\n";
+    qint64 nSent = 0;
+    // Straight into the kernel while nothing waits in the socket's own
+    // buffer: write() and flush() through QAbstractSocket turn its write
+    // notifier on and off for every reply, and each turn wakes the event
+    // loop once more for nothing. The same bytes in the same order; what the
+    // kernel does not take at once queues behind in the socket as before.
+    if (pSocket->bytesToWrite() == 0 && pSocket->socketDescriptor() >= 0) {
+        const ssize_t n = ::send(int(pSocket->socketDescriptor()), baLine.constData(), size_t(baLine.size()),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n == baLine.size())
+            return;
+        if (n > 0)
+            nSent = n;
+    }
+    pSocket->write(baLine.constData() + nSent, baLine.size() - nSent);
     // Out now rather than on the event loop's next turn: a relayed request
     // otherwise waits one more turn at each hop.
     pSocket->flush();

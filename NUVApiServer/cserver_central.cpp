@@ -1,5 +1,6 @@
 #include "cserver.h"
 
+#include "CPlayRecord.h"
 #include "CUnitConfig.h"
 #include "nuvapiclient.h"
 #include "webprocess.h"
@@ -92,16 +93,11 @@ QString CServer::MatrixPlayRecord(const QString &strAction, const QString &strSt
                                   const QString &strLocalIp)
 {
     if (strAction.compare(QLatin1String("on"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("<Play><Commands><OSType>en</OSType><Operation>13</Operation><UserHandle>1</UserHandle>"
-                              "<UserNickName>")
-            + strMasterName + QStringLiteral("</UserNickName><LocalIP>") + strLocalIp
-            + QStringLiteral("</LocalIP><FileSelected><File>") + strStream
-            + QStringLiteral(".sdp</File></FileSelected></Commands></Play>");
+        return CPlayRecord(QStringLiteral("en"), 13, QStringLiteral("1"), strMasterName, strLocalIp,
+                           {strStream + QStringLiteral(".sdp")})
+            .serialize();
     if (strAction.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("<Play><Commands><OSType></OSType><Operation>12</Operation><UserHandle>1</UserHandle>"
-                              "<UserNickName>")
-            + strMasterName + QStringLiteral("</UserNickName><LocalIP>") + strLocalIp
-            + QStringLiteral("</LocalIP><FileSelected><File></File></FileSelected></Commands></Play>");
+        return CPlayRecord(QString(), 12, QStringLiteral("1"), strMasterName, strLocalIp, {QString()}).serialize();
     return QString();
 }
 
@@ -110,9 +106,8 @@ void CServer::SendMatrixXML(const QString &strP1, const QString &strP2, const QS
 {
     Q_UNUSED(lstTemp)
     Q_UNUSED(pSocket)
-    // The stream name goes into the display program's XML: it is escaped.
-    const QString strRecord =
-        MatrixPlayRecord(strP1, strP2.toHtmlEscaped(), GetAppMasterName(), OwnAddress(QString()));
+    // The record escapes the stream name, so markup in it stays text.
+    const QString strRecord = MatrixPlayRecord(strP1, strP2, GetAppMasterName(), OwnAddress(QString()));
     if (!strRecord.isEmpty())
         WriteToPlayer(strRecord);
 }

@@ -4,6 +4,12 @@
 
 int main(int argc, char *argv[])
 {
+    // Qt's own event loop rather than GLib's: the server watches one socket
+    // per connection, and GLib's loop costs far more per wake-up as their
+    // number grows (it checks every source on every turn). Nothing here
+    // needs GLib. Set from outside, the choice is left as it is.
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication oApp(argc, argv);
     CServer oServer;
     return oApp.exec();

@@ -1,6 +1,7 @@
 #include "sql.h"
 
 #include "CUnitConfig.h"
+#include "CUnitDatabase.h"
 #include "cserver.h"
 #include "logfile.h"
 
@@ -32,22 +33,14 @@ CSQL::CSQL(CServer *pServer, QObject *parent)
     : QObject(parent)
     , mcpServer(pServer)
 {
-    // A connection of its own name, made once: the default connection is
-    // what every other piece of Qt SQL code would take (and add again).
-    const QString strConnection = QStringLiteral("NUVApiServer");
-    mydb = QSqlDatabase::contains(strConnection)
-        ? QSqlDatabase::database(strConnection, false)
-        : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), strConnection);
-    mydb.setHostName(CUnitConfig::stringValue(QStringLiteral("database/host"), QStringLiteral("localhost")));
-    mydb.setPort(CUnitConfig::intValue(QStringLiteral("database/port"), 3306));
+    // A connection of its own name: the default connection is what every
+    // other piece of Qt SQL code would take (and add again). It is opened
+    // by OpenDatabase, which also paces the attempts to open it again.
+    const int nRole = CServer::vnWhoAmI;
+    mydb = CUnitDatabase::prepare(QStringLiteral("NUVApiServer"), databaseNameForRole(nRole));
     vstrConfigPath = CUnitConfig::configPath();
 
     static const char *const apszSubjects[3] = {"KSB", "NUVStream", "NUVStream2"};
-    const int nRole = CServer::vnWhoAmI;
-    mydb.setDatabaseName(databaseNameForRole(nRole));
-    mydb.setUserName(CUnitConfig::stringValue(QStringLiteral("database/user"), QStringLiteral("root")));
-    mydb.setPassword(CUnitConfig::stringValue(QStringLiteral("database/password"), QStringLiteral("pexun4")));
-    mydb.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(int(ConnectTimeoutSeconds)));
     LogFile(QLatin1String(apszSubjects[nRole >= 0 && nRole < 3 ? nRole : 0]), QStringLiteral("Constructor"));
 
     if (OpenDatabase()) {

@@ -28,7 +28,7 @@ class CSQL : public QObject
 public:
     // AppUserID 1 to LastFixedAccountId are the unit's fixed accounts; the
     // programs' own rows start after them.
-    enum { ReopenIntervalMs = 2000, ConnectTimeoutSeconds = 3, LastFixedAccountId = 3 };
+    enum { ReopenIntervalMs = 2000, LastFixedAccountId = 3 };
 
     explicit CSQL(CServer *pServer, QObject *parent = nullptr);
 

@@ -45,4 +45,5 @@ awk -v mb="$MB" -v c="$CLIENT_S" -v k="$CURL_S" -v b="$CLIENT_BYTES" 'BEGIN {
     printf "pair download of %d MB (%d bytes stored)\n", mb, b
     printf "  client (CPairHttpDownload)  %7.3f s  %8.1f MB/s\n", c, mb / c
     printf "  curl, same address          %7.3f s  %8.1f MB/s\n", k, mb / k
+    printf "  client / curl               %7.2f\n", k / c
 }'

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The room scenario's timeline (seconds per step of scripts/room-scenario.sh)
 # against a running room unit, with the bare QXmpp login to the same server
-# in the same run beside the login step.
+# beside the login step and ffplay on the same presentation stream (full
+# screen on an X server of its own, to the same pattern on its screen) beside
+# the presentation step, both in the same run.
 #
 #   TESSALO_VAR=<the unit's folder> bench/room_scenario.sh
 set -euo pipefail

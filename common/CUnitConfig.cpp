@@ -9,17 +9,54 @@
 #include <QSettings>
 #include <QTextStream>
 
+#include <sys/stat.h>
+#include <time.h>
+
 
 namespace {
 
-// unit.ini as last parsed. Callers ask for settings on their hot paths: the
-// file is read on every call (it is small) but parsed again only when its
-// bytes differ from the last parse, which gives the answers a fresh parse
-// would, however quickly the file changes.
+// unit.ini as last parsed. Callers ask for settings on their hot paths, so a
+// call costs one stat(): the bytes are read (and parsed again only when they
+// differ) when the file's identity, size or change times differ from the last
+// read, or while those times are too close to the last read to tell a later
+// write within the file system's clock tick apart ("racy" times, as git calls
+// them). A change time cannot be set back, so a copy that keeps the
+// modification time is seen too.
+struct SIniStat
+{
+    dev_t nDev = 0;
+    ino_t nIno = 0;
+    off_t nSize = -1;
+    struct timespec oMtime {};
+    struct timespec oCtime {};
+};
+
+bool operator==(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool sameStat(const SIniStat &a, const SIniStat &b)
+{
+    return a.nDev == b.nDev && a.nIno == b.nIno && a.nSize == b.nSize && a.oMtime == b.oMtime
+        && a.oCtime == b.oCtime;
+}
+
+qint64 nanoseconds(const struct timespec &o)
+{
+    return qint64(o.tv_sec) * 1000000000 + o.tv_nsec;
+}
+
+// Time stamps of files come from a coarse clock; a second is far more than
+// its tick on any file system the unit uses.
+const qint64 knRacyNs = 1000000000;
+
 struct SIniCache
 {
     bool bValid = false;
     QString strPath;
+    SIniStat oStat;
+    qint64 nReadAtNs = 0;   // wall clock when the bytes were read
     QByteArray baText;
     QHash<QString, QVariant> hashValues;
 };
@@ -80,22 +117,42 @@ QString CUnitConfig::iniPath()
 QVariant CUnitConfig::value(const QString &strKey, const QVariant &vDefault)
 {
     const QString strPath = iniPath();
-    QFile oFile(strPath);
-    if (!oFile.open(QIODevice::ReadOnly))
+    const QByteArray baPath = QFile::encodeName(strPath);
+    struct stat oSt {};
+    if (::stat(baPath.constData(), &oSt) != 0)
         return vDefault;
-    const QByteArray baText = oFile.readAll();
-    oFile.close();
+    SIniStat oNow;
+    oNow.nDev = oSt.st_dev;
+    oNow.nIno = oSt.st_ino;
+    oNow.nSize = oSt.st_size;
+    oNow.oMtime = oSt.st_mtim;
+    oNow.oCtime = oSt.st_ctim;
     QMutexLocker oLock(&iniMutex());
     SIniCache &oCache = iniCache();
-    if (!oCache.bValid || oCache.strPath != strPath || oCache.baText != baText) {
-        QSettings oSettings(strPath, QSettings::IniFormat);
-        oCache.hashValues.clear();
-        const QStringList lstKeys = oSettings.allKeys();
-        for (const QString &strName : lstKeys)
-            oCache.hashValues.insert(strName, oSettings.value(strName));
+    const qint64 nStampNs = qMax(nanoseconds(oNow.oMtime), nanoseconds(oNow.oCtime));
+    if (!oCache.bValid || oCache.strPath != strPath || !sameStat(oCache.oStat, oNow)
+        || nStampNs >= oCache.nReadAtNs - knRacyNs) {
+        struct timespec oClock {};
+        clock_gettime(CLOCK_REALTIME, &oClock);
+        QFile oFile(strPath);
+        if (!oFile.open(QIODevice::ReadOnly)) {
+            oCache.bValid = false;
+            return vDefault;
+        }
+        const QByteArray baText = oFile.readAll();
+        oFile.close();
+        if (!oCache.bValid || oCache.strPath != strPath || oCache.baText != baText) {
+            QSettings oSettings(strPath, QSettings::IniFormat);
+            oCache.hashValues.clear();
+            const QStringList lstKeys = oSettings.allKeys();
+            for (const QString &strName : lstKeys)
+                oCache.hashValues.insert(strName, oSettings.value(strName));
+            oCache.baText = baText;
+        }
         oCache.bValid = true;
         oCache.strPath = strPath;
-        oCache.baText = baText;
+        oCache.oStat = oNow;
+        oCache.nReadAtNs = nanoseconds(oClock);
     }
     // The same key forms QSettings accepts ("group/key", "/group//key").
     if (!strKey.contains(QLatin1String("//")) && !strKey.startsWith(QLatin1Char('/'))

@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# The room scenario against a running room unit (scripts/room-unit.sh): a
-# participant's client, with a data folder and an X server of its own, logs
-# in with a wrong room code (refused) and then the one on the room display,
-# presents a test pattern that must appear on the room display, shares a file
-# that must reach the unit's share folder, stops (the room screens come back)
-# and logs out (no session, UserLoggedIn row or program of it left). One line
+# The room scenario against a running room unit (scripts/room-unit.sh) that
+# admits database accounts only (config/chkPresentationMode.txt holding 1, the
+# settings program's database authentication): a participant's client, with
+# a data folder and an X server of its own, logs in with an account of the
+# participant group, first with a wrong room code (refused) and then the one
+# on the room display; a staff member's client (a second program, its own
+# data folder and X server) logs in with a staff account; the participant
+# asks for the display, the staff member's allow window shows the request and
+# a click on it grants the display, and only then the participant's test
+# pattern appears on the room display; its sound and a shared file reach the
+# unit; the two chat both ways; the participant stops (the room screens come
+# back) and both log out (no session, UserLoggedIn row or program of them
+# left). The two accounts are made for the run and removed after it. One line
 # per step, then the timeline in seconds.
 #
 #   scripts/room-scenario.sh

@@ -24,7 +24,7 @@ PROGRAMS=(NUVApiServer NUVPlayer NUVMouseServer NUVViewer Tessalo)
 declare -A READY=([NUVApiServer]="port 9982" [NUVPlayer]="port 9984" [NUVMouseServer]="port 9989"
                   [NUVViewer]="port 9990 9991" [Tessalo]="login tessaloadmin")
 # Outside programs that these start; built with them.
-OUTSIDE=(TessaloSettings Stream audiorecv launchapp AudioSwitcher NuvAud ksbclient_linux)
+OUTSIDE=(TessaloSettings Stream audiorecv launchapp AudioSwitcher NuvAud ksbclient_linux NUVPresentationServer)
 XMPP_HOST=127.0.0.1
 READY_LIMIT=${TESSALO_READY_LIMIT:-180}   # seconds; generous for a busy machine
 QUICK_RUN=30          # a program that ends within this many seconds failed quickly

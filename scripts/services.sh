@@ -16,6 +16,11 @@
 # An "up" that fails stops the servers it started itself, says which step
 # failed and where that step's log is, and exits non-zero.
 # "down" stops what runs from this folder and nothing else.
+# "up --second-host" also serves XMPP domain 127.0.0.2 on 127.0.0.2:5222 (own
+# certificate etc/c2.pem, the same fixed accounts and shared roster, proxy
+# proxy.127.0.0.2 on 127.0.0.2:7777), the XMPP server of a second room unit on
+# this machine; a running server without it is restarted. Plain "up" keeps
+# whichever set of domains is running.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -30,6 +35,8 @@ E=$SVC/ejabberd
 L=$SVC/slapd
 X=$SVC/xvfb
 XMPP_HOST=127.0.0.1
+XMPP_HOST2=127.0.0.2
+SECOND_HOST=0
 DB_PORT=${TESSALO_DB_PORT:-3306}
 LDAP_PORT=${TESSALO_LDAP_PORT:-3890}
 
@@ -192,11 +199,41 @@ ejabberd_pids() {
   return 0
 }
 
+# ejabberd_domain <domain> <fresh> <sum file>: the shared roster group of a
+# new domain and the unit's fixed accounts on it, with the passwords of
+# unit.ini. Each ejabberdctl call takes seconds, so a kept spool whose
+# accounts were made with these same passwords is not asked again.
+ejabberd_domain() {
+  local host=$1 fresh=$2 sumfile=$E/$3
+  if ((fresh)); then
+    ejctl srg_create everyone "$host" everyone all everyone >/dev/null
+    ejctl srg_user_add @all@ "$host" everyone "$host" >/dev/null
+  fi
+  local svcpw adminpw sum
+  svcpw=$(ini_get accounts service_password t4skbr2e659)
+  adminpw=$(ini_get accounts admin_password v4rnish2qt7e)
+  sum=$(printf '%s\n%s\n' "$svcpw" "$adminpw" | sha256sum | cut -d' ' -f1)
+  if ((fresh)) || [[ $(cat "$sumfile" 2>/dev/null) != "$sum" ]]; then
+    local a pw
+    for a in nuvadmin tessaloadmin oroadmin tessalomaster oromaster; do
+      pw=$adminpw; [[ $a == nuvadmin ]] && pw=$svcpw
+      ejctl register "$a" "$host" "$pw" >/dev/null 2>&1 \
+        || ejctl change_password "$a" "$host" "$pw" >/dev/null \
+        || die "account $a@$host could not be made"
+    done
+    echo "$sum" >"$sumfile"
+  fi
+}
+
 # The XMPP server's spool (accounts, rosters) and certificate are made once,
 # like the database; later starts keep them.
 ejabberd_up() {
   if [[ -d $E/etc ]] && ejctl status >/dev/null 2>&1; then
-    log "ejabberd already running"; return
+    if ((SECOND_HOST)) && ! grep -q "\"$XMPP_HOST2\"" "$E/etc/ejabberd.yml" 2>/dev/null; then
+      log "ejabberd runs without domain $XMPP_HOST2: restarting it"
+    else
+      log "ejabberd already running"; return
+    fi
   fi
   ejabberd_down
   local fresh=0
@@ -209,40 +246,42 @@ ejabberd_up() {
       -keyout "$E/etc/k.pem" -out "$E/etc/c.pem" >/dev/null 2>&1 || die "openssl failed"
     cat "$E/etc/k.pem" "$E/etc/c.pem" >"$E/etc/ejabberd.pem"
   fi
+  local second=(-e '/^@2@/d' -e 's#@HOSTS2@##' -e 's#@CERT2@##')
+  if ((SECOND_HOST)); then
+    if [[ ! -s $E/etc/ejabberd2.pem ]]; then
+      step "ejabberd: certificate of $XMPP_HOST2" ""
+      openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=$XMPP_HOST2" \
+        -addext "subjectAltName=IP:$XMPP_HOST2,DNS:$XMPP_HOST2,DNS:proxy.$XMPP_HOST2,DNS:conference.$XMPP_HOST2" \
+        -keyout "$E/etc/k2.pem" -out "$E/etc/c2.pem" >/dev/null 2>&1 || die "openssl failed"
+      cat "$E/etc/k2.pem" "$E/etc/c2.pem" >"$E/etc/ejabberd2.pem"
+    fi
+    second=(-e 's#^@2@##' -e "s#@HOSTS2@#, \"$XMPP_HOST2\"#" -e "s#@CERT2@#, \"$E/etc/ejabberd2.pem\"#")
+  fi
   step "ejabberd: configuration" ""
   cp /etc/ejabberd/inetrc "$E/etc/" 2>/dev/null || true
   printf 'ERLANG_NODE=tessalo@localhost\nEJABBERD_PID_PATH=%s/ejabberd.pid\n' "$E" >"$E/etc/ejabberdctl.cfg"
-  sed -e "s#@E@#$E#g" -e "s#@HOST@#$XMPP_HOST#g" "$ROOT/scripts/ejabberd.yml.in" >"$E/etc/ejabberd.yml"
+  # @HOST@ in the module options is ejabberd's own: each domain's name.
+  sed -e "s#@E@#$E#g" -e "s#@UNITHOST@#$XMPP_HOST#g" -e "s#@HOST2@#$XMPP_HOST2#g" "${second[@]}" \
+    "$ROOT/scripts/ejabberd.yml.in" >"$E/etc/ejabberd.yml"
   rm -f "$E/ejabberd.pid"
   chown -R ejabberd:ejabberd "$E"; chmod 600 "$E/etc/ejabberd.pem" "$E/etc/k.pem"
   chmod 644 "$E/etc/c.pem"
+  if ((SECOND_HOST)); then chmod 600 "$E/etc/ejabberd2.pem" "$E/etc/k2.pem"; chmod 644 "$E/etc/c2.pem"; fi
   step "ejabberd: start" "$E/log/ejabberd.log"
   STARTED+=(ejabberd)
   ejctl start >/dev/null 2>&1 || die "ejabberdctl start failed"
   wait_until 180 ejabberd ejctl status
   # The listener comes a moment after the node reports running.
   wait_until 60 "ejabberd c2s" bash -c "exec 3<>/dev/tcp/127.0.0.1/5222"
+  ((SECOND_HOST)) && wait_until 60 "ejabberd c2s on $XMPP_HOST2" bash -c "exec 3<>/dev/tcp/$XMPP_HOST2/5222"
   step "ejabberd: shared roster and accounts" "$E/log/ejabberd.log"
-  if ((fresh)); then
-    ejctl srg_create everyone "$XMPP_HOST" everyone all everyone >/dev/null
-    ejctl srg_user_add @all@ "$XMPP_HOST" everyone "$XMPP_HOST" >/dev/null
-  fi
-  # The fixed accounts of the unit, with the passwords of unit.ini. Each
-  # ejabberdctl call takes seconds, so a kept spool whose accounts were made
-  # with these same passwords is not asked again.
-  local svcpw adminpw sum
-  svcpw=$(ini_get accounts service_password t4skbr2e659)
-  adminpw=$(ini_get accounts admin_password v4rnish2qt7e)
-  sum=$(printf '%s\n%s\n' "$svcpw" "$adminpw" | sha256sum | cut -d' ' -f1)
-  if ((fresh)) || [[ $(cat "$E/accounts.sum" 2>/dev/null) != "$sum" ]]; then
-    local a pw
-    for a in nuvadmin tessaloadmin oroadmin tessalomaster oromaster; do
-      pw=$adminpw; [[ $a == nuvadmin ]] && pw=$svcpw
-      ejctl register "$a" "$XMPP_HOST" "$pw" >/dev/null 2>&1 \
-        || ejctl change_password "$a" "$XMPP_HOST" "$pw" >/dev/null \
-        || die "account $a could not be made"
-    done
-    echo "$sum" >"$E/accounts.sum"
+  ejabberd_domain "$XMPP_HOST" "$fresh" accounts.sum
+  if ((SECOND_HOST)); then
+    step "ejabberd: shared roster and accounts of $XMPP_HOST2" "$E/log/ejabberd.log"
+    local fresh2=0
+    [[ -f $E/made2 ]] || fresh2=1
+    ejabberd_domain "$XMPP_HOST2" "$fresh2" accounts2.sum
+    touch "$E/made2"
   fi
   touch "$E/made"
   if ((fresh)); then log "ejabberd up on 127.0.0.1:5222 (domain $XMPP_HOST, new accounts)"
@@ -393,6 +432,7 @@ INI
 
 case "${1:-}" in
   up)
+    [[ ${2:-} == --second-host ]] && SECOND_HOST=1
     mkdir -p "$SVC"
     trap up_finished EXIT
     trap 'exit 130' INT
@@ -441,5 +481,5 @@ case "${1:-}" in
     pid_alive "$X/xvfb.pid" Xvfb && echo "Xvfb: running on $(cat "$X/display")" || echo "Xvfb: stopped"
     ;;
   *)
-    echo "usage: $0 up|down|reset|status|online <user>" >&2; exit 2 ;;
+    echo "usage: $0 up [--second-host]|down|reset|status|online <user>" >&2; exit 2 ;;
 esac

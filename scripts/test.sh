@@ -30,7 +30,8 @@ status=$("$ROOT/scripts/services.sh" status)
 [[ $status == *"ejabberd: running"* ]] || started=1
 cleanup() { if ((started)); then "$ROOT/scripts/services.sh" down || true; fi; }
 trap cleanup EXIT
-"$ROOT/scripts/services.sh" up
+# The two-unit pairing test needs the XMPP server of a second unit.
+"$ROOT/scripts/services.sh" up --second-host
 
 # Tests that bind the programs' fixed ports lock them inside CTest; the file
 # lock keeps two test runs on one machine from meeting on those ports.

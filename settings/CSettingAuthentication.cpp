@@ -1,5 +1,6 @@
 #include "CSettingAuthentication.h"
 
+#include "CAlertBox.h"
 #include "CSettingsOwner.h"
 #include "CStyleLoad.h"
 #include "CUnitConfig.h"
@@ -55,34 +56,21 @@ bool CSettingAuthentication::ConnectToDatabase()
 {
     // A connection of its own, made at the first login and reused by the
     // next ones.
-    mqQuery = QSqlQuery();
-    mdbUnit = CUnitDatabase::connection(QStringLiteral("settings-login"), 5);
+    mdbUnit = CUnitDatabase::connection(QStringLiteral("settings-login"));
     return mdbUnit.isOpen();
 }
 
 int CSettingAuthentication::CheckUserExistOrNot(const QString &strUserName, const QString &strPassword)
 {
-    if (!mdbUnit.isOpen() && !mdbUnit.open())
-        return 0;
-    mqQuery = QSqlQuery(mdbUnit);
-    if (!mqQuery.prepare(QStringLiteral("SELECT COUNT(*) FROM AppUserList WHERE AppLoginName = ? AND Password = MD5(?)")))
-        return 0;
-    mqQuery.addBindValue(strUserName);
-    mqQuery.addBindValue(strPassword);
-    if (!mqQuery.exec() || !mqQuery.next())
-        return 0;
-    return mqQuery.value(0).toInt();
+    return int(qMax<qint64>(0, CUnitDatabase::loginCount(mdbUnit, strUserName, strPassword)));
 }
 
 void CSettingAuthentication::ShwMsgBox(const QString &strText)
 {
     QMessageBox oBox;
-    oBox.setObjectName(QStringLiteral("ShwMsgBox"));
-    oBox.setWindowTitle(QStringLiteral("ALERT"));
-    oBox.setWindowIcon(QIcon(SettingsOwner::chkOroFile(mpOwner) ? QStringLiteral(":/new/prefix1/oroicon-32x32.png")
-                                                                : QStringLiteral(":/new/prefix1/icon-32x32.png")));
-    oBox.setText(strText);
-    oBox.setWindowFlags(Qt::WindowStaysOnTopHint);
+    AlertBox::prepare(oBox, QStringLiteral("ALERT"), strText, AlertBox::OnTop, QStringLiteral("ShwMsgBox"),
+                      SettingsOwner::chkOroFile(mpOwner) ? QStringLiteral(":/new/prefix1/oroicon-32x32.png")
+                                                         : QStringLiteral(":/new/prefix1/icon-32x32.png"));
     oBox.exec();
 }
 

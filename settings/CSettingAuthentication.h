@@ -42,7 +42,6 @@ private:
     void forgetMe();
 
     QSqlDatabase mdbUnit;
-    QSqlQuery mqQuery;
     CMainWindow *mpOwner;
 };
 

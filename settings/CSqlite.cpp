@@ -21,7 +21,7 @@ void CSqlite::ConnectToDatabase()
     // The GUI thread waits for the server; one that is gone must not hold
     // it for long.
     mqQuery = QSqlQuery();
-    mdbUnit = CUnitDatabase::connection(QStringLiteral("settings"), 5);
+    mdbUnit = CUnitDatabase::connection(QStringLiteral("settings"));
     if (mdbUnit.isOpen())
         mqQuery = QSqlQuery(mdbUnit);
     else

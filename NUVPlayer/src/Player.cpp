@@ -1,6 +1,6 @@
 #include "Player.h"
 
-#include "CXmlText.h"
+#include "CRegisterRecord.h"
 
 #include <QRegularExpression>
 
@@ -26,6 +26,8 @@
 
 #include <cmath>
 #include <functional>
+
+#include <sys/socket.h>
 
 namespace {
 
@@ -174,7 +176,22 @@ QString Player::peerAddressText(const QTcpSocket *socket)
 void Player::writeReply(QTcpSocket *socket, const QString &strReply)
 {
     if (socket && socket->state() == QAbstractSocket::ConnectedState) {
-        socket->write(strReply.toUtf8());
+        const QByteArray baReply = strReply.toUtf8();
+        qint64 nSent = 0;
+        // Straight into the kernel while nothing waits in the socket's own
+        // buffer: write() and flush() through QAbstractSocket turn its write
+        // notifier on and off for every reply, and each turn wakes the event
+        // loop once more. Same bytes, same order; what the kernel does not
+        // take at once queues behind in the socket as before.
+        if (socket->bytesToWrite() == 0 && socket->socketDescriptor() >= 0) {
+            const ssize_t n = ::send(int(socket->socketDescriptor()), baReply.constData(), size_t(baReply.size()),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n == baReply.size())
+                return;
+            if (n > 0)
+                nSent = n;
+        }
+        socket->write(baReply.constData() + nSent, baReply.size() - nSent);
         // Out now, not on the event loop's next turn: the asker is waiting.
         socket->flush();
     }
@@ -389,14 +406,11 @@ bool isAdminName(const QString &strTrimmedName)
 }
 
 
-// <Register><UN>..</UN><Pwd>..</Pwd><Rcode>..</Rcode><P1>..</P1><P2>..</P2><P3>..</P3><P4></P4></Register>
+// The answer to a Register record, in the record's own form.
 QString registerReply(const QString &strResult, const QString &strPwd, const QString &strRoomCode,
                       const QString &strP1, const QString &strP2, const QString &strP3)
 {
-    return QStringLiteral("<Register><UN>") + XmlText::escaped(strResult) + QStringLiteral("</UN><Pwd>")
-        + XmlText::escaped(strPwd) + QStringLiteral("</Pwd><Rcode>") + XmlText::escaped(strRoomCode)
-        + QStringLiteral("</Rcode><P1>") + XmlText::escaped(strP1) + QStringLiteral("</P1><P2>") + XmlText::escaped(strP2)
-        + QStringLiteral("</P2><P3>") + XmlText::escaped(strP3) + QStringLiteral("</P3><P4></P4></Register>");
+    return CRegisterRecord(strResult, strPwd, strRoomCode, strP1, strP2, strP3).serialize();
 }
 
 } // namespace

@@ -29,6 +29,9 @@ void ServerThread::SlotTcpServer_DataArrival()
             break;
         mcTcpServerConnection = pSocket;
         socketList.append(pSocket);
+        // Replies are a few bytes answering a request: no Nagle wait for the
+        // acknowledgement of the previous one.
+        pSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(pSocket, SIGNAL(readyRead()), this, SLOT(SlotReadTcpData()));
         connect(pSocket, SIGNAL(stateChanged(QAbstractSocket::SocketState)), this,
                 SLOT(SlotSocketState(QAbstractSocket::SocketState)));

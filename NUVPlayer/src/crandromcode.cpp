@@ -2,6 +2,7 @@
 
 #include "CPlayerLog.h"
 #include "CUnitConfig.h"
+#include "CUnitDatabase.h"
 #include "ejabreg.h"
 #include "roomscreens.h"
 #include "CChildProcess.h"
@@ -84,22 +85,13 @@ CRandromCode::CRandromCode(QObject *parent)
     mnCodeBornMs = mcClock.elapsed();
     RandomCode(0);
 
-    strPassword = CUnitConfig::stringValue(QStringLiteral("database/password"), QStringLiteral("pexun4"));
     // A named connection, made once: the default one is left to whoever
-    // links this class in, and a second object reuses it.
-    const QString strConnection = QStringLiteral("player");
-    mdbSqlite = QSqlDatabase::contains(strConnection) ? QSqlDatabase::database(strConnection, false)
-                                                      : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), strConnection);
-    mdbSqlite.setDatabaseName(CUnitConfig::stringValue(QStringLiteral("database/name"), QStringLiteral("ksb")));
-    mdbSqlite.setUserName(CUnitConfig::stringValue(QStringLiteral("database/user"), QStringLiteral("root")));
-    mdbSqlite.setPassword(strPassword);
-    mdbSqlite.setHostName(CUnitConfig::stringValue(QStringLiteral("database/host"), QStringLiteral("localhost")));
-    mdbSqlite.setPort(CUnitConfig::intValue(QStringLiteral("database/port"), 3306));
-    // Every statement runs on the thread that serves the clients: never wait
-    // long for a database that does not answer.
-    mdbSqlite.setConnectOptions(
-        QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=3;MYSQL_OPT_READ_TIMEOUT=5;MYSQL_OPT_WRITE_TIMEOUT=5"));
-    if (!mdbSqlite.open())
+    // links this class in, and a second object reuses it. Every statement
+    // runs on the thread that serves the clients: the opener's short
+    // time-outs keep a database that does not answer from holding it up.
+    mdbSqlite = CUnitDatabase::connection(QStringLiteral("player"));
+    strPassword = mdbSqlite.password();
+    if (!mdbSqlite.isOpen())
         qWarning("NUVPlayer: unit database not open: %s", qPrintable(mdbSqlite.lastError().driverText()));
 
     mpCodeTimer = new QTimer(this);
@@ -356,9 +348,7 @@ int CRandromCode::CreateUser(QString strnickName, QString strPassword, QString s
         writeLog(QStringLiteral("visitor name is a reserved account name, no account made"));
         return 1;
     }
-    if (countOf(mdbSqlite,
-                QStringLiteral("SELECT COUNT(AppUserID) FROM AppUserList WHERE AppLoginName = ? AND Password = md5(?)"),
-                {strnickName, strPassword}) > 0) {
+    if (CUnitDatabase::loginCount(mdbSqlite, strnickName, strPassword) > 0) {
         if (bCreate) {
             writeLog(QStringLiteral("coming to register"));
             registerXmppAccount(strnickName, strPassword);

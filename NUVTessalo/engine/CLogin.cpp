@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QSslCertificate>
+#include <QSslSocket>
 
 #include <QXmppConfiguration.h>
 #include <QXmppMessage.h>
@@ -98,7 +99,9 @@ void CLogin::CreateClient()
     mpClient->connectToServer(oConfig, oPresence);
     CNUVFunc::WriteLog(QStringLiteral("CLSCCS"), QStringLiteral("STXT"));
 
-    connect(mpClient, &QXmppClient::connected, this, &CLogin::OnSlotClientConnected);
+    // Queued: the library sends the first presence only after its connected()
+    // handlers return (see OnSlotClientConnected).
+    connect(mpClient, &QXmppClient::connected, this, &CLogin::OnSlotClientConnected, Qt::QueuedConnection);
     connect(mpClient, &QXmppClient::disconnected, this, &CLogin::OnSlotDisconnectedRecived);
     connect(mpClient, &QXmppClient::messageReceived, this, &CLogin::onSlotMessagerecived);
     connect(mpClient, &QXmppClient::error, this, &CLogin::onSlotErrorOccured);
@@ -109,6 +112,13 @@ void CLogin::OnSlotClientConnected()
     mpMaster->mpData->mmapOwnDetails.clear();
     if (!mpClient || !mpClient->isConnected())
         return;
+    // The first presence is in the stream's socket by now: send it before the
+    // session setup (the relay start and its wait, the preferences, the
+    // location table) holds the event loop, so the room sees us at once.
+    // Nothing from the server can come before it: presences and messages
+    // answer our own first presence, so the roster signals below miss none.
+    if (auto *pSocket = mpClient->findChild<QSslSocket *>())
+        pSocket->flush();
     mpMaster->loginSuccess(true);
     CNUVFunc::WriteLog(QStringLiteral("CLSCC"), QStringLiteral("OSCC"));
     mpRoster = mpClient->findExtension<QXmppRosterManager>();

@@ -129,8 +129,11 @@ void displayAddressStep(CNUVMaster *pMaster, const Incoming &oIn, int nDisplay)
         pMaster->ParticipantAdded(true, false, oRecord.mstrBareJid);
         if (pData->GetT7Version() <= 13)
             pMaster->StartDisplay(oIn.strBody, true);
+        else
+            pMaster->AdmitScreenViewer(oIn.strBody, true);
     } else {
         pMaster->ParticipantAdded(true, false, oRecord.mstrBareJid);
+        pMaster->AdmitScreenViewer(oIn.strBody, false);
         pMaster->StopDisplayfromGateway(oIn.strBody);
     }
 }

@@ -1,9 +1,8 @@
 #include "CNUVMaster.h"
 
-#include "CXmlText.h"
-
 #include "CBuildTraits.h"
 #include "CChat.h"
+#include "CDisplayReplyReader.h"
 #include "CFileTrasfer.h"
 #include "CLinuxViewerClnt.h"
 #include "CLogin.h"
@@ -15,7 +14,7 @@
 #include "CPartCall.h"
 #include "CPasswordVault.h"
 #include "CPrefrences.h"
-#include "CRegisterParser.h"
+#include "CRegisterRecord.h"
 #include "CSql.h"
 #include "CSqlite.h"
 #include "CTpAppFeature.h"
@@ -203,7 +202,10 @@ void CNUVMaster::ConnectToRegisterServer(const QString &strAddress)
 {
     if (!mpRegSocket) {
         mpRegSocket = new QTcpSocket;
-        connect(mpRegSocket, &QTcpSocket::readyRead, this, &CNUVMaster::onSlotReadSocketData, Qt::UniqueConnection);
+        // Replies come without terminator and fall into reads as the timing
+        // wants: the reader cuts them apart (and joins them) by their grammar.
+        auto *pReader = new CDisplayReplyReader(mpRegSocket);
+        connect(pReader, &CDisplayReplyReader::replyReceived, this, &CNUVMaster::onSlotReadSocketData);
     }
     if (mpRegSocket->state() == QAbstractSocket::UnconnectedState) {
         mpRegSocket->connectToHost(strAddress, knDisplayPort, QIODevice::ReadWrite);
@@ -245,16 +247,8 @@ void CNUVMaster::SendCommand(const QByteArray &baCommand)
 
 QByteArray CNUVMaster::RegisterRecord() const
 {
-    // The user name travels as its UTF-8 bytes; the record as a whole is
-    // Latin-1, so those bytes reach the display program unchanged.
-    const QString strUser = QString::fromLatin1(XmlText::escaped(mstrUserName).toUtf8());
-    const QString strRecord = QStringLiteral("<Register><UN>") + strUser
-        + QStringLiteral("</UN><Pwd>") + XmlText::escaped(mstrPassword)
-        + QStringLiteral("</Pwd><Rcode>") + XmlText::escaped(mstrRoomCode)
-        + QStringLiteral("</Rcode><P1>") + XmlText::escaped(mstrUnitAddress)
-        + QStringLiteral("</P1><P2>") + QLatin1String(kProtocolLevel)
-        + QStringLiteral("</P2><P3></P3><P4></P4></Register>");
-    return strRecord.toLatin1();
+    return CRegisterRecord(mstrUserName, mstrPassword, mstrRoomCode, mstrUnitAddress, QLatin1String(kProtocolLevel))
+        .bytes();
 }
 
 void CNUVMaster::SendRegCommand()
@@ -262,18 +256,11 @@ void CNUVMaster::SendRegCommand()
     SendCommand(RegisterRecord());
 }
 
-void CNUVMaster::onSlotReadSocketData()
+void CNUVMaster::onSlotReadSocketData(const QString &strText)
 {
     if (!mpRegSocket)
         return;
-    QByteArray baData = mpRegSocket->readAll();
-    const int nNul = baData.indexOf('\0');
-    if (nNul >= 0)
-        baData.truncate(nNul);
-    const QString strText = QString::fromLatin1(baData).trimmed();
     CNUVFunc::WriteLog(QStringLiteral("CWMSRSD"), QStringLiteral("SRSD"));
-    if (strText.isEmpty())
-        return;
     ProcessSocketData(strText);
 }
 
@@ -281,10 +268,7 @@ void CNUVMaster::ProcessSocketData(QString strText)
 {
     if (strText.contains(QLatin1String("<Register>"))) {
         CNUVFunc::WriteLog(QStringLiteral("CWMSRSD"), QStringLiteral("REG"));
-        CRegisterParser *pParser = new CRegisterParser(this);
-        pParser->xmlToParse(strText);
-        const CRegisterParser::RegInformation oReply = CRegisterParser::sRegInfVector.value(0);
-        pParser->deleteLater();
+        const CRegisterRecord oReply = CRegisterRecord::parse(strText);
         mstrReplyUN = oReply.UN;
         mstrReplyPwd = oReply.Pwd;
         mstrReplyRcode = oReply.Rcode;

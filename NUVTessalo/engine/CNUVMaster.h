@@ -294,6 +294,14 @@ public:
     QStringList ViewerArguments() const;
     QPointer<QProcess> mpViewerProcess;
     void startParticipantViewer();
+    // The room unit's screen for newer participants' viewers (port 9992),
+    // served while the room display is shared.
+    QPointer<QProcess> mpScreenServerProcess;
+    void startScreenServer();
+    void stopScreenServer();
+    // Only addresses that the room's participants report as viewing
+    // ("CommandIp", until their "CloseDisplay") are served.
+    void AdmitScreenViewer(const QString &strAddress, bool bAdmit);
 
     QString StartVLC(const QString &strName);
     static int getProcIdByName(const QByteArray &baName);
@@ -339,7 +347,8 @@ signals:
     void PairUserListRecived(bool);
 
 public slots:
-    void onSlotReadSocketData();
+    // One whole reply of the display program (CDisplayReplyReader).
+    void onSlotReadSocketData(const QString &strText);
     void ProcessSocketData(QString strText);
     void slotShowRcode();
     void slotGetRcode();

@@ -96,6 +96,12 @@ void CNUVMaster::WriteUpdateNUVApiClient(const QString &strUser, const QString &
 void CNUVMaster::StartStopScreenShare(const QString &strWord, bool bOn)
 {
     mpData->mbViewing = bOn;
+    if (mbGateway) {
+        if (!bOn)
+            stopScreenServer();
+        else if (mpData->GetT7Version() > 13)
+            startScreenServer();
+    }
     const QStringList lstJids = mpData->mmapParticipants.keys();
     for (const QString &strJid : lstJids)
         SendNuvMsg(strWord, QStringLiteral("Command"), strJid);

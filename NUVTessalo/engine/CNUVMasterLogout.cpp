@@ -124,6 +124,7 @@ void CNUVMaster::CloseAllProcess()
     }
     if (mpData->mbMousePad || mpMouseClient)
         SrtStpMouseServer(QStringLiteral("STOP"));
+    stopScreenServer();
     endStreamServer();
     endAudioReceivers();
     if (mpWifiProcess) {

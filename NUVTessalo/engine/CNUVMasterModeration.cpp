@@ -17,6 +17,7 @@
 #include "CEngineWindow.h"
 #include "CNUVData.h"
 #include "CNUVFunc.h"
+#include "CPlayRecord.h"
 
 #include <QTimer>
 #include <QXmppUtils.h>
@@ -125,12 +126,9 @@ void CNUVMaster::ProcessRequestFromParticipant(const QString &strRequester)
 
 QByteArray CNUVMaster::MediaStopRecord() const
 {
-    const QString strRecord = QStringLiteral("<Play><Commands><OSType>") + mpData->mstrLanguage
-        + QStringLiteral("</OSType><Operation>12</Operation><UserHandle>1</UserHandle><UserNickName>")
-        + QString::fromLatin1(mpData->mstrUserName.toUtf8())
-        + QStringLiteral("</UserNickName><LocalIP>") + mpData->mstrOwnAddress
-        + QStringLiteral("</LocalIP><FileSelected><File></File></FileSelected></Commands></Play>");
-    return strRecord.toLatin1();
+    return CPlayRecord(mpData->mstrLanguage, 12, QStringLiteral("1"), mpData->mstrUserName, mpData->mstrOwnAddress,
+                       {QString()})
+        .bytes();
 }
 
 // Room for a full-screen grant on the first (1) or second (2) screen.

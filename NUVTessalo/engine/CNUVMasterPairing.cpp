@@ -14,6 +14,7 @@
 
 #include "CNUVMaster.h"
 
+#include "CAlertBox.h"
 #include "CEngineWindow.h"
 #include "CNUVFunc.h"
 #include "CPairUserListParser.h"
@@ -46,17 +47,11 @@ bool anyonePresenting(const CNUVData *pData)
 // The modal "pair again?" box; true on Yes.
 bool askPairAgain()
 {
-    QMessageBox oBox(QMessageBox::Information, tr("ALERT"),
-                     tr("You were paired with Master Server in the past. Do you want to pair again?"),
-                     QMessageBox::Yes | QMessageBox::Cancel);
-    oBox.setIconPixmap(QIcon(QStringLiteral(":/l/icon-32x32.png")).pixmap(32, 32));
-    oBox.setWindowIcon(QIcon(QStringLiteral(":/l/icon-32x32.png")));
-    oBox.button(QMessageBox::Yes)->setText(tr("Yes"));
-    oBox.button(QMessageBox::Cancel)->setText(tr("Cancel"));
-    oBox.setDefaultButton(QMessageBox::Yes);
-    oBox.setWindowFlags(oBox.windowFlags() | Qt::WindowStaysOnTopHint);
-    const QRect oDesktop = QApplication::desktop()->geometry();
-    oBox.move(oDesktop.width() / 3 + 20, oDesktop.height() / 3 + 20);
+    QMessageBox oBox(QMessageBox::Information, QString(), QString(), QMessageBox::NoButton);
+    AlertBox::prepare(oBox, tr("ALERT"), tr("You were paired with Master Server in the past. Do you want to pair again?"),
+                      AlertBox::Placed | AlertBox::Picture | AlertBox::AddOnTop);
+    AlertBox::setButtons(oBox, {{QMessageBox::Yes, tr("Yes")}, {QMessageBox::Cancel, tr("Cancel")}},
+                         QMessageBox::Yes);
     return oBox.exec() == QMessageBox::Yes;
 }
 

@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QProcess>
 #include <QTextStream>
 #include <QTimer>
@@ -34,6 +35,7 @@ const char *const kPresentationServer = "NUVPresentationServer";
 const char *const kGatewayControl = "KSBClient-Linux.exe";
 const char *const kViewer = "NUVViewer";
 const int knPresentationPort = 9990;
+const int knUnitStreamPort = 9992;
 const int knBandwidthIntervalMs = 2000;
 
 } // namespace
@@ -234,7 +236,7 @@ void CNUVMaster::onSlotStartViewer(QString strFrom)
 QStringList CNUVMaster::ViewerArguments() const
 {
     if (mpData->GetT7Version() > 13)
-        return {QStringLiteral("--newConnect"), mpData->mstrUnitAddress + QStringLiteral(":9992")};
+        return {QStringLiteral("--newConnect"), mpData->mstrUnitAddress + QLatin1Char(':') + QString::number(knUnitStreamPort)};
     return {QStringLiteral("--Listen"), QString::number(knPresentationPort)};
 }
 
@@ -258,6 +260,63 @@ void CNUVMaster::startParticipantViewer()
         CNUVFunc::WriteLog(QStringLiteral("CWMSV"), QStringLiteral("NS ") + pProcess->errorString());
         pProcess->deleteLater();
     }
+}
+
+// Viewers of units above version 13 connect to the unit for its screen
+// rather than waiting for it to be pushed to them ("CommandIp" starts no
+// presentation there), so the unit serves its screen on 9992 while it shares
+// it, and only then.
+void CNUVMaster::startScreenServer()
+{
+    if (mpScreenServerProcess && mpScreenServerProcess->state() != QProcess::NotRunning)
+        return;
+    QProcess *pProcess = new CChildProcess(this);
+    mpScreenServerProcess = pProcess;
+    pProcess->setProcessChannelMode(QProcess::ForwardedChannels);
+    pProcess->setWorkingDirectory(mstrAppPath);
+    connect(pProcess, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), pProcess,
+            [pProcess](int nCode, QProcess::ExitStatus) {
+                CNUVFunc::WriteLog(QStringLiteral("ScreenServer"), QStringLiteral("ended ") + QString::number(nCode));
+                pProcess->deleteLater();
+            });
+    const QString strUser = mstrUserName.isEmpty() ? QStringLiteral("room") : mstrUserName;
+    pProcess->start(CUnitConfig::programPath(QLatin1String(kPresentationServer),
+                                             mstrAppPath + QLatin1Char('/') + QLatin1String(kPresentationServer)),
+                    {QStringLiteral("--serve"), QString::number(knUnitStreamPort), strUser});
+    if (!pProcess->waitForStarted(2000)) {
+        CNUVFunc::WriteLog(QStringLiteral("ScreenServer"), QStringLiteral("NS ") + pProcess->errorString());
+        pProcess->deleteLater();
+        if (mpMainWindow)
+            EngineWindow::showNotice(mpMainWindow, tr("The main display could not be shared."), 3);
+    }
+}
+
+void CNUVMaster::stopScreenServer()
+{
+    if (!mpScreenServerProcess)
+        return;
+    QProcess *pProcess = mpScreenServerProcess;
+    mpScreenServerProcess = nullptr;
+    disconnect(pProcess, nullptr, pProcess, nullptr);
+    CChildProcess::stop(pProcess, 2000);
+    pProcess->deleteLater();
+}
+
+void CNUVMaster::AdmitScreenViewer(const QString &strAddress, bool bAdmit)
+{
+    engineTrace("AdmitScreenViewer", strAddress + QLatin1Char(' ') + engineTraceFlag(bAdmit));
+    if (!mpScreenServerProcess || mpScreenServerProcess->state() != QProcess::Running)
+        return;
+    // The text goes on a line of the server's input: an address, or nothing.
+    const QHostAddress oAddress(strAddress.trimmed());
+    if (oAddress.isNull()) {
+        CNUVFunc::WriteLog(QStringLiteral("ScreenServer"), QStringLiteral("NS not an address"));
+        return;
+    }
+    mpScreenServerProcess->write((bAdmit ? QByteArrayLiteral("allow ") : QByteArrayLiteral("deny "))
+                                 + oAddress.toString().toLatin1() + '\n');
+    // The participant's viewer is already knocking: let it in at once.
+    mpScreenServerProcess->waitForBytesWritten(1000);
 }
 
 // The kernel's process list: the short name in /proc/<pid>/stat is the

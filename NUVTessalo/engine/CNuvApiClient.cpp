@@ -1,5 +1,6 @@
 #include "CNuvApiClient.h"
 
+#include "CAlertBox.h"
 #include "CCommandRecord.h"
 
 #include "CLogin.h"
@@ -412,12 +413,7 @@ void CNuvApiClient::GetThirdPartyApps(const QString &strP7)
 void CNuvApiClient::ShwMsgBox(const QString &strText)
 {
     QMessageBox oBox;
-    const QRect cDesktop = QApplication::desktop()->geometry();
-    oBox.move(cDesktop.width() / 3 + 20, cDesktop.height() / 3 + 20);
-    oBox.setWindowFlags(Qt::WindowStaysOnTopHint);
-    oBox.setText(strText);
-    oBox.setWindowTitle(tr("ALERT"));
-    oBox.setWindowIcon(QIcon(QStringLiteral(":/new/prefix1/icon-32x32.png")));
-    oBox.setIconPixmap(QPixmap(QStringLiteral(":/new/prefix1/icon-32x32.png")));
+    AlertBox::prepare(oBox, tr("ALERT"), strText, AlertBox::Placed | AlertBox::Picture | AlertBox::OnTop, QString(),
+                      QStringLiteral(":/new/prefix1/icon-32x32.png"));
     oBox.exec();
 }

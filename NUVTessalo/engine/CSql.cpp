@@ -1,7 +1,7 @@
 #include "CSql.h"
 
 #include "CNUVFunc.h"
-#include "CUnitConfig.h"
+#include "CUnitDatabase.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -20,16 +20,9 @@ CSql::CSql(CNUVMaster *pMaster, const QString &, QObject *)
     : QObject(nullptr)
     , mpMaster(pMaster)
 {
-    const QString strName = QLatin1String(kConnectionName);
-    mdbMysql = QSqlDatabase::contains(strName) ? QSqlDatabase::database(strName, false)
-                                                : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), strName);
-    mstrPassword = CUnitConfig::stringValue(QStringLiteral("database/password"), QStringLiteral("pexun4"));
-    mdbMysql.setHostName(CUnitConfig::stringValue(QStringLiteral("database/host"), QStringLiteral("localhost")));
-    mdbMysql.setPort(CUnitConfig::intValue(QStringLiteral("database/port"), 3306));
-    mdbMysql.setDatabaseName(CUnitConfig::stringValue(QStringLiteral("database/name"), QStringLiteral("ksb")));
-    mdbMysql.setUserName(CUnitConfig::stringValue(QStringLiteral("database/user"), QStringLiteral("root")));
-    mdbMysql.setPassword(mstrPassword);
-    if (!mdbMysql.open())
+    mdbMysql = CUnitDatabase::connection(QLatin1String(kConnectionName));
+    mstrPassword = mdbMysql.password();
+    if (!mdbMysql.isOpen())
         CNUVFunc::WriteLog(QStringLiteral("CSL"), QStringLiteral("DBN"));
 }
 

@@ -6,6 +6,7 @@
 #include "CNUVData.h"
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
+#include "CPlayRecord.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -23,31 +24,6 @@ qint64 monotonicMs()
     if (!s_oClock.isValid())
         s_oClock.start();
     return s_oClock.elapsed();
-}
-
-// Markup characters of a user name or a path must not change the record's
-// structure. The display program keeps an escaped "&" as it is, so a
-// name travels unchanged.
-QString xmlText(const QString &strText)
-{
-    QString strOut;
-    strOut.reserve(strText.size());
-    for (const QChar c : strText) {
-        switch (c.unicode()) {
-        case '&': strOut += QLatin1String("&amp;"); break;
-        case '<': strOut += QLatin1String("&lt;"); break;
-        case '>': strOut += QLatin1String("&gt;"); break;
-        default: strOut += c;
-        }
-    }
-    return strOut;
-}
-
-// A text put into the record as its UTF-8 bytes, one character per byte, so
-// that the Latin-1 conversion of the whole record sends those bytes.
-QString asUtf8Bytes(const QString &strText)
-{
-    return QString::fromLatin1(xmlText(strText).toUtf8());
 }
 
 // Tested in this order; a suffix is accepted when it contains any of them.
@@ -100,26 +76,20 @@ QByteArray CMedia::PlayRecord(int nOperation, const QString &strUserHandle, cons
     const QString strUser = pData ? pData->mstrUserName : QString();
     const QString strOwn = pData ? pData->mstrOwnAddress : QString();
 
-    QString strFiles;
+    // A play names each file (a line feed after each when there are
+    // several); any other operation carries one empty File.
+    QStringList lstAddresses;
     if (nOperation == eOPMacSPlay) {
         for (const QString &strPath : lstFiles) {
             QString strAddress = MediaAddress(strOwn, strPath);
             if (lstFiles.size() > 1)
                 strAddress += QLatin1Char('\n');
-            strFiles += QStringLiteral("<File>") + asUtf8Bytes(strAddress) + QStringLiteral("</File>");
+            lstAddresses << strAddress;
         }
     } else {
-        strFiles = QStringLiteral("<File></File>");
+        lstAddresses << QString();
     }
-
-    const QString strRecord = QStringLiteral("<Play><Commands><OSType>") + xmlText(strOsType)
-        + QStringLiteral("</OSType><Operation>") + QString::number(nOperation)
-        + QStringLiteral("</Operation><UserHandle>") + strUserHandle
-        + QStringLiteral("</UserHandle><UserNickName>") + asUtf8Bytes(strUser)
-        + QStringLiteral("</UserNickName><LocalIP>") + xmlText(strOwn)
-        + QStringLiteral("</LocalIP><FileSelected>") + strFiles
-        + QStringLiteral("</FileSelected></Commands></Play>");
-    return strRecord.toLatin1();
+    return CPlayRecord(strOsType, nOperation, strUserHandle, strUser, strOwn, lstAddresses).bytes();
 }
 
 void CMedia::sendOperation(int nOperation, const QString &strUserHandle, const QStringList &lstFiles)

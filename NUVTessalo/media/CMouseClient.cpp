@@ -1,6 +1,7 @@
 #include "CMouseClient.h"
 
 #include "CMouseParser.h"
+#include "CMouseRecord.h"
 #include "CNUVFunc.h"
 
 #include <QGuiApplication>
@@ -325,18 +326,10 @@ void CMouseClient::send(const char *pcType, int nKey, double x, double y)
     WriteDataOnSocket(GetXmlToSend(QLatin1String(pcType), QString(), nKey, x, y));
 }
 
-// "<CMD><T>type</T><K>key</K><X>x</X><Y>y</Y><N>name</N></CMD>" and "-" up
-// to 65 characters; numbers in general notation with six significant
-// digits; the name escaped so that markup in it stays text.
+// The pointer record (see CMouseRecord.h).
 QString CMouseClient::GetXmlToSend(QString strType, QString strName, int nKey, double x, double y)
 {
-    QString strRecord = QStringLiteral("<CMD><T>") + strType + QStringLiteral("</T><K>") + QString::number(nKey)
-        + QStringLiteral("</K><X>") + QString::number(x, 'g', 6) + QStringLiteral("</X><Y>")
-        + QString::number(y, 'g', 6) + QStringLiteral("</Y><N>") + strName.toHtmlEscaped()
-        + QStringLiteral("</N></CMD>");
-    if (strRecord.size() < knRecordLength)
-        strRecord += QString(knRecordLength - strRecord.size(), QLatin1Char('-'));
-    return strRecord;
+    return MouseRecord::serialize(strType, strName, nKey, x, y);
 }
 
 void CMouseClient::WriteDataOnSocket(QString strRecord)

@@ -54,7 +54,6 @@ class CMouseClient : public QObject
 public:
     static const quint16 snPort = 9989;
     static const int knConnectWaitMs = 2000;
-    static const int knRecordLength = 65;
     static const int knAckStallMs = 5000;
     // A reply that grows past this without its end is dropped.
     static const int knMaxReplyBytes = 4096;

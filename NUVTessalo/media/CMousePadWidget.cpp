@@ -2,6 +2,7 @@
 
 #include "CMainWindow.h"
 #include "CMouseParser.h"
+#include "CMouseRecord.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,7 +18,6 @@ namespace {
 
 const int snConnectWaitMs = 2000;
 const int snMoveReadyMs = 300;
-const int snRecordLength = 65;
 
 } // namespace
 
@@ -110,19 +110,10 @@ void CMousePadWidget::SetMoveLock(bool bLock)
         mpMainWindow->mbMoveLock = bLock;
 }
 
-// Record: "<CMD><T>type</T><K>key</K><X>x</X><Y>y</Y><N>name</N></CMD>" and
-// "-" up to 65 characters. Coordinates in general notation, at most six
-// significant digits. The name is escaped so that an "&" or "<" in it reaches
-// the server's reader as text.
+// The pointer record (see CMouseRecord.h).
 QString CMousePadWidget::GetXmlToSend(QString strType, QString strName, int nKey, double x, double y)
 {
-    QString strRecord = QStringLiteral("<CMD><T>") + strType + QStringLiteral("</T><K>") + QString::number(nKey)
-        + QStringLiteral("</K><X>") + QString::number(x, 'g', 6) + QStringLiteral("</X><Y>")
-        + QString::number(y, 'g', 6) + QStringLiteral("</Y><N>") + strName.toHtmlEscaped()
-        + QStringLiteral("</N></CMD>");
-    if (strRecord.size() < snRecordLength)
-        strRecord += QString(snRecordLength - strRecord.size(), QLatin1Char('-'));
-    return strRecord;
+    return MouseRecord::serialize(strType, strName, nKey, x, y);
 }
 
 void CMousePadWidget::WriteDataOnSocket(QString strRecord)

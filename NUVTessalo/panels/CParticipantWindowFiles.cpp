@@ -8,6 +8,7 @@
 // Program files (".EXE"/".BAT" anywhere in the path, any case) are never sent.
 #include "CParticipantWindow.h"
 
+#include "CAlertBox.h"
 #include "CLogin.h"
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
@@ -53,18 +54,15 @@ bool CParticipantWindow::resolveTarget(int nRow, QString *pstrTarget, QString *p
             return false;
     } else if (pData->IsThisAppMaster(strName) && !pData->GetPairingJid().isEmpty()) {
         QMessageBox oBox;
-        oBox.setWindowFlags(Qt::WindowStaysOnTopHint);
-        oBox.setObjectName(QStringLiteral("PairShareQuestion"));
-        oBox.setWindowTitle(tr("ALERT"));
-        oBox.setWindowIcon(QIcon(QStringLiteral(":/l/icon-32x32.png")));
-        oBox.setIconPixmap(QPixmap(QStringLiteral(":/l/icon-32x32.png")));
-        oBox.setText(tr("Press YesToAll to share file with all participants. \nPress Yes to open file on all ")
-                     + pmMainWindow->ApplicationName() + tr(" unit \nPress cancel to cancel the process."));
-        oBox.setStandardButtons(QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::Cancel);
-        oBox.button(QMessageBox::Yes)->setText(tr("Yes"));
-        oBox.button(QMessageBox::YesToAll)->setText(tr("YesToAll"));
-        oBox.button(QMessageBox::Cancel)->setText(tr("Cancel"));
-        oBox.setDefaultButton(QMessageBox::Yes);
+        AlertBox::prepare(oBox, tr("ALERT"),
+                          tr("Press YesToAll to share file with all participants. \nPress Yes to open file on all ")
+                              + pmMainWindow->ApplicationName() + tr(" unit \nPress cancel to cancel the process."),
+                          AlertBox::OnTop | AlertBox::Picture, QStringLiteral("PairShareQuestion"));
+        AlertBox::setButtons(oBox,
+                             {{QMessageBox::Yes, tr("Yes")},
+                              {QMessageBox::YesToAll, tr("YesToAll")},
+                              {QMessageBox::Cancel, tr("Cancel")}},
+                             QMessageBox::Yes);
         const int nAnswer = oBox.exec();
         if (nAnswer == QMessageBox::Yes)
             strMode = QStringLiteral("PairOpenOnly");

@@ -1,5 +1,6 @@
 #include "PanelSupport.h"
 
+#include "CAlertBox.h"
 #include "CMainWindow.h"
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
@@ -18,18 +19,12 @@ namespace PanelSupport {
 bool confirm(const QString &strText)
 {
     QMessageBox oBox;
-    const QRect cDesktop = QApplication::desktop()->geometry();
-    oBox.move(cDesktop.width() / 3 + 20, cDesktop.height() / 3 + 20);
-    oBox.setWindowFlags(Qt::WindowStaysOnTopHint);
-    oBox.setObjectName(QStringLiteral("PanelConfirm"));
-    oBox.setWindowTitle(QApplication::translate("CFeaturesWindow", "ALERT"));
-    oBox.setWindowIcon(QIcon(QStringLiteral(":/l/icon-32x32.png")));
-    oBox.setIconPixmap(QPixmap(QStringLiteral(":/l/icon-32x32.png")));
-    oBox.setText(strText);
-    oBox.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
-    oBox.button(QMessageBox::Yes)->setText(QApplication::translate("CFeaturesWindow", "Yes"));
-    oBox.button(QMessageBox::Cancel)->setText(QApplication::translate("CFeaturesWindow", "Cancel"));
-    oBox.setDefaultButton(QMessageBox::Yes);
+    AlertBox::prepare(oBox, QApplication::translate("CFeaturesWindow", "ALERT"), strText,
+                      AlertBox::Placed | AlertBox::OnTop | AlertBox::Picture, QStringLiteral("PanelConfirm"));
+    AlertBox::setButtons(oBox,
+                         {{QMessageBox::Yes, QApplication::translate("CFeaturesWindow", "Yes")},
+                          {QMessageBox::Cancel, QApplication::translate("CFeaturesWindow", "Cancel")}},
+                         QMessageBox::Yes);
     oBox.show();
     return oBox.exec() == QMessageBox::Yes;
 }

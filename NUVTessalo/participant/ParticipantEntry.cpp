@@ -1,6 +1,7 @@
 #include "CLocalNotificationCenter.h"
 #include "CMouseClientCapture.h"
 #include "CParticipantTraits.h"
+#include "CParticipantWhiteBoard.h"
 
 CBuildTraits *tessaloBuildTraits()
 {
@@ -8,5 +9,6 @@ CBuildTraits *tessaloBuildTraits()
     CNotificationCenter::setFactory(&CLocalNotificationCenter::create);
     // Collaboration steers the unit with this desktop's own input.
     CMouseClientCapture::install();
+    ParticipantWhiteBoard::install();
     return new CParticipantTraits;
 }

@@ -1,5 +1,6 @@
 #include "CFloatWindow.h"
 
+#include "CAlertBox.h"
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
 
@@ -134,12 +135,8 @@ void CFloatWindow::clicked()
         return;
     }
     QMessageBox oBox;
-    oBox.setObjectName(QStringLiteral("StopCollaborationQuestion"));
-    oBox.setWindowFlags(oBox.windowFlags() | Qt::WindowStaysOnTopHint);
-    oBox.setWindowTitle(tr("ALERT"));
-    oBox.setText(StopQuestion());
-    oBox.setWindowIcon(QIcon(QStringLiteral(":/l/icon-32x32.png")));
-    oBox.setIconPixmap(QPixmap(QStringLiteral(":/l/icon-32x32.png")));
+    AlertBox::prepare(oBox, tr("ALERT"), StopQuestion(), AlertBox::AddOnTop | AlertBox::Picture,
+                      QStringLiteral("StopCollaborationQuestion"));
     QPushButton *pYes = oBox.addButton(tr("Yes"), QMessageBox::YesRole);
     oBox.addButton(tr("Cancel"), QMessageBox::RejectRole);
     oBox.setDefaultButton(pYes);

@@ -1,5 +1,6 @@
 #include "CMainWindow.h"
 
+#include "CAlertBox.h"
 #include "CBuildTraits.h"
 #include "CFileTransferWindow.h"
 #include "CLanguageTrans.h"
@@ -275,22 +276,17 @@ void CMainWindow::SlotSetGatewayOnTop()
 void CMainWindow::T7IsOld()
 {
     QMessageBox oBox;
-    const QRect cDesktop = QApplication::desktop()->geometry();
-    oBox.move(cDesktop.width() / 3 + 20, cDesktop.height() / 3 + 20);
+    AlertBox::prepare(oBox, QStringLiteral("ALERT"),
+                      tr("Your ") + mstrGlbAppName
+                          + tr(" unit is running older version of software.\nPlease download client from this unit or get the latest version upgraded to your ")
+                          + mstrGlbAppName + QLatin1Char('.'),
+                      AlertBox::Placed | AlertBox::Picture | AlertBox::OnTop, QStringLiteral("T7IsOld"));
     QFont oFont = QApplication::font();
     oFont.setPointSize(15);
     oBox.setFont(oFont);
     oBox.setStyleSheet(QStringLiteral("color:rgb(255, 0, 0);"));
-    oBox.setText(tr("Your ") + mstrGlbAppName
-                 + tr(" unit is running older version of software.\nPlease download client from this unit or get the latest version upgraded to your ")
-                 + mstrGlbAppName + QLatin1Char('.'));
-    oBox.setWindowTitle(QStringLiteral("ALERT"));
-    oBox.setWindowIcon(QIcon(QStringLiteral(":/l/icon-32x32.png")));
-    oBox.setIconPixmap(QPixmap(QStringLiteral(":/l/icon-32x32.png")));
     oBox.setStandardButtons(QMessageBox::Ok);
     oBox.setDefaultButton(QMessageBox::Ok);
-    oBox.setWindowFlags(Qt::WindowStaysOnTopHint);
-    oBox.setObjectName(QStringLiteral("T7IsOld"));
     oBox.exec();
 }
 
@@ -595,14 +591,8 @@ void CMainWindow::SetLabelGifImage(int nState)
 void CMainWindow::NUVShowMessage(const QString &strText)
 {
     QMessageBox oBox;
-    const QRect cDesktop = QApplication::desktop()->geometry();
-    oBox.move(cDesktop.width() / 3 + 20, cDesktop.height() / 3 + 20);
-    oBox.setWindowFlags(Qt::WindowStaysOnTopHint);
-    oBox.setText(strText);
-    oBox.setWindowTitle(tr("ALERT"));
-    oBox.setWindowIcon(QIcon(QStringLiteral(":/l/icon-32x32.png")));
-    oBox.setIconPixmap(QPixmap(QStringLiteral(":/l/icon-32x32.png")));
-    oBox.setObjectName(QStringLiteral("NUVShowMessage"));
+    AlertBox::prepare(oBox, tr("ALERT"), strText, AlertBox::Placed | AlertBox::OnTop | AlertBox::Picture,
+                      QStringLiteral("NUVShowMessage"));
     oBox.exec();
 }
 

@@ -8,6 +8,7 @@
 // none of them becomes part of a command line.
 #include "CMainWindow.h"
 
+#include "CAlertBox.h"
 #include "CLogin.h"
 #include "CFileTrasfer.h"
 #include "CNUVData.h"
@@ -130,22 +131,17 @@ void CMainWindow::SendFileforPlay()
 QString CMainWindow::CheckForDesForFileTransfer()
 {
     QMessageBox oBox;
-    const QRect cDesktop = QApplication::desktop()->geometry();
-    oBox.move(cDesktop.width() / 3 + 20, cDesktop.height() / 3 + 20);
-    oBox.setText(tr("Press 'Yes' to open file on ") + mstrGlbAppName
-                 + tr(" unit. \nPress 'Yes To All' to share file with all participants,this file will not be open at ")
-                 + mstrGlbAppName + tr(" display. \nPress 'Cancel' to cancel the process."));
-    oBox.setWindowTitle(tr("ALERT"));
-    oBox.setWindowIcon(QIcon(QStringLiteral(":/l/icon-32x32.png")));
-    oBox.setIcon(QMessageBox::Information);
-    oBox.setIconPixmap(QPixmap(QStringLiteral(":/l/icon-32x32.png")));
-    oBox.setStandardButtons(QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::Cancel);
-    oBox.button(QMessageBox::Yes)->setText(tr("Yes"));
-    oBox.button(QMessageBox::YesToAll)->setText(tr("YesToAll"));
-    oBox.button(QMessageBox::Cancel)->setText(tr("Cancel"));
-    oBox.setWindowFlags(Qt::WindowStaysOnTopHint);
-    oBox.setDefaultButton(QMessageBox::Yes);
-    oBox.setObjectName(QStringLiteral("CheckForDesForFileTransfer"));
+    AlertBox::prepare(oBox, tr("ALERT"),
+                      tr("Press 'Yes' to open file on ") + mstrGlbAppName
+                          + tr(" unit. \nPress 'Yes To All' to share file with all participants,this file will not be open at ")
+                          + mstrGlbAppName + tr(" display. \nPress 'Cancel' to cancel the process."),
+                      AlertBox::Placed | AlertBox::Information | AlertBox::Picture | AlertBox::OnTop,
+                      QStringLiteral("CheckForDesForFileTransfer"));
+    AlertBox::setButtons(oBox,
+                         {{QMessageBox::Yes, tr("Yes")},
+                          {QMessageBox::YesToAll, tr("YesToAll")},
+                          {QMessageBox::Cancel, tr("Cancel")}},
+                         QMessageBox::Yes);
     const int nAnswer = oBox.exec();
     if (nAnswer == QMessageBox::Yes) {
         CNUVFunc::WriteLog(QStringLiteral("CMWCFDFFT"), QStringLiteral("Yes"));

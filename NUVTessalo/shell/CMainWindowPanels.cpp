@@ -11,6 +11,7 @@
 
 #include "CMainWindow.h"
 
+#include "CAlertBox.h"
 #include "CChat.h"
 #include "CFeaturesWindow.h"
 #include "CFloatWindow.h"
@@ -355,19 +356,11 @@ void CMainWindow::onSlotCloseBtnClicked(bool)
         strQuestion = tr("This will log you out from the system, Are you sure you want to logout?");
     }
     QMessageBox oBox;
-    const QRect cDesktop = QApplication::desktop()->geometry();
-    oBox.move(cDesktop.width() / 3 + 20, cDesktop.height() / 3 + 20);
-    oBox.setWindowFlags(Qt::WindowStaysOnTopHint);
-    oBox.setObjectName(QStringLiteral("CloseQuestion"));
-    oBox.setText(strQuestion);
-    oBox.setWindowTitle(tr("ALERT"));
-    oBox.setWindowIcon(QIcon(QStringLiteral(":/l/icon-32x32.png")));
-    oBox.setIcon(QMessageBox::Information);
-    oBox.setIconPixmap(QPixmap(QStringLiteral(":/l/icon-32x32.png")));
-    oBox.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
-    oBox.button(QMessageBox::Yes)->setText(tr("Yes"));
-    oBox.button(QMessageBox::Cancel)->setText(tr("Cancel"));
-    oBox.setDefaultButton(QMessageBox::Yes);
+    AlertBox::prepare(oBox, tr("ALERT"), strQuestion,
+                      AlertBox::Placed | AlertBox::OnTop | AlertBox::Information | AlertBox::Picture,
+                      QStringLiteral("CloseQuestion"));
+    AlertBox::setButtons(oBox, {{QMessageBox::Yes, tr("Yes")}, {QMessageBox::Cancel, tr("Cancel")}},
+                         QMessageBox::Yes);
     oBox.show();
     if (oBox.exec() == QMessageBox::Yes)
         close();

@@ -1,9 +1,11 @@
 #include "CSettingAuthentication.h"
 
+#include "CAlertBox.h"
 #include "CMainWindow.h"
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
 #include "CUnitConfig.h"
+#include "CUnitDatabase.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,7 +14,6 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QProcess>
-#include <QSqlQuery>
 #include <QTimer>
 
 const char *const CSettingAuthentication::kConnectionName = "SettingAuthentication";
@@ -91,18 +92,12 @@ void CSettingAuthentication::releaseConnection()
 
 bool CSettingAuthentication::ConnectToDatabase()
 {
-    mstrDbPassword = CUnitConfig::stringValue(QStringLiteral("database/password"), QStringLiteral("pexun4"));
+    // Every login makes its connection anew, under its own name, so the
+    // client's other connections are never replaced.
     releaseConnection();
-    mdbConnection = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QLatin1String(kConnectionName));
-    mdbConnection.setDatabaseName(CUnitConfig::stringValue(QStringLiteral("database/name"), QStringLiteral("ksb")));
-    mdbConnection.setUserName(CUnitConfig::stringValue(QStringLiteral("database/user"), QStringLiteral("root")));
-    mdbConnection.setPassword(mstrDbPassword);
-    mdbConnection.setHostName(CUnitConfig::stringValue(QStringLiteral("database/host"), QStringLiteral("localhost")));
-    mdbConnection.setPort(CUnitConfig::intValue(QStringLiteral("database/port"), 3306));
-    // The GUI waits while the server is asked; do not wait long for one
-    // that is gone.
-    mdbConnection.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
-    const bool bOpen = mdbConnection.open();
+    mdbConnection = CUnitDatabase::connection(QLatin1String(kConnectionName));
+    mstrDbPassword = mdbConnection.password();
+    const bool bOpen = mdbConnection.isOpen();
     if (!bOpen)
         CNUVFunc::WriteLog(QStringLiteral("CSACTD"), QStringLiteral("DBN"));
     return bOpen;
@@ -110,25 +105,13 @@ bool CSettingAuthentication::ConnectToDatabase()
 
 int CSettingAuthentication::CheckUserExistOrNot(const QString &strUserName, const QString &strPassword)
 {
-    if (!mdbConnection.isOpen())
-        mdbConnection.open();
-    QSqlQuery oQuery(mdbConnection);
-    if (!oQuery.prepare(QStringLiteral("select count(*) from AppUserList where AppLoginName = ? and Password = md5(?)")))
-        return 0;
-    oQuery.addBindValue(strUserName);
-    oQuery.addBindValue(strPassword);
-    if (!oQuery.exec() || !oQuery.next())
-        return 0;
-    return oQuery.value(0).toInt();
+    return int(qMax<qint64>(0, CUnitDatabase::loginCount(mdbConnection, strUserName, strPassword)));
 }
 
 void CSettingAuthentication::ShwMsgBox(const QString &strText)
 {
     QMessageBox oBox(this);
-    oBox.setWindowTitle(QStringLiteral("ALERT"));
-    oBox.setWindowIcon(QIcon(QStringLiteral(":/l/icon-32x32.png")));
-    oBox.setText(strText);
-    oBox.setObjectName(QStringLiteral("ShwMsgBox"));
+    AlertBox::prepare(oBox, QStringLiteral("ALERT"), strText, AlertBox::NoOption, QStringLiteral("ShwMsgBox"));
     oBox.exec();
 }
 

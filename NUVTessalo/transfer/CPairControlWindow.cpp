@@ -1,5 +1,6 @@
 #include "CPairControlWindow.h"
 
+#include "CAlertBox.h"
 #include "CFileTrasfer.h"
 #include "CLogin.h"
 #include "CMainWindow.h"
@@ -29,12 +30,8 @@ const char *const kButtonCss = "color: rgb(62, 146, 206);";
 
 void placeBox(QMessageBox &oBox)
 {
-    const QRect oDesktop = QApplication::desktop()->geometry();
-    oBox.move(oDesktop.width() / 3 + 20, oDesktop.height() / 3 + 20);
-    oBox.setWindowIcon(QIcon(QStringLiteral(":/l/icon-32x32.png")));
-    oBox.setIcon(QMessageBox::Information);
-    oBox.setIconPixmap(QPixmap(QStringLiteral(":/l/icon-32x32.png")));
-    oBox.setWindowFlags(oBox.windowFlags() | Qt::WindowStaysOnTopHint);
+    AlertBox::prepare(oBox, CPairControlWindow::tr("ALERT"), QString(),
+                      AlertBox::Placed | AlertBox::Information | AlertBox::Picture | AlertBox::AddOnTop);
 }
 
 } // namespace
@@ -211,12 +208,11 @@ QString CPairControlWindow::CheckForDesForFileTransferPaired()
     oBox.setText(tr("Press 'Yes' to open file on particular gateway \nPress 'Yes To All' to share file with all the "
                     "users of particular gateway,this file will not be open at ")
                  + strBrand + tr("display. \nPress 'Cancel' to cancel the process."));
-    oBox.setWindowTitle(tr("ALERT"));
-    oBox.setStandardButtons(QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::Cancel);
-    oBox.button(QMessageBox::Yes)->setText(tr("Yes"));
-    oBox.button(QMessageBox::YesToAll)->setText(tr("YesToAll"));
-    oBox.button(QMessageBox::Cancel)->setText(tr("Cancel"));
-    oBox.setDefaultButton(QMessageBox::Yes);
+    AlertBox::setButtons(oBox,
+                         {{QMessageBox::Yes, tr("Yes")},
+                          {QMessageBox::YesToAll, tr("YesToAll")},
+                          {QMessageBox::Cancel, tr("Cancel")}},
+                         QMessageBox::Yes);
     const int nAnswer = oBox.exec();
     if (nAnswer == QMessageBox::Yes) {
         CNUVFunc::WriteLog(QStringLiteral("CPCCHFDI"), QStringLiteral("YS"));
@@ -269,11 +265,8 @@ void CPairControlWindow::OnSlotbtnStopPairClicked()
     placeBox(oBox);
     oBox.setObjectName(QStringLiteral("StopPairQuestion"));
     oBox.setText(tr("Do you want to stop pairing?"));
-    oBox.setWindowTitle(tr("ALERT"));
-    oBox.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
-    oBox.button(QMessageBox::Yes)->setText(tr("Yes"));
-    oBox.button(QMessageBox::Cancel)->setText(tr("Cancel"));
-    oBox.setDefaultButton(QMessageBox::Yes);
+    AlertBox::setButtons(oBox, {{QMessageBox::Yes, tr("Yes")}, {QMessageBox::Cancel, tr("Cancel")}},
+                         QMessageBox::Yes);
     if (oBox.exec() != QMessageBox::Yes)
         return;
     CNUVMaster *pMaster = mpMainWindow ? mpMainWindow->Master() : nullptr;

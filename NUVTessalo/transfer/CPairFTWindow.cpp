@@ -27,6 +27,9 @@ namespace {
 
 const int knPairPort = 9980;
 const int knIdleTimeoutMs = 30000;
+// What the reply holds unread and what one read takes: small enough to stay
+// in the processor's cache and the allocator's reused memory.
+const qint64 knChunkBytes = 64 * 1024;
 const char *const kLabelCss = "color: rgb(158, 158, 158);";
 const char *const kFormButtonCss = "color: rgb(255, 255, 255);background-color: rgb(62, 146, 206);";
 
@@ -127,6 +130,7 @@ void CPairHttpDownload::onFileAccept(const QString &strPath)
     mcRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     mpReply = mpManager->get(mcRequest);
     CNUVFunc::WriteLog(QStringLiteral("acceptafterget"), QString());
+    mpReply->setReadBufferSize(4 * knChunkBytes);
     connect(mpReply, &QNetworkReply::finished, this, &CPairHttpDownload::onSlotFinished);
     connect(mpReply, &QNetworkReply::readyRead, this, &CPairHttpDownload::onSlotReadyRead);
     connect(mpReply, &QNetworkReply::downloadProgress, this, &CPairHttpDownload::onSlotProgress);
@@ -154,17 +158,25 @@ void CPairHttpDownload::onSlotReadyRead()
         mpReply->readAll();   // an error page is no part of the file
         return;
     }
-    CNUVFunc::WriteLog(QStringLiteral("onSlotReadyRead"), mcRequest.url().path());
-    const QByteArray baData = mpReply->readAll();
-    if (mnWritten + baData.size() > mnMaxBytes) {
-        fail(tr("The file is larger than this unit takes."));
-        return;
+    // Read through one buffer that stays: a new block per arrival (as
+    // readAll gives) is fresh memory the system must map and clear each
+    // time, which cost more than the copy itself.
+    if (mbaChunk.size() != knChunkBytes)
+        mbaChunk.resize(knChunkBytes);
+    for (;;) {
+        const qint64 nRead = mpReply->read(mbaChunk.data(), knChunkBytes);
+        if (nRead <= 0)
+            return;
+        if (mnWritten + nRead > mnMaxBytes) {
+            fail(tr("The file is larger than this unit takes."));
+            return;
+        }
+        if (mpFile->write(mbaChunk.constData(), nRead) != nRead) {
+            fail(tr("The file could not be written."));
+            return;
+        }
+        mnWritten += nRead;
     }
-    if (mpFile->write(baData) != baData.size()) {
-        fail(tr("The file could not be written."));
-        return;
-    }
-    mnWritten += baData.size();
 }
 
 void CPairHttpDownload::onSlotProgress(qint64 nReceived, qint64 nTotal)

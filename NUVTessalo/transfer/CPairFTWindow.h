@@ -87,6 +87,7 @@ private:
     CNUVMaster *mpMaster;
     QTemporaryFile *mpFile = nullptr;
     qint64 mnWritten = 0;
+    QByteArray mbaChunk;   // the one read buffer
     qint64 mnMaxBytes;   // read once: the setting is looked up in the file
     bool mbDone = false;
     QString mstrError;

@@ -11,6 +11,7 @@
 #include "CUnitConfig.h"
 #include "ToolBar.h"
 #include "WBAlert.h"
+#include "WBVariant.h"
 #include "WhiteBoardController.h"
 
 SaveDialog::SaveDialog(WhiteBoardController *pOwner, QWidget *) : QDialog(nullptr), mpWhiteBoard(pOwner)
@@ -41,7 +42,7 @@ void SaveDialog::setUp(CMainWindow *pMainWindow)
     setWindowTitle(tr("SAVE"));
     setWindowIcon(QIcon(QStringLiteral(":/l/icon-32x32.png")));
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
-    setModal(true);
+    setModal(WBVariant::current().bModalSaveDialog);
     const QRect cDesktop = QApplication::desktop()->geometry();
     move(cDesktop.width() / 3 + 20, cDesktop.height() / 3 + 20);
     mstrFilePath.clear();
@@ -49,7 +50,7 @@ void SaveDialog::setUp(CMainWindow *pMainWindow)
     if (mpWhiteBoard)
         mcLineEditFileName->clear();
     mcCmbFileExtension->addItem(tr("PDF File(*.pdf)"));
-    mcCmbFileExtension->addItem(tr("PNG File(*.png)"));
+    mcCmbFileExtension->addItem(tr(WBVariant::current().pszPictureFilter));
     mcCmbFileExtension->setCurrentIndex(0);
     connect(mcBtnSave, &QPushButton::clicked, this, &SaveDialog::SlotOnSaveClick);
     connect(mcBtnCancel, &QPushButton::clicked, this, &SaveDialog::SlotOnCloseClick);
@@ -90,8 +91,10 @@ void SaveDialog::SlotOnSaveClick()
     mstrFileName = strName;
     mstrFileType = mcCmbFileExtension->currentText();
     QString strExtension;
-    if (mstrFileType.startsWith(QLatin1String("PNG"), Qt::CaseInsensitive))
-        strExtension = QStringLiteral(".png");
+    // The picture entry's first word: "PNG" or "JPEG".
+    const QString strPictureType = QString::fromLatin1(WBVariant::current().pszPictureFilter).section(QLatin1Char(' '), 0, 0);
+    if (mstrFileType.startsWith(strPictureType, Qt::CaseInsensitive))
+        strExtension = WBVariant::current().pictureSuffix();
     else if (mstrFileType.startsWith(QLatin1String("PDF"), Qt::CaseInsensitive))
         strExtension = QStringLiteral(".pdf");
     mstrFilePath = mstrSaveFolder + strName;

@@ -1,45 +1,29 @@
 #include "WBAlert.h"
 
-#include <QApplication>
-#include <QDesktopWidget>
-#include <QIcon>
-#include <QPixmap>
-#include <QPushButton>
+#include "CAlertBox.h"
 
 namespace WBAlert {
 
 void prepare(QMessageBox &oBox)
 {
-    const QRect cDesktop = QApplication::desktop()->geometry();
-    oBox.move(cDesktop.width() / 3 + 20, cDesktop.height() / 3 + 20);
-    oBox.setWindowFlags(Qt::WindowStaysOnTopHint);
-    oBox.setWindowTitle(QMessageBox::tr("ALERT"));
-    oBox.setWindowIcon(QIcon(QStringLiteral(":/l/icon-32x32.png")));
+    AlertBox::prepare(oBox, QMessageBox::tr("ALERT"), QString(), AlertBox::Placed | AlertBox::OnTop);
 }
 
 void tell(const QString &strText, bool bIcon)
 {
     QMessageBox oBox;
-    prepare(oBox);
-    if (bIcon)
-        oBox.setIconPixmap(QPixmap(QStringLiteral(":/l/icon-32x32.png")));
-    oBox.setText(strText);
-    oBox.setStandardButtons(QMessageBox::Ok);
-    oBox.button(QMessageBox::Ok)->setText(QMessageBox::tr("Ok"));
-    oBox.setDefaultButton(QMessageBox::Ok);
+    AlertBox::prepare(oBox, QMessageBox::tr("ALERT"), strText,
+                      AlertBox::Placed | AlertBox::OnTop | (bIcon ? AlertBox::Picture : AlertBox::NoOption));
+    AlertBox::setButtons(oBox, {{QMessageBox::Ok, QMessageBox::tr("Ok")}}, QMessageBox::Ok);
     oBox.exec();
 }
 
 bool ask(const QString &strText)
 {
     QMessageBox oBox;
-    prepare(oBox);
-    oBox.setIconPixmap(QPixmap(QStringLiteral(":/l/icon-32x32.png")));
-    oBox.setText(strText);
-    oBox.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    oBox.button(QMessageBox::Yes)->setText(QMessageBox::tr("Yes"));
-    oBox.button(QMessageBox::No)->setText(QMessageBox::tr("No"));
-    oBox.setDefaultButton(QMessageBox::Yes);
+    AlertBox::prepare(oBox, QMessageBox::tr("ALERT"), strText);
+    AlertBox::setButtons(oBox, {{QMessageBox::Yes, QMessageBox::tr("Yes")}, {QMessageBox::No, QMessageBox::tr("No")}},
+                         QMessageBox::Yes);
     return oBox.exec() == QMessageBox::Yes;
 }
 

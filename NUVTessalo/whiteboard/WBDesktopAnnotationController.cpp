@@ -3,6 +3,8 @@
 // the desktop capture and the close with its prompts.
 #include "WBDesktopAnnotationController.h"
 
+#include "CAlertBox.h"
+
 #include <QApplication>
 #include <QBitmap>
 #include <QDate>
@@ -43,6 +45,7 @@
 #include "WBAlert.h"
 #include "WBBoardView.h"
 #include "WBExport.h"
+#include "WBVariant.h"
 #include "WhiteBoardController.h"
 #include "WhiteBoardScene.h"
 #include "WhiteBoardView.h"
@@ -78,11 +81,7 @@ QPalette tipPalette(const QWidget *pWidget)
 // The whiteboard's message boxes: parentless, at a third of the desktop.
 void placeAlert(QMessageBox &oBox)
 {
-    const QRect cDesktop = QApplication::desktop()->geometry();
-    oBox.move(cDesktop.width() / 3 + 20, cDesktop.height() / 3 + 20);
-    oBox.setWindowTitle(QObject::tr("ALERT"));
-    oBox.setWindowIcon(QIcon(QStringLiteral(":/l/icon-32x32.png")));
-    oBox.setIconPixmap(QPixmap(QStringLiteral(":/l/icon-32x32.png")));
+    AlertBox::prepare(oBox, QObject::tr("ALERT"), QString(), AlertBox::Placed | AlertBox::Picture);
 }
 
 void showAlert(const QString &strText)
@@ -91,8 +90,7 @@ void showAlert(const QString &strText)
     placeAlert(oBox);
     oBox.setWindowFlags(Qt::WindowStaysOnTopHint);
     oBox.setText(strText);
-    oBox.setStandardButtons(QMessageBox::Ok);
-    oBox.button(QMessageBox::Ok)->setText(QObject::tr("Ok"));
+    AlertBox::setButtons(oBox, {{QMessageBox::Ok, QObject::tr("Ok")}});
     oBox.exec();
 }
 } // namespace
@@ -218,10 +216,13 @@ void WBDesktopAnnotationController::createDockBar()
     mpDockBar->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     const int nHeight = QApplication::desktop()->height();
     const bool bGateway = onGateway();
-    if (bGateway)
+    if (bGateway) {
         mpDockBar->setGeometry(0, (nHeight - 470) / 2, 65, 520);
-    else
+    } else {
+        // The participant's dock is up whenever the overlay is.
+        mpDockBar->setVisible(true);
         mpDockBar->setGeometry(0, (nHeight - 340) / 2, 65, 340);
+    }
 
     mcBtnDockHandle = new QPushButton(mpBoardView);
     mcBtnDockHandle->setGeometry(60, mpDockBar->y() + 20, 20, 30);
@@ -823,9 +824,17 @@ void WBDesktopAnnotationController::addCapture(bool bNewPage)
     }
 }
 
-// The same grab as the whiteboard's own area capture.
+// The same grab as the whiteboard's own area capture, except on one screen,
+// where the build's own capture of that screen serves.
 void WBDesktopAnnotationController::getScreenPixmap()
 {
+    const int nScreens = WhiteBoardController::screenCount();
+    if (nScreens < 1)
+        return;
+    if (nScreens == 1) {
+        mpixScreen = WhiteBoardController::captureOneScreen();
+        return;
+    }
     mpWhiteBoard->getScreenPixmap();
     mpixScreen = mpWhiteBoard->mpixScreen;
 }
@@ -845,6 +854,12 @@ void WBDesktopAnnotationController::SlotCaptureArea()
     setTint(0);
     updateBackground();
     getScreenPixmap();
+    if (mpixScreen.isNull()) {
+        mpDockBar->show();
+        mcBtnDockHandle->show();
+        showAlert(tr("The desktop could not be captured."));
+        return;
+    }
     mpCaptureWindow = new WBCustomCaptureWindow(mpWhiteBoard, nullptr);
     WBCustomCaptureWindow *pWindow = mpCaptureWindow;
     if (pWindow->execute(mpixScreen) == 1 && mpCaptureWindow == pWindow) {
@@ -888,12 +903,11 @@ void WBDesktopAnnotationController::SlotToCaptureDesktop()
     const QString strName = newCaptureName();
     QDesktopWidget *pDesktop = QApplication::desktop();
     QScreen *pScreen = QGuiApplication::primaryScreen();
-    if (pDesktop->screenCount() == 1) {
-        const QRect cScreen0 = pDesktop->screenGeometry(0);
-        mpixDesktopShot = pScreen->grabWindow(0, 0, 0, cScreen0.width(), cScreen0.height());
-    } else {
+    if (pDesktop->screenCount() > 1) {
         const QRect cView = mpBoardView->geometry();
         mpixDesktopShot = pScreen->grabWindow(0, cView.x(), cView.y(), cView.width(), cView.height());
+    } else if (pDesktop->screenCount() == 1) {
+        mpixDesktopShot = WhiteBoardController::captureOneScreen();
     }
     const QString strFolder = tempFolder();
     mstrCapturedImage = strFolder + QLatin1Char('/') + strName;
@@ -922,11 +936,11 @@ int WBDesktopAnnotationController::closeBox()
     oBox.setWindowFlags(Qt::WindowStaysOnTopHint);
     oBox.setText(tr("The document has been modified."));
     oBox.setInformativeText(tr("Do you want to save your changes?"));
-    oBox.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-    oBox.button(QMessageBox::Save)->setText(tr("Save"));
-    oBox.button(QMessageBox::Discard)->setText(tr("Discard"));
-    oBox.button(QMessageBox::Cancel)->setText(tr("Cancel"));
-    oBox.setDefaultButton(QMessageBox::Save);
+    AlertBox::setButtons(oBox,
+                         {{QMessageBox::Save, tr("Save")},
+                          {QMessageBox::Discard, tr("Discard")},
+                          {QMessageBox::Cancel, tr("Cancel")}},
+                         QMessageBox::Save);
     return oBox.exec();
 }
 
@@ -1001,10 +1015,7 @@ void WBDesktopAnnotationController::OpenDialogBoxForWBSave()
     oBox.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint
                         | Qt::WindowStaysOnTopHint);
     oBox.setText(tr("There is some pending drawing on white board.\nDo you want review and save ?"));
-    oBox.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    oBox.button(QMessageBox::Yes)->setText(tr("Yes"));
-    oBox.button(QMessageBox::No)->setText(tr("No"));
-    oBox.setDefaultButton(QMessageBox::Yes);
+    AlertBox::setButtons(oBox, {{QMessageBox::Yes, tr("Yes")}, {QMessageBox::No, tr("No")}}, QMessageBox::Yes);
     if (oBox.exec() == QMessageBox::Yes)
         SlotChangeMode();
     else
@@ -1112,8 +1123,8 @@ void WBDesktopAnnotationController::SlotSavePage()
         mpDockBar->setEnabled(false);
         return;
     }
-    const QString strPath = QFileDialog::getSaveFileName(nullptr, tr("Save File"), QString(),
-                                                         QStringLiteral("PDF File(*.pdf);;PNG File(*.png)"));
+    const QString strPath =
+        QFileDialog::getSaveFileName(nullptr, tr("Save File"), QString(), WBVariant::current().saveFilter());
     CNUVFunc::WriteLog(QStringLiteral("WBDSP"), strPath);
     if (!strPath.trimmed().isEmpty())
         SaveFileAfterCustomDialog(strPath);
@@ -1123,8 +1134,8 @@ void WBDesktopAnnotationController::SlotSavePage()
 
 void WBDesktopAnnotationController::SlotSaveNotesForMainDisplay()
 {
-    const QString strPath = QFileDialog::getSaveFileName(nullptr, tr("Save File"), QString(),
-                                                         QStringLiteral("PDF File(*.pdf);;PNG File(*.png)"));
+    const QString strPath =
+        QFileDialog::getSaveFileName(nullptr, tr("Save File"), QString(), WBVariant::current().saveFilter());
     if (!strPath.trimmed().isEmpty())
         SaveFileAfterCustomDialog(strPath);
 }
@@ -1143,7 +1154,7 @@ CMainWindow *WBDesktopAnnotationController::mainWindowForSave() const { return m
 QStringList WBDesktopAnnotationController::saveTargets(const QString &strPath) const
 {
     const WBExport::ExportName oName = WBExport::splitExportPath(strPath);
-    if (oName.strType == QLatin1String("png") && mpNotesEditor)
+    if (oName.strType == QLatin1String(WBVariant::current().pszPictureType) && mpNotesEditor)
         return {strPath, oName.strFolder + oName.strBase + QStringLiteral(".txt")};
     return {strPath};
 }
@@ -1174,7 +1185,7 @@ void WBDesktopAnnotationController::SaveFileAfterCustomDialog(const QString &str
         SlotSaveNotesAsPDF(strPath);
         return;
     }
-    if (oName.strType != QLatin1String("png")) {
+    if (oName.strType != QLatin1String(WBVariant::current().pszPictureType)) {
         mbCloseAfterSave = false;
         return;
     }
@@ -1187,7 +1198,9 @@ void WBDesktopAnnotationController::SaveFileAfterCustomDialog(const QString &str
         }
         mpNotesEditor->hide();
     }
+    // Neither the dock nor its toggle belongs in the picture.
     mpDockBar->hide();
+    mcBtnDockHandle->hide();
     startTimerSave(&WBDesktopAnnotationController::SlotSaveAsImgOnTimerShot);
 }
 
@@ -1208,10 +1221,15 @@ void WBDesktopAnnotationController::SlotSaveNotesAsPDF(const QString &strPath)
     startTimerSave(&WBDesktopAnnotationController::SlotSaveAsPdfOnTimerShot);
 }
 
+// One screen: the build's own capture of it where it has one.
 QPixmap WBDesktopAnnotationController::grabForSave() const
 {
     QDesktopWidget *pDesktop = QApplication::desktop();
-    const QSize cSize = pDesktop->screenCount() > 1 ? pDesktop->geometry().size() : pDesktop->screenGeometry(0).size();
+    if (pDesktop->screenCount() < 1)
+        return QPixmap();
+    if (pDesktop->screenCount() == 1)
+        return WhiteBoardController::captureOneScreen();
+    const QSize cSize = pDesktop->geometry().size();
     return QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, cSize.width(), cSize.height());
 }
 
@@ -1274,7 +1292,7 @@ void WBDesktopAnnotationController::SlotSaveAsPdfOnTimerShot()
 {
     mbSavePending = false;
     mcDockBtnSave->setEnabled(true);
-    const QString strPicture = tempFolder() + QStringLiteral("/DesktopImgForPDF.png");
+    const QString strPicture = tempFolder() + QStringLiteral("/DesktopImgForPDF") + WBVariant::current().pictureSuffix();
     QFile::remove(strPicture);
     const QImage cShot = grabForSave().toImage();
     if (!WBExport::writePicture(strPicture, cShot)) {

@@ -18,8 +18,9 @@ const int knPdfResolution = 96;
 const QRectF kcPictureBox(10, 10, 820, 580);
 
 // The path split as the export names its files: the folder (with its last
-// "/"), the name without its final ".png" or ".pdf" (any letter case) and
-// that type in lower case ("" for another).
+// "/"), the name without its final ".pdf" or picture suffix of this build
+// (".png" or ".jpg", any letter case) and that type in lower case ("" for
+// another).
 struct ExportName
 {
     QString strFolder, strBase, strType;
@@ -28,6 +29,7 @@ ExportName splitExportPath(const QString &strPath);
 
 // Whole-file writes that leave no half-written file behind.
 bool writeWhole(const QString &strPath, const QByteArray &baContent);
+// In this build's picture format.
 bool writePicture(const QString &strPath, const QImage &cPicture);
 // Notes beside a picture; empty notes remove an earlier file of that name.
 bool writeNotes(const QString &strPath, const QByteArray &baUtf8);

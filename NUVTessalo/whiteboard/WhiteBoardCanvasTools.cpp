@@ -8,6 +8,7 @@
 #include "OtherScreenView.h"
 #include "SaveDialog.h"
 #include "WhiteBoardController.h"
+#include "WBVariant.h"
 #include "WhiteBoardView.h"
 
 void WhiteBoardController::SlotAddText()
@@ -51,10 +52,17 @@ QString WhiteBoardController::askImagePath()
                                         tr("Image Files (*.png *.bmp *.gif)"));
 }
 
+// The room unit's client asks for the file at once; the participant's
+// picks it in the share browser, whose pick comes back to SlotChkAndSetImg
+// for the view clicked last.
 void WhiteBoardController::OpenFileDialogForImg()
 {
+    mnImageTargetScreen = 0;
+    if (WBVariant::current().bImageButton) {
+        openShareBrowser();
+        return;
+    }
     mpView->mstrImagePath = askImagePath();
-    mbImageForSecondScreen = false;
     SlotChkAndSetImg(mpView->mstrImagePath);
 }
 
@@ -62,16 +70,19 @@ void WhiteBoardController::OpenFileDialogForImgOnAnotherScreen()
 {
     if (!mpOtherScreenView)
         return;
+    mnImageTargetScreen = 1;
+    if (WBVariant::current().bImageButton) {
+        openShareBrowser();
+        return;
+    }
     mpOtherScreenView->mstrImagePath = askImagePath();
-    mbImageForSecondScreen = true;
     SlotChkAndSetImg(mpOtherScreenView->mstrImagePath);
 }
 
 void WhiteBoardController::SlotChkAndSetImg(QString strPath)
 {
-    BoardView *pTarget = mbImageForSecondScreen && mpOtherScreenView ? static_cast<BoardView *>(mpOtherScreenView)
-                                                                     : static_cast<BoardView *>(mpView);
-    mbImageForSecondScreen = false;
+    BoardView *pTarget = mnImageTargetScreen == 1 && mpOtherScreenView ? static_cast<BoardView *>(mpOtherScreenView)
+                                                                       : static_cast<BoardView *>(mpView);
     pTarget->mstrImagePath = strPath;
     if (strPath.isEmpty()) {
         pTarget->mbButtonDown = pTarget->mbStrokeMoved = false;

@@ -21,6 +21,7 @@
 #include "ToolBar.h"
 #include "WBBoardView.h"
 #include "WBCustomCaptureWindow.h"
+#include "WBVariant.h"
 #include "WBDesktopAnnotationController.h"
 #include "WhiteBoardController.h"
 #include "WhiteBoardView.h"
@@ -82,6 +83,14 @@ void WhiteBoardController::SlotCaptureArea()
         AskWhereToSave();
     }
     updateBackground();
+}
+
+QPixmap WhiteBoardController::captureOneScreen()
+{
+    const QSize cSize = QApplication::desktop()->screenGeometry(0).size();
+    if (const auto fnCapture = WBVariant::current().fnCaptureOneScreen)
+        return fnCapture(cSize.width(), cSize.height());
+    return QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, cSize.width(), cSize.height());
 }
 
 void WhiteBoardController::getScreenPixmap()
@@ -209,13 +218,19 @@ void WhiteBoardController::SetCapturedImage(const QString &strPath, bool bNewPag
     mbUpdateThumbnail = true;
 }
 
+// The bar's "File Browser": its pick goes to the primary board.
 void WhiteBoardController::SlotOpenFileBrowser()
+{
+    mnImageTargetScreen = 0;
+    openShareBrowser();
+}
+
+void WhiteBoardController::openShareBrowser()
 {
     if (!mpMainWindow || !mpMainWindow->Master()) {
         CNUVFunc::WriteLog(QStringLiteral("WBFB"), QStringLiteral("no main window for the share browser"));
         return;
     }
-    mnImageTargetScreen = 0;
     mpMainWindow->OpenTeslDir(mpMainWindow->Master()->mpData->GetT7AdminJid(), 2);
 }
 

@@ -33,6 +33,7 @@
 #include "WBBoardView.h"
 #include "WBAlert.h"
 #include "WBDesktopAnnotationController.h"
+#include "WBVariant.h"
 #include "WhiteBoardItemRect.h"
 #include "WhiteBoardItems.h"
 #include "WhiteBoardScene.h"
@@ -707,5 +708,6 @@ void WhiteBoardController::CloseAllWidgetsOnCloseClick()
             pMaster->CreatRmvWhiteBrdFile(0);
         deleteLater();
     }
-    endKeyboard();
+    if (WBVariant::current().bClosesEndKeyboard)
+        endKeyboard();
 }

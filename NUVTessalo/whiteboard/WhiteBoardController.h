@@ -141,6 +141,7 @@ public:
     QToolButton *mcBtnAddText = nullptr;
     QToolButton *mcBtnChangeFont = nullptr;
     QToolButton *mcBtnFileBrowser = nullptr;
+    QToolButton *mcBtnAddImage = nullptr;
     QToolButton *mcBtnCreateNotes = nullptr;
     QToolButton *mcBtnShowKeyboard = nullptr;
     QToolButton *mcBtnSaveNotes = nullptr;
@@ -169,6 +170,9 @@ public:
     QList<QWidget *> mlstContainerWidgets;
 
     static int screenCount();
+    // The bars show the second screen's mode, Retrieve and Send buttons and
+    // their captions.
+    static bool showsScreenButtons();
     static void pinPageRect(QGraphicsScene *pPage, const QRectF &cRect);
 
     void SetInitalValues();
@@ -247,10 +251,13 @@ public:
     // Size given to the last inserted full-desktop shot.
     int mnCapturedWidth = 0;
     int mnCapturedHeight = 0;
-    // The board a picture picked in the share browser goes to: 0, the
-    // primary board (the only one the browser offers).
+    // The board the next picked picture goes to: 0 the primary board, 1 the
+    // second screen's; kept until the next choice.
     int mnImageTargetScreen = 0;
     void getScreenPixmap();
+    // Screen 0 from (0, 0) at its size, by the build's own capture where it
+    // has one; null when that gives none.
+    static QPixmap captureOneScreen();
     void AskWhereToSave();
     // Puts a captured picture on the current page or a new one.
     void SetCapturedImage(const QString &strPath, bool bNewPage);
@@ -311,7 +318,7 @@ private:
     void showPage(bool bForward);
     // Walks one page on, storing the page left; false when there is none.
     bool stepTo(int nTarget);
-    bool savePng(const QString &strPath);
+    bool savePictures(const QString &strPath);
     // Second screen: the page mode applied when a page is shown, the
     // extended pages discarded, one picture of a view taken off for good,
     // the label of the shown extended page and the page buttons' end state.
@@ -324,12 +331,12 @@ private:
     bool multiScreenLayout() const;
     void placeBoardWidgets(int nLeft, int nBarX);
     void setCaptions(bool bWide);
+    void showSendAndRetrieve();
     QGraphicsTextItem *copyText(BoardView *pTo, QGraphicsScene *pTarget, const QGraphicsTextItem *pSource,
                                 const QPoint &cAt, double dWidth);
     bool mbClosed = false;
-    // The next SlotChkAndSetImg puts its picture on the second screen's view.
-    bool mbImageForSecondScreen = false;
     QString askImagePath();
+    void openShareBrowser();
 };
 
 #endif

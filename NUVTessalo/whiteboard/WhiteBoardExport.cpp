@@ -1,7 +1,10 @@
 // Saving the whiteboard: the save dialog's start, the export of every page
-// as one PDF document or as PNG pictures with their notes, and the question
+// as one PDF document or as pictures (PNG or JPEG by build) with their notes,
+// and the question
 // about drawing still pending on the desktop overlay.
 #include "WhiteBoardController.h"
+
+#include "CAlertBox.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -23,6 +26,7 @@
 #include "ToolBar.h"
 #include "WBAlert.h"
 #include "WBExport.h"
+#include "WBVariant.h"
 #include "WhiteBoardView.h"
 
 // The helpers are shared with the desktop overlay's save (WBExport.h).
@@ -39,7 +43,7 @@ ExportName splitExportPath(const QString &strPath)
     const int nSlash = strPath.lastIndexOf(QLatin1Char('/'));
     oName.strFolder = strPath.left(nSlash + 1);
     oName.strBase = strPath.mid(nSlash + 1);
-    for (const char *pszType : {"png", "pdf"}) {
+    for (const char *pszType : {WBVariant::current().pszPictureType, "pdf"}) {
         const QString strSuffix = QLatin1Char('.') + QLatin1String(pszType);
         if (oName.strBase.endsWith(strSuffix, Qt::CaseInsensitive)) {
             oName.strType = QLatin1String(pszType);
@@ -50,9 +54,9 @@ ExportName splitExportPath(const QString &strPath)
     return oName;
 }
 
-QString numbered(const ExportName &oName, int nPage, const char *pszSuffix)
+QString numbered(const ExportName &oName, int nPage, const QString &strSuffix)
 {
-    return oName.strFolder + oName.strBase + QLatin1Char('_') + QString::number(nPage) + QLatin1String(pszSuffix);
+    return oName.strFolder + oName.strBase + QLatin1Char('_') + QString::number(nPage) + strSuffix;
 }
 
 // A buffered file reports a failed last write only to flush(), not to
@@ -83,7 +87,7 @@ bool writePicture(const QString &strPath, const QImage &cPicture)
     QSaveFile oFile(strPath);
     if (!oFile.open(QIODevice::WriteOnly))
         return false;
-    if (!cPicture.save(&oFile, "PNG")) {
+    if (!cPicture.save(&oFile, WBVariant::current().pszPictureFormat)) {
         oFile.cancelWriting();
         return false;
     }
@@ -161,8 +165,8 @@ void WhiteBoardController::SlotSaveNotes()
         mpToolBar->setEnabled(false);
         return;
     }
-    const QString strPath = QFileDialog::getSaveFileName(nullptr, tr("Save File"), QString(),
-                                                         QStringLiteral("PDF File(*.pdf);;PNG File(*.png)"));
+    const QString strPath =
+        QFileDialog::getSaveFileName(nullptr, tr("Save File"), QString(), WBVariant::current().saveFilter());
     if (!strPath.isEmpty())
         SaveFileAfterCustomDialog(strPath);
 }
@@ -172,13 +176,14 @@ QStringList WhiteBoardController::exportTargets(const QString &strPath) const
     const ExportName oName = splitExportPath(strPath);
     if (oName.strType == QLatin1String("pdf"))
         return {strPath};
-    if (oName.strType != QLatin1String("png"))
+    if (oName.strType != QLatin1String(WBVariant::current().pszPictureType))
         return {};
     if (mmapPages.size() <= 1)
         return {strPath, oName.strFolder + oName.strBase + QStringLiteral(".txt")};
+    const QString strSuffix = WBVariant::current().pictureSuffix();
     QStringList lstTargets;
     for (int n = 1; n <= mmapPages.size(); ++n)
-        lstTargets << numbered(oName, n, ".png") << numbered(oName, n, ".txt");
+        lstTargets << numbered(oName, n, strSuffix) << numbered(oName, n, QStringLiteral(".txt"));
     return lstTargets;
 }
 
@@ -194,8 +199,8 @@ void WhiteBoardController::SaveFileAfterCustomDialog(const QString &strPath)
     bool bWritten = false;
     if (oName.strType == QLatin1String("pdf"))
         bWritten = SaveFileAsPDF(strPath);
-    else if (oName.strType == QLatin1String("png"))
-        bWritten = savePng(strPath);
+    else if (oName.strType == QLatin1String(WBVariant::current().pszPictureType))
+        bWritten = savePictures(strPath);
     else
         return;
     if (!bWritten) {
@@ -214,9 +219,13 @@ void WhiteBoardController::SaveFileAfterCustomDialog(const QString &strPath)
 
 // Each page's notes are its own page's file (by page number), so a page
 // whose notes could not be stored shifts nobody else's.
-bool WhiteBoardController::savePng(const QString &strPath)
+bool WhiteBoardController::savePictures(const QString &strPath)
 {
     const ExportName oName = splitExportPath(strPath);
+    // No page was ever stored: there is nothing to write, and a close that
+    // waited for the save goes on.
+    if (mlstPageImages.isEmpty())
+        return true;
     const int nPages = mmapPages.size();
     if (nPages <= 1) {
         if (!writePicture(strPath, QImage(pageImagePath(1))))
@@ -226,7 +235,7 @@ bool WhiteBoardController::savePng(const QString &strPath)
         return writeNotes(oName.strFolder + oName.strBase + QStringLiteral(".txt"), strText.toUtf8());
     }
     for (int n = 1; n <= nPages; ++n) {
-        if (!writePicture(numbered(oName, n, ".png"), QImage(pageImagePath(n))))
+        if (!writePicture(numbered(oName, n, WBVariant::current().pictureSuffix()), QImage(pageImagePath(n))))
             return false;
         QFile oNotes(pageNotesPath(n));
         QByteArray baNotes;
@@ -235,7 +244,7 @@ bool WhiteBoardController::savePng(const QString &strPath)
                 return false;
             baNotes = oNotes.readAll();
         }
-        if (!writeNotes(numbered(oName, n, ".txt"), baNotes))
+        if (!writeNotes(numbered(oName, n, QStringLiteral(".txt")), baNotes))
             return false;
     }
     return true;
@@ -284,18 +293,11 @@ void WhiteBoardController::OpenDialogBoxForDesktopSave()
 {
     qDebug() << "In OpenDialogBoxForDesktopSave" << sender();
     QMessageBox oBox;
-    const QRect cDesktop = QApplication::desktop()->geometry();
-    oBox.move(cDesktop.width() / 3 + 20, cDesktop.height() / 3 + 20);
+    AlertBox::prepare(oBox, tr("ALERT"), tr("There is some pending drawing on desktop.\nDo you want review and save ?"),
+                      AlertBox::Placed | AlertBox::Picture);
     oBox.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                         | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint);
-    oBox.setWindowTitle(tr("ALERT"));
-    oBox.setWindowIcon(QIcon(QStringLiteral(":/l/icon-32x32.png")));
-    oBox.setIconPixmap(QPixmap(QStringLiteral(":/l/icon-32x32.png")));
-    oBox.setText(tr("There is some pending drawing on desktop.\nDo you want review and save ?"));
-    oBox.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    oBox.button(QMessageBox::Yes)->setText(tr("Yes"));
-    oBox.button(QMessageBox::No)->setText(tr("No"));
-    oBox.setDefaultButton(QMessageBox::Yes);
+    AlertBox::setButtons(oBox, {{QMessageBox::Yes, tr("Yes")}, {QMessageBox::No, tr("No")}}, QMessageBox::Yes);
     if (oBox.exec() == QMessageBox::Yes)
         SlotShowDesktop();
     else

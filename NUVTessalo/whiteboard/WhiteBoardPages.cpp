@@ -18,6 +18,7 @@
 #include "NotesEditor.h"
 #include "OtherScreenView.h"
 #include "ToolBar.h"
+#include "WBVariant.h"
 #include "WhiteBoardScene.h"
 #include "WhiteBoardView.h"
 
@@ -45,7 +46,7 @@ void showEditor(NotesEditor *pEditor, bool bShow)
 
 QString WhiteBoardController::pageImagePath(int nPage) const
 {
-    return mstrDataPath + QStringLiteral("/ImageForPage") + QString::number(nPage) + QStringLiteral(".png");
+    return mstrDataPath + QStringLiteral("/ImageForPage") + QString::number(nPage) + WBVariant::current().pictureSuffix();
 }
 
 QString WhiteBoardController::pageNotesPath(int nPage) const
@@ -63,7 +64,7 @@ void WhiteBoardController::SaveImgForEachPage(int nPage)
     QFile::remove(strImage);
     QFile::remove(strNotes);
     const QPixmap cPicture = mpView->grab();
-    cPicture.toImage().save(strImage, "PNG");
+    cPicture.toImage().save(strImage, WBVariant::current().pszPictureFormat);
     if (mbUpdateThumbnail) {
         if (mcListThumbnails->count() == 1 && nPage == 1)
             mcListThumbnails->clear();

@@ -201,6 +201,18 @@ void WhiteBoardController::setCaptions(bool bWide)
     mlstFeatureLabels.at(2)->setVisible(!bWide);
 }
 
+// Back in the multiple-screen mode the bars that show Send and Retrieve
+// show them again (the wide mode hid them).
+void WhiteBoardController::showSendAndRetrieve()
+{
+    if (!showsScreenButtons())
+        return;
+    if (mcBtnSend)
+        mcBtnSend->show();
+    if (mcBtnRetrieve)
+        mcBtnRetrieve->show();
+}
+
 // A page shown by paging takes the mode its rectangle gives it.
 void WhiteBoardController::applyPageMode()
 {
@@ -222,6 +234,7 @@ void WhiteBoardController::applyPageMode()
     }
     setModeButton(mcBtnSwitchMode, false);
     SetAttributesGeoAccToMultiScrMode();
+    showSendAndRetrieve();
     if (!mpOtherScreenView || !mpOtherScreenView->isVisible()) {
         enableButton(mcBtnRetrieve, false);
         enableButton(mcBtnSend, false);
@@ -236,6 +249,7 @@ void WhiteBoardController::SlotSwitchMode()
     if (strTip == tr("Switch to Multiple Screen Mode")) {
         setModeButton(mcBtnSwitchMode, false);
         setCaptions(false);
+        showSendAndRetrieve();
         mpMainWidget->setGeometry(1, 1, cScreen0.width() - 1, cScreen0.height() - 1);
     } else if (strTip == tr("Switch To Wide Screen")) {
         discardExtendedPages();

@@ -12,6 +12,7 @@
 #include "CWBMainWidget.h"
 #include "ColorPicker.h"
 #include "ToolBar.h"
+#include "WBVariant.h"
 
 namespace {
 const int knBarHeight = 75;
@@ -61,7 +62,10 @@ namespace {
 // One place on the bars: a tool button (pMember set), a separator line or,
 // on the full bar only, the colour and size panels (neither set). The x of
 // each bar, -1 where that bar lacks it; a small button is the arrow under
-// a tool that opens its pop-up; a width of 0 keeps the usual 40.
+// a tool that opens its pop-up; a width of 0 keeps the usual 40. A place of
+// one build only says which: the "File Browser" of the room unit's bars,
+// the "Add Image" of the participant's, after which everything on the
+// compact bar sits 50 pixels further right.
 struct BarPlace
 {
     QToolButton *WhiteBoardController::*pMember;
@@ -73,6 +77,7 @@ struct BarPlace
     int nCompactWidth;
     void (WhiteBoardController::*pSlot)();
     bool bSeparator;
+    enum Build { Both, WithoutImageButton, WithImageButton } eBuild;
 };
 
 using WBC = WhiteBoardController;
@@ -95,7 +100,9 @@ const BarPlace kaBarPlaces[] = {
     {&WBC::mcBtnChangeFont, "Change Font", QT_TRANSLATE_NOOP("WhiteBoardController", "Change Font"),
      ":/l/ChangeFont.png", 522, 214, false, 0, &WBC::SlotChangeFont, false},
     {&WBC::mcBtnFileBrowser, "File Browser", QT_TRANSLATE_NOOP("WhiteBoardController", "File Browser"),
-     ":/l/FileBrowser.png", 572, -1, false, 0, &WBC::SlotOpenFileBrowser, false},
+     ":/l/FileBrowser.png", 572, -1, false, 0, &WBC::SlotOpenFileBrowser, false, BarPlace::WithoutImageButton},
+    {&WBC::mcBtnAddImage, "Add Image", QT_TRANSLATE_NOOP("WhiteBoardController", "Add Image"), ":/l/Image.png", 572,
+     264, false, 0, &WBC::SlotAddImage, false, BarPlace::WithImageButton},
     {nullptr, nullptr, nullptr, nullptr, 622, 264, false, 0, nullptr, true},
     {&WBC::mcBtnCreateNotes, "Create Notes", QT_TRANSLATE_NOOP("WhiteBoardController", "Create Notes"),
      ":/l/Notes1.png", 628, 270, false, 0, &WBC::SlotCreateNotes, false},
@@ -144,8 +151,15 @@ void WhiteBoardController::makeChoicePanels()
 void WhiteBoardController::placeBarButtons(bool bFullBar)
 {
     startBar();
+    const bool bImageButton = WBVariant::current().bImageButton;
+    int nShift = 0;
     for (const BarPlace &oPlace : kaBarPlaces) {
-        const int nX = bFullBar ? oPlace.nFullX : oPlace.nCompactX;
+        if ((oPlace.eBuild == BarPlace::WithImageButton && !bImageButton)
+            || (oPlace.eBuild == BarPlace::WithoutImageButton && bImageButton))
+            continue;
+        const int nX = bFullBar ? oPlace.nFullX : (oPlace.nCompactX < 0 ? -1 : oPlace.nCompactX + nShift);
+        if (oPlace.eBuild == BarPlace::WithImageButton && !bFullBar)
+            nShift = 50;
         if (nX < 0)
             continue;
         if (oPlace.bSeparator) {
@@ -183,8 +197,8 @@ void WhiteBoardController::createToolBarForLinux() { placeBarButtons(false); }
 
 // Both layouts: the close button at the right end of the primary screen, the
 // logo's and the close button's connections and the buttons' first states.
-// The second-screen buttons stay hidden on these bars whatever the number
-// of screens.
+// The second screen's buttons show only with two screens, and only on the
+// participant's bars.
 void WhiteBoardController::finishBar()
 {
     mcBtnClose = barButton(QStringLiteral("Close"), tr("Close"), QStringLiteral(":/l/CloseWB.png"),
@@ -203,10 +217,14 @@ void WhiteBoardController::finishBar()
     mcBtnClose->show();
     mcBtnSend->setEnabled(false);
     mcBtnRetrieve->setEnabled(false);
-    mcBtnSwitchMode->hide();
-    mcBtnSend->hide();
-    mcBtnRetrieve->hide();
+    if (!showsScreenButtons()) {
+        mcBtnSwitchMode->hide();
+        mcBtnSend->hide();
+        mcBtnRetrieve->hide();
+    }
 }
+
+bool WhiteBoardController::showsScreenButtons() { return WBVariant::current().bShowsScreenButtons && screenCount() > 1; }
 
 // The five swatches and the three sizes, each in its frame; the red and the
 // width-3 frames start marked.
@@ -287,6 +305,7 @@ void WhiteBoardController::makeCaptions(bool bFullBar)
         {QT_TR_NOOP("Text"), mcBtnAddText, {7, 52, 50, 20}, {7, 52, 50, 20}, false, false, false},
         {QT_TR_NOOP("Font"), mcBtnChangeFont, {7, 52, 50, 20}, {7, 52, 40, 20}, false, false, false},
         {QT_TR_NOOP("File Share"), mcBtnFileBrowser, {0, 52, 45, 20}, {0, 0, 0, 0}, true, false, false},
+        {QT_TR_NOOP("Image"), mcBtnAddImage, {5, 52, 45, 20}, {5, 52, 45, 20}, false, false, false},
         {QT_TR_NOOP("Notes"), mcBtnCreateNotes, {7, 52, 50, 20}, {7, 52, 50, 20}, false, false, false},
         {QT_TR_NOOP("Keyboard"), mcBtnShowKeyboard, {-2, 52, 54, 20}, {0, 0, 0, 0}, false, false, false},
         {QT_TR_NOOP("Save"), mcBtnSaveNotes, {7, 52, 40, 20}, {7, 52, 40, 20}, false, false, false},
@@ -318,8 +337,9 @@ void WhiteBoardController::makeCaptions(bool bFullBar)
 void WhiteBoardController::SetFeaturesNameOnLbl()
 {
     makeCaptions(true);
-    for (QLabel *pLabel : qAsConst(mlstFeatureLabels))
-        pLabel->hide();
+    if (!showsScreenButtons())
+        for (QLabel *pLabel : qAsConst(mlstFeatureLabels))
+            pLabel->hide();
 }
 
 void WhiteBoardController::SetFeaturesNameOnLblForLinux()

@@ -1,6 +1,9 @@
 // Figures for bench/login.sh: time from the login call to the first presence
 // another client sees, for the client's room login (Register record to a
 // stand-in on 9984, then XMPP) and for a bare QXmpp login to the same server.
+// The watching client runs on a thread of its own, as a peer in the room
+// would: it sees the presence when it arrives, not when the logging-in
+// client's event loop is free again.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -9,12 +12,17 @@
 #include <QXmppPresence.h>
 #include <QSslCertificate>
 
+#include <QMutex>
+#include <QThread>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
 #include <QXmppRosterManager.h>
+#include <QTimer>
 #include "ClientTestSupport.h"
 #include "CUnitConfig.h"
 #include "TestEnv.h"
@@ -25,16 +33,74 @@ static double median(QVector<double> v)
     return v.isEmpty() ? 0 : v.at(v.size() / 2);
 }
 
-static bool waitStatus(QXmppClient *pWatcher, const QString &strJid, const QString &strStatus, int nMs)
+static qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The peer that watches the logins: a QXmppClient living on its own thread,
+// which notes each account's status text and when it arrived.
+class Watcher : public QObject
+{
+public:
+    bool start(const QString &strUser, const QString &strPassword)
+    {
+        moThread.start();
+        moveToThread(&moThread);
+        bool bOk = false;
+        QMetaObject::invokeMethod(this, [&]() {
+            mpClient = Xmpp::login(strUser, strPassword);
+            if (mpClient) {
+                connect(&mpClient->rosterManager(), &QXmppRosterManager::presenceChanged, this,
+                        [this](const QString &strBareJid, const QString &) {
+                            const QString strStatus = Xmpp::statusOf(mpClient, strBareJid);
+                            QMutexLocker oLock(&moMutex);
+                            mhashStatus.insert(strBareJid, qMakePair(strStatus, nowMs()));
+                        });
+            }
+            bOk = mpClient != nullptr;
+        }, Qt::BlockingQueuedConnection);
+        return bOk;
+    }
+    void stop()
+    {
+        QMetaObject::invokeMethod(this, [this]() {
+            delete mpClient;
+            mpClient = nullptr;
+            moveToThread(QCoreApplication::instance()->thread());
+        }, Qt::BlockingQueuedConnection);
+        moThread.quit();
+        moThread.wait();
+    }
+    // The arrival time of strStatus for strJid, or -1.
+    qint64 seenAt(const QString &strJid, const QString &strStatus)
+    {
+        QMutexLocker oLock(&moMutex);
+        const QPair<QString, qint64> oSeen = mhashStatus.value(strJid, qMakePair(QString(), qint64(-1)));
+        return oSeen.first == strStatus ? oSeen.second : -1;
+    }
+
+private:
+    QThread moThread;
+    QXmppClient *mpClient = nullptr;
+    QMutex moMutex;
+    QHash<QString, QPair<QString, qint64>> mhashStatus;
+};
+
+// Milliseconds from nStartMs to the arrival of the status, or -1.
+static qint64 waitStatus(Watcher &oWatcher, const QString &strJid, const QString &strStatus, qint64 nStartMs,
+                         int nMs)
 {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < nMs) {
-        if (Xmpp::statusOf(pWatcher, strJid) == strStatus)
-            return true;
+        const qint64 nAt = oWatcher.seenAt(strJid, strStatus);
+        if (nAt >= 0)
+            return nAt - nStartMs;
         QTest::qWait(1);
     }
-    return false;
+    return -1;
 }
 
 int main(int argc, char **argv)
@@ -57,25 +123,39 @@ int main(int argc, char **argv)
     const QString strWatch = uniqueName(QStringLiteral("bw"));
     Xmpp::registerAccount(strUser, strVisitor);
     Xmpp::registerAccount(strWatch, QStringLiteral("watchpw"));
-    QXmppClient *pWatcher = Xmpp::login(strWatch, QStringLiteral("watchpw"));
+    Watcher oWatcher;
+    const bool bWatching = oWatcher.start(strWatch, QStringLiteral("watchpw"));
     const QString strJid = strUser + QStringLiteral("@127.0.0.1");
-    QVector<double> vClient, vBare;
-    for (int i = 0; i < nRuns && pWatcher; ++i) {
+    QVector<double> vClient, vBare, vSetup;
+    for (int i = 0; i < nRuns && bWatching; ++i) {
         {
             CMainWindow oWindow;
             oWindow.mcLineEditNickName->setText(strUser);
             oWindow.mcCmbboxLocation->setEditText(QStringLiteral("127.0.0.1"));
             oWindow.mcLineEditNickName->setText(strUser);
-            QElapsedTimer t;
-            t.start();
+            // The session setup after the login (the relay start and its
+            // prescribed wait, the preferences): from loggedIn to the next
+            // turn of the event loop.
+            qint64 nSetupFrom = -1;
+            QObject::connect(oWindow.Master(), &CNUVMaster::loggedIn, &oWindow, [&]() {
+                nSetupFrom = nowMs();
+                QTimer::singleShot(0, &oWindow, [&]() { vSetup << double(nowMs() - nSetupFrom); });
+            });
+            const qint64 nStart = nowMs();
             oWindow.Master()->mnLoginType = 1;
             oWindow.Master()->mstrLocation = QStringLiteral("127.0.0.1");
             oWindow.Master()->CallNUVDataLogin(QStringLiteral("127.0.0.1"), strUser, QString(),
                                                strJid, QString(), false);
-            if (waitStatus(pWatcher, strJid, QStringLiteral("NotPresenting|9"), 10000))
-                vClient << t.elapsed();
+            const qint64 nSeen = waitStatus(oWatcher, strJid, QStringLiteral("NotPresenting|9"), nStart, 10000);
+            if (nSeen >= 0)
+                vClient << double(nSeen);
+            // The setup finishes before the window goes.
+            QElapsedTimer oSetup;
+            oSetup.start();
+            while (vSetup.size() < vClient.size() && oSetup.elapsed() < 10000)
+                QTest::qWait(1);
         }
-        waitStatus(pWatcher, strJid, QString(), 5000);
+        waitStatus(oWatcher, strJid, QString(), 0, 5000);
         {
             QXmppConfiguration oConfig;
             oConfig.setHost(QStringLiteral("127.0.0.1"));
@@ -86,14 +166,14 @@ int main(int argc, char **argv)
             QXmppClient oBare;
             QXmppPresence oPresence;
             oPresence.setStatusText(QStringLiteral("Bare|9"));
-            QElapsedTimer t;
-            t.start();
+            const qint64 nStart = nowMs();
             oBare.connectToServer(oConfig, oPresence);
-            if (waitStatus(pWatcher, strJid, QStringLiteral("Bare|9"), 10000))
-                vBare << t.elapsed();
+            const qint64 nSeen = waitStatus(oWatcher, strJid, QStringLiteral("Bare|9"), nStart, 10000);
+            if (nSeen >= 0)
+                vBare << double(nSeen);
             oBare.disconnectFromServer();
         }
-        waitStatus(pWatcher, strJid, QString(), 5000);
+        waitStatus(oWatcher, strJid, QString(), 0, 5000);
     }
     std::printf("room login (Register + XMPP) to first presence: median %.0f ms over %d logins\n",
                 median(vClient), int(vClient.size()));
@@ -101,7 +181,14 @@ int main(int argc, char **argv)
                 median(vBare), int(vBare.size()));
     if (!vBare.isEmpty() && median(vBare) > 0)
         std::printf("ratio of medians: %.2f (goal: at most 1.5)\n", median(vClient) / median(vBare));
-    delete pWatcher;
+    // The waits the login's design prescribes: a Register reply whose P1 is 1
+    // pauses 2000 ms before the XMPP login (this stand-in answers P1 2, so
+    // none here), and the media relay's start is awaited up to 2000 ms in the
+    // session setup, which runs after the first presence has gone out.
+    std::printf("prescribed waits before the first presence: 0 ms here (P1 1 would add 2000 ms)\n");
+    std::printf("session setup after it, with the relay start wait: median %.0f ms (not in the figure above)\n",
+                median(vSetup));
+    oWatcher.stop();
     Xmpp::unregisterAccount(strUser);
     Xmpp::unregisterAccount(strWatch);
     return vClient.size() == nRuns && vBare.size() == nRuns ? 0 : 1;

@@ -4,13 +4,14 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-CollabXWindow::CollabXWindow(const QString &strDisplay)
+CollabXWindow::CollabXWindow(const QString &strDisplay, const QSize &oSize, unsigned long nRgb)
 {
     Display *pDisplay = XOpenDisplay(strDisplay.toLocal8Bit().constData());
     mpDisplay = pDisplay;
     if (!pDisplay)
         return;
-    mnWindow = XCreateSimpleWindow(pDisplay, DefaultRootWindow(pDisplay), 0, 0, 300, 200, 0, 0, 0xffffff);
+    mnWindow = XCreateSimpleWindow(pDisplay, DefaultRootWindow(pDisplay), 0, 0, unsigned(oSize.width()),
+                                   unsigned(oSize.height()), 0, 0, nRgb);
     XSelectInput(pDisplay, mnWindow, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
 }
 
@@ -100,4 +101,19 @@ void CollabXWindow::button(int nButton, bool bPress) const
         return;
     XTestFakeButtonEvent(pDisplay, unsigned(nButton), bPress ? True : False, CurrentTime);
     XFlush(pDisplay);
+}
+
+long CollabXWindow::screenPixel(const QString &strDisplay, const QPoint &oAt)
+{
+    Display *pDisplay = XOpenDisplay(strDisplay.toLocal8Bit().constData());
+    if (!pDisplay)
+        return -1;
+    long nPixel = -1;
+    // The root window's image is the screen, the windows above it included.
+    if (XImage *pImage = XGetImage(pDisplay, DefaultRootWindow(pDisplay), oAt.x(), oAt.y(), 1, 1, AllPlanes, ZPixmap)) {
+        nPixel = long(XGetPixel(pImage, 0, 0) & 0xffffff);
+        XDestroyImage(pImage);
+    }
+    XCloseDisplay(pDisplay);
+    return nPixel;
 }

@@ -3,7 +3,7 @@
 // (with the input-capture check) against a pointer server socket of the
 // test, the shared-folder browser's refused folders, what is posted before
 // the first login, and the participant's own viewer of the room unit's
-// stream (the real NUVViewer, fed by a stream server of the test).
+// screen (the real NUVViewer and the real presentation server).
 #include "CFeaturesWindow.h"
 #include "CLocalNotificationCenter.h"
 #include "CMainWindow.h"
@@ -15,6 +15,7 @@
 #include "CTeslDirWindow.h"
 #include "CTransAlertWindow.h"
 #include "ClientTestSupport.h"
+#include "CollabXWindow.h"
 #include "ShellTestMain.h"
 
 #include <QDir>
@@ -63,12 +64,13 @@ private slots:
     void processCheck();
     void viewerStart_data();
     void viewerStart();
-    void viewerShowsTheUnitStream();
+    void viewerShowsTheUnitScreen_data();
+    void viewerShowsTheUnitScreen();
 
 private:
     CFeaturesWindow *openFeatures();
     QString startXvfb(const QStringList &lstExtra);
-    bool redAtTheCentre() const;
+    bool showsThePattern() const;
 
     TestEnv *mpEnv;
     CMainWindow *mpWindow = nullptr;
@@ -369,58 +371,76 @@ void TstCollabParticipant::viewerStart()
     mpWindow->CloseWhiteBoard();
 }
 
-bool TstCollabParticipant::redAtTheCentre() const
+bool TstCollabParticipant::showsThePattern() const
 {
+    // The viewer keeps the picture's shape: sample inside either half of it.
     const QImage cShot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    const QColor cColour = cShot.pixelColor(cShot.width() / 2, cShot.height() / 2);
-    return cColour.red() > 200 && cColour.green() < 60 && cColour.blue() < 60;
+    const QColor cLeft = cShot.pixelColor(cShot.width() * 3 / 10, cShot.height() / 2);
+    const QColor cRight = cShot.pixelColor(cShot.width() * 7 / 10, cShot.height() / 2);
+    return cLeft.green() > 190 && cLeft.red() < 70 && cLeft.blue() < 70 && cRight.blue() > 190
+        && cRight.red() < 70 && cRight.green() < 70;
 }
 
-void TstCollabParticipant::viewerShowsTheUnitStream()
+void TstCollabParticipant::viewerShowsTheUnitScreen_data()
 {
-    // The unit's stream: the presentation header, then a red picture as
-    // H.264 in MPEG-TS from ffmpeg.
-    QTcpServer oUnit;
-    QVERIFY(oUnit.listen(QHostAddress(QStringLiteral("127.0.0.3")), 9992));
-    QProcess oEncoder;
-    QPointer<QTcpSocket> pViewer;
-    connect(&oUnit, &QTcpServer::newConnection, this, [&] {
-        pViewer = oUnit.nextPendingConnection();
-        pViewer->write("TESSALO-PRESENT 1 unit\n");
-        oEncoder.start(QStringLiteral("ffmpeg"),
-                       {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-nostdin"),
-                        QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                        QStringLiteral("color=c=red:s=640x360:r=15"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                        QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-tune"),
-                        QStringLiteral("zerolatency"), QStringLiteral("-g"), QStringLiteral("15"),
-                        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-f"),
-                        QStringLiteral("mpegts"), QStringLiteral("pipe:1")});
-    });
-    connect(&oEncoder, &QProcess::readyReadStandardOutput, this, [&] {
-        const QByteArray ba = oEncoder.readAllStandardOutput();
-        if (pViewer)
-            pViewer->write(ba);
-    });
+    QTest::addColumn<int>("version");
+    QTest::newRow("above 13: fetched from the unit's 9992") << 15;
+    QTest::newRow("13: pushed by the unit to 9990") << 13;
+}
+
+void TstCollabParticipant::viewerShowsTheUnitScreen()
+{
+    QFETCH(int, version);
+    // The room unit's display: green left, blue right.
+    const QString strUnit = startXvfb({});
+    QVERIFY(!strUnit.isEmpty());
+    CollabXWindow oLeft(strUnit, QSize(320, 480), 0x00ff00);
+    CollabXWindow oRight(strUnit, QSize(320, 480), 0x0000ff);
+    QVERIFY(oLeft.isOpen() && oRight.isOpen());
+    oLeft.show(QPoint(0, 0));
+    oRight.show(QPoint(320, 0));
 
     mpEnv->setIniValue(QStringLiteral("programs/NUVViewer"), TestEnv::binDir() + QStringLiteral("/NUVViewer"));
     QTRY_COMPARE(CNUVMaster::CheckProcessRun("NUVViewer"), 1);
-    mpMaster->mpData->SetT7Version(15);
-    mpMaster->mpData->mstrUnitAddress = QStringLiteral("127.0.0.3");
+    QVERIFY(!showsThePattern());
+    mpMaster->mpData->SetT7Version(version);
+    mpMaster->mpData->mstrUnitAddress = QStringLiteral("127.0.0.1");
     mpMaster->mpData->mbViewing = false;
+    mpMaster->mpData->mstrStreamingIp.clear();
     mpMaster->onSlotStartViewer(QStringLiteral("tessaloadmin@127.0.0.1"));
     QVERIFY(mpMaster->mpViewerProcess);
-    QTRY_VERIFY_WITH_TIMEOUT(pViewer, 20000);
 
-    // The viewer's full-screen window on this display turns red.
-    QTRY_VERIFY_WITH_TIMEOUT(redAtTheCentre(), 30000);
+    // The room unit's presentation server on its display, with the arguments
+    // the unit's client gives it: serving while it shares, or sent to this
+    // client's address once it reported it.
+    QProcess oUnitServer;
+    QProcessEnvironment oEnv = QProcessEnvironment::systemEnvironment();
+    oEnv.insert(QStringLiteral("DISPLAY"), strUnit);
+    oUnitServer.setProcessEnvironment(oEnv);
+    oUnitServer.setProcessChannelMode(QProcess::ForwardedChannels);
+    oUnitServer.start(TestEnv::binDir() + QStringLiteral("/NUVPresentationServer"),
+                      version > 13 ? QStringList{QStringLiteral("--serve"), QStringLiteral("9992"),
+                                                 QStringLiteral("tessaloadmin")}
+                                   : QStringList{mpMaster->PresentationArgument(QStringLiteral("127.0.0.1"))});
+    QVERIFY(oUnitServer.waitForStarted());
+    // As the unit's client admits the address this client reported.
+    if (version > 13)
+        oUnitServer.write("allow 127.0.0.1\n");
+    QTRY_VERIFY_WITH_TIMEOUT(showsThePattern(), 45000);
 
-    // Stopping the view ends the viewer this client started.
+    // Stopping the view ends the viewer this client started; the unit's
+    // server of a pushed screen ends with the viewer's connection.
     QPointer<QProcess> pProcess = mpMaster->mpViewerProcess;
     mpMaster->onSlotStopViewer(QStringLiteral("tessaloadmin@127.0.0.1"));
     QTRY_VERIFY(!pProcess || pProcess->state() == QProcess::NotRunning);
     QTRY_COMPARE(CNUVMaster::CheckProcessRun("NUVViewer"), 1);
-    oEncoder.kill();
-    oEncoder.waitForFinished();
+    if (version > 13) {
+        QCOMPARE(oUnitServer.state(), QProcess::Running);
+        oUnitServer.terminate();
+    }
+    QVERIFY(oUnitServer.waitForFinished(10000));
+    if (version <= 13)
+        QCOMPARE(oUnitServer.exitCode(), 0);
 }
 
 // The process check reads the machine's whole process list, where other

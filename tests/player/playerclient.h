@@ -23,7 +23,7 @@ public:
         if (!strLocal.isEmpty())
             mcSocket.bind(QHostAddress(strLocal));
         mcSocket.connectToHost(QStringLiteral("127.0.0.1"), 9984);
-        mcSocket.waitForConnected(3000);
+        mcSocket.waitForConnected(10000);
     }
 
     bool isConnected() const { return mcSocket.state() == QAbstractSocket::ConnectedState; }
@@ -32,17 +32,19 @@ public:
     void send(const QByteArray &baData)
     {
         mcSocket.write(baData);
-        mcSocket.waitForBytesWritten(3000);
+        mcSocket.waitForBytesWritten(10000);
     }
 
     // Everything that arrives until nothing more comes for nQuietMs, or
-    // nothing at all within nFirstMs.
-    QByteArray receive(int nFirstMs = 3000, int nQuietMs = 150)
+    // nothing at all within nFirstMs. A reply that is due is waited for as
+    // long as a busy machine (or the sanitizer build) may take; only a test
+    // that expects no reply passes a short nFirstMs.
+    QByteArray receive(int nFirstMs = 20000, int nQuietMs = 150)
     {
         QByteArray baReply = mcSocket.readAll();
         QElapsedTimer oTimer;
         oTimer.start();
-        while (oTimer.elapsed() < 15000) {
+        while (oTimer.elapsed() < 30000) {
             if (!mcSocket.waitForReadyRead(baReply.isEmpty() ? nFirstMs : nQuietMs))
                 break;
             baReply += mcSocket.readAll();
@@ -50,7 +52,7 @@ public:
         return baReply;
     }
 
-    QByteArray ask(const QByteArray &baData, int nFirstMs = 3000)
+    QByteArray ask(const QByteArray &baData, int nFirstMs = 20000)
     {
         send(baData);
         return receive(nFirstMs);

@@ -13,6 +13,10 @@
 #include <QRegularExpression>
 #include <QTest>
 
+// How long a test waits for what the program must do: its commands have no
+// time limit of their own, and a busy machine or the sanitizer build is slow.
+static const int kDeadlineMs = 20000;
+
 class tst_PlayerCommands : public QObject
 {
     Q_OBJECT
@@ -37,7 +41,7 @@ private:
     {
         const int nBefore = acceptedCount();
         oClient.send(baCommand);
-        QTRY_VERIFY_WITH_TIMEOUT(acceptedCount() > nBefore, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(acceptedCount() > nBefore, kDeadlineMs);
         PlayerClient oMarker;
         QCOMPARE(oMarker.ask("getPlS"), QByteArray("getPlS|0"));
     }
@@ -84,7 +88,7 @@ private:
         QProcess oInfo;
         oInfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), mcEnv.display(), QStringLiteral("-root"),
                                                  QStringLiteral("-tree")});
-        oInfo.waitForFinished(5000);
+        oInfo.waitForFinished(kDeadlineMs);
         const QString strTree = QString::fromUtf8(oInfo.readAllStandardOutput());
         static const QRegularExpression sRe(
             QStringLiteral("(0x[0-9a-f]+) \"NUV Player\": \\(\"NUVPlayer\" \"NUV Player\"\\)\\s+1920x1080\\+0\\+0"));
@@ -94,7 +98,7 @@ private:
             QProcess oWin;
             oWin.start(QStringLiteral("xwininfo"),
                        {QStringLiteral("-display"), mcEnv.display(), QStringLiteral("-id"), strId});
-            oWin.waitForFinished(5000);
+            oWin.waitForFinished(kDeadlineMs);
             if (oWin.readAllStandardOutput().contains("Map State: IsViewable"))
                 return true;
         }
@@ -164,7 +168,7 @@ private slots:
         QFETCH(QByteArray, reply);
         PlayerClient oClient;
         QVERIFY(oClient.isConnected());
-        QCOMPARE(oClient.ask(command, reply.isEmpty() ? 600 : 3000), reply);
+        QCOMPARE(oClient.ask(command, reply.isEmpty() ? 600 : 20000), reply);
         // The connection stays open for the next command.
         QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
     }
@@ -265,15 +269,15 @@ private slots:
         PlayerClient oClient;
         QVERIFY(!lockWindowViewable());
         oClient.send("scrlock");
-        QTRY_VERIFY_WITH_TIMEOUT(lockWindowViewable(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(lockWindowViewable(), kDeadlineMs);
         // Any text without the word takes it down; the text is still served.
         QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
-        QTRY_VERIFY_WITH_TIMEOUT(!lockWindowViewable(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lockWindowViewable(), kDeadlineMs);
         // The word anywhere shows it, and the text goes on to its handler.
         QCOMPARE(oClient.ask("getVol|scrlock"), QByteArray("getVol|50|scrlock"));
-        QTRY_VERIFY_WITH_TIMEOUT(lockWindowViewable(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(lockWindowViewable(), kDeadlineMs);
         settle(oClient, "nothing");
-        QTRY_VERIFY_WITH_TIMEOUT(!lockWindowViewable(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lockWindowViewable(), kDeadlineMs);
     }
 
     void traceLogFollowsFlag()
@@ -305,8 +309,8 @@ private slots:
         PlayerClient oClient;
         settle(oClient, "startM|guest one|127.0.0.1");
         QVERIFY(QFileInfo(strCopy).isExecutable());
-        QTRY_VERIFY_WITH_TIMEOUT(!runningCopies(strCopy).isEmpty(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(mstrPointerRecord), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!runningCopies(strCopy).isEmpty(), kDeadlineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(mstrPointerRecord), kDeadlineMs);
         const QStringList lstArgs = QString::fromUtf8(mcEnv.readFile(QStringLiteral("pointer.rec")))
                                         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lstArgs, QStringList({strCopy, QStringLiteral("-n"), QStringLiteral("tessaloadmin"),
@@ -315,7 +319,7 @@ private slots:
 
         // The stop ends it whatever address it names; the copy stays.
         settle(oClient, "stopM|guest one|10.1.2.3");
-        QTRY_VERIFY_WITH_TIMEOUT(runningCopies(strCopy).isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(runningCopies(strCopy).isEmpty(), kDeadlineMs);
         QVERIFY(QFileInfo::exists(strCopy));
     }
 
@@ -362,7 +366,7 @@ private slots:
         for (const char *pcUser : {"u1", "u2"}) {
             settle(oClient, QByteArray("stopM|") + pcUser + "|127.0.0.1");
             QTRY_VERIFY_WITH_TIMEOUT(runningCopies(strMouse + QLatin1Char('/') + QLatin1String(pcUser)).isEmpty(),
-                                     5000);
+                                     kDeadlineMs);
         }
     }
 

@@ -6,6 +6,10 @@
 // scripts/room-scenario.sh; TESSALO_VAR names the unit's folder (its data
 // folder is TESSALO_HOME there, else $TESSALO_VAR/unit).
 //
+// A staff member's laptop (the same program with ROOM_SCENARIO_ROLE=staff, a
+// process of its own: RoomStaff.h) joins the room with a staff account: the
+// presentation waits for its grant, and the two laptops chat.
+//
 // Every step prints one line "room-scenario: <step>: ok|FAIL (<seconds>)",
 // and the end prints the timeline, with the bare baseline beside a step
 // where there is one.
@@ -16,8 +20,11 @@
 #include "CNUVData.h"
 #include "CNUVMaster.h"
 #include "CParticipantTraits.h"
-#include "CUnitConfig.h"
+#include "CChatWindow.h"
+#include "CParticipantWindow.h"
+#include "RoomStaff.h"
 #include "ShellTestMain.h"
+#include "CUnitConfig.h"
 #include "TestEnv.h"
 #include "TransferPeer.h"
 
@@ -30,8 +37,11 @@
 #include <QPainter>
 #include <QScreen>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpSocket>
+#include <QTableWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -92,11 +102,10 @@ bool listens(quint16 nPort)
     return oSocket.waitForConnected(1000);
 }
 
-// A screenshot of the whole room display (ffmpeg's X11 grabber: the display
-// belongs to other programs).
-QImage grabRoomDisplay()
+// A screenshot of a whole X display, the room display by default (ffmpeg's
+// X11 grabber: the display belongs to other programs).
+QImage grabDisplay(const QString &strDisplay)
 {
-    const QString strDisplay = roomDisplay();
     QProcess oInfo;
     oInfo.start(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), strDisplay});
     oInfo.waitForFinished(10000);
@@ -146,9 +155,9 @@ bool near(const QColor &a, const QColor &b)
 
 // True when the room display shows the pattern: each quarter of the display
 // in its colour (the viewer fills the display with the presenter's screen).
-bool displayShowsPattern(QString *pstrSeen)
+bool displayShowsPattern(QString *pstrSeen, const QString &strDisplay = roomDisplay())
 {
-    const QImage oShot = grabRoomDisplay();
+    const QImage oShot = grabDisplay(strDisplay);
     if (oShot.isNull()) {
         *pstrSeen = QStringLiteral("no screenshot");
         return false;
@@ -165,11 +174,85 @@ bool displayShowsPattern(QString *pstrSeen)
     return bAll;
 }
 
+// Ends a helper program: terminate, then kill.
+void endProcess(QProcess *pProcess)
+{
+    if (pProcess->state() == QProcess::NotRunning)
+        return;
+    pProcess->terminate();
+    if (!pProcess->waitForFinished(5000)) {
+        pProcess->kill();
+        pProcess->waitForFinished(5000);
+    }
+}
+
+// Ends the staff laptop's program when it did not leave by itself, and its
+// X server after it: a program ended by a signal does not stop what it
+// started.
+void endProgramAndChildren(QProcess *pProcess)
+{
+    QProcess oChildren;
+    oChildren.start(QStringLiteral("pgrep"), {QStringLiteral("-P"), QString::number(pProcess->processId())});
+    oChildren.waitForFinished(5000);
+    const QStringList lstChildren =
+        QString::fromLatin1(oChildren.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    endProcess(pProcess);
+    for (const QString &strPid : lstChildren)
+        QProcess::execute(QStringLiteral("kill"), {strPid});
+}
+
+// The bare baseline of the presentation step: ffplay, full screen on an X
+// server of its own, from its start to the first time its screen shows the
+// pattern, playing the same presentation over the viewer's RTSP service.
+// Returns the seconds, or -1 (with the reason in *pstrWhy).
+double ffplayFirstPattern(const QString &strUrl, QString *pstrWhy)
+{
+    QProcess oXvfb;
+    oXvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                         QStringLiteral("0"), QStringLiteral("640x360x24"), QStringLiteral("-nolisten"),
+                                         QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    QString strDisplay;
+    const bool bStarted = QTest::qWaitFor([&]() {
+        oXvfb.waitForReadyRead(100);
+        const QByteArray baOut = oXvfb.readAllStandardOutput().trimmed();
+        if (!baOut.isEmpty())
+            strDisplay = QLatin1Char(':') + QString::fromLatin1(baOut);
+        return !strDisplay.isEmpty() || oXvfb.state() == QProcess::NotRunning;
+    }, 20000);
+    if (!bStarted || strDisplay.isEmpty()) {
+        *pstrWhy = QStringLiteral("no X server for ffplay");
+        endProcess(&oXvfb);
+        return -1;
+    }
+    QProcess oPlayer;
+    QProcessEnvironment oEnv = QProcessEnvironment::systemEnvironment();
+    oEnv.insert(QStringLiteral("DISPLAY"), strDisplay);
+    oEnv.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+    oPlayer.setProcessEnvironment(oEnv);
+    QElapsedTimer oClock;
+    oClock.start();
+    oPlayer.start(QStringLiteral("ffplay"), {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-fs"),
+                                            QStringLiteral("-an"), QStringLiteral("-rtsp_transport"),
+                                            QStringLiteral("tcp"), QStringLiteral("-i"), strUrl});
+    double dSeconds = -1;
+    QString strSeen;
+    if (QTest::qWaitFor([&]() {
+            return oPlayer.state() == QProcess::NotRunning || displayShowsPattern(&strSeen, strDisplay);
+        }, 30000) && oPlayer.state() != QProcess::NotRunning)
+        dSeconds = oClock.nsecsElapsed() / 1e9;
+    else
+        *pstrWhy = QStringLiteral("ffplay showed no pattern (%1; %2)")
+                       .arg(strSeen, QString::fromLocal8Bit(oPlayer.readAllStandardError()).trimmed());
+    endProcess(&oPlayer);
+    endProcess(&oXvfb);
+    return dSeconds;
+}
+
 // Bright pixels (grey > 200) at the bottom left of the room display, where
 // the room name and code stand in white.
 int roomNamePixels()
 {
-    const QImage oShot = grabRoomDisplay();
+    const QImage oShot = grabDisplay(roomDisplay());
     if (oShot.isNull())
         return -1;
     const QRect oRegion(0, oShot.height() * 3 / 4, oShot.width() / 2, oShot.height() / 4);
@@ -272,26 +355,41 @@ private slots:
     void unitIsRunning();
     void wrongCodeIsRefused();
     void loginWithRoomCode();
+    void staffJoins();
     void presentOnRoomDisplay();
     void soundReachesRoomUnit();
     void fileReachesShareFolder();
+    void chatBothWays();
     void stopBringsRoomScreensBack();
     void logoutLeavesNothing();
 
 private:
     void typeLogin(const QString &strCode);
     qint64 userRows(const QString &strUser);
+    // The staff laptop's "staff: <strLine>..." line, waited for.
+    bool staffSaid(const QString &strLine, int nTimeoutMs);
+    void tellStaff(const QByteArray &baWord);
+    bool addAccount(const QString &strUser, const QString &strPassword, int nGroup);
+    bool removeAccount(const QString &strUser);
+    QString staffJid() const { return mstrStaff + QLatin1Char('@') + kUnitAddress; }
 
     TestEnv *mpEnv;
     CMainWindow *mpWindow = nullptr;
     CNUVMaster *mpMaster = nullptr;
     PatternWindow *mpPattern = nullptr;
-    QString mstrNick;
+    QProcess *mpStaff = nullptr;
+    QString mstrStaffOut;
+    QString mstrStaff;
+    QString mstrChatIn, mstrChatOut;
+    QString mstrNick;             // the participant's account (group 9)
+    QString mstrPassword;
+    QString mstrStaffPassword;
     QString mstrCode;
     QElapsedTimer mcStepClock;
     QList<QPair<QString, double>> mlstTimeline;
     double mdBareLogin = -1;
     double mdBareStream = -1;
+    QString mstrBareStreamWhy;
     double mdStepOverride = -1;   // a step's own time, when it measured a baseline after it
     bool mbSkipped = false;
 };
@@ -309,26 +407,18 @@ void RoomScenario::initTestCase()
     // The laptop's sound is the sender's generated tone.
     mpEnv->setIniValue(QStringLiteral("audio/capture_source"), QStringLiteral("tone"));
     mpEnv->setIniValue(QStringLiteral("audio/tone_frequency"), QString::number(knToneHz));
-    // The client ends its outside programs with "killall -9 <name>", which
-    // on a laptop ends only the laptop's own; here the laptop shares the
-    // machine with the room unit, so its killall ends only processes of
-    // this program's own tree, and the unit's viewer and relay stay.
-    mpEnv->setIniValue(QStringLiteral("programs/killall"),
-                       mpEnv->writeScript(QStringLiteral("bin/killall"), QByteArrayLiteral(
-                           "sig=$1; name=$2; root=") + QByteArray::number(QCoreApplication::applicationPid()) + "\n"
-                           // Built-ins only in the loop: a fork per process is slow.
-                           "short=$(printf %.15s \"$name\")\n"
-                           "for d in /proc/[0-9]*; do\n"
-                           "  read -r c 2>/dev/null < \"$d/comm\" || continue\n"
-                           "  [ \"$c\" = \"$short\" ] || continue\n"
-                           "  pid=${d#/proc/}; p=$pid\n"
-                           "  while [ -n \"$p\" ] && [ \"$p\" -gt 1 ]; do\n"
-                           "    read -r _ _ _ p _ 2>/dev/null < \"/proc/$p/stat\" || break\n"
-                           "    if [ \"$p\" = \"$root\" ]; then kill \"$sig\" \"$pid\"; break; fi\n"
-                           "  done\n"
-                           "done\n"
-                           "exit 0\n"));
-    mstrNick = QStringLiteral("guest%1").arg(QCoreApplication::applicationPid());
+    RoomScenarioShared::installOwnTreeKillall(mpEnv);
+    // The room admits accounts only (so that a participant's request waits
+    // for a staff member): one of each group, for this run.
+    const qint64 nPid = QCoreApplication::applicationPid();
+    mstrNick = QStringLiteral("ann%1").arg(nPid);
+    mstrPassword = QStringLiteral("ann-pw-%1").arg(nPid);
+    mstrStaff = QStringLiteral("staff%1").arg(nPid);
+    mstrStaffPassword = QStringLiteral("staff-pw-%1").arg(nPid);
+    QVERIFY2(addAccount(mstrNick, mstrPassword, 9) && addAccount(mstrStaff, mstrStaffPassword, 4),
+             "the accounts could not be made in the unit database");
+    mstrChatIn = QStringLiteral("Hello from %1: agenda item 2 first?").arg(mstrNick);
+    mstrChatOut = QStringLiteral("Yes, %1 - go ahead.").arg(mstrNick);
     CBuildTraits::install(new CParticipantTraits);
     mpWindow = new CMainWindow;
     mpMaster = mpWindow->Master();
@@ -355,6 +445,16 @@ void RoomScenario::cleanup()
 void RoomScenario::cleanupTestCase()
 {
     delete mpPattern;
+    if (mpStaff) {
+        tellStaff("quit");
+        if (!mpStaff->waitForFinished(30000))
+            endProgramAndChildren(mpStaff);
+        delete mpStaff;
+        mpStaff = nullptr;
+    }
+    for (const QString &strUser : {mstrNick, mstrStaff})
+        if (!removeAccount(strUser))
+            std::printf("room-scenario: the account %s could not be removed\n", qPrintable(strUser));
     if (mpMaster && mpMaster->mbLoggedIn)
         mpMaster->SendPresenceAtlogOut(1);
     delete mpWindow;
@@ -364,7 +464,9 @@ void RoomScenario::cleanupTestCase()
         if (oStep.first == QLatin1String("loginWithRoomCode") && mdBareLogin >= 0)
             std::printf("   (bare QXmpp login: %.2f)", mdBareLogin);
         if (oStep.first == QLatin1String("presentOnRoomDisplay") && mdBareStream >= 0)
-            std::printf("   (ffmpeg to its first picture of the same stream: %.2f)", mdBareStream);
+            std::printf("   (ffplay to the pattern on its screen, same stream: %.2f)", mdBareStream);
+        else if (oStep.first == QLatin1String("presentOnRoomDisplay"))
+            std::printf("   (no ffplay baseline: %s)", qPrintable(mstrBareStreamWhy));
         std::printf("\n");
     }
     std::fflush(stdout);
@@ -372,10 +474,27 @@ void RoomScenario::cleanupTestCase()
 
 void RoomScenario::typeLogin(const QString &strCode)
 {
-    mpWindow->mcCmbboxLocation->setEditText(kUnitAddress);
-    mpWindow->mcLineEditNickName->setText(mstrNick);
-    mpWindow->mcLineEditRoomCode->setText(strCode);
-    mpWindow->mcpushBtnLogin->click();
+    const QString strWhy = RoomScenarioShared::accountLogin(mpWindow, mstrNick, mstrPassword, strCode);
+    QVERIFY2(strWhy.isEmpty(), qPrintable(strWhy));
+}
+
+bool RoomScenario::addAccount(const QString &strUser, const QString &strPassword, int nGroup)
+{
+    QSqlDatabase oDb = mpEnv->database(QStringLiteral("scenario"));
+    QSqlQuery oQuery(oDb);
+    if (!oQuery.prepare(QStringLiteral("INSERT INTO AppUserList (AppLoginName, Password, Active, ModifyDate) "
+                                       "VALUES (?, md5(?), 'Y', now())")))
+        return false;
+    oQuery.addBindValue(strUser);
+    oQuery.addBindValue(strPassword);
+    if (!oQuery.exec())
+        return false;
+    const QVariant vId = oQuery.lastInsertId();
+    if (!oQuery.prepare(QStringLiteral("INSERT INTO AppUserGroups (AppuserID, AppGroupID) VALUES (?, ?)")))
+        return false;
+    oQuery.addBindValue(vId);
+    oQuery.addBindValue(nGroup);
+    return oQuery.exec();
 }
 
 qint64 RoomScenario::userRows(const QString &strUser)
@@ -391,12 +510,51 @@ qint64 RoomScenario::userRows(const QString &strUser)
     return oQuery.value(0).toLongLong();
 }
 
+bool RoomScenario::staffSaid(const QString &strLine, int nTimeoutMs)
+{
+    const QString strWanted = QStringLiteral("staff: ") + strLine;
+    return QTest::qWaitFor([&]() {
+        if (mpStaff->state() == QProcess::NotRunning)
+            return true;
+        mpStaff->waitForReadyRead(50);
+        mstrStaffOut += QString::fromUtf8(mpStaff->readAll());
+        // A failed step of the staff laptop ends the wait.
+        return mstrStaffOut.contains(strWanted) || mstrStaffOut.contains(QLatin1String("FAIL!"));
+    }, nTimeoutMs) && mstrStaffOut.contains(strWanted);
+}
+
+void RoomScenario::tellStaff(const QByteArray &baWord)
+{
+    if (mpStaff && mpStaff->state() == QProcess::Running)
+        mpStaff->write(baWord + '\n');
+}
+
+// An account of the scenario, its UserLoggedIn rows and the XMPP account the
+// display program registered for its login.
+bool RoomScenario::removeAccount(const QString &strUser)
+{
+    QSqlDatabase oDb = mpEnv->database(QStringLiteral("scenario"));
+    if (!oDb.isOpen())
+        return false;
+    bool bOk = true;
+    for (const char *pszSql :
+         {"DELETE g FROM AppUserGroups g JOIN AppUserList u ON g.AppuserID = u.AppUserID WHERE u.AppLoginName = ?",
+          "DELETE FROM AppUserList WHERE AppLoginName = ?", "DELETE FROM UserLoggedIn WHERE UserName = ?"}) {
+        QSqlQuery oQuery(oDb);
+        bOk = oQuery.prepare(QLatin1String(pszSql)) && (oQuery.addBindValue(strUser), oQuery.exec()) && bOk;
+    }
+    TestEnv::ejabberdctl({QStringLiteral("unregister"), strUser, kUnitAddress});
+    return bOk;
+}
+
 // 1. The room unit's programs are up and the room code is on.
 void RoomScenario::unitIsRunning()
 {
     for (quint16 nPort : {9982, 9984, 9989, 9990, 9991})
         QVERIFY2(listens(nPort), qPrintable(QStringLiteral("nothing listens on %1").arg(nPort)));
     QVERIFY2(QFileInfo::exists(unitConfig(QStringLiteral("roomcode.txt"))), "the room code is off");
+    QVERIFY2(firstLine(unitConfig(QStringLiteral("chkPresentationMode.txt"))) == QLatin1String("1"),
+             "the room does not admit database accounts only (config/chkPresentationMode.txt holding 1)");
     // The code the room display shows, from the display program's own file.
     QVERIFY(QTest::qWaitFor([this]() {
         mstrCode = firstLine(unitConfig(QStringLiteral("roomcodevalue.txt")));
@@ -412,8 +570,9 @@ void RoomScenario::wrongCodeIsRefused()
     strWrong[0] = strWrong.at(0) == QLatin1Char('1') ? QLatin1Char('2') : QLatin1Char('1');
     typeLogin(strWrong);
     QTRY_VERIFY_WITH_TIMEOUT(mpWindow->mclabelRCAvail->isVisible(), knStepMs);
-    QCOMPARE(mpWindow->mclabelRCAvail->toolTip(),
-             QStringLiteral("You are not authenticated to join this room. Room code does not match."));
+    QTRY_COMPARE_WITH_TIMEOUT(mpWindow->mclabelRCAvail->toolTip(),
+                              QStringLiteral("You are not authenticated to join this room. Room code does not match."),
+                              knStepMs);
     QVERIFY(!mpMaster->mbLoggedIn);
     QVERIFY(mpWindow->mwidgetLogin->isVisible());
 }
@@ -450,43 +609,72 @@ void RoomScenario::loginWithRoomCode()
     QTRY_VERIFY_WITH_TIMEOUT(mpMaster->mpData->mmapParticipants.contains(kAdminJid), knStepMs);
     // The unit's client marks the participant's row as joined.
     QTRY_VERIFY_WITH_TIMEOUT(userRows(mstrNick) > 0, knStepMs);
+    QCOMPARE(mpMaster->mpData->mstrGroupId, QStringLiteral("9"));
 }
 
-// 4. The participant asks for the display and presents: its screen (the
-// test pattern) appears on the room display.
+// 3b. A staff member joins from a laptop of its own, with an account of the
+// unit's database in the staff group; the participant's client sees it in
+// the room as staff.
+void RoomScenario::staffJoins()
+{
+    mpStaff = new QProcess(this);
+    QProcessEnvironment oEnv = QProcessEnvironment::systemEnvironment();
+    oEnv.insert(QStringLiteral("ROOM_SCENARIO_ROLE"), QStringLiteral("staff"));
+    oEnv.insert(QStringLiteral("ROOM_STAFF_USER"), mstrStaff);
+    oEnv.insert(QStringLiteral("ROOM_STAFF_PASSWORD"), mstrStaffPassword);
+    oEnv.insert(QStringLiteral("ROOM_CODE"), mstrCode);
+    oEnv.insert(QStringLiteral("ROOM_PARTICIPANT"), mstrNick);
+    oEnv.insert(QStringLiteral("ROOM_CHAT_IN"), mstrChatIn);
+    oEnv.insert(QStringLiteral("ROOM_CHAT_OUT"), mstrChatOut);
+    // Its own data folder and X server come from its own scratch unit.
+    oEnv.remove(QStringLiteral("TESSALO_HOME"));
+    oEnv.remove(QStringLiteral("DISPLAY"));
+    mpStaff->setProcessEnvironment(oEnv);
+    mpStaff->setProcessChannelMode(QProcess::MergedChannels);
+    mpStaff->start(QCoreApplication::applicationFilePath(), {QStringLiteral("-silent")});
+    QVERIFY2(staffSaid(QStringLiteral("logged in"), 2 * knStepMs),
+             qPrintable(QStringLiteral("the staff laptop: ") + mstrStaffOut));
+    QTRY_VERIFY_WITH_TIMEOUT(mpMaster->mpData->mmapParticipants.value(staffJid()).mnGroupId == 4, knStepMs);
+}
+
+// 4. The participant asks for the display: the room unit's client asks the
+// staff member, whose allow window shows the request; the participant
+// waits (its screen is not on the room display) until the staff member
+// clicks the grant, and then its screen (the test pattern) appears on the
+// room display.
 void RoomScenario::presentOnRoomDisplay()
 {
     QVERIFY(mpMaster->mbLoggedIn);
+    QVERIFY(mpStaff);
     mpPattern = new PatternWindow;
     mpPattern->show();
     mpPattern->raise();
     QVERIFY(QTest::qWaitForWindowExposed(mpPattern));
     mpWindow->mcpushbtnDisplay->click();
+    QVERIFY2(staffSaid(QStringLiteral("asked: ") + mstrNick + QStringLiteral(" is requesting for display"), knStepMs),
+             qPrintable(QStringLiteral("the staff laptop: ") + mstrStaffOut));
+    // Waiting for the grant: the participant announced it waits, and
+    // nothing of it is on the room display.
+    QTRY_COMPARE_WITH_TIMEOUT(mpMaster->mpData->mmapOwnDetails.value(mpMaster->mpData->mstrOwnJid).mnState, 2,
+                              knStepMs);
+    QVERIFY(!mpMaster->mbPresenting);
+    QString strSeen;
+    QVERIFY2(!displayShowsPattern(&strSeen), "the room display showed the pattern before the grant");
+    std::printf("room-scenario:   asked the staff after %.2f s\n", mcStepClock.nsecsElapsed() / 1e9);
+    tellStaff("grant");
+    QVERIFY2(staffSaid(QStringLiteral("granted"), knStepMs),
+             qPrintable(QStringLiteral("the staff laptop: ") + mstrStaffOut));
     QTRY_VERIFY_WITH_TIMEOUT(mpMaster->mbPresenting, knStepMs);
     // The pattern stays on top of the client's own windows.
     mpPattern->raise();
-    QString strSeen;
     QVERIFY2(QTest::qWaitFor([&strSeen]() { return displayShowsPattern(&strSeen); }, 2 * knStepMs),
              qPrintable(QStringLiteral("the room display shows (quarters) ") + strSeen));
     const double dStep = mcStepClock.nsecsElapsed() / 1e9;
 
-    // The bare baseline, not part of the step's time: a plain player (ffmpeg)
-    // to its first picture of the same presentation, which the viewer also
-    // serves over RTSP.
-    QElapsedTimer oClock;
-    oClock.start();
-    QProcess oPlayer;
-    oPlayer.start(QStringLiteral("ffmpeg"),
-                  {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-rtsp_transport"),
-                   QStringLiteral("tcp"), QStringLiteral("-i"),
-                   QStringLiteral("rtsp://%1:5544/%1.sdp").arg(kUnitAddress),
-                   QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("null"),
-                   QStringLiteral("-")});
-    if (oPlayer.waitForFinished(30000) && oPlayer.exitStatus() == QProcess::NormalExit && oPlayer.exitCode() == 0)
-        mdBareStream = oClock.nsecsElapsed() / 1e9;
-    else
-        oPlayer.kill();
-    oPlayer.waitForFinished(3000);
+    // The bare baseline, not part of the step's time: a plain player
+    // (ffplay) to the same picture of the same presentation, which the
+    // viewer also serves over RTSP.
+    mdBareStream = ffplayFirstPattern(QStringLiteral("rtsp://%1:5544/%1.sdp").arg(kUnitAddress), &mstrBareStreamWhy);
     mdStepOverride = dStep;
 }
 
@@ -536,6 +724,44 @@ void RoomScenario::fileReachesShareFolder()
     QFile::remove(strTarget);
 }
 
+// 5b. Chat both ways: the participant picks the staff member's chat cell in
+// its participant list and sends from its chat panel; the message shows in
+// the staff member's chat panel, and the reply typed there shows in the
+// participant's (each read from the window's own bubbles).
+void RoomScenario::chatBothWays()
+{
+    QVERIFY(mpStaff);
+    mpWindow->mcpushbtnParticipantlist->click();
+    auto *pList = qobject_cast<CParticipantWindow *>(mpWindow->SidePanel(QStringLiteral("Participant_Window")));
+    QVERIFY(pList);
+    QTableWidget *pTable = pList->mcTblWidgetParticipantList;
+    QTableWidgetItem *pChatCell = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(pTable->isVisible(), knStepMs);
+    QVERIFY2(QTest::qWaitFor([&]() {
+        for (int nRow = 0; nRow < pTable->rowCount(); ++nRow) {
+            const QTableWidgetItem *pJid = pTable->item(nRow, 9);
+            if (pJid && pJid->text() == staffJid())
+                pChatCell = pTable->item(nRow, 4);
+        }
+        return pChatCell != nullptr;
+    }, knStepMs), "the staff member has no chat cell in the participant list");
+    QTest::mouseClick(pTable->viewport(), Qt::LeftButton, Qt::NoModifier, pTable->visualItemRect(pChatCell).center());
+    auto *pChat = qobject_cast<CChatWindow *>(mpWindow->SidePanel(QStringLiteral("Chat_Window")));
+    QVERIFY(pChat);
+    QTRY_VERIFY_WITH_TIMEOUT(pChat->isVisible(), knStepMs);
+    QTest::keyClicks(pChat->mTextEditSend, mstrChatIn);
+    QTest::mouseClick(pChat->mbtnSend, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(RoomScenarioShared::chatBubbles(mpWindow).contains(mstrChatIn), knStepMs);
+    QVERIFY2(staffSaid(QStringLiteral("seen: ") + mstrChatIn, knStepMs),
+             qPrintable(QStringLiteral("the staff laptop: ") + mstrStaffOut));
+    QVERIFY2(staffSaid(QStringLiteral("sent: ") + mstrChatOut, knStepMs),
+             qPrintable(QStringLiteral("the staff laptop: ") + mstrStaffOut));
+    QVERIFY2(QTest::qWaitFor([this]() { return RoomScenarioShared::chatBubbles(mpWindow).contains(mstrChatOut); },
+                             knStepMs),
+             qPrintable(QStringLiteral("the participant's chat panel shows: ")
+                        + RoomScenarioShared::chatBubbles(mpWindow).join(QStringLiteral(" | "))));
+}
+
 // 6a. The participant stops: the room screens (name and code) come back.
 void RoomScenario::stopBringsRoomScreensBack()
 {
@@ -556,6 +782,18 @@ void RoomScenario::stopBringsRoomScreensBack()
 void RoomScenario::logoutLeavesNothing()
 {
     QVERIFY(mpMaster->mbLoggedIn);
+    // The staff member leaves first, and its laptop's program ends.
+    if (mpStaff) {
+        tellStaff("quit");
+        QVERIFY2(staffSaid(QStringLiteral("logged out"), knStepMs),
+                 qPrintable(QStringLiteral("the staff laptop: ") + mstrStaffOut));
+        QVERIFY(mpStaff->waitForFinished(knStepMs));
+        mstrStaffOut += QString::fromUtf8(mpStaff->readAll());
+        QVERIFY2(mpStaff->exitStatus() == QProcess::NormalExit && mpStaff->exitCode() == 0,
+                 qPrintable(QStringLiteral("the staff laptop: ") + mstrStaffOut));
+        delete mpStaff;
+        mpStaff = nullptr;
+    }
     mpMaster->SendPresenceAtlogOut(1);
     QTRY_VERIFY_WITH_TIMEOUT(!mpMaster->mbLoggedIn, knStepMs);
     const QString strJid = mstrNick + QLatin1Char('@') + kUnitAddress;
@@ -579,5 +817,15 @@ void RoomScenario::logoutLeavesNothing()
     }, knStepMs), qPrintable(QStringLiteral("still running: ") + strLeft));
 }
 
-SHELL_TEST_MAIN(RoomScenario)
+// The participant's laptop, or with ROOM_SCENARIO_ROLE=staff the staff
+// member's; each on an X server and in a scratch unit of its own.
+int main(int argc, char **argv)
+{
+    return runWithOwnXServer(argc, argv, [argc, argv](TestEnv *pEnv) {
+        if (qgetenv("ROOM_SCENARIO_ROLE") == "staff")
+            return RoomScenarioShared::runStaffLaptop(pEnv, argc, argv);
+        RoomScenario oTest(pEnv);
+        return QTest::qExec(&oTest, argc, argv);
+    });
+}
 #include "room_scenario.moc"

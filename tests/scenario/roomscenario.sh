@@ -21,6 +21,9 @@ children_of() { # <pid>
 # The unit's share folder lives in the test's folder, not in /var/www.
 mkdir -p "$CONF" "$VAR/unit/share"
 printf '%s\n' "$VAR/unit/share" >"$CONF/ShareDirPath.txt"
+# The room admits database accounts only, so a participant's request for
+# the display waits for a staff member's grant.
+printf '1\n' >"$CONF/chkPresentationMode.txt"
 
 echo "== a start that fails part-way: NUVMouseServer exits at once"
 BAD=$WORK/badbuild
@@ -53,8 +56,8 @@ ip netns exec "$NS" env TESSALO_VAR="$VAR" TESSALO_BUILD="$BUILD" ROOM_SOUND_FIL
   >"$WORK/scenario.out" 2>&1 || rc=$?
 sed 's/^/    /' "$WORK/scenario.out"
 (( rc == 0 )) || { show_out; fail "the scenario failed (exit status $rc)"; }
-for step in unitIsRunning wrongCodeIsRefused loginWithRoomCode presentOnRoomDisplay soundReachesRoomUnit fileReachesShareFolder \
-            stopBringsRoomScreensBack logoutLeavesNothing; do
+for step in unitIsRunning wrongCodeIsRefused loginWithRoomCode staffJoins presentOnRoomDisplay soundReachesRoomUnit \
+            fileReachesShareFolder chatBothWays stopBringsRoomScreensBack logoutLeavesNothing; do
   grep -q "^room-scenario: $step: ok" "$WORK/scenario.out" || fail "step $step did not pass"
 done
 # The unit's programs open their database connections once, by name.

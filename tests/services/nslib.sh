@@ -25,10 +25,11 @@ trap ns_cleanup EXIT
 
 fail() { echo "FAIL: $*"; exit 1; }
 inns() { ip netns exec "$NS" env TESSALO_VAR="$VAR" "$@"; }
-run() { # run <action> [env...]: services.sh <action> in the namespace; output in $WORK/out
+run() { # run <action> [--second-host] [env...]: services.sh <action> in the namespace; output in $WORK/out
   local action=$1; shift
+  if [[ ${1:-} == --second-host ]]; then action="$action $1"; shift; fi
   set +e
-  inns "$@" "$ROOT/scripts/services.sh" "$action" >"$WORK/out" 2>&1
+  inns "$@" "$ROOT/scripts/services.sh" $action >"$WORK/out" 2>&1
   local rc=$?
   set -e
   sed 's/^/    /' "$WORK/out"

@@ -17,7 +17,12 @@ TransferPeer::TransferPeer(const QString &strUser, const QString &strPassword, c
                            const QStringList &lstExtraArgs, QObject *pParent)
     : QObject(pParent)
 {
-    const QString strHost = CUnitConfig::stringValue(QStringLiteral("xmpp/host"), QStringLiteral("127.0.0.1"));
+    // A peer of another unit's XMPP server ("--host" among the extra
+    // arguments) is an account of that server's domain.
+    const int nHost = lstExtraArgs.indexOf(QStringLiteral("--host"));
+    const QString strHost = nHost >= 0 && nHost + 1 < lstExtraArgs.size()
+        ? lstExtraArgs.at(nHost + 1)
+        : CUnitConfig::stringValue(QStringLiteral("xmpp/host"), QStringLiteral("127.0.0.1"));
     QStringList lstArgs{script(), QStringLiteral("--jid"), strUser + QLatin1Char('@') + strHost + QStringLiteral("/peer"),
                         QStringLiteral("--password"), strPassword, QStringLiteral("--out"), strOutDir};
     lstArgs << lstExtraArgs;

@@ -45,7 +45,8 @@ private slots:
     void chatNoticeIsPlainText();
 
 private:
-    QByteArray waitDisplay(int nMs = 800);
+    QByteArray displayReceived();
+    static bool onlyWord(const QByteArray &baSent, const QByteArray &baWord);
     QStringList recorded(const QString &strName) const;
     void resetRoom();
 
@@ -94,10 +95,11 @@ void TestUnitCmdsGateway::initTestCase()
     QVERIFY(mpAlice && mpBob);
     mpAlice->setStatus(QStringLiteral("NotPresenting|9"));
     mpBob->setStatus(QStringLiteral("NotPresenting|9"));
-    QTRY_VERIFY_WITH_TIMEOUT(mpMaster->mpData->mmapParticipants.contains(mpAlice->bareJid())
-                                 && mpMaster->mpData->mmapParticipants.contains(mpBob->bareJid()), 10000);
+    // Both statuses arrived (their group is in the record), not only the first presences.
+    QTRY_VERIFY_WITH_TIMEOUT(mpMaster->mpData->mmapParticipants.value(mpAlice->bareJid()).mnGroupId == 9
+                                 && mpMaster->mpData->mmapParticipants.value(mpBob->bareJid()).mnGroupId == 9, 10000);
     // What the arrivals told the display program is not part of the tests.
-    waitDisplay(500);
+    displayReceived();
 }
 
 void TestUnitCmdsGateway::cleanupTestCase()
@@ -111,12 +113,27 @@ void TestUnitCmdsGateway::cleanupTestCase()
     delete mpEnv;
 }
 
-QByteArray TestUnitCmdsGateway::waitDisplay(int nMs)
+// What the engine has sent the display program so far. The engine writes
+// every command on one connection, so a marker sent after them arrives after
+// them: what comes before it is complete, also when nothing was sent.
+QByteArray TestUnitCmdsGateway::displayReceived()
 {
-    QTest::qWait(nMs);
+    static const QByteArray sbaMarker("<TestMarker>");
+    mpMaster->SendCommand(sbaMarker);
+    [&]() { QTRY_VERIFY_WITH_TIMEOUT(mpDisplay->mbaReceived.endsWith(sbaMarker), 15000); }();
     const QByteArray baData = mpDisplay->mbaReceived;
     mpDisplay->mbaReceived.clear();
-    return baData;
+    return baData.endsWith(sbaMarker) ? baData.left(baData.size() - sbaMarker.size()) : QByteArray("<no marker>");
+}
+
+// Every presence of a member of the room makes the engine tell the display
+// program again what it shows, so a word may come more than once, but never
+// another word, and nothing when nothing is due.
+bool TestUnitCmdsGateway::onlyWord(const QByteArray &baSent, const QByteArray &baWord)
+{
+    if (baWord.isEmpty())
+        return baSent.isEmpty();
+    return baSent.startsWith(baWord) && QByteArray(baSent).replace(baWord, QByteArray()).isEmpty();
 }
 
 QStringList TestUnitCmdsGateway::recorded(const QString &strName) const
@@ -165,9 +182,10 @@ void TestUnitCmdsGateway::displayWords()
     mpMaster->mpData->mmapParticipants[mpAlice->bareJid()].mnState = presenter ? 1 : 0;
     mpMaster->mpData->mbMediaPlaying = media;
     mpMaster->mbMirroring = mirroring;
-    waitDisplay(50);
+    displayReceived();
     mpMaster->SendMessageToNUVPlayer();
-    QCOMPARE(waitDisplay(300), word);
+    const QByteArray baSent = displayReceived();
+    QVERIFY2(onlyWord(baSent, word), baSent.constData());
     resetRoom();
 }
 
@@ -220,11 +238,12 @@ void TestUnitCmdsGateway::whiteboardFlagOneScreen()
     if (QGuiApplication::screens().size() != 1)
         QSKIP("needs a one-screen desktop");
     resetRoom();
-    waitDisplay(50);
+    displayReceived();
     mpMaster->CreatRmvWhiteBrdFile(1);
     QVERIFY(!QFile::exists(mpEnv->configDir() + QStringLiteral("/whiteboardon.txt")));
     mpMaster->CreatRmvWhiteBrdFile(0);
-    QCOMPARE(waitDisplay(300), QByteArray("<ShowAll>"));
+    const QByteArray baSent = displayReceived();
+    QVERIFY2(onlyWord(baSent, "<ShowAll>"), baSent.constData());
 }
 
 void TestUnitCmdsGateway::launcher_data()

@@ -7,7 +7,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-// unit.ini is parsed once and again only when its bytes change: every change a
+// unit.ini is read again only when its stat() differs or is too recent to
+// trust, and parsed again only when its bytes change: every change a
 // fresh read would see must be seen, however quickly it follows the last read
 // and whatever the file's times say.
 class TestUnitConfig : public QObject
@@ -32,6 +33,11 @@ private slots:
         // Rewritten in place at once (the file keeps its inode).
         QTest::newRow("value changed in place") << QByteArray("[api]\nword=aaaa\n")
                                                 << QByteArray("[api]\nword=bbbbbb\n") << false << QStringLiteral("bbbbbb");
+        // Same size, same inode, within the file system's clock tick: the
+        // file's times may not differ at all.
+        QTest::newRow("same size in place at once") << QByteArray("[api]\nword=ffff\n")
+                                                    << QByteArray("[api]\nword=gggg\n") << false
+                                                    << QStringLiteral("gggg");
         // Modification time set back to what it was, as a copy that keeps
         // times does: the content still tells.
         QTest::newRow("time set back") << QByteArray("[api]\nword=cccc\n") << QByteArray("[api]\nword=dd\n")

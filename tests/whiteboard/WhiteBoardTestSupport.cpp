@@ -29,6 +29,12 @@ bool xdotool(const TestEnv *pEnv, const QStringList &lstArgs)
     return oRun.exitStatus() == QProcess::NormalExit && oRun.exitCode() == 0;
 }
 
+bool clickAt(const TestEnv *pEnv, const QPoint &cAt)
+{
+    return xdotool(pEnv, {QStringLiteral("mousemove"), QString::number(cAt.x()), QString::number(cAt.y()),
+                          QStringLiteral("click"), QStringLiteral("1")});
+}
+
 bool dragThrough(const TestEnv *pEnv, const QList<QPoint> &lstPoints)
 {
     if (lstPoints.isEmpty())

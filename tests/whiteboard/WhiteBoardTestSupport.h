@@ -17,6 +17,8 @@
 // Real pointer input through xdotool on the test's own X server: each
 // argument list is one xdotool run ("mousemove 10 10 mousedown 1 ...").
 bool xdotool(const TestEnv *pEnv, const QStringList &lstArgs);
+// A left-button click at cAt.
+bool clickAt(const TestEnv *pEnv, const QPoint &cAt);
 // A left-button drag along the points, one motion per point.
 bool dragThrough(const TestEnv *pEnv, const QList<QPoint> &lstPoints);
 // cFrom and nSteps further points, each cStep beyond the one before.

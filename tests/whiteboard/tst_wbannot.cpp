@@ -570,7 +570,11 @@ void TestWbAnnot::captureDesktop()
     QVERIFY2(lstFiles.contains(QStringLiteral("DesktpImg.png")), qPrintable(lstFiles.join(',')));
     const QDate cToday = QDate::currentDate();
     const QRegularExpression cName(QStringLiteral("^%1%2\\d{6}\\.png$").arg(cToday.month()).arg(cToday.day()));
-    const QStringList lstCaptures = lstFiles.filter(cName);
+    // The board keeps its own copy of the inserted picture in the same
+    // folder, named by the same clock: a second later it matches too.
+    QStringList lstCaptures = lstFiles.filter(cName);
+    for (const QString &strCopy : mpWindow->mpWhiteBoard->mlstSavedImages)
+        lstCaptures.removeAll(QFileInfo(strCopy).fileName());
     QCOMPARE(lstCaptures.size(), 1);
     QCOMPARE(mpOverlay->mstrCapturedImage, tempFolder() + QLatin1Char('/') + lstCaptures.first());
     const QImage cShot(mpOverlay->mstrCapturedImage);

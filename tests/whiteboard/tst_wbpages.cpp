@@ -143,10 +143,7 @@ void TestWbPages::clearShare()
 }
 
 bool TestWbPages::clickAt(const QPoint &cAt)
-{
-    return xdotool(mpEnv, {QStringLiteral("mousemove"), QString::number(cAt.x()), QString::number(cAt.y()),
-                           QStringLiteral("click"), QStringLiteral("1")});
-}
+{ return ::clickAt(mpEnv, cAt); }
 
 void TestWbPages::stroke(int nY)
 {

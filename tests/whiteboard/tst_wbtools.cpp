@@ -99,10 +99,7 @@ QWidget *TestWbTools::barWidget(const QString &strName) const
 }
 
 bool TestWbTools::clickAt(const QPoint &cAt)
-{
-    return xdotool(mpEnv, {QStringLiteral("mousemove"), QString::number(cAt.x()), QString::number(cAt.y()),
-                           QStringLiteral("click"), QStringLiteral("1")});
-}
+{ return ::clickAt(mpEnv, cAt); }
 
 void TestWbTools::answerNextBox(const QString &strButton)
 {

@@ -128,8 +128,7 @@ void CPairingMaster::onPresence(const QString &strAddress, const QXmppPresence &
     }
     if (oPresence.type() == QXmppPresence::Unavailable) {
         if (oUnit.mbPaired)
-            report(QStringLiteral("closed ") + strAddress);
-        oUnit.mbPaired = false;
+            leave(strAddress);
         return;
     }
     if (oPresence.type() != QXmppPresence::Available || oUnit.mbPaired)
@@ -152,8 +151,7 @@ void CPairingMaster::onMessage(const QString &strAddress, const QXmppMessage &oM
             oUnit.mbPaired = true;
             report(QStringLiteral("paired ") + strAddress);
         } else if (strBody == QLatin1String("PassCodeClose")) {
-            oUnit.mbPaired = false;
-            report(QStringLiteral("closed ") + strAddress);
+            leave(strAddress);
         } else if (strBody == QLatin1String("GetUserLsit") && oUnit.mbPaired) {
             send(strAddress, QStringLiteral("UserList"), UserListFor(strAddress));
             report(QStringLiteral("list ") + strAddress);
@@ -167,6 +165,24 @@ void CPairingMaster::onMessage(const QString &strAddress, const QXmppMessage &oM
         }
         relay(strAddress, strSubject, strBody);
     }
+}
+
+// A unit left the group. One unit alone is no group: its pairing ends as
+// well, and its client is told so.
+void CPairingMaster::leave(const QString &strAddress)
+{
+    mmapUnits[strAddress].mbPaired = false;
+    report(QStringLiteral("closed ") + strAddress);
+    QStringList lstPaired;
+    for (const Unit &oUnit : qAsConst(mmapUnits))
+        if (oUnit.mbPaired)
+            lstPaired << oUnit.mstrAddress;
+    if (lstPaired.size() != 1)
+        return;
+    const QString strLast = lstPaired.first();
+    mmapUnits[strLast].mbPaired = false;
+    send(strLast, QStringLiteral("Command"), QStringLiteral("PassCodeCloseMaster"));
+    report(QStringLiteral("closed ") + strLast);
 }
 
 QString CPairingMaster::UserListFor(const QString &strFor) const

@@ -13,7 +13,9 @@ class QXmppPresence;
 // One master session per room unit: the master account at the unit's
 // address, on the XMPP server at that address. A unit is paired once its own
 // client answered the code with "PassCodePass"; only paired units get the
-// group's list and each other's pair file announcements. Every step is
+// group's list and each other's pair file announcements. When a unit leaves
+// and one paired unit is left alone, that unit's pairing is ended too
+// ("PassCodeCloseMaster"). Every step is
 // reported as one line on standard output ("code", "paired", "closed",
 // "list", "relayed", "refused", "online", "error" and the unit's address).
 class CPairingMaster : public QObject
@@ -44,6 +46,7 @@ public:
 private:
     void onMessage(const QString &strAddress, const QXmppMessage &oMessage);
     void onPresence(const QString &strAddress, const QXmppPresence &oPresence);
+    void leave(const QString &strAddress);
     void relay(const QString &strFrom, const QString &strSubject, const QString &strUrl);
     void send(const QString &strAddress, const QString &strSubject, const QString &strBody,
               const QString &strTo = QString());

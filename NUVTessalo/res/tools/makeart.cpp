@@ -171,6 +171,14 @@ static void whiteboardArt()
         p.drawLine(QPointF(10, 14), QPointF(14, 10));
         p.drawLine(QPointF(14, 10), QPointF(19, 10));
     });
+    boardIcon("Image.png", [](QPainter &p) {
+        p.drawRect(QRectF(10, 12, 20, 16));
+        p.drawLine(QPointF(12, 26), QPointF(18, 19));
+        p.drawLine(QPointF(18, 19), QPointF(22, 23));
+        p.drawLine(QPointF(22, 23), QPointF(24, 21));
+        p.drawLine(QPointF(24, 21), QPointF(28, 26));
+        p.drawEllipse(QPointF(24, 16), 1.5, 1.5);
+    });
     boardIcon("Notes1.png", [](QPainter &p) {
         p.drawRect(QRectF(12, 9, 16, 22));
         for (int y = 15; y <= 25; y += 5)

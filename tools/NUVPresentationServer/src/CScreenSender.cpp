@@ -4,6 +4,7 @@
 #include "CPresentHeader.h"
 #include "CUnitConfig.h"
 
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <cstdio>
 
@@ -12,12 +13,33 @@ CScreenSender::CScreenSender(const QString &strHost, quint16 nPort, const QStrin
     : QObject(pParent), mstrHost(strHost), mnPort(nPort), mstrUser(strUser), mstrDisplay(strDisplay),
       mpSocket(new QTcpSocket(this))
 {
+    watchSocket();
     connect(mpSocket, &QTcpSocket::connected, this, &CScreenSender::onConnected);
-    connect(mpSocket, &QTcpSocket::errorOccurred, this, &CScreenSender::onSocketError);
-    connect(mpSocket, &QTcpSocket::disconnected, this, &CScreenSender::onDisconnected);
     mcRetry.setSingleShot(true);
     mcRetry.setInterval(RetryMs);
     connect(&mcRetry, &QTimer::timeout, this, &CScreenSender::tryConnect);
+}
+
+CScreenSender::CScreenSender(QTcpSocket *pConnected, const QString &strUser, const QString &strDisplay,
+                             QObject *pParent)
+    : QObject(pParent), mstrHost(addressText(pConnected->peerAddress())), mnPort(pConnected->peerPort()),
+      mstrUser(strUser), mstrDisplay(strDisplay), mpSocket(pConnected), mbAccepted(true)
+{
+    mpSocket->setParent(this);
+    watchSocket();
+}
+
+QString CScreenSender::addressText(const QHostAddress &oAddress)
+{
+    bool bV4 = false;
+    const quint32 nIp = oAddress.toIPv4Address(&bV4);
+    return bV4 ? QHostAddress(nIp).toString() : oAddress.toString();
+}
+
+void CScreenSender::watchSocket()
+{
+    connect(mpSocket, &QTcpSocket::errorOccurred, this, &CScreenSender::onSocketError);
+    connect(mpSocket, &QTcpSocket::disconnected, this, &CScreenSender::onDisconnected);
 }
 
 CScreenSender::~CScreenSender()
@@ -30,7 +52,10 @@ CScreenSender::~CScreenSender()
 
 void CScreenSender::start()
 {
-    tryConnect();
+    if (mpSocket->state() == QAbstractSocket::ConnectedState)
+        onConnected();
+    else
+        tryConnect();
 }
 
 void CScreenSender::tryConnect()
@@ -46,6 +71,10 @@ void CScreenSender::onSocketError()
         return;
     if (mpEncoder) {
         // Connected before: the viewer went away (onDisconnected follows).
+        return;
+    }
+    if (mbAccepted) {
+        stop(1, QStringLiteral("the viewer's connection failed (%1)").arg(mpSocket->errorString()));
         return;
     }
     if (mnAttempts < ConnectAttempts) {
@@ -87,6 +116,11 @@ void CScreenSender::onConnected()
     std::fprintf(stdout, "NUVPresentationServer: presenting %s to %s:%u\n", qPrintable(mstrDisplay),
                  qPrintable(mstrHost), unsigned(mnPort));
     std::fflush(stdout);
+}
+
+void CScreenSender::close()
+{
+    stop(0, QStringLiteral("the stream to %1 was ended").arg(mstrHost));
 }
 
 void CScreenSender::onEncoderOutput()

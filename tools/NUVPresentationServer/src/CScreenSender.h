@@ -6,12 +6,14 @@
 #include <QTimer>
 
 class CChildProcess;
+class QHostAddress;
 class QTcpSocket;
 
-// Sends the X display to the viewer: connects to host:port, writes the
-// presentation header and then relays what ffmpeg makes of the display
-// (x11grab, H.264, MPEG-TS on its standard output). Ends when the viewer
-// closes the connection or ffmpeg stops.
+// Sends the X display to the viewer: connects to host:port (or takes a
+// connection a viewer made to us), writes the presentation header and then
+// relays what ffmpeg makes of the display (x11grab, H.264, MPEG-TS on its
+// standard output). Ends when the viewer closes the connection or ffmpeg
+// stops.
 class CScreenSender : public QObject
 {
     Q_OBJECT
@@ -20,9 +22,19 @@ public:
 
     CScreenSender(const QString &strHost, quint16 nPort, const QString &strUser,
                   const QString &strDisplay, QObject *pParent = nullptr);
+    // A viewer that connected to us: the sender owns the socket from here.
+    CScreenSender(QTcpSocket *pConnected, const QString &strUser, const QString &strDisplay,
+                  QObject *pParent = nullptr);
     ~CScreenSender() override;
 
     void start();
+    // The viewer's address (for a viewer that connected to us).
+    QString peer() const { return mstrHost; }
+    // Ends the stream as a viewer that leaves would.
+    void close();
+    // One spelling per address: IPv4 peers of a dual-stack listener arrive
+    // as "::ffff:a.b.c.d".
+    static QString addressText(const QHostAddress &oAddress);
 
 signals:
     void finished(int nExitCode);
@@ -36,6 +48,7 @@ private slots:
     void onEncoderFinished();
 
 private:
+    void watchSocket();
     void stop(int nExitCode, const QString &strWhy);
 
     QString mstrHost;
@@ -46,6 +59,7 @@ private:
     CChildProcess *mpEncoder = nullptr;
     QTimer mcRetry;
     int mnAttempts = 0;
+    bool mbAccepted = false;
     bool mbStopped = false;
     bool mbDropping = false;
 };

@@ -6,19 +6,61 @@
 // user). The server sends the X display named by $DISPLAY to the viewer at
 // host:port and, while it runs, serves the same display over RTSP on port
 // 5544 ([presentation]/rtsp_port) under any "<name>.sdp" path.
+//
+//   NUVPresentationServer --serve <port> <user>
+//
+// The room unit's form: viewers connect to the port (9992) and each is sent
+// the display named by $DISPLAY, under the user's name, until it leaves.
+// Only addresses admitted on the standard input ("allow <address>" and
+// "deny <address>" lines, from the room unit's client) are served.
 #include "CNUVFunc.h"
+#include "CPresentHeader.h"
 #include "CPresentationArgs.h"
 #include "CRtspScreenServer.h"
 #include "CScreenSender.h"
+#include "CScreenServer.h"
 #include "CUnitConfig.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 
+namespace {
+
+int serve(QCoreApplication &app, const QStringList &lstArgs)
+{
+    bool bOk = false;
+    const uint nPort = lstArgs.value(0).toUInt(&bOk);
+    const QString strUser = lstArgs.value(1).trimmed();
+    if (lstArgs.size() != 2 || !bOk || nPort == 0 || nPort > 65535 || strUser.isEmpty()
+        || strUser.size() > CPresentHeader::MaxUser) {
+        std::fprintf(stderr, "NUVPresentationServer: --serve expects a port from 1 to 65535 and a user name\n");
+        return 2;
+    }
+    const QString strDisplay = QString::fromLocal8Bit(qgetenv("DISPLAY"));
+    if (strDisplay.isEmpty()) {
+        std::fprintf(stderr, "NUVPresentationServer: no X display to serve (DISPLAY is not set)\n");
+        return 3;
+    }
+    CScreenServer oServer(strUser, strDisplay);
+    oServer.readAdmissions(0);
+    QString strError;
+    if (!oServer.listen(quint16(nPort), strError)) {
+        std::fprintf(stderr, "NUVPresentationServer: %s\n", qPrintable(strError));
+        return 1;
+    }
+    std::fprintf(stdout, "NUVPresentationServer: serving %s to viewers on port %u\n", qPrintable(strDisplay), nPort);
+    std::fflush(stdout);
+    return app.exec();
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList lstArgs = app.arguments();
+    if (lstArgs.value(1) == QLatin1String("--serve"))
+        return serve(app, lstArgs.mid(2));
     if (lstArgs.size() != 2) {
         std::fprintf(stderr, "NUVPresentationServer: expects one argument, the client's scrambled option line\n");
         return 2;

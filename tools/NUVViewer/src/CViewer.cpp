@@ -104,11 +104,20 @@ void CViewer::dialOut()
     connect(pSocket, &QTcpSocket::connected, this, [this, pSocket]() {
         say(QStringLiteral("connected to %1:%2").arg(mstrOutHost).arg(mnOutPort));
         CPresenterConnection *pConnection = new CPresenterConnection(pSocket, this);
+        auto pStarted = std::make_shared<bool>(false);
+        connect(pConnection, &CPresenterConnection::started, this, [pStarted] { *pStarted = true; });
         connect(pConnection, &CPresenterConnection::started, this, &CViewer::onPresentationStarted);
         connect(pConnection, &CPresenterConnection::closed, this, &CViewer::onPresentationClosed);
-        // The unit's stream is all this viewer shows.
-        connect(pConnection, &CPresenterConnection::closed, qApp, [] { QCoreApplication::exit(0); },
-                Qt::QueuedConnection);
+        // The unit's stream is all this viewer shows: it ends with it. A unit
+        // that closes before its stream began has not admitted this viewer
+        // yet (it does once the client has told it our address): ask again.
+        connect(pConnection, &CPresenterConnection::closed, this, [this, pStarted] {
+            if (*pStarted) {
+                QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+                return;
+            }
+            QTimer::singleShot(ReconnectMs, this, &CViewer::dialOut);
+        });
     });
     connect(pSocket, &QAbstractSocket::errorOccurred, this, [this, pSocket](QAbstractSocket::SocketError) {
         if (pSocket->parent() != this)

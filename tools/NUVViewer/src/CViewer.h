@@ -31,7 +31,7 @@ public:
     bool start(quint16 nStreamPort, quint16 nLinkPort);
     // A participant's viewer of a newer room unit: it connects out to the
     // unit's stream (the same header and picture as a presentation), tries
-    // again every ReconnectMs until the unit answers, and ends when that
+    // again every ReconnectMs until the unit sends it, and ends when that
     // stream ends.
     void connectOut(const QString &strHost, quint16 nPort);
     enum { ReconnectMs = 1000 };

@@ -1,0 +1,43 @@
+#include "CAlertBox.h"
+
+#include <QApplication>
+#include <QDesktopWidget>
+#include <QIcon>
+#include <QPixmap>
+#include <QPushButton>
+
+const char *const AlertBox::kIcon = ":/l/icon-32x32.png";
+
+void AlertBox::prepare(QMessageBox &oBox, const QString &strTitle, const QString &strText, Options eOptions,
+                       const QString &strObjectName, const QString &strIcon)
+{
+    if (eOptions & OnTop)
+        oBox.setWindowFlags(Qt::WindowStaysOnTopHint);
+    else if (eOptions & AddOnTop)
+        oBox.setWindowFlags(oBox.windowFlags() | Qt::WindowStaysOnTopHint);
+    if (eOptions & Placed) {
+        const QRect cDesktop = QApplication::desktop()->geometry();
+        oBox.move(cDesktop.width() / 3 + 20, cDesktop.height() / 3 + 20);
+    }
+    if (!strObjectName.isEmpty())
+        oBox.setObjectName(strObjectName);
+    oBox.setWindowTitle(strTitle);
+    oBox.setWindowIcon(QIcon(strIcon));
+    if (eOptions & Information)
+        oBox.setIcon(QMessageBox::Information);
+    if (eOptions & Picture)
+        oBox.setIconPixmap(QPixmap(strIcon));
+    oBox.setText(strText);
+}
+
+void AlertBox::setButtons(QMessageBox &oBox, const Buttons &lstButtons, QMessageBox::StandardButton eDefault)
+{
+    QMessageBox::StandardButtons eAll = QMessageBox::NoButton;
+    for (const auto &oButton : lstButtons)
+        eAll |= oButton.first;
+    oBox.setStandardButtons(eAll);
+    for (const auto &oButton : lstButtons)
+        oBox.button(oButton.first)->setText(oButton.second);
+    if (eDefault != QMessageBox::NoButton)
+        oBox.setDefaultButton(eDefault);
+}

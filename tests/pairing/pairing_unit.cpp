@@ -1,0 +1,202 @@
+// Not a test: one room unit for the two-unit pairing test, in a process of
+// its own. It makes its own scratch data folder (copy of the services'
+// unit.ini, XMPP server and certificate of the given address) and its own
+// Xvfb, starts the unit's pair file server on <address>:9980 and the room
+// unit's own client, logged in as the unit's admin account on the XMPP
+// server of that address. Opening a file goes through xdg-open, a recorder
+// that appends to <home>/opened.txt.
+//
+//   pairing_unit ADDRESS CA_CERTIFICATE
+//
+// Reports on standard output, one line each:
+//   ready <display> <home> <full jid>    logged in
+//   dialog                               the pairing dialog opened (its field has the focus)
+//   dialog-closed
+//   paired <jid> | unpaired              the pairing JID changed
+//   rows <text>|<text>...                the paired units panel was refilled (column 1 of each row)
+//   failed <why>                         the unit could not start
+// Takes on standard input:
+//   panel                                opens the paired units panel (asks the master for the list)
+//   stop                                 "Click here to stop pairing", answered Yes
+//   say <subject> <body>                 a message of the unit's client to the master account
+//   quit
+
+#include "BoxAnswerer.h"
+#include "CLogin.h"
+#include "CMainWindow.h"
+#include "CNUVData.h"
+#include "CNUVMaster.h"
+#include "CPairControlWindow.h"
+#include "CPairingWindow.h"
+#include "TestEnv.h"
+#include "TrackingSession.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QTableWidget>
+#include <QTimer>
+#include <QWindow>
+
+#include <QXmppClient.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void say(const QString &strLine)
+{
+    std::fputs(strLine.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+QStringList panelRows(CMainWindow *pWindow)
+{
+    QStringList lstRows;
+    auto *pPanel = qobject_cast<CPairControlWindow *>(pWindow->SidePanel(QStringLiteral("PairControlWindow")));
+    if (!pPanel)
+        return lstRows;
+    for (int i = 0; i < pPanel->mcTblWidgetCollabList->rowCount(); ++i) {
+        const QTableWidgetItem *pItem = pPanel->mcTblWidgetCollabList->item(i, 1);
+        lstRows << (pItem ? pItem->text() : QString());
+    }
+    return lstRows;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: pairing_unit ADDRESS CA_CERTIFICATE\n");
+        return 2;
+    }
+    const QString strAddress = QString::fromLocal8Bit(argv[1]);
+    const QString strCa = QString::fromLocal8Bit(argv[2]);
+    TestEnv oEnv;
+    if (!oEnv.servicesUp()) {
+        say(QStringLiteral("failed services are not running"));
+        return 1;
+    }
+    const QString strDisplay = oEnv.startXvfb();
+    if (strDisplay.isEmpty()) {
+        say(QStringLiteral("failed no Xvfb"));
+        return 1;
+    }
+    qputenv("DISPLAY", strDisplay.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    oEnv.setIniValue(QStringLiteral("xmpp/host"), strAddress);
+    oEnv.setIniValue(QStringLiteral("xmpp/ca_certificate"), strCa);
+    const QString strShare = oEnv.path(QStringLiteral("share"));
+    const QString strPair = oEnv.path(QStringLiteral("pair"));
+    QDir().mkpath(strShare);
+    QDir().mkpath(strPair);
+    oEnv.writeConfigFile(QStringLiteral("ShareDirPath.txt"), strShare.toUtf8());
+    oEnv.writeConfigFile(QStringLiteral("ipadd.txt"), strAddress.toUtf8());
+    oEnv.setIniValue(QStringLiteral("client/pair_folder"), strPair + QLatin1Char('/'));
+    oEnv.writeConfigFile(QStringLiteral("enabllog.txt"));
+    oEnv.writeScript(QStringLiteral("bin/xdg-open"),
+                     QByteArray("echo \"$1\" >> '") + oEnv.path(QStringLiteral("opened.txt")).toUtf8() + "'\n");
+    qputenv("PATH", oEnv.path(QStringLiteral("bin")).toUtf8() + ':' + qgetenv("PATH"));
+
+    int nResult = 0;
+    {
+        QApplication oApp(argc, argv);
+        QProcess *pServer = oEnv.startProgram(QStringLiteral("PairFileServer"),
+                                              {QStringLiteral("--address"), strAddress, QStringLiteral("--folder"), strPair});
+        if (!pServer || pServer->state() != QProcess::Running) {
+            say(QStringLiteral("failed the pair file server did not start"));
+            return 1;
+        }
+        CMainWindow *pWindow = TrackingSession::createWindow(true);
+        CNUVMaster *pMaster = pWindow->Master();
+        if (!TrackingSession::login(pMaster, pMaster->mpData->GetAppAdminName(), QStringLiteral("4"))) {
+            say(QStringLiteral("failed no login at ") + strAddress);
+            delete pWindow;
+            return 1;
+        }
+        say(QStringLiteral("ready ") + strDisplay + QLatin1Char(' ') + oEnv.home() + QLatin1Char(' ')
+            + pMaster->mpLogin->client()->configuration().jid());
+
+        // The dialog, the pairing state and the panel's rows, watched.
+        // The dialog deletes itself on closing: what was shown is kept apart.
+        QPointer<CPairingWindow> pShown;
+        bool bShown = false;
+        QString strPairing;
+        QTimer oWatch;
+        QObject::connect(&oWatch, &QTimer::timeout, [&]() {
+            if (pWindow->mpPairingWindow && pWindow->mpPairingWindow != pShown) {
+                pShown = pWindow->mpPairingWindow;
+                // Typed keys go to the focused window of the X server.
+                pShown->activateWindow();
+                pShown->raise();
+                pShown->mLineEditPassCode->setFocus();
+                // The X server's focus, as Qt learnt it, not only Qt's own.
+                if (QApplication::focusWidget() == pShown->mLineEditPassCode && pShown->windowHandle()
+                    && QGuiApplication::focusWindow() == pShown->windowHandle()) {
+                    bShown = true;
+                    say(QStringLiteral("dialog"));
+                } else {
+                    pShown = nullptr;   // tried again on the next tick
+                }
+            } else if (!pWindow->mpPairingWindow && bShown) {
+                pShown = nullptr;
+                bShown = false;
+                say(QStringLiteral("dialog-closed"));
+            }
+            const QString strNow = pMaster->mpData->GetPairingJid();
+            if (strNow != strPairing) {
+                strPairing = strNow;
+                say(strNow.isEmpty() ? QStringLiteral("unpaired") : QStringLiteral("paired ") + strNow);
+            }
+        });
+        oWatch.start(100);
+        // Queued: the panel refills its table from the same signal.
+        QObject::connect(
+            pMaster, &CNUVMaster::PairUserListRecived, pWindow,
+            [pWindow]() { say(QStringLiteral("rows ") + panelRows(pWindow).join(QLatin1Char('|'))); },
+            Qt::QueuedConnection);
+
+        QByteArray baInput;
+        QSocketNotifier oInput(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(&oInput, &QSocketNotifier::activated, [&]() {
+            char szBuffer[4096];
+            const ssize_t nRead = ::read(STDIN_FILENO, szBuffer, sizeof szBuffer);
+            if (nRead <= 0) {
+                QApplication::quit();
+                return;
+            }
+            baInput.append(szBuffer, int(nRead));
+            int nEnd;
+            while ((nEnd = baInput.indexOf('\n')) >= 0) {
+                const QString strLine = QString::fromUtf8(baInput.left(nEnd));
+                baInput.remove(0, nEnd + 1);
+                const QString strWord = strLine.section(QLatin1Char(' '), 0, 0);
+                if (strWord == QLatin1String("panel")) {
+                    pWindow->OnPairControlClicked();
+                } else if (strWord == QLatin1String("stop")) {
+                    auto *pPanel =
+                        qobject_cast<CPairControlWindow *>(pWindow->SidePanel(QStringLiteral("PairControlWindow")));
+                    if (pPanel) {
+                        BoxAnswerer *pAnswer = new BoxAnswerer(QMessageBox::Yes);
+                        QTimer::singleShot(20000, pAnswer, &QObject::deleteLater);
+                        QTimer::singleShot(0, pPanel->mbtnStopPair, &QPushButton::click);
+                    }
+                } else if (strWord == QLatin1String("say")) {
+                    pMaster->SendNuvMsg(strLine.section(QLatin1Char(' '), 2), strLine.section(QLatin1Char(' '), 1, 1),
+                                        pMaster->mpData->GetT7MasterJid());
+                } else if (strWord == QLatin1String("quit")) {
+                    QApplication::quit();
+                }
+            }
+        });
+        nResult = oApp.exec();
+        delete pWindow;
+    }
+    return nResult;
+}
