@@ -20,14 +20,13 @@ function(tessalo_add_qtest)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSALO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;TESSALO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
-  # Every engine of the room unit's client dials the viewer link on
-  # 127.0.0.1:9991; a test listening there must not take another test's engine.
-  foreach(_lib ${T_LIBS})
-    if(_lib MATCHES "^nuvtessalo_")
-      list(APPEND T_LOCKS port9991)
-      break()
-    endif()
-  endforeach()
+  # The room unit's own client dials the viewer link on 127.0.0.1:9991 with
+  # its first send, once its login as tessaloadmin has succeeded (in-process
+  # or as the Tessalo program): a test that holds that account must not meet
+  # a test listening on 9991.
+  if("xmpp_tessaloadmin" IN_LIST T_LOCKS)
+    list(APPEND T_LOCKS port9991)
+  endif()
   if(T_LOCKS)
     list(REMOVE_DUPLICATES T_LOCKS)
     set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")

@@ -12,7 +12,9 @@ CLinuxViewerClnt::CLinuxViewerClnt(CNUVMaster *pEngine, QObject *pParent)
     , mpEngine(pEngine)
     , mpSocket(new QTcpSocket)
 {
-    CreateClientSocket();
+    // The link is dialled by its first send (the logged-in code at the end
+    // of the room login), not here: an engine that never sends never
+    // reaches for the viewer's port.
     connect(mpSocket, &QTcpSocket::readyRead, this, &CLinuxViewerClnt::SlotReadyToRead);
 }
 
@@ -30,7 +32,7 @@ void CLinuxViewerClnt::CreateClientSocket()
 void CLinuxViewerClnt::sendItem(const QByteArray &baItem)
 {
     if (mpSocket->state() == QAbstractSocket::UnconnectedState) {
-        mpSocket->connectToHost(QStringLiteral("127.0.0.1"), knPort, QIODevice::ReadWrite);
+        CreateClientSocket();
         mpSocket->waitForConnected(knConnectWaitMs);
     }
     if (mpSocket->state() != QAbstractSocket::ConnectedState) {

@@ -9,7 +9,9 @@ class CNUVMaster;
 class QTcpSocket;
 
 // The room unit's own client's link to the viewer program beside it
-// (127.0.0.1:9991).
+// (127.0.0.1:9991). The constructor only makes the socket; a send that finds
+// the link unconnected dials it (and waits up to knConnectWaitMs), so the
+// first send connects it and the viewer's answers arrive from then on.
 //
 // Wire format, client to viewer: integer items (4 bytes, signed 32-bit,
 // little-endian) and text items (Latin-1, one byte per character, "?" for

@@ -1,6 +1,6 @@
 #include "CNUVAlertWindow.h"
 
-#include "CMainWindow.h"
+#include "CEngineWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -69,10 +69,10 @@ void CNUVAlertWindow::commonSetup(const QString &strMessage)
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint);
     if (mpOwner) {
-        const QString strSheet = mpOwner->StyleLoader().LoadPushBtnCss();
+        const QString strSheet = EngineWindow::pushButtonStyle(mpOwner);
         mcpushbtnFirst->setStyleSheet(strSheet);
         mcpushbtnSecond->setStyleSheet(strSheet);
-        connect(mpOwner, &CMainWindow::NUVAppClosed, this, &CNUVAlertWindow::CloseWindow);
+        EngineWindow::onApplicationClosed(mpOwner, this, [this]() { CloseWindow(); });
     }
     mcBackLabel->setStyleSheet(
         QStringLiteral("border-color: rgb(240, 240, 240);border-style: outset;border-width: 3px;border-radius: 5px;"));

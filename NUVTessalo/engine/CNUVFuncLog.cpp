@@ -7,25 +7,23 @@
 #include "CNUVFunc.h"
 #include "CUnitConfig.h"
 
-// Angle brackets: the engine header is found on the include path, so that a
-// test can build the helpers with a stand-in that holds only the statics.
-#include <CNUVMaster.h>
+#include "CEngineStatics.h"
 
 #include <QFile>
 
 void CNUVFunc::WriteLog(const QString &strCode, const QString &strMessage)
 {
-    if (!CNUVMaster::sbDisplayLog)
+    if (!CEngineStatics::sbDisplayLog)
         return;
 
     QString strFile;
-    if (CNUVMaster::sbWindowGateway) {
+    if (CEngineStatics::sbWindowGateway) {
         strFile = CUnitConfig::logPath() + QStringLiteral("/tessaloclient.txt");
     } else {
         // Before the engine has named its data folder there is no log.
-        if (CNUVMaster::sstrPath.isEmpty())
+        if (CEngineStatics::sstrPath.isEmpty())
             return;
-        strFile = CNUVMaster::sstrPath + QStringLiteral("/tessaloclient.txt");
+        strFile = CEngineStatics::sstrPath + QStringLiteral("/tessaloclient.txt");
     }
 
     // The folder is not created here (the settings program makes the unit's

@@ -6,7 +6,7 @@
 #include "CFileTrasfer.h"
 #include "CLinuxViewerClnt.h"
 #include "CLogin.h"
-#include "CMainWindow.h"
+#include "CEngineWindow.h"
 #include "CNUVFunc.h"
 #include "CNUVNotification.h"
 #include "CMouseClient.h"
@@ -31,9 +31,6 @@
 #include <QXmppClient.h>
 #include <QXmppTransferManager.h>
 
-bool CNUVMaster::sbWindowGateway = false;
-bool CNUVMaster::sbDisplayLog = false;
-QString CNUVMaster::sstrPath;
 QStringList CNUVMaster::slstFeatures;
 QStringList CNUVMaster::slstClientFeature;
 const char *const CNUVMaster::kProtocolLevel = "15";
@@ -56,8 +53,8 @@ CNUVMaster::CNUVMaster(CMainWindow *pWindow, QObject *)
     const CBuildTraits *pTraits = CBuildTraits::current();
     const bool bGatewayBuild = pTraits && pTraits->isGateway();
 
-    mstrAppPath = pWindow->ApplicationFolder();
-    mstrDataPath = pWindow->DataFolder();
+    mstrAppPath = EngineWindow::applicationFolder(pWindow);
+    mstrDataPath = EngineWindow::dataFolder(pWindow);
     sstrPath = mstrDataPath;
 
     mpData.reset(new CNUVData(this));
@@ -70,10 +67,10 @@ CNUVMaster::CNUVMaster(CMainWindow *pWindow, QObject *)
     mpSqlite = new CSqlite(this, mstrDataPath);
     mpVault = new CPasswordVault(mstrDataPath);
 
-    mpData->mstrAppName = pWindow->ApplicationName();
+    mpData->mstrAppName = EngineWindow::applicationName(pWindow);
     mpData->mstrAppPath = mstrAppPath;
     mpData->mstrDataPath = mstrDataPath;
-    mpData->mstrConfigPath = pWindow->ConfigFolder();
+    mpData->mstrConfigPath = EngineWindow::configFolder(pWindow);
 
     mbPresenting = false;
     mbMessagePosted = false;
@@ -103,9 +100,7 @@ CNUVMaster::CNUVMaster(CMainWindow *pWindow, QObject *)
         mpApiClient = new CNuvApiClient(this);
     }
 
-    connect(pWindow, &CMainWindow::SetCaptureCardState, this, &CNUVMaster::onSlotSetCaptureCardState, Qt::UniqueConnection);
-    connect(pWindow, &CMainWindow::SetMirroringState, this, &CNUVMaster::onSlotSetMirroringState, Qt::UniqueConnection);
-    connect(pWindow, &CMainWindow::ShowRcode, this, &CNUVMaster::slotShowRcode, Qt::UniqueConnection);
+    EngineWindow::connectEngine(pWindow, this);
 }
 
 CNUVMaster::~CNUVMaster()
@@ -215,8 +210,8 @@ void CNUVMaster::ConnectToRegisterServer(const QString &strAddress)
     if (mpRegSocket->state() == QAbstractSocket::UnconnectedState) {
         mpRegSocket->connectToHost(strAddress, knDisplayPort, QIODevice::ReadWrite);
         if (!mpRegSocket->waitForConnected(3000)) {
-            mpMainWindow->mcpushBtnLogin->setText(tr("Login"));
-            mpMainWindow->ShowErrorWindow(tr("Network timed out."), 3);
+            EngineWindow::setLoginButtonText(mpMainWindow, tr("Login"));
+            EngineWindow::showNotice(mpMainWindow, tr("Network timed out."), 3);
         }
     }
 }
@@ -283,45 +278,45 @@ void CNUVMaster::ProcessSocketData(QString strText)
 
         const QStringList lstPwd = mstrReplyPwd.split(QLatin1Char('-'));
         mpData->SetT7Version(lstPwd.value(1).toInt());
-        mpMainWindow->mcpushBtnLogin->setText(tr("Login"));
+        EngineWindow::setLoginButtonText(mpMainWindow, tr("Login"));
         if (mstrReplyPwd.isEmpty() || mpData->GetT7Version() <= 14) {
-            mpMainWindow->T7IsOld();
+            EngineWindow::unitIsOld(mpMainWindow);
             return;
         }
         if (mstrReplyUN.trimmed() == QLatin1String("-2")) {
             if (mstrReplyP3.trimmed().isEmpty()) {
                 mnLoginType = 1;
-                mpMainWindow->setHiddenItems(2, false);
-                mpMainWindow->ShowErrorWindow(tr("Nick name already in use please try with another nick name."), 3);
+                EngineWindow::setHiddenItems(mpMainWindow, 2, false);
+                EngineWindow::showNotice(mpMainWindow, tr("Nick name already in use please try with another nick name."), 3);
             } else {
                 mnLoginType = 2;
-                mpMainWindow->setHiddenItems(3, false);
-                mpMainWindow->onSlotAdvanceBtnClicked(true);
-                mpMainWindow->ShowErrorWindow(tr("User name already in use please try with another user name."), 3);
+                EngineWindow::setHiddenItems(mpMainWindow, 3, false);
+                EngineWindow::openAdvancedLogin(mpMainWindow);
+                EngineWindow::showNotice(mpMainWindow, tr("User name already in use please try with another user name."), 3);
             }
             mstrRegResult = QStringLiteral("0");
-            mpMainWindow->mcLineEditRoomCode->clear();
+            EngineWindow::clearRoomCode(mpMainWindow);
             return;
         }
         if (mstrReplyP3.isEmpty()) {
             mpData->mstrGroupId = QStringLiteral("4");
             mnLoginType = 1;
             if (mstrReplyUN == QLatin1String("0"))
-                mpMainWindow->setHiddenItems(2, false);
+                EngineWindow::setHiddenItems(mpMainWindow, 2, false);
             CheckForSuccess();
         } else {
             mpData->mstrGroupId = mstrReplyP3;
             if (mstrReplyP3 == QLatin1String("4") || mstrReplyP3 == QLatin1String("9")) {
-                mpMainWindow->setHiddenItems(3, true);
+                EngineWindow::setHiddenItems(mpMainWindow, 3, true);
                 CheckForSuccess();
             } else {
                 mnLoginType = 2;
-                mpMainWindow->setHiddenItems(3, false);
-                mpMainWindow->onSlotAdvanceBtnClicked(true);
+                EngineWindow::setHiddenItems(mpMainWindow, 3, false);
+                EngineWindow::openAdvancedLogin(mpMainWindow);
             }
         }
         if (!mstrReplyRcode.trimmed().isEmpty())
-            mpMainWindow->setHiddenItems(1, false);
+            EngineWindow::setHiddenItems(mpMainWindow, 1, false);
         return;
     }
     if (strText.startsWith(QLatin1String("getVol|"))) {
@@ -348,7 +343,7 @@ void CNUVMaster::ProcessSocketData(QString strText)
             return;
         if (mbGateway) {
             mpData->mbMediaPlaying = true;
-            QTimer::singleShot(3000, mpMainWindow, &CMainWindow::SlotSetGatewayOnTop);
+            EngineWindow::raiseGatewayLater(mpMainWindow, 3000);
         }
         mediaPanelStatus(strText, 1);
         // Media took the first screen from this presentation.
@@ -381,8 +376,7 @@ void CNUVMaster::ProcessSocketData(QString strText)
 // paused goes on.
 void CNUVMaster::resumeAfterMedia()
 {
-    if (mbPresenting && mpData->mnScreenNumber == 1 && mpMainWindow
-        && mpMainWindow->mbtnpause->accessibleName() == QLatin1String("pause"))
+    if (mbPresenting && mpData->mnScreenNumber == 1 && EngineWindow::pauseOffered(mpMainWindow))
         CommandForNotification(QStringLiteral("-ksbPause"), QStringLiteral("0"));
 }
 
@@ -391,7 +385,7 @@ void CNUVMaster::resumeAfterMedia()
 // else's media plays; every text (-1: a play position) reaches the panel.
 void CNUVMaster::mediaPanelStatus(const QString &strText, int nStatus)
 {
-    QWidget *pMedia = mpMainWindow ? mpMainWindow->SidePanel(QStringLiteral("Multimedia_Window")) : nullptr;
+    QWidget *pMedia = EngineWindow::sidePanel(mpMainWindow, QStringLiteral("Multimedia_Window"));
     if (nStatus >= 0) {
         bool bPlayState = false;
         if (pMedia)
@@ -439,23 +433,21 @@ void CNUVMaster::CheckForSuccess()
         return;
     }
     if (mstrRoomCode.trimmed().isEmpty()) {
-        mpMainWindow->setHiddenItems(1, false);
-        mpMainWindow->mclabelRCAvail->show();
-        mpMainWindow->mclabelRCAvail->setToolTip(tr("Please provide a room code."));
+        EngineWindow::setHiddenItems(mpMainWindow, 1, false);
+        EngineWindow::showRoomCodeHint(mpMainWindow, tr("Please provide a room code."));
         return;
     }
     if (mstrReplyRcode == mstrRoomCode) {
-        mpMainWindow->ShowErrorWindow(tr("You are not authorized to login to this room."), 3);
+        EngineWindow::showNotice(mpMainWindow, tr("You are not authorized to login to this room."), 3);
         return;
     }
     if (bAccepted) {
-        mpMainWindow->setHiddenItems(1, false);
-        mpMainWindow->mclabelRCAvail->show();
-        mpMainWindow->mclabelRCAvail->setToolTip(
-            tr("You are not authenticated to join this room. Room code does not match."));
+        EngineWindow::setHiddenItems(mpMainWindow, 1, false);
+        EngineWindow::showRoomCodeHint(mpMainWindow,
+                                       tr("You are not authenticated to join this room. Room code does not match."));
         return;
     }
-    mpMainWindow->ShowErrorWindow(tr("You are not authorized to login to this room."), 3);
+    EngineWindow::showNotice(mpMainWindow, tr("You are not authorized to login to this room."), 3);
 }
 
 void CNUVMaster::SlotSetFstLoginFalse()
@@ -465,7 +457,7 @@ void CNUVMaster::SlotSetFstLoginFalse()
 
 void CNUVMaster::CallLogin()
 {
-    mpMainWindow->mclabelRCAvail->hide();
+    EngineWindow::hideRoomCodeHint(mpMainWindow);
     if (!mpLogin)
         mpLogin.reset(new CLogin(this));
     const QString strRolePassword = mpData->IsThisAppAdmin(mstrUserName) ? AdminXmppPassword()

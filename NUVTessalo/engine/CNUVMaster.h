@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "CEngineStatics.h"
 #include "CNUVData.h"
 
 class CChat;
@@ -41,16 +42,14 @@ class QTimer;
 // is needed; then the XMPP session logs in to the unit (first presence
 // "NotPresenting|" + group) and, once it is up, loginSuccess sets up the
 // logged-in session.
-class CNUVMaster : public QObject
+class CNUVMaster : public QObject, public CEngineStatics
 {
     Q_OBJECT
 public:
     CNUVMaster(CMainWindow *pWindow, QObject *pParent = nullptr);
     ~CNUVMaster() override;
 
-    static bool sbWindowGateway;
-    static bool sbDisplayLog;
-    static QString sstrPath;
+    // sbWindowGateway, sbDisplayLog and sstrPath: CEngineStatics.
     static QStringList slstFeatures;
     static QStringList slstClientFeature;
 
@@ -334,11 +333,6 @@ public slots:
     void SlotGetStreamingIpConf(QString strHost);
 
 public:
-    // Calls an operation of another part of the client by name, when that
-    // part has it (false otherwise); used where the operation belongs to a
-    // part that is built apart from this one.
-    static bool CallPart(QObject *pTarget, const char *pszMethod, QGenericArgument a1 = QGenericArgument(),
-                         QGenericArgument a2 = QGenericArgument());
     // Ends a process this client started: its own handle first, then (when
     // it still runs or was never ours) "killall -9" on the program name.
     static void EndProgram(QProcess *pProcess, const QString &strName);

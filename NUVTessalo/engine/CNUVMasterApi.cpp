@@ -6,7 +6,7 @@
 #include "CNUVMaster.h"
 
 #include "CLinuxViewerClnt.h"
-#include "CMainWindow.h"
+#include "CEngineWindow.h"
 #include "CNUVFunc.h"
 #include "CNUVNotification.h"
 #include "CNotificationCenter.h"
@@ -106,7 +106,7 @@ void CNUVMaster::StartStopScreenShare(const QString &strWord, bool bOn)
     for (const QString &strJid : lstJids)
         SendNuvMsg(strWord, QStringLiteral("Command"), strJid);
     if (mbGateway && mpMainWindow)
-        if (QWidget *pFeatures = mpMainWindow->SidePanel(QStringLiteral("Feature_Window")))
+        if (QWidget *pFeatures = EngineWindow::sidePanel(mpMainWindow, QStringLiteral("Feature_Window")))
             PartCall::invoke(pFeatures, "SetShareScreenButtonState");
 }
 

@@ -7,9 +7,9 @@
 
 #include "CNUVMaster.h"
 
-#include "CMainWindow.h"
+#include "CEngineWindow.h"
 #include "CNUVFunc.h"
-#include "CUnitPartCall.h"
+#include "CPartCall.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -35,7 +35,7 @@ void CNUVMaster::onSlotGrantControllDisplay()
     // A staff member with an account answers the prompt (AcptRegGrantControl).
     if (mpData->mstrGroupId == QLatin1String("4") && mnLoginType == 2 && !mpData->mbControlled) {
         if (mpMainWindow)
-            mpMainWindow->RequestForAllowControl();
+            EngineWindow::askToAllowControl(mpMainWindow);
         return;
     }
     AcptRegGrantControl(1);
@@ -56,16 +56,10 @@ void CNUVMaster::AcptRegGrantControl(int nAnswer)
         mpData->mbControlled = false;
         SendNuvMsg(QStringLiteral("GrantRejected"), QStringLiteral("Command"), strAdmin);
     }
-    QString strCurrent;
-    if (UnitPartCall::offers(mpMainWindow, "CurrentWindow"))
-        UnitPartCall::invokeReturning(mpMainWindow, "CurrentWindow", Q_RETURN_ARG(QString, strCurrent));
+    const QString strCurrent = EngineWindow::currentView(mpMainWindow);
     if (strCurrent == QLatin1String("Feature_Window")) {
-        QWidget *pFeatures = nullptr;
-        if (UnitPartCall::offers(mpMainWindow, "SidePanel"))
-            UnitPartCall::invokeReturning(mpMainWindow, "SidePanel", Q_RETURN_ARG(QWidget *, pFeatures),
-                                          Q_ARG(QString, strCurrent));
-        if (pFeatures)
-            UnitPartCall::invoke(pFeatures, "SetFeatButtonState");
+        if (QWidget *pFeatures = EngineWindow::sidePanel(mpMainWindow, strCurrent))
+            PartCall::invoke(pFeatures, "SetFeatButtonState");
     }
 }
 
@@ -91,9 +85,9 @@ void CNUVMaster::OnGrantStartStop(const QString &strWord, const QString &strBare
             emit UpdateParticipantTable(true);
         }
         if (strWord == QLatin1String("GrantRejected") && mpMainWindow)
-            mpMainWindow->ShowErrorWindow(tr("User has rejected your request.you can not take control"), 3);
+            EngineWindow::showNotice(mpMainWindow, tr("User has rejected your request.you can not take control"), 3);
         return;
     }
     if (mpMainWindow)
-        mpMainWindow->ShowErrorWindow(tr("As participant in collabration mode.you can not take control"), 3);
+        EngineWindow::showNotice(mpMainWindow, tr("As participant in collabration mode.you can not take control"), 3);
 }

@@ -17,9 +17,9 @@
 #include "CNUVMaster.h"
 
 #include "CChat.h"
-#include "CMainWindow.h"
+#include "CEngineWindow.h"
 #include "CNUVFunc.h"
-#include "CUnitPartCall.h"
+#include "CPartCall.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -80,8 +80,8 @@ void openAddress(CNUVMaster *pMaster, const QString &strAddress, bool bTrustedOr
 void openFileText(CNUVMaster *pMaster, const QString &strText, bool bTrustedOrigin)
 {
     if (pMaster->mbGateway && anyonePresenting(pMaster->mpData.data())) {
-        if (!(strText.contains(QLatin1String("http://")) && strText.contains(QLatin1String("https://"))) && pMaster->mpMainWindow)
-            pMaster->mpMainWindow->ShowErrorWindow(tr("File is ready for collaboration"), 3);
+        if (!(strText.contains(QLatin1String("http://")) && strText.contains(QLatin1String("https://"))))
+            EngineWindow::showNotice(pMaster->mpMainWindow, CNUVMaster::tr("File is ready for collaboration"), 3);
         return;
     }
     const QStringList lstParts = strText.split(QLatin1Char('|'), Qt::KeepEmptyParts);
@@ -155,18 +155,14 @@ void CNUVMaster::FileForUserToSend(const QString &strJid, const QString &strFile
         return;
     }
     QObject *pTransfer = findChild<QObject *>(QStringLiteral("CFileTrasfer"));
-    UnitPartCall::invoke(pTransfer, "FileToSend", Q_ARG(QString, strJid), Q_ARG(QString, strFile),
+    PartCall::invoke(pTransfer, "FileToSend", Q_ARG(QString, strJid), Q_ARG(QString, strFile),
                          Q_ARG(QString, QStringLiteral("Normal")));
 }
 
 void CNUVMaster::CancelFileRecived(const QString &strTransfer, const QString &strFromJid)
 {
-    QWidget *pWindow = nullptr;
-    if (UnitPartCall::offers(mpMainWindow, "SidePanel"))
-        UnitPartCall::invokeReturning(mpMainWindow, "SidePanel", Q_RETURN_ARG(QWidget *, pWindow),
-                                      Q_ARG(QString, QStringLiteral("FileTransfer_Window")));
-    if (pWindow)
-        UnitPartCall::invoke(pWindow, "OnCancelSidRecived", Q_ARG(QString, strTransfer), Q_ARG(QString, strFromJid));
+    if (QWidget *pWindow = EngineWindow::sidePanel(mpMainWindow, QStringLiteral("FileTransfer_Window")))
+        PartCall::invoke(pWindow, "OnCancelSidRecived", Q_ARG(QString, strTransfer), Q_ARG(QString, strFromJid));
 }
 
 // ------------------------------------------------------------ chat
@@ -175,16 +171,12 @@ namespace {
 
 QWidget *chatPanel(CMainWindow *pWindow)
 {
-    QWidget *pPanel = nullptr;
-    if (UnitPartCall::offers(pWindow, "SidePanel"))
-        UnitPartCall::invokeReturning(pWindow, "SidePanel", Q_RETURN_ARG(QWidget *, pPanel),
-                                      Q_ARG(QString, QStringLiteral("Chat_Window")));
-    return pPanel;
+    return EngineWindow::sidePanel(pWindow, QStringLiteral("Chat_Window"));
 }
 
 void startChatWith(CMainWindow *pWindow, const QString &strUser, const QString &strJid, bool bShow)
 {
-    UnitPartCall::invoke(chatPanel(pWindow), "StartChatWith", Q_ARG(QString, strUser), Q_ARG(QString, strJid),
+    PartCall::invoke(chatPanel(pWindow), "StartChatWith", Q_ARG(QString, strUser), Q_ARG(QString, strJid),
                          Q_ARG(bool, bShow));
 }
 
@@ -208,13 +200,10 @@ void CNUVMaster::onSlotChatMessageArrived(QString strTo, QString strFrom, QStrin
         emit UpdateParticipantTable(true);
     };
 
-    QString strCurrent;
-    if (UnitPartCall::offers(mpMainWindow, "CurrentWindow"))
-        UnitPartCall::invokeReturning(mpMainWindow, "CurrentWindow", Q_RETURN_ARG(QString, strCurrent));
-    if (strCurrent != QLatin1String("Chat_Window")) {
-        UnitPartCall::invoke(mpMainWindow, "OnChatClicked", Q_ARG(bool, true));
+    if (EngineWindow::currentView(mpMainWindow) != QLatin1String("Chat_Window")) {
+        EngineWindow::openChatView(mpMainWindow);
         if (mpMainWindow)
-            mpMainWindow->ShowErrorWindow(strFromUser + QLatin1Char(':') + strText, 3);
+            EngineWindow::showNotice(mpMainWindow, strFromUser + QLatin1Char(':') + strText, 3);
         if (!mpChat->mstrCurrentPat.isEmpty() && mpChat->mstrCurrentPat != strFromUser) {
             mpChat->mstrCurrentPat = strFromUser;
             startChatWith(mpMainWindow, strFromUser, strFrom, true);
@@ -238,6 +227,6 @@ void CNUVMaster::onSlotChatMessageArrived(QString strTo, QString strFrom, QStrin
 
 void CNUVMaster::onSlotShowChat()
 {
-    UnitPartCall::invoke(chatPanel(mpMainWindow), "SlotShwChat", Q_ARG(QString, mstrChatFrom),
+    PartCall::invoke(chatPanel(mpMainWindow), "SlotShwChat", Q_ARG(QString, mstrChatFrom),
                          Q_ARG(QString, mstrChatText), Q_ARG(bool, false));
 }

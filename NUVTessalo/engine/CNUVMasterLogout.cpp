@@ -4,7 +4,7 @@
 #include "CNUVMaster.h"
 
 #include "CLogin.h"
-#include "CMainWindow.h"
+#include "CEngineWindow.h"
 #include "CNUVFunc.h"
 #include "CPartCall.h"
 #include "CUnitConfig.h"
@@ -25,7 +25,7 @@ void CNUVMaster::killByName(const QString &strProgram)
 // The media panel stops what it plays or has paused.
 void CNUVMaster::stopMediaPanel()
 {
-    QWidget *pMedia = mpMainWindow ? mpMainWindow->SidePanel(QStringLiteral("Multimedia_Window")) : nullptr;
+    QWidget *pMedia = mpMainWindow ? EngineWindow::sidePanel(mpMainWindow, QStringLiteral("Multimedia_Window")) : nullptr;
     if (!pMedia)
         return;
     bool bPlayState = false;
@@ -36,7 +36,7 @@ void CNUVMaster::stopMediaPanel()
 
 void CNUVMaster::onSlotErrorGenratedRecived(QString strText, int nMode)
 {
-    mpMainWindow->ShowErrorWindow(strText, 3);
+    EngineWindow::showNotice(mpMainWindow, strText, 3);
     SendPresenceAtlogOut(nMode);
 }
 
@@ -58,15 +58,15 @@ void CNUVMaster::SendPresenceAtlogOut(int nMode)
     mnDisplayCount = 0;
     stopMediaPanel();
     if (mpMainWindow) {
-        if (QWidget *pCall = mpMainWindow->SidePanel(QStringLiteral("Skype_Window")))
+        if (QWidget *pCall = EngineWindow::sidePanel(mpMainWindow, QStringLiteral("Skype_Window")))
             PartCall::invoke(pCall, "CloseSocket");
-        if (QWidget *pPad = mpMainWindow->SidePanel(QStringLiteral("MousePad")))
+        if (QWidget *pPad = EngineWindow::sidePanel(mpMainWindow, QStringLiteral("MousePad")))
             PartCall::invoke(pPad, "DisconnectFrmServer");
     }
     mpData->mbMediaPlaying = false;
     mpData->mbTouch = false;
     if (mpData->mbMousePad) {
-        PartCall::invoke(mpMainWindow, "OpenCloseFlotWindow", Q_ARG(int, 0));
+        EngineWindow::setFloatingWindowOpen(mpMainWindow, false);
         PartCall::invoke(this, "SrtStpMouseServer", Q_ARG(QString, QStringLiteral("STOP")));
         mpData->mbMousePad = false;
     }
@@ -81,8 +81,8 @@ void CNUVMaster::SendPresenceAtlogOut(int nMode)
     mbLoggedIn = false;
     if (mbPresenting) {
         mpData->mnScreenNumber = -1;
-        PartCall::invoke(mpMainWindow, "OnSlotDisplayClicked", Q_ARG(bool, true));
-        PartCall::invoke(mpMainWindow, "onSlotPauseClicked");
+        EngineWindow::toggleDisplay(mpMainWindow);
+        EngineWindow::togglePause(mpMainWindow);
     }
     mstrRoomCode.clear();
     mstrViewerJid.clear();
@@ -97,8 +97,8 @@ void CNUVMaster::SendPresenceAtlogOut(int nMode)
         mpRegSocket->deleteLater();
         mpRegSocket = nullptr;
     }
-    PartCall::invoke(mpMainWindow, "CloseWhiteBoard");
-    PartCall::invoke(mpMainWindow, "ClosePairFTWindow");
+    EngineWindow::closeWhiteBoard(mpMainWindow);
+    EngineWindow::closePairFileWindow(mpMainWindow);
     if (nMode == 1 && mpLogin && mpLogin->client() && mpLogin->client()->isConnected()) {
         // The session sends presence only while logged in; this last one is
         // the exception.
@@ -109,7 +109,7 @@ void CNUVMaster::SendPresenceAtlogOut(int nMode)
             mpLogin->client()->removeExtension(mpLogin->transferManager());
         mpLogin->client()->disconnectFromServer();
     }
-    mpMainWindow->LogOutAnimation();
+    EngineWindow::animateLogout(mpMainWindow);
 }
 
 void CNUVMaster::CloseAllProcess()

@@ -14,7 +14,7 @@
 
 #include "CLinuxViewerClnt.h"
 #include "CLogin.h"
-#include "CMainWindow.h"
+#include "CEngineWindow.h"
 #include "CNUVData.h"
 #include "CNUVFunc.h"
 #include "CPlayRecord.h"
@@ -223,15 +223,15 @@ void CNUVMaster::CheckDisplayCountOnGateway(bool bForced)
     engineTrace("CheckDisplayCountOnGateway", engineTraceFlag(bForced));
     const int nCount = CheckNoForPatDisplaying();
     CNUVFunc::WriteLog(QStringLiteral("CWMCDC"), QString::number(nCount));
-    const bool bLoggedInView = mpMainWindow && mpMainWindow->mwidgetLogin->isHidden();
+    const bool bLoggedInView = EngineWindow::loggedInViewShown(mpMainWindow);
     if (mbGateway && nCount >= 1 && bLoggedInView) {
         CNUVFunc::WriteLog(QStringLiteral("CWMCDC"), QStringLiteral("C>0"));
-        CallPart(mpMainWindow, "AnimationOnDisplay");
-        QTimer::singleShot(3000, mpMainWindow, &CMainWindow::SlotSetGatewayOnTop);
+        EngineWindow::animateOnDisplay(mpMainWindow);
+        EngineWindow::raiseGatewayLater(mpMainWindow, 3000);
     }
     if (bForced && bLoggedInView) {
         CNUVFunc::WriteLog(QStringLiteral("CWMCDC"), QStringLiteral("VT"));
-        CallPart(mpMainWindow, "AnimationOnDisplay");
+        EngineWindow::animateOnDisplay(mpMainWindow);
     }
 }
 
@@ -294,28 +294,28 @@ void CNUVMaster::ShowWindowForAllow(const QString &strBareJid, const QString &st
     engineTrace("ShowWindowForAllow", strBareJid + QLatin1Char(' ') + strUser + QLatin1Char(' ') + engineTraceFlag(bGrant)
                                           + QLatin1Char(' ') + QString::number(nType));
     if (mpMainWindow)
-        mpMainWindow->RequestforAllowScreen(strBareJid, strUser, bGrant, nType);
+        EngineWindow::askToAllowScreen(mpMainWindow, strBareJid, strUser, bGrant, nType);
 }
 
 void CNUVMaster::ShowMessageDisplayUnAvail(const QString &strText)
 {
     engineTrace("ShowMessageDisplayUnAvail", strText);
     if (mpMainWindow)
-        mpMainWindow->ShowErrorWindow(strText, 3);
+        EngineWindow::showNotice(mpMainWindow, strText, 3);
 }
 
 void CNUVMaster::RequestRejected(const QString &strUser)
 {
     engineTrace("RequestRejected", strUser);
     if (mpMainWindow)
-        mpMainWindow->ShowErrorWindow(strUser + tr(" is rejected display request."), 3);
+        EngineWindow::showNotice(mpMainWindow, strUser + tr(" is rejected display request."), 3);
 }
 
 void CNUVMaster::RequestForDisplay()
 {
     engineTrace("RequestForDisplay");
     if (mpMainWindow)
-        mpMainWindow->RequestForAllowDisplay();
+        EngineWindow::askToAllowDisplay(mpMainWindow);
 }
 
 // "Present" (0, false), "PresentStop" (0, true), "PresentStopOne" (1, true),
@@ -327,13 +327,13 @@ void CNUVMaster::onSlotShowStopYourDisplay(int nWhich, bool bStop)
     if (mbGateway || !mpMainWindow)
         return;
     if (nWhich == 0 && !bStop && !mbPresenting) {
-        mpMainWindow->OnSlotDisplayClicked(true);
-        mpMainWindow->ShowErrorWindow(tr("Your presentation has been started on main display."), 3);
+        EngineWindow::toggleDisplay(mpMainWindow);
+        EngineWindow::showNotice(mpMainWindow, tr("Your presentation has been started on main display."), 3);
     } else if (nWhich == 0 && bStop) {
-        mpMainWindow->OnSlotDisplayClicked(true);
+        EngineWindow::toggleDisplay(mpMainWindow);
     } else if (mpData->mnScreenNumber == nWhich && bStop) {
-        mpMainWindow->OnSlotDisplayClicked(true);
-        mpMainWindow->ShowErrorWindow(tr("Moderator has stopped your display"), 3);
+        EngineWindow::toggleDisplay(mpMainWindow);
+        EngineWindow::showNotice(mpMainWindow, tr("Moderator has stopped your display"), 3);
     }
     // A user of login form 2 shares media with the presentation: a stop
     // ends that too.

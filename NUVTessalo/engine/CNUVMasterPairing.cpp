@@ -15,10 +15,10 @@
 #include "CNUVMaster.h"
 
 #include "CAlertBox.h"
-#include "CMainWindow.h"
+#include "CEngineWindow.h"
 #include "CNUVFunc.h"
 #include "CPairUserListParser.h"
-#include "CUnitPartCall.h"
+#include "CPartCall.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -64,8 +64,7 @@ void CNUVMaster::RecivePassCode(const QString &strCode, const QString &strBareJi
         return;
     }
     mpData->SetPassCode(strCode);
-    UnitPartCall::invoke(mpMainWindow, "OpenPairingWindow", Q_ARG(QString, strBareJid), Q_ARG(QString, strDomain),
-                         Q_ARG(bool, false));
+    EngineWindow::openPairingWindow(mpMainWindow, strBareJid, strDomain, false);
 }
 
 // Without a stored code nothing can match, not even an empty text.
@@ -78,7 +77,7 @@ void CNUVMaster::SendPassCode(const QString &strPeer, const QString &, const QSt
 {
     mpData->SetPairingJid(strPeer);
     SendNuvMsg(QStringLiteral("PassCodePass"), QStringLiteral("Command"), strPeer);
-    UnitPartCall::invoke(mpMainWindow, "SetPairingDetails", Q_ARG(int, 1));
+    EngineWindow::setPairingDetails(mpMainWindow, 1);
 }
 
 void CNUVMaster::ReciveAutoPassCode(const QString &strCode, const QString &strBareJid, const QString &)
@@ -94,7 +93,7 @@ void CNUVMaster::ReciveAutoPassCode(const QString &strCode, const QString &strBa
     mpData->SetPassCode(strCode);
     mpData->SetPairingJid(strBareJid);
     SendNuvMsg(QStringLiteral("PassCodePass"), QStringLiteral("Command"), strBareJid);
-    UnitPartCall::invoke(mpMainWindow, "SetPairingDetails", Q_ARG(int, 1));
+    EngineWindow::setPairingDetails(mpMainWindow, 1);
 }
 
 void CNUVMaster::OnManualPairMessageArived(const QString &strBareJid)
@@ -110,7 +109,7 @@ void CNUVMaster::OnPairingCloseRecive(const QString &, const QString &, bool)
 {
     mpData->SetPairingJid(QString());
     mpData->SetPassCode(QString());
-    UnitPartCall::invoke(mpMainWindow, "SetPairingDetails", Q_ARG(int, 0));
+    EngineWindow::setPairingDetails(mpMainWindow, 0);
 }
 
 // Entries of earlier lists stay; a later entry for an address replaces the
@@ -147,19 +146,19 @@ void CNUVMaster::OnPairUrlRecived(const QString &strAddress, const QString &strW
         return;
     }
     if (!mbGateway) {
-        UnitPartCall::invoke(mpMainWindow, "OnPairUrlRecived", Q_ARG(QString, strAddress));
+        EngineWindow::showPairAddress(mpMainWindow, strAddress);
         return;
     }
     const QUrl oUrl(strAddress);
     const bool bHere = oUrl.host() == mpData->mstrUnitAddress
         && (strWord == QLatin1String("PairOpenOnly") || strWord == QLatin1String("PairOpenSelected"));
     if (!bHere) {
-        UnitPartCall::invoke(mpMainWindow, "OnPairUrlRecived", Q_ARG(QString, strAddress));
+        EngineWindow::showPairAddress(mpMainWindow, strAddress);
         return;
     }
     if (anyonePresenting(mpData.data())) {
         if (mpMainWindow)
-            mpMainWindow->ShowErrorWindow(tr("File is ready for collabration"), 3);
+            EngineWindow::showNotice(mpMainWindow, tr("File is ready for collabration"), 3);
         return;
     }
     const QString strPath = ShareFilePath(oUrl.path(QUrl::FullyDecoded).mid(1));

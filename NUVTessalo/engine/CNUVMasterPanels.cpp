@@ -2,7 +2,7 @@
 // application list and the panels' refresh on a new feature list.
 #include "CNUVMaster.h"
 
-#include "CMainWindow.h"
+#include "CEngineWindow.h"
 #include "CPartCall.h"
 #include "CTpAppFeature.h"
 
@@ -23,13 +23,13 @@ void CNUVMaster::SetFeatureListOnPanels()
 {
     if (!mpMainWindow)
         return;
-    if (QWidget *pFeatures = mpMainWindow->SidePanel(QStringLiteral("Feature_Window"))) {
+    if (QWidget *pFeatures = EngineWindow::sidePanel(mpMainWindow, QStringLiteral("Feature_Window"))) {
         int nButtons = 0;
         PartCall::invokeReturning(pFeatures, "ButtonCount", Q_RETURN_ARG(int, nButtons));
         if (nButtons == 0)
             PartCall::invoke(pFeatures, "SetFeatures");
     }
-    if (QWidget *pList = mpMainWindow->SidePanel(QStringLiteral("Participant_Window"))) {
+    if (QWidget *pList = EngineWindow::sidePanel(mpMainWindow, QStringLiteral("Participant_Window"))) {
         PartCall::invoke(pList, "SetParticiapntLabels");
         emit UpdateParticipantTable(true);
     }
@@ -38,6 +38,6 @@ void CNUVMaster::SetFeatureListOnPanels()
 void CNUVMaster::RefreshFeaturePanel()
 {
     if (mpMainWindow)
-        if (QWidget *pFeatures = mpMainWindow->SidePanel(QStringLiteral("Feature_Window")))
+        if (QWidget *pFeatures = EngineWindow::sidePanel(mpMainWindow, QStringLiteral("Feature_Window")))
             PartCall::invoke(pFeatures, "SetFeatButtonState");
 }

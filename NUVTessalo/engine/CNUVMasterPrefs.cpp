@@ -1,7 +1,7 @@
 // The engine's side of the client preferences: the auto-hide check.
 #include "CNUVMaster.h"
 
-#include "CMainWindow.h"
+#include "CEngineWindow.h"
 #include "CPrefrences.h"
 
 #include <QTimer>
@@ -24,7 +24,7 @@ void CNUVMaster::SlotCheckForAutoHideClient()
 {
     if (!mpPrefrences || mpPrefrences->GetAutoHideVal() != 2)
         return;
-    mpMainWindow->AnimationOnDisplay();
+    EngineWindow::animateOnDisplay(mpMainWindow);
     if (mpAutoHideTimer)
         mpAutoHideTimer->start(mpPrefrences->GetAutoHideTimeVal() * 1000);
 }

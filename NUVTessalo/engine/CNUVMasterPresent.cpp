@@ -14,7 +14,7 @@
 
 #include "CLinuxViewerClnt.h"
 #include "CLogin.h"
-#include "CMainWindow.h"
+#include "CEngineWindow.h"
 #include "CNUVData.h"
 #include "CNUVFunc.h"
 #include "CUnitConfig.h"
@@ -39,25 +39,6 @@ const int knUnitStreamPort = 9992;
 const int knBandwidthIntervalMs = 2000;
 
 } // namespace
-
-bool CNUVMaster::CallPart(QObject *pTarget, const char *pszMethod, QGenericArgument a1, QGenericArgument a2)
-{
-    if (!pTarget)
-        return false;
-    // Look first, so that a part not built into this client is only noted
-    // in the trace log.
-    QByteArray baSignature = QByteArray(pszMethod) + '(';
-    if (a1.name())
-        baSignature += a1.name();
-    if (a2.name())
-        baSignature += ',' + QByteArray(a2.name());
-    baSignature += ')';
-    if (pTarget->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(baSignature.constData())) < 0) {
-        CNUVFunc::WriteLog(QStringLiteral("CWMCP"), QLatin1String(pszMethod));
-        return false;
-    }
-    return QMetaObject::invokeMethod(pTarget, pszMethod, Qt::DirectConnection, a1, a2);
-}
 
 void CNUVMaster::EndProgram(QProcess *pProcess, const QString &strName)
 {
@@ -110,7 +91,7 @@ void CNUVMaster::StartDisplay(const QString &strAddress, bool bRestart)
         CNUVFunc::WriteLog(QStringLiteral("Startdisplay"), QStringLiteral("NS ") + pProcess->errorString());
         pProcess->deleteLater();
         if (mpMainWindow)
-            mpMainWindow->ShowErrorWindow(tr("The presentation could not be started."), 3);
+            EngineWindow::showNotice(mpMainWindow, tr("The presentation could not be started."), 3);
         return;
     }
     if (bRestart)
@@ -152,7 +133,7 @@ void CNUVMaster::StartBandwidthChecking()
     // A notice left from an earlier presentation would otherwise stay on top
     // of the desktop with nothing to fade it out.
     if (mpMainWindow)
-        mpMainWindow->CloseNetworkNotice();
+        EngineWindow::closeNetworkNotice(mpMainWindow);
 }
 
 void CNUVMaster::StopBandwidthChecking()
@@ -160,7 +141,7 @@ void CNUVMaster::StopBandwidthChecking()
     disconnect(&mBandwidthTimer, &QTimer::timeout, this, &CNUVMaster::SlotCalculateBandwidth);
     mBandwidthTimer.stop();
     if (mpMainWindow)
-        mpMainWindow->CloseNetworkNotice();
+        EngineWindow::closeNetworkNotice(mpMainWindow);
 }
 
 void CNUVMaster::calculateBandwidth(float fSpeed)
@@ -177,9 +158,9 @@ void CNUVMaster::calculateBandwidth(float fSpeed)
     CNUVFunc::WriteLog(QStringLiteral("Slow Speed"), QString::number(mfSlowSpeed, 'g', 6));
     const int nSpeed = int(fSpeed);
     if (nSpeed < int(mfCriticalSpeed))
-        CallPart(mpMainWindow, "ShwBandwidthMsg", Q_ARG(QString, QStringLiteral("Critical")), Q_ARG(float, fSpeed));
+        EngineWindow::showBandwidthNotice(mpMainWindow, QStringLiteral("Critical"), fSpeed);
     else if (nSpeed < int(mfSlowSpeed))
-        CallPart(mpMainWindow, "ShwBandwidthMsg", Q_ARG(QString, QStringLiteral("Slow")), Q_ARG(float, fSpeed));
+        EngineWindow::showBandwidthNotice(mpMainWindow, QStringLiteral("Slow"), fSpeed);
 }
 
 // ------------------------------------------------------------ the room unit's side of viewing
@@ -224,7 +205,7 @@ void CNUVMaster::ShowNameForViewDisplay(const QString &strUser)
 {
     engineTrace("ShowNameForViewDisplay", strUser);
     if (mpMainWindow)
-        mpMainWindow->ShowErrorWindow(strUser + tr(" has started View Main Display"), 1);
+        EngineWindow::showNotice(mpMainWindow, strUser + tr(" has started View Main Display"), 1);
 }
 
 // ------------------------------------------------------------ viewing on a participant
@@ -234,7 +215,7 @@ void CNUVMaster::onSlotStartViewer(QString strFrom)
     engineTrace("onSlotStartViewer", strFrom);
     if (mbPresenting) {
         if (mpMainWindow)
-            mpMainWindow->RequestforShareScreen(strFrom);
+            EngineWindow::askToShareScreen(mpMainWindow, strFrom);
         return;
     }
     if (mpData->mbViewing)
@@ -248,7 +229,7 @@ void CNUVMaster::onSlotStartViewer(QString strFrom)
             startParticipantViewer();
         mstrViewerJid = strFrom;
         QTimer::singleShot(1500, this, &CNUVMaster::onSlotSendCommandIp);
-        CallPart(mpMainWindow, "OpenWhiteBoard", Q_ARG(bool, true));
+        EngineWindow::openWhiteBoard(mpMainWindow, true);
     }
 }
 
@@ -306,7 +287,7 @@ void CNUVMaster::startScreenServer()
         CNUVFunc::WriteLog(QStringLiteral("ScreenServer"), QStringLiteral("NS ") + pProcess->errorString());
         pProcess->deleteLater();
         if (mpMainWindow)
-            mpMainWindow->ShowErrorWindow(tr("The main display could not be shared."), 3);
+            EngineWindow::showNotice(mpMainWindow, tr("The main display could not be shared."), 3);
     }
 }
 
@@ -382,7 +363,7 @@ void CNUVMaster::onSlotStopViewer(QString strFrom)
     mpData->mbViewing = false;
     RefreshFeaturePanel();
     EndProgram(mpViewerProcess, QLatin1String(kViewer));
-    CallPart(mpMainWindow, "CloseWhiteBoard");
+    EngineWindow::closeWhiteBoard(mpMainWindow);
 }
 
 void CNUVMaster::SetGatewayViewState(bool bOn)
@@ -398,7 +379,7 @@ void CNUVMaster::SetGatewayViewState(bool bOn)
     }
     if (mpData->mstrStreamingIp.isEmpty()) {
         EndProgram(mpViewerProcess, QLatin1String(kViewer));
-        CallPart(mpMainWindow, "CloseWhiteBoard");
+        EngineWindow::closeWhiteBoard(mpMainWindow);
     }
 }
 
@@ -465,7 +446,7 @@ void CNUVMaster::ParticipantAdded(bool bAdded, bool bFlag, const QString &strBar
     if (!strBareJid.isEmpty() && strBareJid == mpData->GetPairingJid()) {
         mpData->SetPairingJid(QString());
         mpData->SetPassCode(QString());
-        CallPart(mpMainWindow, "SetPairingDetails", Q_ARG(int, 0));
+        EngineWindow::setPairingDetails(mpMainWindow, 0);
     }
-    CallPart(mpMainWindow, "RemovePatFromChat", Q_ARG(QString, QXmppUtils::jidToUser(strBareJid)));
+    EngineWindow::removeFromChat(mpMainWindow, QXmppUtils::jidToUser(strBareJid));
 }

@@ -4,7 +4,7 @@
 #include "CNUVMaster.h"
 
 #include "CLogin.h"
-#include "CMainWindow.h"
+#include "CEngineWindow.h"
 #include "CNUVFunc.h"
 #include "CPasswordVault.h"
 #include "CSqlite.h"
@@ -44,10 +44,10 @@ void CNUVMaster::InitUi()
         QStringList lstRooms;
         for (int i = 0; i < vRows.size(); ++i) {
             const QString strRoom = CNUVFunc::Decryption(vRows.at(i).Location, false);
-            mpMainWindow->OnSlotInsValInCmbbox(i, strRoom);
+            EngineWindow::insertRoom(mpMainWindow, i, strRoom);
             lstRooms << strRoom;
         }
-        mpMainWindow->setComBoCompleter(lstRooms);
+        EngineWindow::setRoomCompleter(mpMainWindow, lstRooms);
     }
     mpSqlite->SelectStatementLocation(&vRows, QStringLiteral("where LastLogin = 1"), QVariantList());
     if (!vRows.isEmpty()) {
@@ -57,7 +57,7 @@ void CNUVMaster::InitUi()
         mnLocationId = oRow.LocId;
         mnLoginType = oRow.LoginType;
     }
-    mpMainWindow->SetGuiValue(mnLocationId, mstrUserName, mstrPassword, mnLoginType, 0);
+    EngineWindow::setLoginValues(mpMainWindow, mnLocationId, mstrUserName, mstrPassword, mnLoginType, 0);
 }
 
 int CNUVMaster::GetLocationExists(const QString &strLocation)
@@ -77,7 +77,7 @@ int CNUVMaster::GetLocationExists(const QString &strLocation)
         mstrPassword.clear();
         mnLocationId = 0;
     }
-    mpMainWindow->SetGuiValue(mnLocationId, mstrUserName, mstrPassword, mnLoginType, 1);
+    EngineWindow::setLoginValues(mpMainWindow, mnLocationId, mstrUserName, mstrPassword, mnLoginType, 1);
     return mnLoginType;
 }
 
@@ -87,7 +87,7 @@ void CNUVMaster::WriteLocationTable()
         return;
     const QString strLoc = CNUVFunc::Encryption(mstrLocation, false);
     const QString strUser = CNUVFunc::Encryption(mstrUserName, false);
-    const int nType = mpMainWindow->checkPasswordMode() ? 2 : 1;
+    const int nType = EngineWindow::passwordMode(mpMainWindow) ? 2 : 1;
     QVector<CSqlite::StructLocationTable> vRows;
     mpSqlite->SelectStatementLocation(&vRows, QStringLiteral("where Location = ?"), QVariantList() << strLoc);
     if (!vRows.isEmpty()) {
@@ -168,7 +168,7 @@ void CNUVMaster::SlotWifiReadyReadStandardOutput()
     const QByteArray baOut = mpWifiProcess->readAllStandardOutput();
     CNUVFunc::WriteLog(QStringLiteral("CNUVMRRSO"), QString::fromLocal8Bit(baOut));
     const int nResult = QString::fromLocal8Bit(baOut).trimmed().toInt();
-    mpMainWindow->CallAutoLogin(1, nResult == 1 ? 1 : 0);
+    EngineWindow::autoLogin(mpMainWindow, 1, nResult == 1 ? 1 : 0);
     mpWifiProcess->terminate();
     mpWifiProcess->deleteLater();
     mpWifiProcess = nullptr;

@@ -8,10 +8,10 @@
 
 #include "CNUVMaster.h"
 
-#include "CMainWindow.h"
+#include "CEngineWindow.h"
 #include "CNUVFunc.h"
 #include "CUnitConfig.h"
-#include "CUnitPartCall.h"
+#include "CPartCall.h"
 #include "CChildProcess.h"
 
 #include <QFile>
@@ -51,9 +51,7 @@ void runDetached(const QString &strProgram, const QStringList &lstArgs, const ch
 // room display; media it plays itself is left alone.
 void CNUVMaster::SendMessageToNUVPlayer()
 {
-    bool bWhiteBoard = false;
-    if (mpMainWindow && UnitPartCall::offers(mpMainWindow, "IsWhiteBoardOpen"))
-        UnitPartCall::invokeReturning(mpMainWindow, "IsWhiteBoardOpen", Q_RETURN_ARG(bool, bWhiteBoard));
+    const bool bWhiteBoard = EngineWindow::whiteBoardOpen(mpMainWindow);
     if (anyonePresenting(mpData.data()) || CheckRunningCard() || CheckRunningCardTwo() || bWhiteBoard || mbMirroring)
         SendCommand(QByteArrayLiteral("<HideAll>"));
     else if (!mpData->mbMediaPlaying)
@@ -83,7 +81,7 @@ void CNUVMaster::onSlotSetCaptureCardState(bool bState)
     SendMessageToNUVPlayer();
     SetGatewayDisplaySetting();
     if (mpMainWindow)
-        QTimer::singleShot(3000, mpMainWindow, &CMainWindow::SlotSetGatewayOnTop);
+        EngineWindow::raiseGatewayLater(mpMainWindow, 3000);
     CNUVFunc::WriteLog(QStringLiteral("CWMCCS"), bState ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
@@ -92,7 +90,7 @@ void CNUVMaster::onSlotSetMirroringState(bool bState)
     mbMirroring = bState;
     SendMessageToNUVPlayer();
     if (mpMainWindow)
-        QTimer::singleShot(3000, mpMainWindow, &CMainWindow::SlotSetGatewayOnTop);
+        EngineWindow::raiseGatewayLater(mpMainWindow, 3000);
 }
 
 // ------------------------------------------------------------ capture-input reports
@@ -190,10 +188,7 @@ void CNUVMaster::CreatRmvWhiteBrdFile(int nMode)
             QFile::remove(strFile);
     }
     if (mbGateway && nMode == 0) {
-        bool bWhiteBoard = false;
-        if (mpMainWindow && UnitPartCall::offers(mpMainWindow, "IsWhiteBoardOpen"))
-            UnitPartCall::invokeReturning(mpMainWindow, "IsWhiteBoardOpen", Q_RETURN_ARG(bool, bWhiteBoard));
-        if (!bWhiteBoard)
+        if (!EngineWindow::whiteBoardOpen(mpMainWindow))
             SendMessageToNUVPlayer();
     }
 }
@@ -209,14 +204,14 @@ void CNUVMaster::StartCommand(const QString &strWhat)
     if (strWhat == QLatin1String("lync"))
         return;
     if (strWhat == QLatin1String("TessaloSettings.exe") || strWhat == QLatin1String("AppSettings.exe")) {
-        UnitPartCall::invoke(mpMainWindow, "onSlotNUVLogoClicked", Q_ARG(bool, true));
+        EngineWindow::pressLogo(mpMainWindow);
         return;
     }
     if (strWhat == QLatin1String("whiteboard")) {
         const bool bBusy = mbGateway
             && (anyonePresenting(mpData.data()) || mbCaptureCard || mpData->mbMediaPlaying || CheckRunningCard()
                 || CheckRunningCardTwo() || mbMirroring);
-        UnitPartCall::invoke(mpMainWindow, "OpenWhiteBoard", Q_ARG(bool, bBusy));
+        EngineWindow::openWhiteBoard(mpMainWindow, bBusy);
         CreatRmvWhiteBrdFile(bBusy ? 0 : 1);
         return;
     }

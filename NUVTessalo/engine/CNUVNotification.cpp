@@ -1,7 +1,7 @@
 #include "CNUVNotification.h"
 
 #include "CLinuxViewerClnt.h"
-#include "CMainWindow.h"
+#include "CEngineWindow.h"
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
 #include "CNotificationCenter.h"
@@ -85,11 +85,10 @@ void CNUVNotification::valueRecived(const QString &strKey, const QString &strVal
         mpEngine->SetGatewayViewState(false);
     } else if (strKey == QLatin1String("-ksbViewerServerClosed")) {
         mbClosed = true;
-        if (mpEngine->mpMainWindow) {
-            mpEngine->mpMainWindow->ShowErrorWindow(
-                tr("Either presentation started in full screen or no more space available for display"), 3);
-            PartCall::invoke(mpEngine->mpMainWindow, "OnSlotDisplayClicked", Q_ARG(bool, true));
-        }
+        EngineWindow::showNotice(
+            mpEngine->mpMainWindow,
+            tr("Either presentation started in full screen or no more space available for display"), 3);
+        EngineWindow::toggleDisplay(mpEngine->mpMainWindow);
     } else if (strKey == QLatin1String("-ksbViewerServerDisconnected")
                || strKey == QLatin1String("-ksbConnectionRefused")) {
         if (!mbClosed)

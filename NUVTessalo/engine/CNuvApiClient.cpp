@@ -4,7 +4,7 @@
 #include "CCommandRecord.h"
 
 #include "CLogin.h"
-#include "CMainWindow.h"
+#include "CEngineWindow.h"
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
 #include "CNuvApiClientParser.h"
@@ -306,8 +306,7 @@ void CNuvApiClient::ResetT7(const QString &strP7)
 {
     // The requester has its answer before the operator sees the question.
     SendResultToServer(QStringLiteral("Reset|1"), strP7);
-    if (mpEngine->mpMainWindow)
-        mpEngine->mpMainWindow->onSlotCloseBtnClicked(true);
+    EngineWindow::closeClient(mpEngine->mpMainWindow);
 }
 
 void CNuvApiClient::ChkAndSendShareScreen(const QString &, const QString &strP1, const QString &strP7)
@@ -327,7 +326,7 @@ void CNuvApiClient::ChkAndOpenWhiteBoard(const QString &, const QString &strP1, 
 {
     QString strResult = QStringLiteral("WhiteBoard|");
     if (sameWord(strP1, "on")) {
-        PartCall::invoke(mpEngine->mpMainWindow, "OpenWhiteBoard", Q_ARG(bool, false));
+        EngineWindow::openWhiteBoard(mpEngine->mpMainWindow, false);
         strResult += QStringLiteral("On|1");
     } else {
         strResult += QStringLiteral("Error15");

@@ -4,7 +4,7 @@
 #include "CMainWindow.h"
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
-#include "CUnitPartCall.h"
+#include "CPartCall.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -61,7 +61,7 @@ void fileToSend(CMainWindow *pWindow, const QString &strJid, const QString &strP
         return;
     QObject *pTransfer = pWindow->Master()->findChild<QObject *>(QStringLiteral("CFileTrasfer"));
     if (pTransfer) {
-        UnitPartCall::invoke(pTransfer, "FileToSend", Q_ARG(QString, strJid), Q_ARG(QString, strPath),
+        PartCall::invoke(pTransfer, "FileToSend", Q_ARG(QString, strJid), Q_ARG(QString, strPath),
                              Q_ARG(QString, strDescription));
         return;
     }

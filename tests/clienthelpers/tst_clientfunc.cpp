@@ -3,7 +3,7 @@
 // trace log with its switch and file mode.
 #include "TestEnv.h"
 
-#include <CNUVMaster.h>
+#include "CEngineStatics.h"
 #include "CNUVFunc.h"
 
 #include <QDir>
@@ -59,9 +59,9 @@ private:
 
 void TestClientFunc::init()
 {
-    CNUVMaster::sbDisplayLog = false;
-    CNUVMaster::sbWindowGateway = false;
-    CNUVMaster::sstrPath.clear();
+    CEngineStatics::sbDisplayLog = false;
+    CEngineStatics::sbWindowGateway = false;
+    CEngineStatics::sstrPath.clear();
 }
 
 void TestClientFunc::cleanup()
@@ -307,17 +307,17 @@ void TestClientFunc::logOnlyWithSwitch()
 {
     TestEnv env;
     const QString strLog = env.path(QStringLiteral("tessaloclient.txt"));
-    CNUVMaster::sstrPath = env.home();
+    CEngineStatics::sstrPath = env.home();
 
     CNUVFunc::WriteLog(QStringLiteral("CSL"), QStringLiteral("x"));
     QVERIFY(!QFile::exists(strLog));
 
-    CNUVMaster::sbDisplayLog = true;
+    CEngineStatics::sbDisplayLog = true;
     CNUVFunc::WriteLog(QStringLiteral("CSL"), QStringLiteral("x"));
     QCOMPARE(env.readFile(QStringLiteral("tessaloclient.txt")), QByteArray("CSL-x\r\n"));
 
     // Off again: the file is not touched.
-    CNUVMaster::sbDisplayLog = false;
+    CEngineStatics::sbDisplayLog = false;
     const QDateTime dtBefore = QFileInfo(strLog).lastModified();
     CNUVFunc::WriteLog(QStringLiteral("CSL"), QStringLiteral("y"));
     QCOMPARE(env.readFile(QStringLiteral("tessaloclient.txt")), QByteArray("CSL-x\r\n"));
@@ -342,8 +342,8 @@ void TestClientFunc::logLineBytesAndMode()
     QFETCH(QByteArray, line);
 
     TestEnv env;
-    CNUVMaster::sstrPath = env.home();
-    CNUVMaster::sbDisplayLog = true;
+    CEngineStatics::sstrPath = env.home();
+    CEngineStatics::sbDisplayLog = true;
 
     // Even with a permissive umask the new log is not writable by others.
     const mode_t nOldMask = ::umask(0);
@@ -366,8 +366,8 @@ void TestClientFunc::logCorrectsWorldWritableFile()
     }
     QVERIFY(::chmod(QFile::encodeName(strLog).constData(), 0666) == 0);
 
-    CNUVMaster::sstrPath = env.home();
-    CNUVMaster::sbDisplayLog = true;
+    CEngineStatics::sstrPath = env.home();
+    CEngineStatics::sbDisplayLog = true;
     CNUVFunc::WriteLog(QStringLiteral("CSL"), QStringLiteral("DBN"));
 
     QCOMPARE(env.readFile(QStringLiteral("tessaloclient.txt")), QByteArray("OLD-line\r\nCSL-DBN\r\n"));
@@ -378,10 +378,10 @@ void TestClientFunc::logOnRoomUnitGoesToLogFolder()
 {
     TestEnv env;   // TESSALO_HOME is the scratch folder, with its log folder
     QVERIFY(QFileInfo(env.path(QStringLiteral("Tessalolog"))).isDir());
-    CNUVMaster::sstrPath = env.path(QStringLiteral("data"));
-    QVERIFY(QDir().mkpath(CNUVMaster::sstrPath));
-    CNUVMaster::sbWindowGateway = true;
-    CNUVMaster::sbDisplayLog = true;
+    CEngineStatics::sstrPath = env.path(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(CEngineStatics::sstrPath));
+    CEngineStatics::sbWindowGateway = true;
+    CEngineStatics::sbDisplayLog = true;
 
     CNUVFunc::WriteLog(QStringLiteral("CNM"), QStringLiteral("start"));
 
@@ -393,18 +393,18 @@ void TestClientFunc::logOnRoomUnitGoesToLogFolder()
 void TestClientFunc::logWithoutFolderWritesNothing()
 {
     TestEnv env;
-    CNUVMaster::sbDisplayLog = true;
+    CEngineStatics::sbDisplayLog = true;
 
     // Room unit without its log folder: the line is dropped, the folder is
     // not made.
     QVERIFY(QDir(env.path(QStringLiteral("Tessalolog"))).removeRecursively());
-    CNUVMaster::sbWindowGateway = true;
+    CEngineStatics::sbWindowGateway = true;
     CNUVFunc::WriteLog(QStringLiteral("CNM"), QStringLiteral("x"));
     QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("Tessalolog"))));
 
     // Participant before its data folder is known: nothing goes to "/".
-    CNUVMaster::sbWindowGateway = false;
-    CNUVMaster::sstrPath.clear();
+    CEngineStatics::sbWindowGateway = false;
+    CEngineStatics::sstrPath.clear();
     const QFileInfo oRootLog(QStringLiteral("/tessaloclient.txt"));
     const bool bRootLogBefore = oRootLog.exists();
     const qint64 nRootLogSize = oRootLog.size();
@@ -414,9 +414,9 @@ void TestClientFunc::logWithoutFolderWritesNothing()
     QCOMPARE(oRootLogAfter.size(), nRootLogSize);
 
     // Participant whose data folder is missing.
-    CNUVMaster::sstrPath = env.path(QStringLiteral("missing"));
+    CEngineStatics::sstrPath = env.path(QStringLiteral("missing"));
     CNUVFunc::WriteLog(QStringLiteral("CNM"), QStringLiteral("x"));
-    QVERIFY(!QFileInfo::exists(CNUVMaster::sstrPath));
+    QVERIFY(!QFileInfo::exists(CEngineStatics::sstrPath));
 }
 
 QTEST_GUILESS_MAIN(TestClientFunc)

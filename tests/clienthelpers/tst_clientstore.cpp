@@ -3,7 +3,7 @@
 // only as bound values.
 #include "TestEnv.h"
 
-#include <CNUVMaster.h>
+#include "CEngineStatics.h"
 #include "CSqlite.h"
 
 #include <QDir>
@@ -40,9 +40,9 @@ private:
 
 void TestClientStore::init()
 {
-    CNUVMaster::sbDisplayLog = false;
-    CNUVMaster::sbWindowGateway = false;
-    CNUVMaster::sstrPath.clear();
+    CEngineStatics::sbDisplayLog = false;
+    CEngineStatics::sbWindowGateway = false;
+    CEngineStatics::sstrPath.clear();
 }
 
 void TestClientStore::cleanup()
@@ -384,8 +384,8 @@ void TestClientStore::failedStatementsReportFalse()
 void TestClientStore::unopenableStoreIsLoggedOnce()
 {
     TestEnv env;
-    CNUVMaster::sstrPath = env.home();
-    CNUVMaster::sbDisplayLog = true;
+    CEngineStatics::sstrPath = env.home();
+    CEngineStatics::sbDisplayLog = true;
     {
         // The data folder does not exist, so the file cannot be opened.
         CSqlite oStore(nullptr, env.path(QStringLiteral("missing/folder")));

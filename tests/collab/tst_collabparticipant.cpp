@@ -368,7 +368,7 @@ void TstCollabParticipant::viewerStart()
         oOther.waitForFinished();
     }
     mpMaster->mpData->mbViewing = false;
-    CNUVMaster::CallPart(mpWindow, "CloseWhiteBoard");
+    mpWindow->CloseWhiteBoard();
 }
 
 bool TstCollabParticipant::showsThePattern() const

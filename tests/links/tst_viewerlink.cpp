@@ -49,13 +49,21 @@ void TestViewerLink::initTestCase()
     mpDisplay = new TestPeer(9984);
     QVERIFY2(mpDisplay->isListening(), "port 9984 is taken");
     installBuildTraits();
-    // No viewer listens yet when the engine starts.
-    mpWindow = new CMainWindow;
-    mpEngine = mpWindow->Master();
-    QVERIFY(mpEngine->mpViewerClient);
-    // The window's own login registers with the display program.
-    QVERIFY(mpDisplay->waitForConnection());
-    QVERIFY(!mpDisplay->takeUntil("</Register>").isEmpty());
+    {
+        // The engine dials the viewer with its first send, not when it is
+        // made: by the time the window's own login has registered with the
+        // display program, nothing has reached for the viewer's port.
+        TestPeer oEarly(CLinuxViewerClnt::knPort);
+        QVERIFY2(oEarly.isListening(), "port 9991 is taken");
+        mpWindow = new CMainWindow;
+        mpEngine = mpWindow->Master();
+        QVERIFY(mpEngine->mpViewerClient);
+        QVERIFY(mpDisplay->waitForConnection());
+        QVERIFY(!mpDisplay->takeUntil("</Register>").isEmpty());
+        QCOMPARE(oEarly.connections(), 0);
+    }
+    // From here on no viewer listens until sendWithoutViewerThenDelivered
+    // starts one.
 }
 
 void TestViewerLink::cleanupTestCase()

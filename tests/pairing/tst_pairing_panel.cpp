@@ -14,7 +14,7 @@
 #include "PairingSupport.h"
 #include "ShellTestMain.h"
 #include "TestEnv.h"
-#include "TrackingPeer.h"
+#include "XmppPeer.h"
 #include "TrackingSession.h"
 #include "TransferPeer.h"
 
@@ -72,8 +72,8 @@ void TstPairingPanel::initTestCase()
         QSKIP("services are not running (scripts/services.sh up)");
     mpEnv->writeConfigFile(QStringLiteral("enabllog.txt"));
     QDir().mkpath(mpEnv->path(QStringLiteral("Tessalolog")));
-    const QString strUser = TrackingPeer::uniqueName(QStringLiteral("pat"));
-    QVERIFY(TrackingPeer::registerAccount(strUser, CNUVMaster::ParticipantXmppPassword()));
+    const QString strUser = XmppPeer::uniqueName(QStringLiteral("pat"));
+    QVERIFY(XmppPeer::registerAccount(strUser, CNUVMaster::ParticipantXmppPassword()));
     mpWindow = TrackingSession::createWindow(false);
     mpMaster = mpWindow->Master();
     QVERIFY(TrackingSession::login(mpMaster, strUser, QStringLiteral("9")));

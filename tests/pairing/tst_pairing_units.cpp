@@ -9,7 +9,7 @@
 
 #include "ShellTestMain.h"
 #include "TestEnv.h"
-#include "TrackingPeer.h"
+#include "XmppPeer.h"
 #include "TransferPeer.h"
 
 #include <QCoreApplication>
@@ -217,9 +217,9 @@ void TstPairingUnits::cleanupTestCase()
 
 TransferPeer *TstPairingUnits::newPeer(const QString &strHost)
 {
-    const QString strUser = TrackingPeer::uniqueName(QStringLiteral("room"));
+    const QString strUser = XmppPeer::uniqueName(QStringLiteral("room"));
     if (strHost == kHostA) {
-        if (!TrackingPeer::registerAccount(strUser, mstrPassword))
+        if (!XmppPeer::registerAccount(strUser, mstrPassword))
             return nullptr;
     } else {
         if (!TestEnv::ejabberdctl({QStringLiteral("register"), strUser, strHost, mstrPassword})

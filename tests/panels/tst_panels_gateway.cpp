@@ -14,7 +14,7 @@
 #include "PanelSupport.h"
 #include "PanelsTestSupport.h"
 #include "ShellTestMain.h"
-#include "TrackingPeer.h"
+#include "XmppPeer.h"
 #include "TrackingSession.h"
 
 #include <QDir>
@@ -94,8 +94,8 @@ private:
     CNUVMaster *mpMaster = nullptr;
     Log *mpLog = nullptr;
     QString mstrShare;
-    TrackingPeer *mpWaiting = nullptr;
-    TrackingPeer *mpStaff = nullptr;
+    XmppPeer *mpWaiting = nullptr;
+    XmppPeer *mpStaff = nullptr;
 };
 
 void TstPanelsGateway::initTestCase()
@@ -127,11 +127,11 @@ void TstPanelsGateway::initTestCase()
         QStringLiteral("B3#B14#B15#B16#B17#B18#B19#B20#B6#B2#B11#B13#B12#B21#B22#B23").split(QLatin1Char('#'));
 
     const QString strPassword = QStringLiteral("peer-pw-%1").arg(QCoreApplication::applicationPid());
-    auto peer = [&](const QString &strPrefix, const QString &strStatus) -> TrackingPeer * {
-        const QString strName = TrackingPeer::uniqueName(strPrefix);
-        if (!TrackingPeer::registerAccount(strName, strPassword))
+    auto peer = [&](const QString &strPrefix, const QString &strStatus) -> XmppPeer * {
+        const QString strName = XmppPeer::uniqueName(strPrefix);
+        if (!XmppPeer::registerAccount(strName, strPassword))
             return nullptr;
-        TrackingPeer *pPeer = new TrackingPeer(this);
+        XmppPeer *pPeer = new XmppPeer(this);
         return pPeer->login(strName, strPassword, strStatus) ? pPeer : nullptr;
     };
     mpWaiting = peer(QStringLiteral("wait"), QStringLiteral("Waiting|9"));
@@ -333,14 +333,14 @@ void TstPanelsGateway::screenShare()
     QCOMPARE(pButton->accessibleName(), QStringLiteral("STOPSHARE"));
     QCOMPARE(PanelSupport::buttonIcon(pButton), QStringLiteral(":/l/SCREENSHARE_active.png"));
     QVERIFY(openAlertTexts().contains(QStringLiteral("Screen share has been started to all users.")));
-    for (TrackingPeer *pPeer : {mpWaiting, mpStaff})
+    for (XmppPeer *pPeer : {mpWaiting, mpStaff})
         QTRY_COMPARE_WITH_TIMEOUT(pPeer->received(QStringLiteral("Command"), QStringLiteral("Share")), 1, 10000);
     QVERIFY(pPanel->button(QStringLiteral("SCREENSHARE")) == pButton);
     QTRY_VERIFY(!pPanel->mButtonBusy);
     pButton->click();
     QCOMPARE(pButton->accessibleName(), QStringLiteral("SCREENSHARE"));
     QCOMPARE(PanelSupport::buttonIcon(pButton), QStringLiteral(":/l/SCREENSHARE.png"));
-    for (TrackingPeer *pPeer : {mpWaiting, mpStaff})
+    for (XmppPeer *pPeer : {mpWaiting, mpStaff})
         QTRY_COMPARE_WITH_TIMEOUT(pPeer->received(QStringLiteral("Command"), QStringLiteral("Stop")), 1, 10000);
     QVERIFY(!mpMaster->mpData->mbViewing);
 }
@@ -473,7 +473,7 @@ void TstPanelsGateway::browserShareWithAll()
     QVERIFY2(QRegularExpression(QStringLiteral("^COPY_\\d{14}\\.txt$")).match(strCopy).hasMatch(), qPrintable(strCopy));
     QCOMPARE(QFileInfo(mstrShare + QLatin1Char('/') + strCopy).size(), 500);
     QVERIFY(openAlertTexts().contains(QStringLiteral("notes file has been shared with all users.")));
-    for (TrackingPeer *pPeer : {mpWaiting, mpStaff})
+    for (XmppPeer *pPeer : {mpWaiting, mpStaff})
         QTRY_COMPARE_WITH_TIMEOUT(pPeer->received(QStringLiteral("OPENURL")), nBefore + 1, 10000);
     const QString strBody = mpWaiting->mlstReceived.last().body();
     QCOMPARE(strBody, mpMaster->DownloadAddress(strCopy) + QStringLiteral("|tessaloadmin"));

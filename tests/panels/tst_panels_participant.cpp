@@ -16,7 +16,7 @@
 #include "PanelSupport.h"
 #include "PanelsTestSupport.h"
 #include "ShellTestMain.h"
-#include "TrackingPeer.h"
+#include "XmppPeer.h"
 #include "TrackingSession.h"
 
 #include <QDir>
@@ -87,9 +87,9 @@ private:
     CMainWindow *mpWindow = nullptr;
     CNUVMaster *mpMaster = nullptr;
     Log *mpLog = nullptr;
-    TrackingPeer *mpAdmin = nullptr;
-    TrackingPeer *mpPlain = nullptr;
-    TrackingPeer *mpTablet = nullptr;
+    XmppPeer *mpAdmin = nullptr;
+    XmppPeer *mpPlain = nullptr;
+    XmppPeer *mpTablet = nullptr;
 };
 
 void TstPanelsParticipant::initTestCase()
@@ -113,25 +113,25 @@ void TstPanelsParticipant::initTestCase()
     oApps.close();
     mpLog = new Log(mpMaster->mstrDataPath + QStringLiteral("/tessaloclient.txt"));
 
-    const QString strUser = TrackingPeer::uniqueName(QStringLiteral("pp"));
-    QVERIFY(TrackingPeer::registerAccount(strUser, CNUVMaster::ParticipantXmppPassword()));
+    const QString strUser = XmppPeer::uniqueName(QStringLiteral("pp"));
+    QVERIFY(XmppPeer::registerAccount(strUser, CNUVMaster::ParticipantXmppPassword()));
     QVERIFY(TrackingSession::login(mpMaster, strUser, QStringLiteral("9")));
     CNUVMaster::slstFeatures = QString::fromLatin1(kParticipantList).split(QLatin1Char('#'));
 
     const QString strPassword = QStringLiteral("peer-pw-%1").arg(QCoreApplication::applicationPid());
-    auto peer = [&](const QString &strPrefix, const QString &strResource) -> TrackingPeer * {
-        const QString strName = TrackingPeer::uniqueName(strPrefix);
-        if (!TrackingPeer::registerAccount(strName, strPassword))
+    auto peer = [&](const QString &strPrefix, const QString &strResource) -> XmppPeer * {
+        const QString strName = XmppPeer::uniqueName(strPrefix);
+        if (!XmppPeer::registerAccount(strName, strPassword))
             return nullptr;
-        TrackingPeer *pPeer = new TrackingPeer(this);
+        XmppPeer *pPeer = new XmppPeer(this);
         return pPeer->login(strName, strPassword, QStringLiteral("NotPresenting|9"), strResource) ? pPeer : nullptr;
     };
     mpPlain = peer(QStringLiteral("plain"), QStringLiteral("laptop"));
     mpTablet = peer(QStringLiteral("tab"), QStringLiteral("Tablet"));
     QVERIFY(mpPlain && mpTablet);
-    mpAdmin = new TrackingPeer(this);
+    mpAdmin = new XmppPeer(this);
     QVERIFY(mpAdmin->login(mpMaster->mpData->GetAppAdminName(), mpEnv->iniValue(QStringLiteral("accounts/admin_password")),
-                           QStringLiteral("NotPresenting|4"), TrackingPeer::uniqueName(QStringLiteral("unit"))));
+                           QStringLiteral("NotPresenting|4"), XmppPeer::uniqueName(QStringLiteral("unit"))));
     QTRY_COMPARE_WITH_TIMEOUT(mpMaster->mpData->GetT7AdminJid(), mpAdmin->bareJid(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(mpMaster->mpData->mmapParticipants.contains(mpPlain->bareJid())
                                  && mpMaster->mpData->mmapParticipants.contains(mpTablet->bareJid()),

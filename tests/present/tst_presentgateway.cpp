@@ -4,7 +4,7 @@
 // disconnect of a viewer.
 #include <QtTest>
 
-#include "PresentPeer.h"
+#include "XmppPeer.h"
 #include "PresentSupport.h"
 #include "TestEnv.h"
 
@@ -33,22 +33,22 @@ private slots:
     void viewerStopDisconnectsItsAddress();
 
 private:
-    PresentPeer *peer(const QString &strPrefix, const QString &strStatus);
+    XmppPeer *peer(const QString &strPrefix, const QString &strStatus);
     QStringList receiverPorts() const;
 
     TestEnv *mpEnv = nullptr;
     AdminDisplay *mpDisplay = nullptr;
     QString mstrReceivers;
-    QList<PresentPeer *> mlstPeers;
+    QList<XmppPeer *> mlstPeers;
 };
 
-PresentPeer *TestPresentGateway::peer(const QString &strPrefix, const QString &strStatus)
+XmppPeer *TestPresentGateway::peer(const QString &strPrefix, const QString &strStatus)
 {
     const QString strUser = uniqueUser(strPrefix);
-    if (!PresentPeer::registerInBand(strUser, kPeerPassword))
+    if (!XmppPeer::registerAccount(strUser, kPeerPassword))
         return nullptr;
-    PresentPeer *pPeer = new PresentPeer;
-    if (!pPeer->login(strUser, kPeerPassword, strStatus)) {
+    XmppPeer *pPeer = new XmppPeer;
+    if (!pPeer->login(strUser, kPeerPassword, strStatus, QStringLiteral("peer"))) {
         delete pPeer;
         return nullptr;
     }
@@ -91,7 +91,7 @@ void TestPresentGateway::initTestCase()
     QProcess *pGateway = mpEnv->startProgram(QStringLiteral("Tessalo"));
     QVERIFY(pGateway->waitForStarted(5000));
 
-    PresentPeer *pWatcher = peer(QStringLiteral("watch"), QStringLiteral("NotPresenting|9"));
+    XmppPeer *pWatcher = peer(QStringLiteral("watch"), QStringLiteral("NotPresenting|9"));
     QVERIFY(pWatcher);
     QTRY_COMPARE_WITH_TIMEOUT(pWatcher->statusOf(kAdminJid), QStringLiteral("NotPresenting|4"), 20000);
 }
@@ -116,7 +116,7 @@ void TestPresentGateway::cleanupTestCase()
 
 void TestPresentGateway::requestWithoutStaffIsAnsweredPresent()
 {
-    PresentPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
+    XmppPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
     QVERIFY(pPeer);
     QTest::qWait(800);
     pPeer->send(kAdminJid, QStringLiteral("Command"), QStringLiteral("GrantDisplayMe"));
@@ -126,9 +126,9 @@ void TestPresentGateway::requestWithoutStaffIsAnsweredPresent()
 
 void TestPresentGateway::staffIsAskedAndFullGrantPresentsAfterPause()
 {
-    PresentPeer *pStaff = peer(QStringLiteral("staff"), QStringLiteral("NotPresenting|4"));
-    PresentPeer *pStaff2 = peer(QStringLiteral("stafftwo"), QStringLiteral("NotPresenting|4"));
-    PresentPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
+    XmppPeer *pStaff = peer(QStringLiteral("staff"), QStringLiteral("NotPresenting|4"));
+    XmppPeer *pStaff2 = peer(QStringLiteral("stafftwo"), QStringLiteral("NotPresenting|4"));
+    XmppPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
     QVERIFY(pStaff && pStaff2 && pPeer);
     QTest::qWait(800);
 
@@ -162,8 +162,8 @@ void TestPresentGateway::staffIsAskedAndFullGrantPresentsAfterPause()
 
 void TestPresentGateway::shareGrantPresentsAtOnce()
 {
-    PresentPeer *pStaff = peer(QStringLiteral("staff"), QStringLiteral("NotPresenting|4"));
-    PresentPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
+    XmppPeer *pStaff = peer(QStringLiteral("staff"), QStringLiteral("NotPresenting|4"));
+    XmppPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
     QVERIFY(pStaff && pPeer);
     QTest::qWait(800);
     pStaff->send(kAdminJid, QStringLiteral("GDAllowedShare"), pPeer->jid());
@@ -174,9 +174,9 @@ void TestPresentGateway::shareGrantPresentsAtOnce()
 // next one beside the presenter or ask the presenter on screen 1 to stop.
 void TestPresentGateway::secondPresenterOnOneScreen()
 {
-    PresentPeer *pStaff = peer(QStringLiteral("staff"), QStringLiteral("NotPresenting|4"));
-    PresentPeer *pFirst = peer(QStringLiteral("first"), QStringLiteral("Presenting|9"));
-    PresentPeer *pSecond = peer(QStringLiteral("second"), QStringLiteral("NotPresenting|9"));
+    XmppPeer *pStaff = peer(QStringLiteral("staff"), QStringLiteral("NotPresenting|4"));
+    XmppPeer *pFirst = peer(QStringLiteral("first"), QStringLiteral("Presenting|9"));
+    XmppPeer *pSecond = peer(QStringLiteral("second"), QStringLiteral("NotPresenting|9"));
     QVERIFY(pStaff && pFirst && pSecond);
     QTest::qWait(800);
 
@@ -195,10 +195,10 @@ void TestPresentGateway::secondPresenterOnOneScreen()
 
 void TestPresentGateway::staffSelectsParticipant()
 {
-    PresentPeer *pStaff = peer(QStringLiteral("staff"), QStringLiteral("NotPresenting|4"));
-    PresentPeer *pOtherStaff = peer(QStringLiteral("stafftwo"), QStringLiteral("NotPresenting|4"));
-    PresentPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
-    PresentPeer *pPresenter = peer(QStringLiteral("pres"), QStringLiteral("Presenting|9"));
+    XmppPeer *pStaff = peer(QStringLiteral("staff"), QStringLiteral("NotPresenting|4"));
+    XmppPeer *pOtherStaff = peer(QStringLiteral("stafftwo"), QStringLiteral("NotPresenting|4"));
+    XmppPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
+    XmppPeer *pPresenter = peer(QStringLiteral("pres"), QStringLiteral("Presenting|9"));
     QVERIFY(pStaff && pOtherStaff && pPeer && pPresenter);
     QTest::qWait(800);
 
@@ -217,9 +217,9 @@ void TestPresentGateway::staffSelectsParticipant()
 
 void TestPresentGateway::audioPortsFollowPresenters()
 {
-    PresentPeer *pFirst = peer(QStringLiteral("first"), QStringLiteral("NotPresenting|9"));
-    PresentPeer *pSecond = peer(QStringLiteral("second"), QStringLiteral("NotPresenting|9"));
-    PresentPeer *pThird = peer(QStringLiteral("third"), QStringLiteral("NotPresenting|9"));
+    XmppPeer *pFirst = peer(QStringLiteral("first"), QStringLiteral("NotPresenting|9"));
+    XmppPeer *pSecond = peer(QStringLiteral("second"), QStringLiteral("NotPresenting|9"));
+    XmppPeer *pThird = peer(QStringLiteral("third"), QStringLiteral("NotPresenting|9"));
     QVERIFY(pFirst && pSecond && pThird);
     // Each peer's presences reach the gateway in the order sent, so no pause
     // is needed before the first one presents.
@@ -252,7 +252,7 @@ void TestPresentGateway::foreignReceiverTakesPort()
     oForeign.start(strForeign + QStringLiteral("/7001.exe"), QStringList() << QStringLiteral("60"));
     QVERIFY(oForeign.waitForStarted());
 
-    PresentPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
+    XmppPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
     QVERIFY(pPeer);
     QTest::qWait(500);
     pPeer->setStatus(QStringLiteral("Presenting|9"));
@@ -264,7 +264,7 @@ void TestPresentGateway::foreignReceiverTakesPort()
 
 void TestPresentGateway::viewerStopDisconnectsItsAddress()
 {
-    PresentPeer *pPeer = peer(QStringLiteral("view"), QStringLiteral("NotPresenting|9"));
+    XmppPeer *pPeer = peer(QStringLiteral("view"), QStringLiteral("NotPresenting|9"));
     QVERIFY(pPeer);
     QTest::qWait(800);
     const QString strRecord = mpEnv->path(QStringLiteral("bin/KSBClient-Linux.exe.args"));

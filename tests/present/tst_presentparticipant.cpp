@@ -14,7 +14,7 @@
 #include "CNUVMaster.h"
 #include "CParticipantTraits.h"
 #include "CUnitConfig.h"
-#include "PresentPeer.h"
+#include "XmppPeer.h"
 #include "PresentSupport.h"
 #include "TestEnv.h"
 
@@ -92,7 +92,7 @@ private:
     QString bin(const QString &strName) const { return mpEnv->path(QStringLiteral("bin/") + strName); }
 
     TestEnv *mpEnv = nullptr;
-    PresentPeer *mpAdmin = nullptr;
+    XmppPeer *mpAdmin = nullptr;
     CMainWindow *mpWindow = nullptr;
     CNUVMaster *mpMaster = nullptr;
     QString mstrUser;
@@ -117,14 +117,15 @@ void TestPresentParticipant::initTestCase()
     QVERIFY(mpEnv->startProgram(QStringLiteral("NUVPlayer")));
     QVERIFY2(TestEnv::waitForPort(9984, 20000), "NUVPlayer did not listen on 9984");
 
-    mpAdmin = new PresentPeer;
+    mpAdmin = new XmppPeer;
     const QString strAdminPassword = CUnitConfig::stringValue(QStringLiteral("accounts/admin_password"),
                                                               QStringLiteral("v4rnish2qt7e"));
-    QVERIFY(mpAdmin->login(QStringLiteral("tessaloadmin"), strAdminPassword, QStringLiteral("NotPresenting|4")));
+    QVERIFY(mpAdmin->login(QStringLiteral("tessaloadmin"), strAdminPassword, QStringLiteral("NotPresenting|4"),
+                           QStringLiteral("peer")));
 
     mstrUser = uniqueUser(QStringLiteral("presenter"));
     mstrJid = mstrUser + QStringLiteral("@127.0.0.1");
-    QVERIFY(PresentPeer::registerInBand(mstrUser, CNUVMaster::ParticipantXmppPassword()));
+    QVERIFY(XmppPeer::registerAccount(mstrUser, CNUVMaster::ParticipantXmppPassword()));
 
     CBuildTraits::install(new Traits(mpEnv->path(QStringLiteral("bin"))));
     mpWindow = new CMainWindow;

@@ -16,7 +16,7 @@
 #include "CWBMainWidget.h"
 #include "TestEnv.h"
 #include "ToolBar.h"
-#include "TrackingPeer.h"
+#include "XmppPeer.h"
 #include "TrackingSession.h"
 #include "WBBoardView.h"
 #include "WBDesktopAnnotationController.h"
@@ -134,14 +134,14 @@ private slots:
     void hundredJoinsAndLeaves();
 
 private:
-    TrackingPeer *newPeer(const QString &strPrefix, const QString &strStatus,
+    XmppPeer *newPeer(const QString &strPrefix, const QString &strStatus,
                           const QString &strResource = QStringLiteral("laptop"));
     QList<LogRow> rowsOf(const QString &strUser);
     int loginRows(const QString &strUser, int nSuccess = -1);
     void addLoginRow(const QString &strUser);
     bool waitForRecord(const QString &strJid, bool bPresent);
     bool waitForRows(const QString &strUser, int nRows);
-    TrackingPeer *peerFor(const QString &strRole);
+    XmppPeer *peerFor(const QString &strRole);
     void sendAs(const QString &strRole, const QString &strSubject, const QString &strBody);
     // Sends a word every member may send and waits for its effect: what the
     // same sender sent before has been handled by then.
@@ -153,11 +153,11 @@ private:
     Log *mpLog = nullptr;
     QString mstrAdminJid;
     QString mstrPeerPassword;
-    TrackingPeer *mpPlain = nullptr;
-    TrackingPeer *mpStaff = nullptr;
-    TrackingPeer *mpMasterPeer = nullptr;
-    TrackingPeer *mpStranger = nullptr;
-    QList<TrackingPeer *> mlstPeers;
+    XmppPeer *mpPlain = nullptr;
+    XmppPeer *mpStaff = nullptr;
+    XmppPeer *mpMasterPeer = nullptr;
+    XmppPeer *mpStranger = nullptr;
+    QList<XmppPeer *> mlstPeers;
     UrlSink mcUrls;
     ViewerSink *mpViewer = nullptr;
 
@@ -202,10 +202,10 @@ void TstTrackingGateway::initTestCase()
     mpStranger = newPeer(QStringLiteral("stranger"), QStringLiteral("NotPresenting|9"));
     QVERIFY(mpPlain && mpStaff && mpStranger);
 
-    mpMasterPeer = new TrackingPeer(this);
+    mpMasterPeer = new XmppPeer(this);
     const QString strMasterPassword = mpEnv->iniValue(QStringLiteral("accounts/admin_password"));
     QVERIFY(mpMasterPeer->login(mpMaster->mpData->GetAppMasterName(), strMasterPassword,
-                                QStringLiteral("NotPresenting|4"), TrackingPeer::uniqueName(QStringLiteral("r"))));
+                                QStringLiteral("NotPresenting|4"), XmppPeer::uniqueName(QStringLiteral("r"))));
     QVERIFY(waitForRecord(mpMasterPeer->bareJid(), true));
     QCOMPARE(mpMaster->mpData->GetT7MasterJid(), mpMasterPeer->bareJid());
 }
@@ -223,13 +223,13 @@ void TstTrackingGateway::cleanupTestCase()
     delete mpEnv;
 }
 
-TrackingPeer *TstTrackingGateway::newPeer(const QString &strPrefix, const QString &strStatus,
+XmppPeer *TstTrackingGateway::newPeer(const QString &strPrefix, const QString &strStatus,
                                           const QString &strResource)
 {
-    const QString strUser = TrackingPeer::uniqueName(strPrefix);
-    if (!TrackingPeer::registerAccount(strUser, mstrPeerPassword))
+    const QString strUser = XmppPeer::uniqueName(strPrefix);
+    if (!XmppPeer::registerAccount(strUser, mstrPeerPassword))
         return nullptr;
-    TrackingPeer *pPeer = new TrackingPeer;
+    XmppPeer *pPeer = new XmppPeer;
     mlstPeers.append(pPeer);
     if (!pPeer->login(strUser, mstrPeerPassword, strStatus, strResource) || !waitForRecord(pPeer->bareJid(), true))
         return nullptr;
@@ -337,12 +337,12 @@ void TstTrackingGateway::joinAndLeaveRows()
 
     const QString strGroup = profile == QLatin1String("Staff") ? QStringLiteral("4")
         : profile.isEmpty() ? QStringLiteral("7") : QStringLiteral("9");
-    const QString strUser = TrackingPeer::uniqueName(prefix);
-    QVERIFY(TrackingPeer::registerAccount(strUser, mstrPeerPassword));
+    const QString strUser = XmppPeer::uniqueName(prefix);
+    QVERIFY(XmppPeer::registerAccount(strUser, mstrPeerPassword));
     addLoginRow(strUser);
     QCOMPARE(loginRows(strUser, 0), 1);
 
-    TrackingPeer oPeer;
+    XmppPeer oPeer;
     QVERIFY(oPeer.login(strUser, mstrPeerPassword, QStringLiteral("NotPresenting|") + strGroup));
     QVERIFY(waitForRecord(oPeer.bareJid(), true));
     QVERIFY(waitForRows(strUser, 1));
@@ -381,7 +381,7 @@ void TstTrackingGateway::joinAndLeaveRows()
 // is bound, stored and matched as it is.
 void TstTrackingGateway::quoteInUserName()
 {
-    const QString strUser = QStringLiteral("o'neil ") + TrackingPeer::uniqueName(QStringLiteral("q"));
+    const QString strUser = QStringLiteral("o'neil ") + XmppPeer::uniqueName(QStringLiteral("q"));
     addLoginRow(strUser);
     mpMaster->WriteProjectorLog(strUser, QString(), QStringLiteral("LoggedIn"), 9, 1);
     QCOMPARE(loginRows(strUser, 1), 1);
@@ -399,7 +399,7 @@ void TstTrackingGateway::quoteInUserName()
 // The record follows the status texts; tablets get no audio channel.
 void TstTrackingGateway::presenceStates()
 {
-    TrackingPeer *pPeer = newPeer(QStringLiteral("states"), QStringLiteral("NotPresenting|9"));
+    XmppPeer *pPeer = newPeer(QStringLiteral("states"), QStringLiteral("NotPresenting|9"));
     QVERIFY(pPeer);
     const QString strJid = pPeer->bareJid();
     auto record = [&]() { return mpMaster->mpData->mmapParticipants.value(strJid); };
@@ -439,7 +439,7 @@ void TstTrackingGateway::presenceStates()
     QCOMPARE(record().mnGroupId, 0);
 
     // A tablet that presents gets no audio channel.
-    TrackingPeer *pTablet = newPeer(QStringLiteral("tablet"), QStringLiteral("NotPresenting|9"), QStringLiteral("Tablet"));
+    XmppPeer *pTablet = newPeer(QStringLiteral("tablet"), QStringLiteral("NotPresenting|9"), QStringLiteral("Tablet"));
     QVERIFY(pTablet);
     mpLog->mark();
     pTablet->setStatus(QStringLiteral("Presenting|9"));
@@ -462,7 +462,7 @@ void TstTrackingGateway::leaveWithoutRecordWritesNothing()
     const int nEmptyLogins = loginRows(QStringLiteral(""));
     QVERIFY(nEmptyLogins >= 1);
 
-    TrackingPeer *pPeer = newPeer(QStringLiteral("ghost"), QStringLiteral("NotPresenting|9"));
+    XmppPeer *pPeer = newPeer(QStringLiteral("ghost"), QStringLiteral("NotPresenting|9"));
     QVERIFY(pPeer);
     QVERIFY(waitForRows(pPeer->user(), 1));
     mpMaster->mpData->mmapParticipants.remove(pPeer->bareJid());
@@ -471,9 +471,9 @@ void TstTrackingGateway::leaveWithoutRecordWritesNothing()
     QVERIFY(mpLog->waitFor(QStringLiteral("CLSPCU-") + pPeer->bareJid()));
 
     // The unit's own account from elsewhere: its own record, never a participant.
-    TrackingPeer oSecond;
+    XmppPeer oSecond;
     QVERIFY(oSecond.login(mpMaster->mpData->GetAppAdminName(), mpEnv->iniValue(QStringLiteral("accounts/admin_password")),
-                          QStringLiteral("NotPresenting|4"), TrackingPeer::uniqueName(QStringLiteral("second"))));
+                          QStringLiteral("NotPresenting|4"), XmppPeer::uniqueName(QStringLiteral("second"))));
     mpLog->mark();
     oSecond.logout();
     QVERIFY(mpLog->waitFor(QStringLiteral("CLSPCU-") + mstrAdminJid));
@@ -508,7 +508,7 @@ int TstTrackingGateway::chatRows(const QString &strUser)
     return mpMaster->mpChat ? mpMaster->mpChat->ChatDataForUser(strUser).size() : 0;
 }
 
-TrackingPeer *TstTrackingGateway::peerFor(const QString &strRole)
+XmppPeer *TstTrackingGateway::peerFor(const QString &strRole)
 {
     if (strRole == QLatin1String("plain"))
         return mpPlain;
@@ -656,7 +656,7 @@ void TstTrackingGateway::dispatcherWords()
         QFile::remove(mpEnv->path(strProgram + QStringLiteral(".rec")));
     const QStringList lstEffect = effect.split(QLatin1Char(':'));
     const QString strKind = lstEffect.size() > 1 ? lstEffect.first() : effect;
-    TrackingPeer *pTarget = strKind == QLatin1String("sent") ? peerFor(lstEffect.value(1)) : nullptr;
+    XmppPeer *pTarget = strKind == QLatin1String("sent") ? peerFor(lstEffect.value(1)) : nullptr;
     const int nSentBefore = pTarget ? pTarget->received(lstEffect.value(2), lstEffect.mid(3).join(QLatin1Char(':'))) : 0;
     const int nChatBefore = chatRows(strFromUser);
     const int nAlertsBefore = alertWindows();
@@ -875,12 +875,12 @@ void TstTrackingGateway::allowedPresenter()
 
 void TstTrackingGateway::hundredJoinsAndLeaves()
 {
-    TrackingPeer *pStays = newPeer(QStringLiteral("stays"), QStringLiteral("NotPresenting|9"));
+    XmppPeer *pStays = newPeer(QStringLiteral("stays"), QStringLiteral("NotPresenting|9"));
     QVERIFY(pStays);
-    const QString strUser = TrackingPeer::uniqueName(QStringLiteral("many"));
-    QVERIFY(TrackingPeer::registerAccount(strUser, mstrPeerPassword));
+    const QString strUser = XmppPeer::uniqueName(QStringLiteral("many"));
+    QVERIFY(XmppPeer::registerAccount(strUser, mstrPeerPassword));
     addLoginRow(strUser);
-    TrackingPeer oPeer;
+    XmppPeer oPeer;
     QVERIFY(oPeer.login(strUser, mstrPeerPassword, QStringLiteral("NotPresenting|9")));
     QVERIFY(waitForRows(strUser, 1));
     QCOMPARE(loginRows(strUser, 1), 1);

@@ -8,7 +8,7 @@
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
 #include "TestEnv.h"
-#include "TrackingPeer.h"
+#include "XmppPeer.h"
 #include "TrackingSession.h"
 
 #include <QtTest>
@@ -30,7 +30,7 @@ private slots:
     void masterLeaves();
 
 private:
-    TrackingPeer *peerFor(const QString &strRole);
+    XmppPeer *peerFor(const QString &strRole);
     int chatRows(const QString &strUser);
 
     TestEnv *mpEnv = nullptr;
@@ -40,10 +40,10 @@ private:
     Log *mpLog = nullptr;
     QString mstrOwnJid;
     QString mstrAdminPassword;
-    TrackingPeer *mpAdmin = nullptr;
-    TrackingPeer *mpStaff = nullptr;
-    TrackingPeer *mpPlain = nullptr;
-    TrackingPeer *mpMasterPeer = nullptr;
+    XmppPeer *mpAdmin = nullptr;
+    XmppPeer *mpStaff = nullptr;
+    XmppPeer *mpPlain = nullptr;
+    XmppPeer *mpMasterPeer = nullptr;
 };
 
 void TstTrackingParticipant::initTestCase()
@@ -66,8 +66,8 @@ void TstTrackingParticipant::initTestCase()
     QVERIFY(!mpMaster->mpSql);
     mpLog = new Log(mpMaster->mstrDataPath + QStringLiteral("/tessaloclient.txt"));
 
-    const QString strUser = TrackingPeer::uniqueName(QStringLiteral("me"));
-    QVERIFY(TrackingPeer::registerAccount(strUser, CNUVMaster::ParticipantXmppPassword()));
+    const QString strUser = XmppPeer::uniqueName(QStringLiteral("me"));
+    QVERIFY(XmppPeer::registerAccount(strUser, CNUVMaster::ParticipantXmppPassword()));
     QVERIFY(TrackingSession::login(mpMaster, strUser, QStringLiteral("9")));
     mstrOwnJid = mpMaster->mpData->mstrOwnJid;
     const participantDetails oOwn = mpMaster->mpData->mmapOwnDetails.value(mstrOwnJid);
@@ -76,11 +76,11 @@ void TstTrackingParticipant::initTestCase()
     QVERIFY(!mpMaster->mpData->mmapParticipants.contains(mstrOwnJid));
 
     const QString strPassword = QStringLiteral("peer-pw-%1").arg(QCoreApplication::applicationPid());
-    auto peer = [&](const QString &strPrefix, const QString &strStatus) -> TrackingPeer * {
-        const QString strName = TrackingPeer::uniqueName(strPrefix);
-        if (!TrackingPeer::registerAccount(strName, strPassword))
+    auto peer = [&](const QString &strPrefix, const QString &strStatus) -> XmppPeer * {
+        const QString strName = XmppPeer::uniqueName(strPrefix);
+        if (!XmppPeer::registerAccount(strName, strPassword))
             return nullptr;
-        TrackingPeer *pPeer = new TrackingPeer(this);
+        XmppPeer *pPeer = new XmppPeer(this);
         if (!pPeer->login(strName, strPassword, strStatus))
             return nullptr;
         return pPeer;
@@ -89,9 +89,9 @@ void TstTrackingParticipant::initTestCase()
     mpPlain = peer(QStringLiteral("plain"), QStringLiteral("NotPresenting|9"));
     QVERIFY(mpStaff && mpPlain);
     mstrAdminPassword = mpEnv->iniValue(QStringLiteral("accounts/admin_password"));
-    mpMasterPeer = new TrackingPeer(this);
+    mpMasterPeer = new XmppPeer(this);
     QVERIFY(mpMasterPeer->login(mpMaster->mpData->GetAppMasterName(), mstrAdminPassword,
-                                QStringLiteral("NotPresenting|4"), TrackingPeer::uniqueName(QStringLiteral("r"))));
+                                QStringLiteral("NotPresenting|4"), XmppPeer::uniqueName(QStringLiteral("r"))));
     QTRY_VERIFY_WITH_TIMEOUT(mpMaster->mpData->mmapParticipants.value(mpStaff->bareJid()).mnGroupId == 4, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(mpMaster->mpData->mmapParticipants.contains(mpPlain->bareJid()), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(mpMaster->mpData->GetT7MasterJid(), mpMasterPeer->bareJid(), 10000);
@@ -114,9 +114,9 @@ void TstTrackingParticipant::cleanupTestCase()
 // it for its features; every later status of the admin asks again.
 void TstTrackingParticipant::adminArrivalAsksForFeatures()
 {
-    mpAdmin = new TrackingPeer;
+    mpAdmin = new XmppPeer;
     QVERIFY(mpAdmin->login(mpMaster->mpData->GetAppAdminName(), mstrAdminPassword, QStringLiteral("NotPresenting|4"),
-                           TrackingPeer::uniqueName(QStringLiteral("unit"))));
+                           XmppPeer::uniqueName(QStringLiteral("unit"))));
     QTRY_COMPARE_WITH_TIMEOUT(mpMaster->mpData->GetT7AdminJid(), mpAdmin->bareJid(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(mpAdmin->received(QStringLiteral("Command"), QStringLiteral("GetClntFeature")) >= 1, 10000);
     QCOMPARE(mpAdmin->mlstReceived.last().from().section(QLatin1Char('/'), 0, 0), mstrOwnJid);
@@ -152,7 +152,7 @@ int TstTrackingParticipant::chatRows(const QString &strUser)
     return mpMaster->mpChat ? mpMaster->mpChat->ChatDataForUser(strUser).size() : 0;
 }
 
-TrackingPeer *TstTrackingParticipant::peerFor(const QString &strRole)
+XmppPeer *TstTrackingParticipant::peerFor(const QString &strRole)
 {
     if (strRole == QLatin1String("admin"))
         return mpAdmin;
@@ -217,7 +217,7 @@ void TstTrackingParticipant::wordsBySender()
     QFETCH(QString, subject);
     QFETCH(QString, body);
     QFETCH(QString, effect);
-    TrackingPeer *pPeer = peerFor(sender);
+    XmppPeer *pPeer = peerFor(sender);
     QVERIFY(pPeer);
 
     const int nChatBefore = chatRows(pPeer->user());

@@ -9,7 +9,7 @@
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
 #include "TestEnv.h"
-#include "TrackingPeer.h"
+#include "XmppPeer.h"
 #include "TrackingSession.h"
 #include "TransferPeer.h"
 
@@ -112,8 +112,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString strPassword = QStringLiteral("bench-pw");
-    const QString strUser = TrackingPeer::uniqueName(QStringLiteral("bench"));
-    TrackingPeer::registerAccount(strUser, strPassword);
+    const QString strUser = XmppPeer::uniqueName(QStringLiteral("bench"));
+    XmppPeer::registerAccount(strUser, strPassword);
     TransferPeer oPeer(strUser, strPassword, oEnv.path(QStringLiteral("in")));
     if (!oPeer.start()) {
         std::fprintf(stderr, "the peer did not log in\n");

@@ -14,7 +14,7 @@
 #include "CPairingWindow.h"
 #include "ShellTestMain.h"
 #include "TestEnv.h"
-#include "TrackingPeer.h"
+#include "XmppPeer.h"
 #include "TrackingSession.h"
 #include "TransferPeer.h"
 
@@ -147,8 +147,8 @@ void TstTransferGateway::cleanupTestCase()
 
 TransferPeer *TstTransferGateway::newPeer(const QString &strPrefix, const QStringList &lstArgs)
 {
-    const QString strUser = TrackingPeer::uniqueName(strPrefix);
-    if (!TrackingPeer::registerAccount(strUser, mstrPassword))
+    const QString strUser = XmppPeer::uniqueName(strPrefix);
+    if (!XmppPeer::registerAccount(strUser, mstrPassword))
         return nullptr;
     TransferPeer *pPeer = new TransferPeer(strUser, mstrPassword, mpEnv->path(QStringLiteral("in/") + strUser), lstArgs);
     mlstPeers << pPeer;

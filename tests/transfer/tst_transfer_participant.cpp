@@ -14,7 +14,7 @@
 #include <QXmppClient.h>
 #include "ShellTestMain.h"
 #include "TestEnv.h"
-#include "TrackingPeer.h"
+#include "XmppPeer.h"
 #include "TrackingSession.h"
 #include "TransferPeer.h"
 
@@ -111,16 +111,16 @@ void TstTransferParticipant::initTestCase()
         QSKIP("services are not running (scripts/services.sh up)");
     mpEnv->writeConfigFile(QStringLiteral("enabllog.txt"));
     mstrPassword = QStringLiteral("peer-pw-%1").arg(QCoreApplication::applicationPid());
-    const QString strUser = TrackingPeer::uniqueName(QStringLiteral("pat"));
-    QVERIFY(TrackingPeer::registerAccount(strUser, CNUVMaster::ParticipantXmppPassword()));
+    const QString strUser = XmppPeer::uniqueName(QStringLiteral("pat"));
+    QVERIFY(XmppPeer::registerAccount(strUser, CNUVMaster::ParticipantXmppPassword()));
     mpWindow = TrackingSession::createWindow(false);
     mpMaster = mpWindow->Master();
     QVERIFY(!mpMaster->mbGateway);
     QVERIFY(TrackingSession::login(mpMaster, strUser, QStringLiteral("9")));
     mpWindow->show();
 
-    const QString strBob = TrackingPeer::uniqueName(QStringLiteral("bob"));
-    QVERIFY(TrackingPeer::registerAccount(strBob, mstrPassword));
+    const QString strBob = XmppPeer::uniqueName(QStringLiteral("bob"));
+    QVERIFY(XmppPeer::registerAccount(strBob, mstrPassword));
     mpBob = new TransferPeer(strBob, mstrPassword, mpEnv->path(QStringLiteral("in/bob")));
     QVERIFY(mpBob->start());
     QTRY_VERIFY_WITH_TIMEOUT(mpMaster->mpData->mmapParticipants.contains(mpBob->bareJid()), knWaitMs);

@@ -54,10 +54,10 @@ private:
     CMainWindow *mpWindow = nullptr;
     CNUVMaster *mpMaster = nullptr;
     DisplayStandIn *mpDisplay = nullptr;
-    Peer *mpMasterPeer = nullptr;   // tessalomaster
-    Peer *mpAdminPeer = nullptr;    // a second resource of tessaloadmin
-    Peer *mpAlice = nullptr;
-    Peer *mpBob = nullptr;
+    XmppPeer *mpMasterPeer = nullptr;   // tessalomaster
+    XmppPeer *mpAdminPeer = nullptr;    // a second resource of tessaloadmin
+    XmppPeer *mpAlice = nullptr;
+    XmppPeer *mpBob = nullptr;
     QString mstrShare;
 };
 
@@ -90,8 +90,8 @@ void TestUnitCmdsGateway::initTestCase()
     QVERIFY(loginEngine(mpMaster, QStringLiteral("tessaloadmin"), strAdminPw));
     QCOMPARE(QFileInfo(mpMaster->mpData->mstrSharePath).canonicalFilePath(), QFileInfo(mstrShare).canonicalFilePath());
 
-    mpAlice = Peer::registerNew(QStringLiteral("alice"));
-    mpBob = Peer::registerNew(QStringLiteral("bob"));
+    mpAlice = XmppPeer::registerNew(QStringLiteral("alice"));
+    mpBob = XmppPeer::registerNew(QStringLiteral("bob"));
     QVERIFY(mpAlice && mpBob);
     mpAlice->setStatus(QStringLiteral("NotPresenting|9"));
     mpBob->setStatus(QStringLiteral("NotPresenting|9"));
@@ -290,7 +290,7 @@ void TestUnitCmdsGateway::powerOnlyFromAdmin()
     QVERIFY(recorded(QStringLiteral("shutdown")).isEmpty());
     QVERIFY(recorded(QStringLiteral("reboot")).isEmpty());
 
-    mpAdminPeer = Peer::fixed(QStringLiteral("tessaloadmin"), mpEnv->iniValue(QStringLiteral("accounts/admin_password")));
+    mpAdminPeer = XmppPeer::fixed(QStringLiteral("tessaloadmin"), mpEnv->iniValue(QStringLiteral("accounts/admin_password")));
     QVERIFY(mpAdminPeer);
     // The engine's presence reaches a fresh session a moment after its login.
     QString strEngineSeenByAdmin;
@@ -310,7 +310,7 @@ void TestUnitCmdsGateway::captureCardReports()
 {
     resetRoom();
     mpMaster->mnUnitValue = 2;
-    mpMasterPeer = Peer::fixed(QStringLiteral("tessalomaster"), mpEnv->iniValue(QStringLiteral("accounts/admin_password")));
+    mpMasterPeer = XmppPeer::fixed(QStringLiteral("tessalomaster"), mpEnv->iniValue(QStringLiteral("accounts/admin_password")));
     QVERIFY(mpMasterPeer);
     mpMasterPeer->setStatus(QStringLiteral("NotPresenting|4"));
     QTRY_COMPARE_WITH_TIMEOUT(mpMaster->mpData->GetT7MasterJid(), mpMasterPeer->bareJid(), 10000);
@@ -361,12 +361,12 @@ void TestUnitCmdsGateway::passCodePairing()
     mpMaster->OnPairingCloseRecive(QString(), QString(), false);
     const QString strEngine = mpMasterPeer->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1"));
     const QString strCode = CNUVFunc::RandomeNumber();
-    mpMasterPeer->sendSubject(strEngine, QStringLiteral("PassCode"), strCode);
+    mpMasterPeer->send(strEngine, QStringLiteral("PassCode"), strCode);
     QTRY_COMPARE(mpMaster->mpData->GetPassCode(), strCode);
     // A second code while one is stored is ignored; so is a code from anyone
     // but the master (it is chat then).
-    mpMasterPeer->sendSubject(strEngine, QStringLiteral("PassCode"), QStringLiteral("ZZZZ"));
-    mpAlice->sendSubject(mpAlice->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1")), QStringLiteral("PassCode"),
+    mpMasterPeer->send(strEngine, QStringLiteral("PassCode"), QStringLiteral("ZZZZ"));
+    mpAlice->send(mpAlice->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1")), QStringLiteral("PassCode"),
                          QStringLiteral("YYYY"));
     QTest::qWait(500);
     QCOMPARE(mpMaster->mpData->GetPassCode(), strCode);
@@ -405,12 +405,12 @@ void TestUnitCmdsGateway::pairAgainBoxes()
     QTRY_COMPARE(mpMasterPeer->count(QStringLiteral("Command"), QStringLiteral("ManualPairAccept")), 1);
 
     answerNextBox(QMessageBox::Yes);
-    mpMasterPeer->sendSubject(strEngine, QStringLiteral("AutoPassCode"), QStringLiteral("AB12"));
+    mpMasterPeer->send(strEngine, QStringLiteral("AutoPassCode"), QStringLiteral("AB12"));
     QTRY_COMPARE(mpMasterPeer->count(QStringLiteral("Command"), QStringLiteral("PassCodePass")), 1);
     QCOMPARE(mpMaster->mpData->GetPairingJid(), mpMasterPeer->bareJid());
     // Yes again while a code is stored: nothing is sent, nothing changes.
     answerNextBox(QMessageBox::Yes);
-    mpMasterPeer->sendSubject(strEngine, QStringLiteral("AutoPassCode"), QStringLiteral("CD34"));
+    mpMasterPeer->send(strEngine, QStringLiteral("AutoPassCode"), QStringLiteral("CD34"));
     QTest::qWait(1000);
     QCOMPARE(mpMasterPeer->count(QStringLiteral("Command"), QStringLiteral("PassCodePass")), 1);
     QCOMPARE(mpMaster->mpData->GetPassCode(), QStringLiteral("AB12"));
@@ -422,7 +422,7 @@ void TestUnitCmdsGateway::gatewayList()
     QVERIFY(mpMasterPeer);
     QSignalSpy oList(mpMaster, &CNUVMaster::PairUserListRecived);
     const QString strEngine = mpMasterPeer->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1"));
-    mpMasterPeer->sendSubject(strEngine, QStringLiteral("UserList"),
+    mpMasterPeer->send(strEngine, QStringLiteral("UserList"),
         QStringLiteral("<UserList><Location><LocatioIp>10.0.0.5</LocatioIp><LocationName>First</LocationName></Location>"
                        "<Location><LocatioIp>10.0.0.6</LocatioIp><LocationName>Other</LocationName></Location>"
                        "<Location><LocatioIp>10.0.0.5</LocatioIp><LocationName>Second</LocationName></Location></UserList>"));
@@ -439,7 +439,7 @@ void TestUnitCmdsGateway::openAllBroadcast()
     mpAlice->mlstReceived.clear();
     mpBob->mlstReceived.clear();
     const QString strEngine = mpAlice->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1"));
-    mpAlice->sendSubject(strEngine, QStringLiteral("openAll"), QStringLiteral("C:/Users/a/My Report.pdf"));
+    mpAlice->send(strEngine, QStringLiteral("openAll"), QStringLiteral("C:/Users/a/My Report.pdf"));
     const QString strExpected = QStringLiteral("http://127.0.0.1/downloadCont.php?file=")
         + CNUVFunc::Encryption(QStringLiteral("My Report.pdf"), true) + QLatin1Char('|') + mpAlice->user();
     QTRY_COMPARE(mpBob->count(QStringLiteral("OPENURL"), strExpected), 1);
@@ -447,14 +447,14 @@ void TestUnitCmdsGateway::openAllBroadcast()
     if (mpMasterPeer)
         QTRY_COMPARE(mpMasterPeer->count(QStringLiteral("OPENURL"), strExpected), 1);
 
-    mpAlice->sendSubject(strEngine, QStringLiteral("openAll"), QStringLiteral("https://cloud.example/s/x?y=1"));
+    mpAlice->send(strEngine, QStringLiteral("openAll"), QStringLiteral("https://cloud.example/s/x?y=1"));
     QTRY_COMPARE(mpBob->count(QStringLiteral("OPENURL"),
                               QStringLiteral("https://cloud.example/s/x?y=1|") + mpAlice->user()), 1);
-    mpAlice->sendSubject(strEngine, QStringLiteral("openAll"), QStringLiteral("javascript:alert('http://x')"));
-    mpAlice->sendSubject(strEngine, QStringLiteral("openAll"), QStringLiteral("file:///etc/passwd#http://x"));
+    mpAlice->send(strEngine, QStringLiteral("openAll"), QStringLiteral("javascript:alert('http://x')"));
+    mpAlice->send(strEngine, QStringLiteral("openAll"), QStringLiteral("file:///etc/passwd#http://x"));
     // The engine handles one sender's messages in order: once a good one sent
     // after them is broadcast, the two refused ones have been handled.
-    mpAlice->sendSubject(strEngine, QStringLiteral("openAll"), QStringLiteral("https://cloud.example/after"));
+    mpAlice->send(strEngine, QStringLiteral("openAll"), QStringLiteral("https://cloud.example/after"));
     QTRY_COMPARE(mpBob->count(QStringLiteral("OPENURL"), QStringLiteral("https://cloud.example/after|") + mpAlice->user()),
                  1);
     QCOMPARE(mpBob->withSubject(QStringLiteral("OPENURL")).size(), 3);
@@ -488,7 +488,7 @@ void TestUnitCmdsGateway::openOnlyRefusesHostileReferences()
     reference.replace(QStringLiteral("<share>"), mstrShare);
     UrlRecorder oUrls;
     const QString strEngine = mpAlice->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1"));
-    mpAlice->sendSubject(strEngine, QStringLiteral("openOnly"), reference);
+    mpAlice->send(strEngine, QStringLiteral("openOnly"), reference);
     if (opened.isEmpty()) {
         QTest::qWait(400);
         QCOMPARE(oUrls.mlstOpened, QList<QUrl>());
@@ -511,19 +511,19 @@ void TestUnitCmdsGateway::pairOpenOnlyStaysInShare()
     UrlRecorder oUrls;
     const QString strEngine = mpMasterPeer->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1"));
     // A unit that is not paired takes no pair file.
-    mpMasterPeer->sendSubject(strEngine, QStringLiteral("PairOpenOnly"), QStringLiteral("http://127.0.0.1/docs/plan.pdf"));
+    mpMasterPeer->send(strEngine, QStringLiteral("PairOpenOnly"), QStringLiteral("http://127.0.0.1/docs/plan.pdf"));
     QTest::qWait(600);
     QCOMPARE(oUrls.mlstOpened, QList<QUrl>());
     mpMaster->mpData->SetPairingJid(mpMasterPeer->bareJid());
-    mpMasterPeer->sendSubject(strEngine, QStringLiteral("PairOpenOnly"), QStringLiteral("http://127.0.0.1/../../etc/passwd"));
-    mpMasterPeer->sendSubject(strEngine, QStringLiteral("PairOpenOnly"), QStringLiteral("http://127.0.0.1/%2e%2e/%2e%2e/etc/passwd"));
+    mpMasterPeer->send(strEngine, QStringLiteral("PairOpenOnly"), QStringLiteral("http://127.0.0.1/../../etc/passwd"));
+    mpMasterPeer->send(strEngine, QStringLiteral("PairOpenOnly"), QStringLiteral("http://127.0.0.1/%2e%2e/%2e%2e/etc/passwd"));
     // Handled in order: when the good reference sent after them is opened,
     // the list holds it alone only if neither of these was opened.
-    mpMasterPeer->sendSubject(strEngine, QStringLiteral("PairOpenOnly"), QStringLiteral("http://127.0.0.1/docs/plan.pdf"));
+    mpMasterPeer->send(strEngine, QStringLiteral("PairOpenOnly"), QStringLiteral("http://127.0.0.1/docs/plan.pdf"));
     QTRY_COMPARE(oUrls.mlstOpened, QList<QUrl>() << QUrl::fromLocalFile(QFileInfo(oFile).canonicalFilePath()));
     // While somebody presents only the notice.
     mpMaster->mpData->mmapParticipants[mpBob->bareJid()].mnState = 1;
-    mpMasterPeer->sendSubject(strEngine, QStringLiteral("PairOpenOnly"), QStringLiteral("http://127.0.0.1/docs/plan.pdf"));
+    mpMasterPeer->send(strEngine, QStringLiteral("PairOpenOnly"), QStringLiteral("http://127.0.0.1/docs/plan.pdf"));
     QTRY_VERIFY(openAlertTexts().contains(QStringLiteral("File is ready for collabration")));
     QCOMPARE(oUrls.mlstOpened.size(), 1);
     mpMaster->OnPairingCloseRecive(QString(), QString(), false);
@@ -541,8 +541,8 @@ void TestUnitCmdsGateway::chatStoredAndMarked()
     for (participantDetails &oRecord : mpMaster->mpData->mmapParticipants)
         oRecord.mnUnreadChat = 0;
     const QString strEngine = mpBob->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1"));
-    mpBob->sendSubject(strEngine, QStringLiteral("Chat"), QStringLiteral("   "));
-    mpBob->sendSubject(strEngine, QStringLiteral("Chat"), QStringLiteral("it's on 'screen 2'"));
+    mpBob->send(strEngine, QStringLiteral("Chat"), QStringLiteral("   "));
+    mpBob->send(strEngine, QStringLiteral("Chat"), QStringLiteral("it's on 'screen 2'"));
     QTRY_COMPARE(mpMaster->mpData->mmapParticipants.value(mpBob->bareJid()).mnUnreadChat, 1);
     QVector<CSqlite::StructMessageTable> vecRows;
     mpMaster->mpSqlite->SelectStatementMessage(&vecRows, QStringLiteral("where MsgFrom = ?"), QVariantList() << mpBob->user());
@@ -559,7 +559,7 @@ void TestUnitCmdsGateway::chatStoredAndMarked()
 
     // A second sender while the chat panel is not shown: its conversation
     // becomes the shown one and its row is marked.
-    mpAlice->sendSubject(mpAlice->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1")), QStringLiteral("Chat"),
+    mpAlice->send(mpAlice->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1")), QStringLiteral("Chat"),
                          QStringLiteral("hello"));
     QTRY_COMPARE(mpMaster->mpData->mmapParticipants.value(mpAlice->bareJid()).mnUnreadChat, 1);
     QCOMPARE(mpMaster->mpChat->mstrCurrentPat, mpAlice->user());
@@ -580,7 +580,7 @@ void TestUnitCmdsGateway::chatNoticeIsPlainText()
     // The participant list is shown: the arriving chat becomes a notice.
     mpWindow->OnSlotParticipantClicked(true);
     QTRY_COMPARE(mpWindow->CurrentWindow(), QStringLiteral("Participant_Window"));
-    mpBob->sendSubject(mpBob->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1")), QStringLiteral("Chat"),
+    mpBob->send(mpBob->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1")), QStringLiteral("Chat"),
                        QStringLiteral("<b>x</b> & <img src=\"http://evil.example/p.png\">"));
     QTRY_VERIFY(openAlertTexts().contains(mpBob->user()
                                           + QStringLiteral(":<b>x</b> & <img src=\"http://evil.example/p.png\">")));

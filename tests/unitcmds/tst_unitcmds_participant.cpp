@@ -40,8 +40,8 @@ private:
     TestEnv *mpEnv = nullptr;
     CMainWindow *mpWindow = nullptr;
     CNUVMaster *mpMaster = nullptr;
-    Peer *mpAdmin = nullptr;
-    Peer *mpOther = nullptr;
+    XmppPeer *mpAdmin = nullptr;
+    XmppPeer *mpOther = nullptr;
     QString mstrUser;
     QString mstrPassword;
 };
@@ -61,7 +61,7 @@ void TestUnitCmdsParticipant::initTestCase()
 
     // The engine's own account, registered in-band.
     const QString strPassword = CNUVMaster::ParticipantXmppPassword();
-    Peer *pOwn = Peer::registerNew(QStringLiteral("part"), strPassword);
+    XmppPeer *pOwn = XmppPeer::registerNew(QStringLiteral("part"), strPassword);
     QVERIFY(pOwn);
     mstrUser = pOwn->user();
     mstrPassword = strPassword;
@@ -69,10 +69,10 @@ void TestUnitCmdsParticipant::initTestCase()
     mpMaster->mpData->mstrGroupId = QStringLiteral("9");
     QVERIFY(loginEngine(mpMaster, mstrUser, mstrPassword));
 
-    mpAdmin = Peer::fixed(QStringLiteral("tessaloadmin"), mpEnv->iniValue(QStringLiteral("accounts/admin_password")));
+    mpAdmin = XmppPeer::fixed(QStringLiteral("tessaloadmin"), mpEnv->iniValue(QStringLiteral("accounts/admin_password")));
     QVERIFY(mpAdmin);
     mpAdmin->setStatus(QStringLiteral("NotPresenting|4"));
-    mpOther = Peer::registerNew(QStringLiteral("other"));
+    mpOther = XmppPeer::registerNew(QStringLiteral("other"));
     QVERIFY(mpOther);
     QTRY_COMPARE_WITH_TIMEOUT(mpMaster->mpData->GetT7AdminJid(), mpAdmin->bareJid(), 10000);
     QTRY_VERIFY(mpMaster->mpData->mmapParticipants.contains(mpAdmin->bareJid()));
@@ -166,7 +166,7 @@ void TestUnitCmdsParticipant::grantControl()
     }
     QTest::qWait(answers.isEmpty() ? 800 : 300);
     QStringList lstSeen;
-    for (const Peer::Received &oIn : mpAdmin->withSubject(QStringLiteral("Command")))
+    for (const XmppPeer::Received &oIn : mpAdmin->withSubject(QStringLiteral("Command")))
         lstSeen << oIn.strBody;
     QCOMPARE(lstSeen, answers);
     QVERIFY(!mpMaster->mpData->mbControlled);
@@ -204,8 +204,8 @@ void TestUnitCmdsParticipant::openUrl()
     QFETCH(QString, opened);
     text.replace(QStringLiteral("<own>"), mpMaster->mstrUserName);
     UrlRecorder oUrls;
-    Peer *pFrom = fromAdmin ? mpAdmin : mpOther;
-    pFrom->sendSubject(pFrom->fullJidOf(mpMaster->mpData->mstrOwnJid), QStringLiteral("OPENURL"), text);
+    XmppPeer *pFrom = fromAdmin ? mpAdmin : mpOther;
+    pFrom->send(pFrom->fullJidOf(mpMaster->mpData->mstrOwnJid), QStringLiteral("OPENURL"), text);
     if (opened.isEmpty()) {
         QTest::qWait(600);
         QCOMPARE(oUrls.mlstOpened, QList<QUrl>());

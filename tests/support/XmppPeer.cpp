@@ -1,0 +1,248 @@
+#include "XmppPeer.h"
+
+#include "CUnitConfig.h"
+
+#include <QAtomicInt>
+#include <QRandomGenerator>
+#include <QSslCertificate>
+#include <QtTest>
+
+#include <QXmppClient.h>
+#include <QXmppConfiguration.h>
+#include <QXmppPresence.h>
+#include <QXmppRegisterIq.h>
+#include <QXmppRegistrationManager.h>
+#include <QXmppRosterManager.h>
+#include <QXmppUtils.h>
+
+#include <unistd.h>
+
+namespace {
+
+QXmppConfiguration baseConfiguration()
+{
+    QXmppConfiguration oConfig;
+    oConfig.setHost(CUnitConfig::stringValue(QStringLiteral("xmpp/host"), QStringLiteral("127.0.0.1")));
+    oConfig.setPort(CUnitConfig::intValue(QStringLiteral("xmpp/port"), 5222));
+    oConfig.setDomain(XmppPeer::domain());
+    oConfig.setAutoReconnectionEnabled(false);
+    const QString strCa = CUnitConfig::stringValue(QStringLiteral("xmpp/ca_certificate"));
+    if (!strCa.isEmpty())
+        oConfig.setCaCertificates(QSslCertificate::fromPath(strCa));
+    else
+        oConfig.setIgnoreSslErrors(true);
+    return oConfig;
+}
+
+} // namespace
+
+XmppPeer::XmppPeer(QObject *pParent)
+    : QObject(pParent)
+{
+    mcClock.start();
+}
+
+XmppPeer::~XmppPeer()
+{
+    logout();
+}
+
+QString XmppPeer::domain()
+{
+    return CUnitConfig::stringValue(QStringLiteral("xmpp/host"), QStringLiteral("127.0.0.1"));
+}
+
+QString XmppPeer::uniqueName(const QString &strPrefix)
+{
+    static QAtomicInt s_nCounter;
+    return strPrefix + QString::number(::getpid()) + QLatin1Char('x') + QString::number(s_nCounter.fetchAndAddRelaxed(1))
+        + QLatin1Char('x') + QString::number(QRandomGenerator::global()->bounded(100000));
+}
+
+bool XmppPeer::registerAccount(const QString &strUser, const QString &strPassword)
+{
+    QXmppClient oClient;
+    QXmppRegistrationManager *pRegistration = new QXmppRegistrationManager;
+    oClient.addExtension(pRegistration);
+    pRegistration->setRegisterOnConnectEnabled(true);
+    int nResult = 0;   // 1 ok, -1 failed
+    connect(pRegistration, &QXmppRegistrationManager::registrationFormReceived, &oClient,
+            [&](const QXmppRegisterIq &) {
+                QXmppRegisterIq oForm;
+                oForm.setUsername(strUser);
+                oForm.setPassword(strPassword);
+                pRegistration->setRegistrationFormToSend(oForm);
+                pRegistration->sendCachedRegistrationForm();
+            });
+    connect(pRegistration, &QXmppRegistrationManager::registrationSucceeded, &oClient, [&]() { nResult = 1; });
+    connect(pRegistration, &QXmppRegistrationManager::registrationFailed, &oClient,
+            [&](const QXmppStanza::Error &) { nResult = -1; });
+    connect(&oClient, &QXmppClient::error, &oClient, [&](QXmppClient::Error) {
+        if (nResult == 0)
+            nResult = -1;
+    });
+    oClient.connectToServer(baseConfiguration());
+    QTest::qWaitFor([&]() { return nResult != 0; }, 15000);
+    oClient.disconnectFromServer();
+    return nResult == 1;
+}
+
+XmppPeer *XmppPeer::registerNew(const QString &strPrefix, const QString &strPassword)
+{
+    const QString strUser = uniqueName(strPrefix);
+    if (!registerAccount(strUser, strPassword))
+        return nullptr;
+    return fixed(strUser, strPassword);
+}
+
+XmppPeer *XmppPeer::fixed(const QString &strUser, const QString &strPassword)
+{
+    XmppPeer *pPeer = new XmppPeer;
+    if (!pPeer->login(strUser, strPassword, QString(), QStringLiteral("peer"))) {
+        delete pPeer;
+        return nullptr;
+    }
+    return pPeer;
+}
+
+bool XmppPeer::login(const QString &strUser, const QString &strPassword, const QString &strStatus,
+                     const QString &strResource)
+{
+    logout();
+    mstrUser = strUser;
+    QXmppConfiguration oConfig = baseConfiguration();
+    oConfig.setUser(strUser);
+    oConfig.setPassword(strPassword);
+    oConfig.setResource(strResource);
+    mpClient = new QXmppClient(this);
+    bool bRoster = false;
+    const QMetaObject::Connection oRoster = connect(&mpClient->rosterManager(), &QXmppRosterManager::rosterReceived,
+                                                    this, [&bRoster]() { bRoster = true; });
+    connect(mpClient, &QXmppClient::messageReceived, this, [this](const QXmppMessage &oMessage) {
+        mlstReceived.append(oMessage);
+        mlstArrivedMs.append(mcClock.elapsed());
+    });
+    QXmppPresence oPresence(QXmppPresence::Available);
+    oPresence.setStatusText(strStatus);
+    mpClient->connectToServer(oConfig, oPresence);
+    const bool bOk = QTest::qWaitFor([&]() { return mpClient->isConnected() && bRoster; }, 15000);
+    disconnect(oRoster);
+    return bOk;
+}
+
+void XmppPeer::logout()
+{
+    if (!mpClient)
+        return;
+    if (mpClient->state() != QXmppClient::DisconnectedState) {
+        mpClient->disconnectFromServer();
+        QTest::qWaitFor([this]() { return mpClient->state() == QXmppClient::DisconnectedState; }, 5000);
+    }
+    mpClient->disconnect(this);
+    mpClient->deleteLater();
+    mpClient = nullptr;
+}
+
+void XmppPeer::setStatus(const QString &strStatus)
+{
+    if (!mpClient)
+        return;
+    QXmppPresence oPresence = mpClient->clientPresence();
+    oPresence.setType(QXmppPresence::Available);
+    oPresence.setStatusText(strStatus);
+    mpClient->setClientPresence(oPresence);
+}
+
+void XmppPeer::leave()
+{
+    if (mpClient)
+        mpClient->sendPacket(QXmppPresence(QXmppPresence::Unavailable));
+}
+
+void XmppPeer::send(const QString &strTo, const QString &strSubject, const QString &strBody)
+{
+    if (!mpClient)
+        return;
+    QXmppMessage oMessage;
+    oMessage.setType(QXmppMessage::Chat);
+    oMessage.setTo(strTo);
+    oMessage.setSubject(strSubject);
+    oMessage.setBody(strBody);
+    mpClient->sendPacket(oMessage);
+}
+
+QString XmppPeer::statusOf(const QString &strBareJid) const
+{
+    if (!mpClient)
+        return QString();
+    const QMap<QString, QXmppPresence> mapPresences = mpClient->rosterManager().getAllPresencesForBareJid(strBareJid);
+    for (const QXmppPresence &oPresence : mapPresences)
+        if (oPresence.type() == QXmppPresence::Available)
+            return oPresence.statusText();
+    return QString();
+}
+
+QString XmppPeer::fullJidOf(const QString &strBareJid) const
+{
+    if (!mpClient)
+        return QString();
+    const QMap<QString, QXmppPresence> mapPresences = mpClient->rosterManager().getAllPresencesForBareJid(strBareJid);
+    const QString strOwn = mpClient->configuration().resource();
+    for (auto it = mapPresences.constBegin(); it != mapPresences.constEnd(); ++it)
+        if (it.value().type() == QXmppPresence::Available && it.key() != strOwn)
+            return strBareJid + QLatin1Char('/') + it.key();
+    return QString();
+}
+
+XmppPeer::Received XmppPeer::entry(int nIndex) const
+{
+    const QXmppMessage &oMessage = mlstReceived.at(nIndex);
+    return Received{oMessage.subject(), oMessage.body(), QXmppUtils::jidToBareJid(oMessage.from()), oMessage.from(),
+                    // Aligned from the end: a test may empty mlstReceived itself.
+                    mlstArrivedMs.value(mlstArrivedMs.size() - mlstReceived.size() + nIndex)};
+}
+
+QList<XmppPeer::Received> XmppPeer::messages() const
+{
+    QList<Received> lstOut;
+    for (int n = 0; n < mlstReceived.size(); ++n)
+        lstOut << entry(n);
+    return lstOut;
+}
+
+QList<XmppPeer::Received> XmppPeer::withSubject(const QString &strSubject) const
+{
+    QList<Received> lstOut;
+    for (int n = 0; n < mlstReceived.size(); ++n)
+        if (mlstReceived.at(n).subject() == strSubject)
+            lstOut << entry(n);
+    return lstOut;
+}
+
+int XmppPeer::count(const QString &strSubject, const QString &strBody) const
+{
+    int nCount = 0;
+    for (const QXmppMessage &oMessage : mlstReceived)
+        if (oMessage.subject() == strSubject && (strBody.isNull() || oMessage.body() == strBody))
+            ++nCount;
+    return nCount;
+}
+
+int XmppPeer::received(const QString &strSubject, const QString &strBody) const
+{
+    return strBody.isEmpty() ? count(strSubject) : count(strSubject, strBody);
+}
+
+int XmppPeer::find(const QString &strSubject, const QString &strBody, int nFrom) const
+{
+    for (int n = qMax(0, nFrom); n < mlstReceived.size(); ++n)
+        if (mlstReceived.at(n).subject() == strSubject && (strBody.isNull() || mlstReceived.at(n).body() == strBody))
+            return n;
+    return -1;
+}
+
+void XmppPeer::clear()
+{
+    mlstReceived.clear();
+    mlstArrivedMs.clear();
+}

@@ -1,0 +1,95 @@
+#ifndef XMPPPEER_H
+#define XMPPPEER_H
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <QXmppMessage.h>
+
+class QXmppClient;
+
+// A room member played by a plain QXmpp client in the test process, on the
+// services' ejabberd (unit.ini [xmpp]): an account registered in-band under
+// a unique name, or one of the unit's fixed accounts. It logs in with a
+// status text as its first presence, changes or withdraws its presence,
+// sends messages and keeps every message it receives with the time it
+// arrived. Every wait runs the event loop, so the engine under test keeps
+// working while the peer waits.
+class XmppPeer : public QObject
+{
+    Q_OBJECT
+public:
+    // One received message as the tests read it.
+    struct Received
+    {
+        QString strSubject;
+        QString strBody;
+        QString strFrom;      // bare JID
+        QString strFullFrom;  // with the resource
+        qint64 nAtMs;         // since the peer was made
+    };
+
+    explicit XmppPeer(QObject *pParent = nullptr);
+    ~XmppPeer() override;
+
+    // XMPP domain of the running services (the unit's address).
+    static QString domain();
+    // A name nobody else used: prefix + process id + counter + random.
+    static QString uniqueName(const QString &strPrefix);
+    // In-band registration on a fresh connection; true when the server took it.
+    static bool registerAccount(const QString &strUser, const QString &strPassword);
+    // A new account under a unique name, logged in; null on failure.
+    static XmppPeer *registerNew(const QString &strPrefix, const QString &strPassword = QStringLiteral("peerpw"));
+    // One of the unit's fixed accounts (tessaloadmin, tessalomaster ...), logged in
+    // with the resource "peer"; null on failure.
+    static XmppPeer *fixed(const QString &strUser, const QString &strPassword);
+
+    // Logs in (ending an earlier session) with that status text as the
+    // first presence; true once the session is up and the roster arrived.
+    bool login(const QString &strUser, const QString &strPassword, const QString &strStatus = QString(),
+               const QString &strResource = QStringLiteral("laptop"));
+    void logout();
+
+    // Available presence with a new status, or an unavailable presence that
+    // leaves the session connected (a leave the others see).
+    void setStatus(const QString &strStatus);
+    void leave();
+
+    void send(const QString &strTo, const QString &strSubject, const QString &strBody);
+    void sendCommand(const QString &strTo, const QString &strWord) { send(strTo, QStringLiteral("Command"), strWord); }
+
+    QString user() const { return mstrUser; }
+    QString bareJid() const { return mstrUser + QLatin1Char('@') + domain(); }
+    QString jid() const { return bareJid(); }
+    QXmppClient *client() const { return mpClient; }
+
+    // The status text of an account's available resource as this peer sees it.
+    QString statusOf(const QString &strBareJid) const;
+    // Full JID of an account's available resource other than this peer's own.
+    QString fullJidOf(const QString &strBareJid) const;
+
+    // Every message received, in order.
+    QList<QXmppMessage> mlstReceived;
+    QList<Received> messages() const;
+    QList<Received> withSubject(const QString &strSubject) const;
+    // Messages with this subject and body; a null body matches any body.
+    int count(const QString &strSubject, const QString &strBody = QString()) const;
+    // Same, where an empty body matches any body.
+    int received(const QString &strSubject, const QString &strBody = QString()) const;
+    // Index of the first such message at or after nFrom, or -1.
+    int find(const QString &strSubject, const QString &strBody = QString(), int nFrom = 0) const;
+    void clear();
+    qint64 elapsedMs() const { return mcClock.elapsed(); }
+
+private:
+    Received entry(int nIndex) const;
+
+    QXmppClient *mpClient = nullptr;
+    QString mstrUser;
+    QList<qint64> mlstArrivedMs;
+    QElapsedTimer mcClock;
+};
+
+#endif
