@@ -424,7 +424,8 @@ void TstTransferGateway::pairingCode()
     nFrom = mpMasterPeer->mlstEvents.size();
     mpWindow->mpPairingWindow->mpushbtnClose->click();
     QVERIFY(!fromMaster(QStringLiteral("PassCodeClose"), nFrom).isEmpty());
-    QVERIFY(!mpWindow->mpPairingWindow);
+    // The dialog goes by deleteLater: the word to the master can come first.
+    QTRY_VERIFY_WITH_TIMEOUT(!mpWindow->mpPairingWindow, knWaitMs);
     QVERIFY(mpMaster->mpData->GetPassCode().isEmpty());
     QVERIFY(mpMaster->mpData->GetPairingJid().isEmpty());
 }
