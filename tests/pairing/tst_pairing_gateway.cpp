@@ -337,8 +337,10 @@ void TstPairingGateway::unpairedUnitTakesNoFile()
     QVERIFY(oServed.open(QIODevice::WriteOnly));
     oServed.write("late");
     oServed.close();
-    QTimer::singleShot(0, this, []() {
+    QTimer::singleShot(0, this, [this]() {
+        // Owned by the test object too, so it goes when the test ends first.
         BoxAnswerer *pAnswer = new BoxAnswerer(QMessageBox::Yes);
+        pAnswer->setParent(this);
         QTimer::singleShot(knWaitMs, pAnswer, &QObject::deleteLater);
     });
     pPanel->mbtnStopPair->click();
