@@ -467,23 +467,10 @@ static void ownProcessList(char **argv)
 int main(int argc, char **argv)
 {
     ownProcessList(argv);
-    TestEnv *pEnv = new TestEnv;
-    const QString strDisplay = pEnv->startXvfb();
-    if (strDisplay.isEmpty()) {
-        std::fprintf(stderr, "no Xvfb could be started\n");
-        delete pEnv;
-        return 1;
-    }
-    qputenv("DISPLAY", strDisplay.toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int nResult = 0;
-    {
-        QApplication oApp(argc, argv);
+    return runWithOwnXServer(argc, argv, [argc, argv](TestEnv *pEnv) {
         TstCollabParticipant oTest(pEnv);
-        nResult = QTest::qExec(&oTest, argc, argv);
-    }
-    delete pEnv;
-    return nResult;
+        return QTest::qExec(&oTest, argc, argv);
+    });
 }
 
 #include "tst_collabparticipant.moc"

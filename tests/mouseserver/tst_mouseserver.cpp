@@ -4,6 +4,7 @@
 // events that a window of this test receives.
 
 #include "MouseXProbe.h"
+#include "ShellTestMain.h"
 #include "TestEnv.h"
 
 #include <QApplication>
@@ -613,27 +614,8 @@ void tst_MouseServer::idleOverlayFades()
     QTRY_COMPARE(overlayCorners(), QList<QPoint>{QPoint(710, 510)});
 }
 
-int main(int argc, char **argv)
-{
-    // The test's window shares the server's X display, so the X server
-    // exists before the application object.
-    TestEnv *pEnv = new TestEnv;
-    const QString strDisplay = pEnv->startXvfb();
-    if (strDisplay.isEmpty()) {
-        std::fprintf(stderr, "no Xvfb could be started\n");
-        delete pEnv;
-        return 1;
-    }
-    qputenv("DISPLAY", strDisplay.toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int nResult = 0;
-    {
-        QApplication oApp(argc, argv);
-        tst_MouseServer oTest(pEnv);
-        nResult = QTest::qExec(&oTest, argc, argv);
-    }
-    delete pEnv;
-    return nResult;
-}
+// The test's window shares the server's X display, so the X server exists
+// before the application object.
+SHELL_TEST_MAIN(tst_MouseServer)
 
 #include "tst_mouseserver.moc"
