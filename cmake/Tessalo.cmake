@@ -20,11 +20,18 @@ function(tessalo_add_qtest)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSALO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;TESSALO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
-  # The room unit's own client dials the viewer link on 127.0.0.1:9991 with
-  # its first send, once its login as tessaloadmin has succeeded (in-process
-  # or as the Tessalo program): a test that holds that account must not meet
-  # a test listening on 9991.
-  if("xmpp_tessaloadmin" IN_LIST T_LOCKS)
+  # The client's engine dials the viewer link on 127.0.0.1:9991 with its
+  # first send (the room unit's login, or a test driving the engine's
+  # presenting paths without one): a test listening there must meet only its
+  # own engine, so every test of the client and every test holding the room
+  # unit's account takes the port.
+  set(_dials OFF)
+  foreach(_lib ${T_LIBS})
+    if(_lib MATCHES "^nuvtessalo_")
+      set(_dials ON)
+    endif()
+  endforeach()
+  if(_dials OR "xmpp_tessaloadmin" IN_LIST T_LOCKS)
     list(APPEND T_LOCKS port9991)
   endif()
   if(T_LOCKS)
