@@ -45,6 +45,7 @@
 #include "WBAlert.h"
 #include "WBBoardView.h"
 #include "WBExport.h"
+#include "WBPopup.h"
 #include "WBVariant.h"
 #include "WhiteBoardController.h"
 #include "WhiteBoardScene.h"
@@ -56,7 +57,6 @@ const char *const kszHighlighted = "QToolTip { color: white; background-color: b
 const char *const kszSelectorGrey = "background-color: rgb(119,119,119);color: white;padding: 5px;";
 const char *const kszParticipantTool = "background-color: rgb(119,119,119);border-style: no;";
 const char *const kszPopupStyle = "background-color: QColor(119,119,119,255);border-radius: 10px;";
-const char *const kszTransparentButton = "background-color: transparent;";
 const char *const kszPromptButton = " QPushButton:pressed {background-color: transparent;}QPushButton:flat {border: none;}";
 
 // The next desktop grab goes to a new page.
@@ -480,10 +480,7 @@ void WBDesktopAnnotationController::buildPenOptions()
     if (!mlstPenOptionWidgets.isEmpty())
         return;
     auto label = [this](const QString &strText, const QRect &cGeometry) {
-        auto *pLabel = new QLabel(strText, mpPenOptions);
-        pLabel->setGeometry(cGeometry);
-        pLabel->setStyleSheet(QStringLiteral("color: white;background-color: transparent;"));
-        mlstPenOptionWidgets.append(pLabel);
+        mlstPenOptionWidgets.append(WBPopup::addLabel(mpPenOptions, strText, cGeometry));
     };
     label(tr("Colors"), QRect(25, 10, 50, 10));
     label(tr("Thickness"), QRect(150, 10, 100, 10));
@@ -498,12 +495,8 @@ void WBDesktopAnnotationController::buildPenOptions()
                       {"Thick Size", ":/l/smallPen.png", 150, false},   {"Thicker Size", ":/l/mediumPen.png", 180, false},
                       {"Thickest Size", ":/l/largePen.png", 210, false}};
     for (const auto &oButton : s_aButtons) {
-        auto *pButton = new QToolButton(mpPenOptions);
-        pButton->setObjectName(QLatin1String(oButton.pszName));
-        pButton->setIcon(QIcon(QLatin1String(oButton.pszIcon)));
-        pButton->setIconSize(QSize(15, 15));
-        pButton->setGeometry(oButton.nX, 30, 15, 15);
-        pButton->setStyleSheet(QLatin1String(kszTransparentButton));
+        QToolButton *pButton =
+            WBPopup::addButton(mpPenOptions, oButton.pszName, oButton.pszIcon, 15, QRect(oButton.nX, 30, 15, 15));
         mlstPenOptionWidgets.append(pButton);
         if (oButton.bColour)
             connect(pButton, &QToolButton::clicked, this, &WBDesktopAnnotationController::SlotSetPenColor);
@@ -527,59 +520,54 @@ void WBDesktopAnnotationController::buildEraserOptions()
                       {"Large Eraser", ":/l/largeEraser.png", 15, QRect(65, 15, 15, 15)},
                       {"Clear Page", ":/l/clearPage.png", 32, QRect(110, 5, 32, 32)}};
     for (const auto &oButton : s_aButtons) {
-        auto *pButton = new QToolButton(mpEraserOptions);
-        pButton->setObjectName(QLatin1String(oButton.pszName));
-        pButton->setIcon(QIcon(QLatin1String(oButton.pszIcon)));
-        pButton->setIconSize(QSize(oButton.nIcon, oButton.nIcon));
-        pButton->setGeometry(oButton.cGeometry);
-        pButton->setStyleSheet(QLatin1String(kszTransparentButton));
+        QToolButton *pButton =
+            WBPopup::addButton(mpEraserOptions, oButton.pszName, oButton.pszIcon, oButton.nIcon, oButton.cGeometry);
         mlstEraserOptionWidgets.append(pButton);
         connect(pButton, &QToolButton::clicked, this, &WBDesktopAnnotationController::SlotSetEraserSize);
     }
 }
 
-void WBDesktopAnnotationController::createPenOptions()
+// The pen and eraser buttons toggle their pop-up; opening one hides the
+// other. fnOpen readies the tool and the pop-up before it shows.
+template <typename Open>
+void WBDesktopAnnotationController::togglePopup(QWidget *pPopup, bool &bShown, QWidget *pOther, bool &bOtherShown,
+                                                Open fnOpen)
 {
     RemoveCustomCaptureWindow();
-    if (mpEraserOptions->isVisible()) {
-        mpEraserOptions->hide();
-        mbEraserOptionsShown = false;
+    if (pOther->isVisible()) {
+        pOther->hide();
+        bOtherShown = false;
     }
-    if (mbPenOptionsShown) {
-        mpPenOptions->hide();
-        mbPenOptionsShown = false;
+    if (bShown) {
+        pPopup->hide();
+        bShown = false;
         return;
     }
-    placePopup(mpPenOptions, 250, 50);
-    SlotPen();
-    SetStyleSheet(QStringLiteral("Pen"));
-    buildPenOptions();
-    if (mpPenOptions->isHidden()) {
-        mpPenOptions->show();
-        mbPenOptionsShown = true;
+    fnOpen();
+    if (pPopup->isHidden()) {
+        pPopup->show();
+        bShown = true;
     }
+}
+
+void WBDesktopAnnotationController::createPenOptions()
+{
+    togglePopup(mpPenOptions, mbPenOptionsShown, mpEraserOptions, mbEraserOptionsShown, [this]() {
+        placePopup(mpPenOptions, 250, 50);
+        SlotPen();
+        SetStyleSheet(QStringLiteral("Pen"));
+        buildPenOptions();
+    });
 }
 
 void WBDesktopAnnotationController::createEraserOptions()
 {
-    RemoveCustomCaptureWindow();
-    if (mpPenOptions->isVisible()) {
-        mpPenOptions->hide();
-        mbPenOptionsShown = false;
-    }
-    if (mbEraserOptionsShown) {
-        mpEraserOptions->hide();
-        mbEraserOptionsShown = false;
-        return;
-    }
-    SlotEraser();
-    SetStyleSheet(QStringLiteral("Eraser"));
-    placePopup(mpEraserOptions, 150, 40);
-    buildEraserOptions();
-    if (mpEraserOptions->isHidden()) {
-        mpEraserOptions->show();
-        mbEraserOptionsShown = true;
-    }
+    togglePopup(mpEraserOptions, mbEraserOptionsShown, mpPenOptions, mbPenOptionsShown, [this]() {
+        SlotEraser();
+        SetStyleSheet(QStringLiteral("Eraser"));
+        placePopup(mpEraserOptions, 150, 40);
+        buildEraserOptions();
+    });
 }
 
 void WBDesktopAnnotationController::SlotSetPenColor()

@@ -153,6 +153,8 @@ private:
     void setTint(int nAlpha);
     void clearOverlay();
     void placePopup(QWidget *pPopup, int nWidth, int nHeight);
+    template <typename Open>
+    void togglePopup(QWidget *pPopup, bool &bShown, QWidget *pOther, bool &bOtherShown, Open fnOpen);
     void buildPenOptions();
     void buildEraserOptions();
     void addCapture(bool bNewPage);

@@ -35,6 +35,7 @@
 #include "WBDesktopAnnotationController.h"
 #include "WBVariant.h"
 #include "WhiteBoardItemRect.h"
+#include "WBPopup.h"
 #include "WhiteBoardItems.h"
 #include "WhiteBoardScene.h"
 #include "WhiteBoardView.h"
@@ -42,7 +43,6 @@
 namespace {
 const char *const kszHighlighted = "background-color: rgb(178,178,178);border-style: outset;border-width: 3px;"
                                    "border-radius: 15px;border-color: beige;";
-const char *const kszTransparentButton = "background-color: transparent;";
 const char *const kszPlain = "QToolButton {background-color: transparent; color: white;} QToolButton QWidget { "
                              "color: black;}";
 
@@ -475,10 +475,7 @@ void WhiteBoardController::createPenOptions()
     mpPenOptions->setStyleSheet(QStringLiteral("background-color: QColor(119,119,119,255);border-radius: 10px;"));
     if (mlstContainerWidgets.isEmpty()) {
         auto label = [this](const QString &strText, const QRect &cGeometry) {
-            auto *pLabel = new QLabel(strText, mpPenOptions);
-            pLabel->setGeometry(cGeometry);
-            pLabel->setStyleSheet(QStringLiteral("color: white;background-color: transparent;"));
-            mlstContainerWidgets.append(pLabel);
+            mlstContainerWidgets.append(WBPopup::addLabel(mpPenOptions, strText, cGeometry));
         };
         label(tr("Colors"), QRect(25, 10, 50, 10));
         label(tr("Thickness"), QRect(170, 10, 100, 10));
@@ -493,12 +490,8 @@ void WhiteBoardController::createPenOptions()
                           {":/l/mediumPen.png", "Thicker Size", false}, {":/l/largePen.png", "Thickest Size", false}};
         int nX = 10;
         for (const auto &oButton : s_aButtons) {
-            auto *pButton = new QToolButton(mpPenOptions);
-            pButton->setIcon(QIcon(QLatin1String(oButton.pszIcon)));
-            pButton->setGeometry(nX, 30, 15, 15);
-            pButton->setObjectName(QLatin1String(oButton.pszName));
-            pButton->setStyleSheet(QLatin1String(kszTransparentButton));
-            pButton->setIconSize(QSize(15, 15));
+            QToolButton *pButton =
+                WBPopup::addButton(mpPenOptions, oButton.pszName, oButton.pszIcon, 15, QRect(nX, 30, 15, 15));
             mlstContainerWidgets.append(pButton);
             if (oButton.bColour)
                 connect(pButton, &QToolButton::clicked, this, &WhiteBoardController::SlotSetPenColor);
@@ -528,12 +521,8 @@ void WhiteBoardController::createEraserOptions()
     mpEraserOptions->setGeometry(mcBtnEraser->x() + 20, mpToolBar->height() + 10, 40, 40);
     mpEraserOptions->setStyleSheet(QStringLiteral("background-color: QColor(119,119,119,255);border-radius: 10px;"));
     if (!mpEraserOptions->findChild<QToolButton *>()) {
-        auto *pClear = new QToolButton(mpEraserOptions);
-        pClear->setIcon(QIcon(QStringLiteral(":/l/clearPage.png")));
-        pClear->setIconSize(QSize(32, 32));
-        pClear->setStyleSheet(QLatin1String(kszTransparentButton));
-        pClear->setGeometry(5, 5, 32, 32);
-        pClear->setObjectName(QStringLiteral("Clear Page"));
+        QToolButton *pClear =
+            WBPopup::addButton(mpEraserOptions, "Clear Page", ":/l/clearPage.png", 32, QRect(5, 5, 32, 32));
         connect(pClear, &QToolButton::clicked, this, &WhiteBoardController::SlotSetEraserSize);
     }
     if (mpEraserOptions->isHidden()) {
