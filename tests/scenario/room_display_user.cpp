@@ -1,6 +1,8 @@
 // The room display as a room user meets it (RoomDisplayUser.h).
 #include "RoomDisplayUser.h"
 
+#include "XdotoolDrag.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -86,15 +88,8 @@ bool RoomDisplayUser::stroke(const QList<QPoint> &lstPoints) const
 {
     if (lstPoints.size() < 2)
         return false;
-    QStringList lstArgs{QStringLiteral("mousemove"), QString::number(lstPoints.first().x()),
-                        QString::number(lstPoints.first().y()), QStringLiteral("mousedown"), QStringLiteral("1")};
-    // A hand moves in steps: each motion its own event.
-    for (int i = 1; i < lstPoints.size(); ++i)
-        lstArgs << QStringLiteral("sleep") << QStringLiteral("0.02") << QStringLiteral("mousemove")
-                << QString::number(lstPoints.at(i).x()) << QString::number(lstPoints.at(i).y());
-    lstArgs << QStringLiteral("sleep") << QStringLiteral("0.02") << QStringLiteral("mouseup") << QStringLiteral("1");
     bool bOk = false;
-    run(QStringLiteral("xdotool"), lstArgs, &bOk);
+    run(QStringLiteral("xdotool"), xdotoolDragArgs(lstPoints), &bOk);
     return bOk;
 }
 
@@ -125,8 +120,8 @@ QString RoomDisplayUser::addKeys(const QStringList &lstKeysyms)
         if (lstFree.isEmpty())
             return QStringLiteral("no free keycode for %1").arg(strKeysym);
         const int nKeycode = lstFree.takeFirst();
-        run(QStringLiteral("xmodmap"), {QStringLiteral("-e"), QStringLiteral("keycode %1 = %2").arg(nKeycode).arg(strKeysym)},
-            &bOk);
+        run(QStringLiteral("xmodmap"),
+            {QStringLiteral("-e"), QStringLiteral("keycode %1 = %2").arg(nKeycode).arg(strKeysym)}, &bOk);
         if (!bOk)
             return QStringLiteral("xmodmap could not put %1 on keycode %2").arg(strKeysym).arg(nKeycode);
         mlstAddedKeycodes << nKeycode;

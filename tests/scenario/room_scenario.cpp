@@ -192,16 +192,21 @@ void endProcess(QProcess *pProcess)
 // Ends the staff laptop's program when it did not leave by itself, and its
 // X server after it: a program ended by a signal does not stop what it
 // started.
+// The processes a process started that still run, each as "<pid> <name>".
+QStringList childProcesses(qint64 nPid)
+{
+    QProcess oPgrep;
+    oPgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-l"), QStringLiteral("-P"), QString::number(nPid)});
+    oPgrep.waitForFinished(5000);
+    return QString::fromLatin1(oPgrep.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 void endProgramAndChildren(QProcess *pProcess)
 {
-    QProcess oChildren;
-    oChildren.start(QStringLiteral("pgrep"), {QStringLiteral("-P"), QString::number(pProcess->processId())});
-    oChildren.waitForFinished(5000);
-    const QStringList lstChildren =
-        QString::fromLatin1(oChildren.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lstChildren = childProcesses(pProcess->processId());
     endProcess(pProcess);
-    for (const QString &strPid : lstChildren)
-        QProcess::execute(QStringLiteral("kill"), {strPid});
+    for (const QString &strChild : lstChildren)
+        QProcess::execute(QStringLiteral("kill"), {strChild.section(QLatin1Char(' '), 0, 0)});
 }
 
 // The bare baseline of the presentation step: ffplay, full screen on an X
@@ -831,15 +836,20 @@ void RoomScenario::whiteboardOnRoomUnit()
         QVERIFY2(click(strMain, cMain.center()), qPrintable(strWhy));
         QVERIFY2(QTest::qWaitFor([&]() { return mainAtRest(569); }, knStepMs), qPrintable(mainSeen()));
     }
+    // What the client runs beside it now; the board leaves nothing more.
+    const qint64 nClient =
+        oUser.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), strMain}).trimmed().toLongLong();
+    QVERIFY2(nClient > 0, "the unit's main window names no process");
+    const QStringList lstChildrenBefore = childProcesses(nClient);
     // The whiteboard button: on the room unit's own client the top bar's
     // display button opens the board.
     QVERIFY2(click(strMain, cMain.topLeft() + QPoint(22 + 225 + 45, 40)), qPrintable(strWhy));
     QString strBoard;
     QRect cBoard;
-    QVERIFY2(QTest::qWaitFor([&]() { return (cBoard = oUser.window(QStringLiteral("WhiteBoard"), &strBoard)).isValid(); },
-                             knStepMs),
-             "no whiteboard window on the room display");
+    auto boardShown = [&]() { return (cBoard = oUser.window(QStringLiteral("WhiteBoard"), &strBoard)).isValid(); };
+    QVERIFY2(QTest::qWaitFor(boardShown, knStepMs), "no whiteboard window on the room display");
     QCOMPARE(cBoard, QRect(1, 1, cScreen.width() - 1, cScreen.height() - 1));
+    std::printf("room-scenario:   the board open after %.2f s\n", mcStepClock.nsecsElapsed() / 1e9);
 
     // The tool bar across the board's top: the full bar on a screen wider
     // than 1280 pixels, else the compact one; each button 40 x 40 at y 10.
@@ -881,10 +891,18 @@ void RoomScenario::whiteboardOnRoomUnit()
     QVERIFY2(QTest::qWaitFor([&]() {
         return QFileInfo::exists(strPdf) && !oUser.window(QStringLiteral("SAVE")).isValid();
     }, knStepMs), qPrintable(strPdf + QStringLiteral(" was not written")));
+    std::printf("room-scenario:   two pages drawn and saved after %.2f s\n", mcStepClock.nsecsElapsed() / 1e9);
     // Saved: Close asks nothing.
     QVERIFY2(click(strBoard, cClose), qPrintable(strWhy));
     QVERIFY2(QTest::qWaitFor([&]() { return !oUser.window(QStringLiteral("WhiteBoard")).isValid(); }, knStepMs),
              "the whiteboard stays on the room display after Close");
+    QStringList lstLeft;
+    QVERIFY2(QTest::qWaitFor([&]() {
+        lstLeft = childProcesses(nClient);
+        for (const QString &strBefore : lstChildrenBefore)
+            lstLeft.removeAll(strBefore);
+        return lstLeft.isEmpty();
+    }, knStepMs), qPrintable(QStringLiteral("the board left running: ") + lstLeft.join(QStringLiteral(", "))));
     if (bInStrip) {
         // Back to the strip, by the logo at the bar's left end.
         QVERIFY2(QTest::qWaitFor([&]() { return mainAtRest(569); }, knStepMs), qPrintable(mainSeen()));
@@ -894,6 +912,8 @@ void RoomScenario::whiteboardOnRoomUnit()
     int nBright = 0;
     QVERIFY2(QTest::qWaitFor([&nBright]() { return (nBright = roomNamePixels()) > 1500; }, knStepMs),
              qPrintable(QStringLiteral("room name and code: only %1 bright pixels").arg(nBright)));
+
+    std::printf("room-scenario:   closed and the unit as before after %.2f s\n", mcStepClock.nsecsElapsed() / 1e9);
 
     // The document: A4 landscape, page 1, its notes, page 2, its notes; a
     // stroke on each drawing page and the notes in order.
@@ -916,6 +936,7 @@ void RoomScenario::whiteboardOnRoomUnit()
                                                                           QStringLiteral("-l"), strPage, strPdf,
                                                                           QStringLiteral("-")}).trimmed();
         const QString strPrefix = mpEnv->path(QStringLiteral("board-page"));
+        QFile::remove(strPrefix + QStringLiteral(".png"));
         output(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"), strPage,
                                             QStringLiteral("-l"), strPage, QStringLiteral("-singlefile"),
                                             QStringLiteral("-png"), strPdf, strPrefix});
@@ -927,8 +948,12 @@ void RoomScenario::whiteboardOnRoomUnit()
                 nRed += qRed(c) > 180 && qGreen(c) < 120 && qBlue(c) < 120;
             }
         const bool bDrawing = nPdfPage % 2 == 1;
-        QVERIFY2(bDrawing ? nRed > 20 && strPageText.isEmpty() : nRed == 0 && strPageText == lstNotes.at(nPdfPage / 2 - 1),
-                 qPrintable(QStringLiteral("PDF page %1: %2 red pixels, text \"%3\"").arg(strPage).arg(nRed).arg(strPageText)));
+        const bool bAsLaidOut = bDrawing ? nRed > 20 && strPageText.isEmpty()
+                                         : nRed == 0 && strPageText == lstNotes.at(nPdfPage / 2 - 1);
+        QVERIFY2(bAsLaidOut, qPrintable(QStringLiteral("PDF page %1: %2 red pixels, text \"%3\"")
+                                            .arg(strPage)
+                                            .arg(nRed)
+                                            .arg(strPageText)));
     }
     QFile::remove(strPdf);
 }
@@ -961,13 +986,9 @@ void RoomScenario::logoutLeavesNothing()
     // server of its desktop is the scenario's own.
     QString strLeft;
     QVERIFY2(QTest::qWaitFor([&strLeft]() {
-        QProcess oPgrep;
-        oPgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-l"), QStringLiteral("-P"),
-                                               QString::number(QCoreApplication::applicationPid())});
-        oPgrep.waitForFinished(5000);
         strLeft.clear();
-        for (const QString &strLine : QString::fromLatin1(oPgrep.readAllStandardOutput()).split(QLatin1Char('\n')))
-            if (!strLine.trimmed().isEmpty() && !strLine.endsWith(QLatin1String(" Xvfb")))
+        for (const QString &strLine : childProcesses(QCoreApplication::applicationPid()))
+            if (!strLine.endsWith(QLatin1String(" Xvfb")))
                 strLeft += strLine + QLatin1Char(' ');
         return strLeft.isEmpty();
     }, knStepMs), qPrintable(QStringLiteral("still running: ") + strLeft));
