@@ -457,8 +457,9 @@ void CServer::parseXML(QTcpSocket *pSocket)
             continue;
         }
         strDataXML = strRecord;
-        vcpCCommandParser->xmlToParse(strRecord);
-        LogFile(QStringLiteral("Split Received"), CCommandParser::WithoutPassword(strRecord));
+        QString strLogged;
+        vcpCCommandParser->xmlToParse(strRecord, &strLogged);
+        LogFile(QStringLiteral("Split Received"), strLogged);
         CheckCmd();
     }
 }

@@ -134,15 +134,18 @@ void CCommandRecord::parseInto(const QString &strXml, CCommandRecord &oRecord, C
 
 int CCommandRecord::resyncPoint(const QByteArray &baText)
 {
+    // Text with nothing but blanks in front of its last "<P>" is never cut,
+    // so the XML check (which would read every record a second time) is
+    // made only for text that could be cut.
+    const int nStart = baText.lastIndexOf("<P>");
+    if (nStart <= 0 || baText.left(nStart).trimmed().isEmpty())
+        return -1;
     // Only text that is malformed as it stands is cut: a well-formed record
     // never is.
     QXmlStreamReader oReader(QString::fromLatin1(baText));
     while (!oReader.atEnd())
         oReader.readNext();
     if (oReader.error() != QXmlStreamReader::NotWellFormedError)
-        return -1;
-    const int nStart = baText.lastIndexOf("<P>");
-    if (nStart <= 0 || baText.left(nStart).trimmed().isEmpty())
         return -1;
     return nStart;
 }
