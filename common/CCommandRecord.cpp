@@ -49,11 +49,34 @@ QString CCommandRecord::serialize() const
 {
     if (!unwritableField().isEmpty())
         return QString();
-    QString strRecord = QStringLiteral("<P>");
+    // Built in one piece: the server writes one for every relayed request.
+    int nSize = 7;
     for (int n = 1; n <= FieldCount; ++n)
-        strRecord += QLatin1Char('<') + QLatin1String(sTags[n]) + QLatin1Char('>') + escaped(*field(n))
-            + QStringLiteral("</") + QLatin1String(sTags[n]) + QLatin1Char('>');
-    return strRecord + QStringLiteral("</P>");
+        nSize += 5 + 2 * int(qstrlen(sTags[n])) + field(n)->size();
+    QString strRecord;
+    strRecord.reserve(nSize);
+    strRecord += QLatin1String("<P>");
+    for (int n = 1; n <= FieldCount; ++n) {
+        const QLatin1String oTag(sTags[n]);
+        const QString &strField = *field(n);
+        strRecord += QLatin1Char('<');
+        strRecord += oTag;
+        strRecord += QLatin1Char('>');
+        bool bPlain = true;
+        for (const QChar c : strField) {
+            const ushort u = c.unicode();
+            if (u == '&' || u == '<' || u == '>' || u == '"' || u == '\'' || u == '\r') {
+                bPlain = false;
+                break;
+            }
+        }
+        strRecord += bPlain ? strField : escaped(strField);
+        strRecord += QLatin1String("</");
+        strRecord += oTag;
+        strRecord += QLatin1Char('>');
+    }
+    strRecord += QLatin1String("</P>");
+    return strRecord;
 }
 
 QString CCommandRecord::serializeIndented() const
