@@ -7,13 +7,11 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QMessageBox>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QTcpSocket>
 #include <QTest>
-#include <QTimer>
 
 #include <QXmppClient.h>
 #include <QXmppConfiguration.h>
@@ -129,38 +127,6 @@ void closeAllAlerts()
         if (CNUVAlertWindow *pAlert = qobject_cast<CNUVAlertWindow *>(pWidget))
             pAlert->close();
     QTest::qWait(10);
-}
-
-QSharedPointer<QString> watchNextMessageBox(int nTimeoutMs)
-{
-    QSharedPointer<QString> pstrText(new QString);
-    // One watcher at a time: a late one of an earlier test must not take
-    // this test's box.
-    static QPointer<QTimer> s_pCurrent;
-    delete s_pCurrent.data();
-    QTimer *pTimer = new QTimer;
-    s_pCurrent = pTimer;
-    QElapsedTimer *pClock = new QElapsedTimer;
-    pClock->start();
-    QObject::connect(pTimer, &QObject::destroyed, [pClock]() { delete pClock; });
-    QObject::connect(pTimer, &QTimer::timeout, [pTimer, pClock, pstrText, nTimeoutMs]() {
-        for (QWidget *pWidget : QApplication::topLevelWidgets()) {
-            QMessageBox *pBox = qobject_cast<QMessageBox *>(pWidget);
-            if (pBox && pBox->isVisible()) {
-                *pstrText = pBox->text();
-                pBox->done(QMessageBox::Ok);
-                pTimer->stop();
-                pTimer->deleteLater();
-                return;
-            }
-        }
-        if (pClock->elapsed() > nTimeoutMs) {
-            pTimer->stop();
-            pTimer->deleteLater();
-        }
-    });
-    pTimer->start(20);
-    return pstrText;
 }
 
 QString uniqueName(const QString &strPrefix)

@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
-#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
@@ -71,9 +70,6 @@ struct Xmpp
 // Texts of the timed alert windows now open.
 QStringList openAlertTexts();
 void closeAllAlerts();
-// Runs fn on the next modal message box that shows up (within nTimeoutMs),
-// gives it its text and closes it; returns the text seen.
-QSharedPointer<QString> watchNextMessageBox(int nTimeoutMs = 8000);
 
 QString uniqueName(const QString &strPrefix);
 

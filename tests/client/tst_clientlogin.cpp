@@ -11,6 +11,7 @@
 
 #include <QXmppClient.h>
 
+#include "BoxAnswerer.h"
 #include "CLogin.h"
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
@@ -180,15 +181,15 @@ void TestClientLogin::reservedNickRefused()
     QFETCH(QString, nick);
     QFETCH(bool, refused);
     newWindow();
-    const QSharedPointer<QString> strBox = watchNextMessageBox(20000);
+    BoxAnswerer oBox;
     typeLogin(QStringLiteral("127.0.0.1"), nick);
     if (refused) {
-        QTRY_COMPARE_WITH_TIMEOUT(*strBox, QStringLiteral("This name is not available."), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(oBox.mlstTexts.value(0), QStringLiteral("This name is not available."), 20000);
         QTest::qWait(400);
         QCOMPARE(mpDisplay->registerCount(), 0);
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(mpDisplay->registerCount() == 1, 20000);
-        QVERIFY(strBox->isEmpty());
+        QVERIFY(oBox.mlstTexts.isEmpty());
     }
 }
 
@@ -222,14 +223,12 @@ void TestClientLogin::registerRefusals()
     QFETCH(QString, text);
     mpDisplay->mbaReply = reply;
     newWindow();
-    QSharedPointer<QString> strBox(new QString);
-    if (where == QLatin1String("box"))
-        strBox = watchNextMessageBox();
+    BoxAnswerer oBox;
     typeLogin(QStringLiteral("127.0.0.1"), QStringLiteral("dave"), typedCode);
     if (where == QLatin1String("alert")) {
         QTRY_VERIFY_WITH_TIMEOUT(openAlertTexts().contains(text), 5000);
     } else if (where == QLatin1String("box")) {
-        QTRY_COMPARE_WITH_TIMEOUT(*strBox, text, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(oBox.mlstTexts.value(0), text, 5000);
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(mpWindow->mclabelRCAvail->isVisible(), 5000);
         QCOMPARE(mpWindow->mclabelRCAvail->toolTip(), text);

@@ -13,46 +13,13 @@
 #include <QXmppClient.h>
 #include <QXmppMessage.h>
 
+#include "BoxAnswerer.h"
 #include "CMainWindow.h"
 #include "CMultimediaWindow.h"
 #include "CNUVData.h"
 #include "CNUVMaster.h"
 #include "ClientTestSupport.h"
 #include "ShellTestMain.h"
-
-// Answers every question box that shows up with the given button and keeps
-// what it saw.
-class BoxAnswerer : public QObject
-{
-public:
-    explicit BoxAnswerer(QMessageBox::StandardButton eAnswer) : meAnswer(eAnswer)
-    {
-        connect(&mcTimer, &QTimer::timeout, this, [this]() {
-            for (QWidget *pWidget : QApplication::topLevelWidgets()) {
-                QMessageBox *pBox = qobject_cast<QMessageBox *>(pWidget);
-                if (!pBox || !pBox->isVisible() || mlstSeen.contains(pBox))
-                    continue;
-                mlstSeen << pBox;
-                mlstTexts << pBox->text();
-                mlstTitles << pBox->windowTitle();
-                mbDefaultYes = pBox->defaultButton() == pBox->button(QMessageBox::Yes);
-                mlstButtons = QStringList();
-                for (QAbstractButton *pButton : pBox->buttons())
-                    mlstButtons << pButton->text();
-                if (QAbstractButton *pButton = pBox->button(meAnswer))
-                    pButton->click();
-                else
-                    pBox->reject();
-            }
-        });
-        mcTimer.start(20);
-    }
-    QMessageBox::StandardButton meAnswer;
-    QTimer mcTimer;
-    QList<QPointer<QMessageBox>> mlstSeen;
-    QStringList mlstTexts, mlstTitles, mlstButtons;
-    bool mbDefaultYes = false;
-};
 
 class TestClientDrop : public QObject
 {

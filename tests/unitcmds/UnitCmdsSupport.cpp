@@ -11,7 +11,6 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 
 
 bool loginEngine(CNUVMaster *pMaster, const QString &strUser, const QString &strPassword)
@@ -52,30 +51,6 @@ UrlRecorder::~UrlRecorder()
 {
     for (const char *pszScheme : {"http", "https", "file", "javascript", "ftp"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(pszScheme));
-}
-
-void answerNextBox(QMessageBox::StandardButton eButton, int nTimeoutMs)
-{
-    QTimer *pTimer = new QTimer;
-    QElapsedTimer *pClock = new QElapsedTimer;
-    pClock->start();
-    QObject::connect(pTimer, &QObject::destroyed, [pClock]() { delete pClock; });
-    QObject::connect(pTimer, &QTimer::timeout, [pTimer, pClock, eButton, nTimeoutMs]() {
-        for (QWidget *pWidget : QApplication::topLevelWidgets()) {
-            QMessageBox *pBox = qobject_cast<QMessageBox *>(pWidget);
-            if (pBox && pBox->isVisible() && pBox->button(eButton)) {
-                pBox->button(eButton)->click();
-                pTimer->stop();
-                pTimer->deleteLater();
-                return;
-            }
-        }
-        if (pClock->elapsed() > nTimeoutMs) {
-            pTimer->stop();
-            pTimer->deleteLater();
-        }
-    });
-    pTimer->start(20);
 }
 
 QStringList openAlertTexts()

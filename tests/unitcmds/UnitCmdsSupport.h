@@ -3,7 +3,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -42,9 +41,6 @@ public:
 public slots:
     void open(const QUrl &oUrl) { mlstOpened << oUrl; }
 };
-
-// Presses the given button of the next modal message box within nTimeoutMs.
-void answerNextBox(QMessageBox::StandardButton eButton, int nTimeoutMs = 8000);
 
 QStringList openAlertTexts();
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "BoxAnswerer.h"
 #include "CChat.h"
 #include "CGatewayTraits.h"
 #include "CMainWindow.h"
@@ -397,19 +398,17 @@ void TestUnitCmdsGateway::pairAgainBoxes()
     mpMaster->OnPairingCloseRecive(QString(), QString(), false);
     mpMasterPeer->mlstReceived.clear();
     const QString strEngine = mpMasterPeer->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1"));
-    answerNextBox(QMessageBox::Cancel);
+    BoxAnswerer oAnswer(QMessageBox::Cancel);
     mpMasterPeer->sendCommand(strEngine, QStringLiteral("ManualPair"));
     QTRY_COMPARE(mpMasterPeer->count(QStringLiteral("Command"), QStringLiteral("PassCodeClose")), 1);
-    answerNextBox(QMessageBox::Yes);
+    oAnswer.answerWith(QMessageBox::Yes);
     mpMasterPeer->sendCommand(strEngine, QStringLiteral("ManualPair"));
     QTRY_COMPARE(mpMasterPeer->count(QStringLiteral("Command"), QStringLiteral("ManualPairAccept")), 1);
 
-    answerNextBox(QMessageBox::Yes);
     mpMasterPeer->send(strEngine, QStringLiteral("AutoPassCode"), QStringLiteral("AB12"));
     QTRY_COMPARE(mpMasterPeer->count(QStringLiteral("Command"), QStringLiteral("PassCodePass")), 1);
     QCOMPARE(mpMaster->mpData->GetPairingJid(), mpMasterPeer->bareJid());
     // Yes again while a code is stored: nothing is sent, nothing changes.
-    answerNextBox(QMessageBox::Yes);
     mpMasterPeer->send(strEngine, QStringLiteral("AutoPassCode"), QStringLiteral("CD34"));
     QTest::qWait(1000);
     QCOMPARE(mpMasterPeer->count(QStringLiteral("Command"), QStringLiteral("PassCodePass")), 1);
