@@ -40,7 +40,7 @@
 set -eu
 
 SRC=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=${1:-$SRC/build}
+BUILD=${1:-${TESSALO_BUILD:-$SRC/build}}
 COUNT=${2:-25000}
 VAR=${TESSALO_VAR:-$SRC/var}
 INI=$VAR/unit/config/unit.ini

@@ -1,22 +1,10 @@
 #include "ClientTestSupport.h"
 
 #include "CNUVAlertWindow.h"
-#include "CUnitConfig.h"
-#include "TestEnv.h"
 
 #include <QApplication>
-#include <QDateTime>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QRandomGenerator>
-#include <QSslCertificate>
 #include <QTcpSocket>
 #include <QTest>
-
-#include <QXmppClient.h>
-#include <QXmppConfiguration.h>
-#include <QXmppPresence.h>
-#include <QXmppRosterManager.h>
 
 FakeDisplay::FakeDisplay(QObject *pParent)
     : QTcpServer(pParent)
@@ -49,68 +37,6 @@ void FakeDisplay::onNewConnection()
     }
 }
 
-static QString ejabberdDir()
-{
-    return TestEnv::varDir() + QStringLiteral("/services/ejabberd");
-}
-
-static bool ejabberdctl(const QStringList &lstArgs)
-{
-    QProcess oProcess;
-    const QString strDir = ejabberdDir();
-    oProcess.start(QStringLiteral("ejabberdctl"),
-                   QStringList() << QStringLiteral("--config-dir") << strDir + QStringLiteral("/etc")
-                                 << QStringLiteral("--logs") << strDir + QStringLiteral("/log")
-                                 << QStringLiteral("--spool") << strDir + QStringLiteral("/db") << lstArgs);
-    return oProcess.waitForFinished(20000) && oProcess.exitCode() == 0;
-}
-
-bool Xmpp::registerAccount(const QString &strUser, const QString &strPassword)
-{
-    return ejabberdctl(QStringList() << QStringLiteral("register") << strUser << QStringLiteral("127.0.0.1") << strPassword);
-}
-
-bool Xmpp::unregisterAccount(const QString &strUser)
-{
-    return ejabberdctl(QStringList() << QStringLiteral("unregister") << strUser << QStringLiteral("127.0.0.1"));
-}
-
-QXmppClient *Xmpp::login(const QString &strUser, const QString &strPassword)
-{
-    QXmppConfiguration oConfig;
-    oConfig.setHost(QStringLiteral("127.0.0.1"));
-    oConfig.setPort(5222);
-    oConfig.setJid(strUser + QStringLiteral("@127.0.0.1"));
-    oConfig.setResource(QStringLiteral("watch"));
-    oConfig.setPassword(strPassword);
-    oConfig.setAutoReconnectionEnabled(false);
-    const QString strCa = CUnitConfig::stringValue(QStringLiteral("xmpp/ca_certificate"));
-    if (!strCa.isEmpty())
-        oConfig.setCaCertificates(QSslCertificate::fromPath(strCa));
-    QXmppClient *pClient = new QXmppClient;
-    bool bRoster = false;
-    QObject::connect(&pClient->rosterManager(), &QXmppRosterManager::rosterReceived, [&bRoster]() { bRoster = true; });
-    pClient->connectToServer(oConfig);
-    QElapsedTimer oTimer;
-    oTimer.start();
-    while (!bRoster && oTimer.elapsed() < 10000)
-        QTest::qWait(20);
-    if (!bRoster) {
-        delete pClient;
-        return nullptr;
-    }
-    return pClient;
-}
-
-QString Xmpp::statusOf(QXmppClient *pClient, const QString &strBareJid)
-{
-    const QMap<QString, QXmppPresence> mapPresences = pClient->rosterManager().getAllPresencesForBareJid(strBareJid);
-    for (const QXmppPresence &oPresence : mapPresences)
-        if (oPresence.type() == QXmppPresence::Available)
-            return oPresence.statusText();
-    return QString();
-}
-
 QStringList openAlertTexts()
 {
     QStringList lstTexts;
@@ -127,10 +53,4 @@ void closeAllAlerts()
         if (CNUVAlertWindow *pAlert = qobject_cast<CNUVAlertWindow *>(pWidget))
             pAlert->close();
     QTest::qWait(10);
-}
-
-QString uniqueName(const QString &strPrefix)
-{
-    return strPrefix + QString::number(QDateTime::currentMSecsSinceEpoch() % 100000000)
-        + QString::number(QRandomGenerator::global()->bounded(1000));
 }

@@ -18,6 +18,7 @@
 #include "CPasswordVault.h"
 #include "ClientTestSupport.h"
 #include "TestEnv.h"
+#include "XmppPeer.h"
 
 class TestClientLogin : public QObject
 {
@@ -57,7 +58,7 @@ void TestClientLogin::initTestCase()
     QVERIFY2(mpEnv->servicesUp(), "services.sh must be running (unit.ini missing)");
     qputenv("HOME", mpEnv->path(QStringLiteral("user")).toLocal8Bit());
     qputenv("USER", "deskuser");
-    mstrVisitorPassword = uniqueName(QStringLiteral("vp"));
+    mstrVisitorPassword = XmppPeer::uniqueName(QStringLiteral("vp"));
     mpEnv->setIniValue(QStringLiteral("accounts/visitor_password"), mstrVisitorPassword);
     CBuildTraits::install(new TestParticipantTraits(QStringLiteral("Tessalo")));
     mpDisplay = new FakeDisplay;
@@ -81,7 +82,7 @@ void TestClientLogin::cleanup()
 void TestClientLogin::cleanupTestCase()
 {
     for (const QString &strUser : qAsConst(mlstAccounts))
-        Xmpp::unregisterAccount(strUser);
+        XmppPeer::unregisterAccount(strUser);
     delete mpDisplay;
     delete mpEnv;
 }
@@ -245,12 +246,12 @@ void TestClientLogin::registerRefusals()
 
 void TestClientLogin::xmppLoginAndRememberedRoom()
 {
-    const QString strNick = uniqueName(QStringLiteral("pa"));
-    const QString strWatcher = uniqueName(QStringLiteral("wa"));
-    QVERIFY(Xmpp::registerAccount(strNick, mstrVisitorPassword));
-    QVERIFY(Xmpp::registerAccount(strWatcher, QStringLiteral("watchpw")));
+    const QString strNick = XmppPeer::uniqueName(QStringLiteral("pa"));
+    const QString strWatcher = XmppPeer::uniqueName(QStringLiteral("wa"));
+    QVERIFY(XmppPeer::registerAccount(strNick, mstrVisitorPassword));
+    QVERIFY(XmppPeer::registerAccount(strWatcher, QStringLiteral("watchpw")));
     mlstAccounts << strNick << strWatcher;
-    QScopedPointer<QXmppClient> pWatcher(Xmpp::login(strWatcher, QStringLiteral("watchpw")));
+    QScopedPointer<XmppPeer> pWatcher(XmppPeer::fixed(strWatcher, QStringLiteral("watchpw")));
     QVERIFY(pWatcher);
 
     mpDisplay->mbaReply = FakeDisplay::reply("1", "127.0.0.1-15-0-1", "", "2", "1", "9");
@@ -259,7 +260,7 @@ void TestClientLogin::xmppLoginAndRememberedRoom()
     const QString strJid = strNick + QStringLiteral("@127.0.0.1");
     // Bounds for a busy machine: the login runs the display link, XMPP and a
     // presence through the server before the watcher sees it.
-    QTRY_COMPARE_WITH_TIMEOUT(Xmpp::statusOf(pWatcher.data(), strJid), QStringLiteral("NotPresenting|9"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(pWatcher->statusOf(strJid), QStringLiteral("NotPresenting|9"), 30000);
     QVERIFY(mpWindow->Master()->mbLoggedIn);
     QCOMPARE(mpWindow->Master()->mpData->mstrOwnAddress, QStringLiteral("127.0.0.1"));
     QTRY_VERIFY_WITH_TIMEOUT(mpWindow->mWidgetAfterLogin->isVisible(), 20000);
@@ -321,7 +322,7 @@ void TestClientLogin::xmppErrorsLeaveFormUsable()
 {
     QFETCH(QString, mode);
     QFETCH(QString, text);
-    const QString strNick = uniqueName(QStringLiteral("pe"));
+    const QString strNick = XmppPeer::uniqueName(QStringLiteral("pe"));
     const QString strOldPort = mpEnv->iniValue(QStringLiteral("xmpp/port"));
     if (mode == QLatin1String("down")) {
         QTcpServer oProbe;
@@ -330,7 +331,7 @@ void TestClientLogin::xmppErrorsLeaveFormUsable()
         oProbe.close();
         mpEnv->setIniValue(QStringLiteral("xmpp/port"), QString::number(nFree));
     } else {
-        QVERIFY(Xmpp::registerAccount(strNick, QStringLiteral("not-the-visitor-password")));
+        QVERIFY(XmppPeer::registerAccount(strNick, QStringLiteral("not-the-visitor-password")));
         mlstAccounts << strNick;
     }
     mpDisplay->mbaReply = FakeDisplay::reply("1", "127.0.0.1-15-0-1", "", "2", "1", "9");

@@ -16,6 +16,7 @@
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
 #include "CSqlite.h"
+#include "ClientTestSupport.h"
 #include "TestEnv.h"
 #include "UnitCmdsSupport.h"
 
@@ -54,7 +55,7 @@ private:
     TestEnv *mpEnv = nullptr;
     CMainWindow *mpWindow = nullptr;
     CNUVMaster *mpMaster = nullptr;
-    DisplayStandIn *mpDisplay = nullptr;
+    FakeDisplay *mpDisplay = nullptr;
     XmppPeer *mpMasterPeer = nullptr;   // tessalomaster
     XmppPeer *mpAdminPeer = nullptr;    // a second resource of tessaloadmin
     XmppPeer *mpAlice = nullptr;
@@ -80,7 +81,7 @@ void TestUnitCmdsGateway::initTestCase()
     }
 
     CBuildTraits::install(new CGatewayTraits);
-    mpDisplay = new DisplayStandIn;
+    mpDisplay = new FakeDisplay;
     QVERIFY2(mpDisplay->start(), "port 9984 is taken");
     mpWindow = new CMainWindow;
     mpMaster = mpWindow->Master();
@@ -121,9 +122,9 @@ QByteArray TestUnitCmdsGateway::displayReceived()
 {
     static const QByteArray sbaMarker("<TestMarker>");
     mpMaster->SendCommand(sbaMarker);
-    [&]() { QTRY_VERIFY_WITH_TIMEOUT(mpDisplay->mbaReceived.endsWith(sbaMarker), 15000); }();
-    const QByteArray baData = mpDisplay->mbaReceived;
-    mpDisplay->mbaReceived.clear();
+    [&]() { QTRY_VERIFY_WITH_TIMEOUT(mpDisplay->received().endsWith(sbaMarker), 15000); }();
+    const QByteArray baData = mpDisplay->received();
+    mpDisplay->clearReceived();
     return baData.endsWith(sbaMarker) ? baData.left(baData.size() - sbaMarker.size()) : QByteArray("<no marker>");
 }
 
