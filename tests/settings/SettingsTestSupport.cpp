@@ -20,8 +20,6 @@ ControlListener::ControlListener()
     mpServer->listen(QHostAddress::LocalHost, 9982);
     connect(mpServer, &QTcpServer::newConnection, this, [this]() {
         while (QTcpSocket *pSocket = mpServer->nextPendingConnection()) {
-            mpLatest = pSocket;
-            mbaPending.clear();
             connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket]() { onReadyRead(pSocket); });
             onReadyRead(pSocket);
         }
@@ -35,13 +33,25 @@ bool ControlListener::isListening() const
     return mpServer->isListening();
 }
 
+// The room unit's client of another test running beside this one dials the
+// control server's port as well (the gateway's own link, as "tessaloadmin"):
+// only connections whose records come from the settings program count, and
+// the newest of those is the one answered.
 void ControlListener::onReadyRead(QTcpSocket *pSocket)
 {
-    mbaPending += pSocket->readAll();
+    QByteArray &baPending = mmapPending[pSocket];
+    baPending += pSocket->readAll();
     int nEnd;
-    while ((nEnd = mbaPending.indexOf("\r\n")) >= 0) {
-        mlstRecords.append(mbaPending.left(nEnd + 2));
-        mbaPending.remove(0, nEnd + 2);
+    while ((nEnd = baPending.indexOf("\r\n")) >= 0) {
+        const QByteArray baRecord = baPending.left(nEnd + 2);
+        baPending.remove(0, nEnd + 2);
+        if (!baRecord.startsWith("<P><UN>tessalosetting</UN>"))
+            continue;
+        if (!mlstOurs.contains(pSocket)) {
+            mlstOurs.append(pSocket);
+            mpLatest = pSocket;
+        }
+        mlstRecords.append(baRecord);
     }
 }
 

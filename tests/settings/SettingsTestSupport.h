@@ -2,6 +2,7 @@
 #define SETTINGSTESTSUPPORT_H
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
@@ -16,8 +17,9 @@ class QTcpSocket;
 class TestEnv;
 
 // The control server as the settings program meets it: a listener on
-// 127.0.0.1:9982 that keeps every record it receives, split at CR LF, and
-// answers the newest connection with the bytes a test gives it.
+// 127.0.0.1:9982 that keeps every record the settings program sends, split
+// at CR LF, and answers the program's newest connection with the bytes a
+// test gives it.
 class ControlListener : public QObject
 {
     Q_OBJECT
@@ -30,7 +32,7 @@ public:
     // Records whose command word is strCmd.
     QList<QByteArray> recordsOf(const QString &strCmd) const;
     void clear() { mlstRecords.clear(); }
-    // Writes an answer to the newest connection.
+    // Writes an answer to the settings program's newest connection.
     bool answer(const QByteArray &baReply);
     // Waits until at least nCount records carry strCmd.
     bool waitFor(const QString &strCmd, int nCount = 1, int nTimeoutMs = 10000);
@@ -43,8 +45,9 @@ private:
 
     QTcpServer *mpServer;
     QPointer<QTcpSocket> mpLatest;
+    QList<QTcpSocket *> mlstOurs;                 // connections of the settings program
     QList<QByteArray> mlstRecords;
-    QByteArray mbaPending;
+    QHash<QTcpSocket *, QByteArray> mmapPending; // bytes after each connection's last CR LF
 };
 
 // Answers the program's modal message boxes: every box that appears is

@@ -29,7 +29,8 @@ QImage grabDesktop();
 // tolerance per channel for the antialiased edges).
 bool pixelIs(const QImage &cImage, const QPoint &cAt, const QColor &cColour, int nTolerance = 40);
 // Waits until fnTest holds for a fresh screenshot (or nTimeoutMs passed).
-bool waitForDesktop(const std::function<bool(const QImage &)> &fnTest, int nTimeoutMs = 5000);
+// Each screenshot of the whole desktop takes a while on a busy machine.
+bool waitForDesktop(const std::function<bool(const QImage &)> &fnTest, int nTimeoutMs = 15000);
 
 // The next modal file dialog is answered with strPath (cancelled when it is
 // empty); the poll belongs to pOwner.
@@ -53,6 +54,9 @@ void answerNextFileDialog(QObject *pOwner, const QString &strPath);
             qputenv("DISPLAY", strDisplay.toLocal8Bit());                              \
             qputenv("QT_QPA_PLATFORM", "xcb");                                         \
         }                                                                              \
+        /* Every motion of a drag reaches the board on its own: a test      */        \
+        /* starved for a moment would otherwise get queued motions merged.  */        \
+        QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);     \
         int nResult = 0;                                                               \
         {                                                                              \
             QApplication oApp(argc, argv);                                             \

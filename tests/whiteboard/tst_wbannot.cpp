@@ -188,7 +188,9 @@ bool TestWbAnnot::openOverlay(bool bGateway)
     if (!mpWindow->mpWhiteBoard)
         return false;
     mpOverlay = mpWindow->mpWhiteBoard->mpDesktopAnnotation;
-    return QTest::qWaitForWindowExposed(mpOverlay->mpBoardView);
+    // The compositor's redirection of a window this large is slow on a
+    // busy machine.
+    return QTest::qWaitForWindowExposed(mpOverlay->mpBoardView, 20000);
 }
 
 void TestWbAnnot::saveThroughDock(const char *pszChoice, const QString &strName, int nType)
