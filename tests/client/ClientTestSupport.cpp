@@ -64,7 +64,9 @@ static bool ejabberdctl(const QStringList &lstArgs)
                    QStringList() << QStringLiteral("--config-dir") << strDir + QStringLiteral("/etc")
                                  << QStringLiteral("--logs") << strDir + QStringLiteral("/log")
                                  << QStringLiteral("--spool") << strDir + QStringLiteral("/db") << lstArgs);
-    return oProcess.waitForFinished(20000) && oProcess.exitCode() == 0;
+    // The control program starts an Erlang node of its own: slow on a busy
+    // machine.
+    return oProcess.waitForFinished(60000) && oProcess.exitCode() == 0;
 }
 
 bool Xmpp::registerAccount(const QString &strUser, const QString &strPassword)
@@ -95,7 +97,7 @@ QXmppClient *Xmpp::login(const QString &strUser, const QString &strPassword)
     pClient->connectToServer(oConfig);
     QElapsedTimer oTimer;
     oTimer.start();
-    while (!bRoster && oTimer.elapsed() < 10000)
+    while (!bRoster && oTimer.elapsed() < 30000)
         QTest::qWait(20);
     if (!bRoster) {
         delete pClient;

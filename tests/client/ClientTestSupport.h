@@ -62,7 +62,7 @@ struct Xmpp
 {
     static bool registerAccount(const QString &strUser, const QString &strPassword);
     static bool unregisterAccount(const QString &strUser);
-    // A logged-in client of its own; null when the login fails within 10 s.
+    // A logged-in client of its own; null when the login fails within 30 s.
     static QXmppClient *login(const QString &strUser, const QString &strPassword);
     // Status text of the account's presence as this client sees it.
     static QString statusOf(QXmppClient *pClient, const QString &strBareJid);
