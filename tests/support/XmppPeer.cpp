@@ -1,8 +1,10 @@
 #include "XmppPeer.h"
 
 #include "CUnitConfig.h"
+#include "TestEnv.h"
 
 #include <QAtomicInt>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QtTest>
@@ -82,9 +84,23 @@ bool XmppPeer::registerAccount(const QString &strUser, const QString &strPasswor
             nResult = -1;
     });
     oClient.connectToServer(baseConfiguration());
-    QTest::qWaitFor([&]() { return nResult != 0; }, 15000);
+    // Bounds for a busy machine, where ejabberd answers slowly.
+    QTest::qWaitFor([&]() { return nResult != 0; }, 30000);
     oClient.disconnectFromServer();
     return nResult == 1;
+}
+
+bool XmppPeer::unregisterAccount(const QString &strUser)
+{
+    const QString strDir = TestEnv::varDir() + QStringLiteral("/services/ejabberd");
+    QProcess oProcess;
+    oProcess.start(QStringLiteral("ejabberdctl"),
+                   QStringList() << QStringLiteral("--config-dir") << strDir + QStringLiteral("/etc")
+                                 << QStringLiteral("--logs") << strDir + QStringLiteral("/log")
+                                 << QStringLiteral("--spool") << strDir + QStringLiteral("/db")
+                                 << QStringLiteral("unregister") << strUser << domain());
+    // The control program starts an Erlang node of its own.
+    return oProcess.waitForFinished(60000) && oProcess.exitCode() == 0;
 }
 
 XmppPeer *XmppPeer::registerNew(const QString &strPrefix, const QString &strPassword)
@@ -125,7 +141,7 @@ bool XmppPeer::login(const QString &strUser, const QString &strPassword, const Q
     QXmppPresence oPresence(QXmppPresence::Available);
     oPresence.setStatusText(strStatus);
     mpClient->connectToServer(oConfig, oPresence);
-    const bool bOk = QTest::qWaitFor([&]() { return mpClient->isConnected() && bRoster; }, 15000);
+    const bool bOk = QTest::qWaitFor([&]() { return mpClient->isConnected() && bRoster; }, 30000);
     disconnect(oRoster);
     return bOk;
 }
