@@ -9,7 +9,7 @@
 # Needs a built build/tests/annotbench; runs on Qt's offscreen platform.
 set -eu
 SRC=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=${1:-$SRC/build}
+BUILD=${1:-${TESSALO_BUILD:-$SRC/build}}
 [ -x "$BUILD/tests/annotbench" ] || { echo "no $BUILD/tests/annotbench: build the annotbench target first" >&2; exit 1; }
 WORK=$(mktemp -d /tmp/tessalo-bench-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT INT TERM

@@ -13,7 +13,7 @@
 # network namespace of its own on a shared machine).
 set -eu
 SRC=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
+BUILD=$(cd "${1:-${TESSALO_BUILD:-$SRC/build}}" && pwd)
 MOVES=${2:-500}
 [ -x "$BUILD/tests/bench_event_tap" ] || { echo "no $BUILD/tests/bench_event_tap: build the bench_event_tap target first" >&2; exit 1; }
 [ -x "$BUILD/bin/NUVMouseServer" ] || { echo "no $BUILD/bin/NUVMouseServer: build it first" >&2; exit 1; }

@@ -10,7 +10,7 @@
 # namespace of your own (outside one it waits for the lock the tests take).
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=${1:-${TESSALO_BUILD:-$root/build}}
 [ -x "$build/tests/bench_login" ] || { echo "no $build/tests/bench_login: build the bench_login target first" >&2; exit 1; }
 export TESSALO_VAR=${TESSALO_VAR:-$root/var}
 export TESSALO_SOURCE_DIR="$root" TESSALO_BIN_DIR="$build/bin"

@@ -10,7 +10,7 @@
 # network namespace of its own, for one).
 set -eu
 SRC=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=${1:-$SRC/build}
+BUILD=${1:-${TESSALO_BUILD:-$SRC/build}}
 MB=${2:-200}
 for f in "$BUILD/bin/PairFileServer" "$BUILD/tests/bench_pair_download"; do
     [ -x "$f" ] || { echo "no $f: build it first" >&2; exit 1; }

@@ -15,7 +15,7 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD=${1:-$ROOT/build}
+BUILD=${1:-${TESSALO_BUILD:-$ROOT/build}}
 SECONDS_EACH=${2:-3}
 BIN=$BUILD/bin/NUVPlayer
 [[ -x $BIN ]] || { echo "no $BIN: build the NUVPlayer target first" >&2; exit 1; }

@@ -25,7 +25,7 @@ set -u
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 . "$SRC/bench/ports.sh"
 for port in 9984 9954 5544; do bench_hold_port $port; done
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
+BUILD=$(cd "${1:-${TESSALO_BUILD:-$SRC/build}}" && pwd)
 W=$(mktemp -d /tmp/tessalo-bench-XXXXXX)
 chmod 755 "$W"
 PIDS=()

@@ -17,7 +17,7 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD=${1:-$ROOT/build}
+BUILD=${1:-${TESSALO_BUILD:-$ROOT/build}}
 COUNT=${2:-40}
 VAR=${TESSALO_VAR:-$ROOT/var}
 INI=$VAR/unit/config/unit.ini

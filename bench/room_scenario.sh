@@ -12,4 +12,4 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export TESSALO_VAR=${TESSALO_VAR:-$root/var}
-TESSALO_BUILD=${1:-$root/build} "$root/scripts/room-scenario.sh" | sed -n '/timeline/,$p'
+TESSALO_BUILD=${1:-${TESSALO_BUILD:-$root/build}} "$root/scripts/room-scenario.sh" | sed -n '/timeline/,$p'

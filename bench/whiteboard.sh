@@ -9,7 +9,7 @@
 # Needs a built build/tests/wbbench; runs on Qt's offscreen platform.
 set -eu
 SRC=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=${1:-$SRC/build}
+BUILD=${1:-${TESSALO_BUILD:-$SRC/build}}
 MAX=${2:-50000}
 [ -x "$BUILD/tests/wbbench" ] || { echo "no $BUILD/tests/wbbench: build the wbbench target first" >&2; exit 1; }
 WORK=$(mktemp -d /tmp/tessalo-bench-XXXXXX)

@@ -9,7 +9,7 @@
 # Needs a built build/tests/wbexportbench; runs on Qt's offscreen platform.
 set -eu
 SRC=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=${1:-$SRC/build}
+BUILD=${1:-${TESSALO_BUILD:-$SRC/build}}
 PAGES=${2:-20}
 SEGMENTS=${3:-5000}
 [ -x "$BUILD/tests/wbexportbench" ] || { echo "no $BUILD/tests/wbexportbench: build the wbexportbench target first" >&2; exit 1; }

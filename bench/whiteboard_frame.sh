@@ -9,7 +9,7 @@
 # Needs a built build/tests/wbframebench; runs on Qt's offscreen platform.
 set -eu
 SRC=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=${1:-$SRC/build}
+BUILD=${1:-${TESSALO_BUILD:-$SRC/build}}
 STEPS=${2:-40}
 [ -x "$BUILD/tests/wbframebench" ] || { echo "no $BUILD/tests/wbframebench: build the wbframebench target first" >&2; exit 1; }
 WORK=$(mktemp -d /tmp/tessalo-bench-XXXXXX)

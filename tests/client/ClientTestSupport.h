@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
-#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
@@ -16,7 +15,6 @@
 
 class CNUVAlertWindow;
 class QTcpSocket;
-class QXmppClient;
 
 // Participant build whose brand is chosen by the test (the test program's
 // own name carries none).
@@ -57,24 +55,8 @@ private:
     QList<QPointer<QTcpSocket>> mlstSockets;
 };
 
-// ejabberd of the running services.
-struct Xmpp
-{
-    static bool registerAccount(const QString &strUser, const QString &strPassword);
-    static bool unregisterAccount(const QString &strUser);
-    // A logged-in client of its own; null when the login fails within 10 s.
-    static QXmppClient *login(const QString &strUser, const QString &strPassword);
-    // Status text of the account's presence as this client sees it.
-    static QString statusOf(QXmppClient *pClient, const QString &strBareJid);
-};
-
 // Texts of the timed alert windows now open.
 QStringList openAlertTexts();
 void closeAllAlerts();
-// Runs fn on the next modal message box that shows up (within nTimeoutMs),
-// gives it its text and closes it; returns the text seen.
-QSharedPointer<QString> watchNextMessageBox(int nTimeoutMs = 8000);
-
-QString uniqueName(const QString &strPrefix);
 
 #endif

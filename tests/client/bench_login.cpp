@@ -26,6 +26,7 @@
 #include "ClientTestSupport.h"
 #include "CUnitConfig.h"
 #include "TestEnv.h"
+#include "XmppPeer.h"
 
 static double median(QVector<double> v)
 {
@@ -50,24 +51,24 @@ public:
         moveToThread(&moThread);
         bool bOk = false;
         QMetaObject::invokeMethod(this, [&]() {
-            mpClient = Xmpp::login(strUser, strPassword);
-            if (mpClient) {
-                connect(&mpClient->rosterManager(), &QXmppRosterManager::presenceChanged, this,
+            mpPeer = XmppPeer::fixed(strUser, strPassword);
+            if (mpPeer) {
+                connect(&mpPeer->client()->rosterManager(), &QXmppRosterManager::presenceChanged, this,
                         [this](const QString &strBareJid, const QString &) {
-                            const QString strStatus = Xmpp::statusOf(mpClient, strBareJid);
+                            const QString strStatus = mpPeer->statusOf(strBareJid);
                             QMutexLocker oLock(&moMutex);
                             mhashStatus.insert(strBareJid, qMakePair(strStatus, nowMs()));
                         });
             }
-            bOk = mpClient != nullptr;
+            bOk = mpPeer != nullptr;
         }, Qt::BlockingQueuedConnection);
         return bOk;
     }
     void stop()
     {
         QMetaObject::invokeMethod(this, [this]() {
-            delete mpClient;
-            mpClient = nullptr;
+            delete mpPeer;
+            mpPeer = nullptr;
             moveToThread(QCoreApplication::instance()->thread());
         }, Qt::BlockingQueuedConnection);
         moThread.quit();
@@ -83,7 +84,7 @@ public:
 
 private:
     QThread moThread;
-    QXmppClient *mpClient = nullptr;
+    XmppPeer *mpPeer = nullptr;
     QMutex moMutex;
     QHash<QString, QPair<QString, qint64>> mhashStatus;
 };
@@ -110,7 +111,7 @@ int main(int argc, char **argv)
     const int nRuns = argc > 1 ? atoi(argv[1]) : 20;
     TestEnv oEnv;
     qputenv("HOME", oEnv.path(QStringLiteral("user")).toLocal8Bit());
-    const QString strVisitor = uniqueName(QStringLiteral("bv"));
+    const QString strVisitor = XmppPeer::uniqueName(QStringLiteral("bv"));
     oEnv.setIniValue(QStringLiteral("accounts/visitor_password"), strVisitor);
     CBuildTraits::install(new TestParticipantTraits(QStringLiteral("Tessalo")));
     FakeDisplay oDisplay;
@@ -119,10 +120,10 @@ int main(int argc, char **argv)
         return 1;
     }
     oDisplay.mbaReply = FakeDisplay::reply("1", "127.0.0.1-15-0-1", "", "2", "1", "9");
-    const QString strUser = uniqueName(QStringLiteral("bu"));
-    const QString strWatch = uniqueName(QStringLiteral("bw"));
-    Xmpp::registerAccount(strUser, strVisitor);
-    Xmpp::registerAccount(strWatch, QStringLiteral("watchpw"));
+    const QString strUser = XmppPeer::uniqueName(QStringLiteral("bu"));
+    const QString strWatch = XmppPeer::uniqueName(QStringLiteral("bw"));
+    XmppPeer::registerAccount(strUser, strVisitor);
+    XmppPeer::registerAccount(strWatch, QStringLiteral("watchpw"));
     Watcher oWatcher;
     const bool bWatching = oWatcher.start(strWatch, QStringLiteral("watchpw"));
     const QString strJid = strUser + QStringLiteral("@127.0.0.1");
@@ -189,7 +190,7 @@ int main(int argc, char **argv)
     std::printf("session setup after it, with the relay start wait: median %.0f ms (not in the figure above)\n",
                 median(vSetup));
     oWatcher.stop();
-    Xmpp::unregisterAccount(strUser);
-    Xmpp::unregisterAccount(strWatch);
+    XmppPeer::unregisterAccount(strUser);
+    XmppPeer::unregisterAccount(strWatch);
     return vClient.size() == nRuns && vBare.size() == nRuns ? 0 : 1;
 }

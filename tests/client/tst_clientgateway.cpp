@@ -7,6 +7,7 @@
 
 #include "ClientTestSupport.h"
 #include "TestEnv.h"
+#include "XmppPeer.h"
 
 class TestClientGateway : public QObject
 {
@@ -25,13 +26,13 @@ void TestClientGateway::initTestCase()
 {
     TestEnv oEnv;
     QVERIFY2(oEnv.servicesUp(), "services.sh must be running");
-    mstrWatcher = uniqueName(QStringLiteral("gw"));
-    QVERIFY(Xmpp::registerAccount(mstrWatcher, QStringLiteral("watchpw")));
+    mstrWatcher = XmppPeer::uniqueName(QStringLiteral("gw"));
+    QVERIFY(XmppPeer::registerAccount(mstrWatcher, QStringLiteral("watchpw")));
 }
 
 void TestClientGateway::cleanupTestCase()
 {
-    Xmpp::unregisterAccount(mstrWatcher);
+    XmppPeer::unregisterAccount(mstrWatcher);
 }
 
 void TestClientGateway::logsInAsAdmin_data()
@@ -61,7 +62,7 @@ void TestClientGateway::logsInAsAdmin()
     // What the display program answers an admin account.
     oDisplay.mbaReply = FakeDisplay::reply("1", "127.0.0.1-15-0-1", "", "2", "1", "");
 
-    QScopedPointer<QXmppClient> pWatcher(Xmpp::login(mstrWatcher, QStringLiteral("watchpw")));
+    QScopedPointer<XmppPeer> pWatcher(XmppPeer::fixed(mstrWatcher, QStringLiteral("watchpw")));
     QVERIFY(pWatcher);
     QProcess *pClient = oEnv.startProgram(QStringLiteral("Tessalo"));
     QVERIFY(pClient->waitForStarted(5000));
@@ -71,7 +72,7 @@ void TestClientGateway::logsInAsAdmin()
         + oEnv.iniValue(QStringLiteral("accounts/admin_password")).toLatin1()
         + "</Pwd><Rcode></Rcode><P1>127.0.0.1</P1><P2>15</P2><P3></P3><P4></P4></Register>";
     QCOMPARE(oDisplay.received(), baExpected);
-    QTRY_COMPARE_WITH_TIMEOUT(Xmpp::statusOf(pWatcher.data(), admin + QStringLiteral("@127.0.0.1")),
+    QTRY_COMPARE_WITH_TIMEOUT(pWatcher->statusOf(admin + QStringLiteral("@127.0.0.1")),
                               QStringLiteral("NotPresenting|4"), 15000);
     pClient->terminate();
     pClient->waitForFinished(5000);

@@ -11,12 +11,14 @@
 
 #include <QXmppClient.h>
 
+#include "BoxAnswerer.h"
 #include "CLogin.h"
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
 #include "CPasswordVault.h"
 #include "ClientTestSupport.h"
 #include "TestEnv.h"
+#include "XmppPeer.h"
 
 class TestClientLogin : public QObject
 {
@@ -56,7 +58,7 @@ void TestClientLogin::initTestCase()
     QVERIFY2(mpEnv->servicesUp(), "services.sh must be running (unit.ini missing)");
     qputenv("HOME", mpEnv->path(QStringLiteral("user")).toLocal8Bit());
     qputenv("USER", "deskuser");
-    mstrVisitorPassword = uniqueName(QStringLiteral("vp"));
+    mstrVisitorPassword = XmppPeer::uniqueName(QStringLiteral("vp"));
     mpEnv->setIniValue(QStringLiteral("accounts/visitor_password"), mstrVisitorPassword);
     CBuildTraits::install(new TestParticipantTraits(QStringLiteral("Tessalo")));
     mpDisplay = new FakeDisplay;
@@ -80,7 +82,7 @@ void TestClientLogin::cleanup()
 void TestClientLogin::cleanupTestCase()
 {
     for (const QString &strUser : qAsConst(mlstAccounts))
-        Xmpp::unregisterAccount(strUser);
+        XmppPeer::unregisterAccount(strUser);
     delete mpDisplay;
     delete mpEnv;
 }
@@ -180,15 +182,15 @@ void TestClientLogin::reservedNickRefused()
     QFETCH(QString, nick);
     QFETCH(bool, refused);
     newWindow();
-    const QSharedPointer<QString> strBox = watchNextMessageBox(20000);
+    BoxAnswerer oBox;
     typeLogin(QStringLiteral("127.0.0.1"), nick);
     if (refused) {
-        QTRY_COMPARE_WITH_TIMEOUT(*strBox, QStringLiteral("This name is not available."), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(oBox.mlstTexts.value(0), QStringLiteral("This name is not available."), 20000);
         QTest::qWait(400);
         QCOMPARE(mpDisplay->registerCount(), 0);
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(mpDisplay->registerCount() == 1, 20000);
-        QVERIFY(strBox->isEmpty());
+        QVERIFY(oBox.mlstTexts.isEmpty());
     }
 }
 
@@ -222,14 +224,12 @@ void TestClientLogin::registerRefusals()
     QFETCH(QString, text);
     mpDisplay->mbaReply = reply;
     newWindow();
-    QSharedPointer<QString> strBox(new QString);
-    if (where == QLatin1String("box"))
-        strBox = watchNextMessageBox();
+    BoxAnswerer oBox;
     typeLogin(QStringLiteral("127.0.0.1"), QStringLiteral("dave"), typedCode);
     if (where == QLatin1String("alert")) {
         QTRY_VERIFY_WITH_TIMEOUT(openAlertTexts().contains(text), 5000);
     } else if (where == QLatin1String("box")) {
-        QTRY_COMPARE_WITH_TIMEOUT(*strBox, text, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(oBox.mlstTexts.value(0), text, 5000);
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(mpWindow->mclabelRCAvail->isVisible(), 5000);
         QCOMPARE(mpWindow->mclabelRCAvail->toolTip(), text);
@@ -246,12 +246,12 @@ void TestClientLogin::registerRefusals()
 
 void TestClientLogin::xmppLoginAndRememberedRoom()
 {
-    const QString strNick = uniqueName(QStringLiteral("pa"));
-    const QString strWatcher = uniqueName(QStringLiteral("wa"));
-    QVERIFY(Xmpp::registerAccount(strNick, mstrVisitorPassword));
-    QVERIFY(Xmpp::registerAccount(strWatcher, QStringLiteral("watchpw")));
+    const QString strNick = XmppPeer::uniqueName(QStringLiteral("pa"));
+    const QString strWatcher = XmppPeer::uniqueName(QStringLiteral("wa"));
+    QVERIFY(XmppPeer::registerAccount(strNick, mstrVisitorPassword));
+    QVERIFY(XmppPeer::registerAccount(strWatcher, QStringLiteral("watchpw")));
     mlstAccounts << strNick << strWatcher;
-    QScopedPointer<QXmppClient> pWatcher(Xmpp::login(strWatcher, QStringLiteral("watchpw")));
+    QScopedPointer<XmppPeer> pWatcher(XmppPeer::fixed(strWatcher, QStringLiteral("watchpw")));
     QVERIFY(pWatcher);
 
     mpDisplay->mbaReply = FakeDisplay::reply("1", "127.0.0.1-15-0-1", "", "2", "1", "9");
@@ -260,7 +260,7 @@ void TestClientLogin::xmppLoginAndRememberedRoom()
     const QString strJid = strNick + QStringLiteral("@127.0.0.1");
     // Bounds for a busy machine: the login runs the display link, XMPP and a
     // presence through the server before the watcher sees it.
-    QTRY_COMPARE_WITH_TIMEOUT(Xmpp::statusOf(pWatcher.data(), strJid), QStringLiteral("NotPresenting|9"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(pWatcher->statusOf(strJid), QStringLiteral("NotPresenting|9"), 30000);
     QVERIFY(mpWindow->Master()->mbLoggedIn);
     QCOMPARE(mpWindow->Master()->mpData->mstrOwnAddress, QStringLiteral("127.0.0.1"));
     QTRY_VERIFY_WITH_TIMEOUT(mpWindow->mWidgetAfterLogin->isVisible(), 20000);
@@ -322,7 +322,7 @@ void TestClientLogin::xmppErrorsLeaveFormUsable()
 {
     QFETCH(QString, mode);
     QFETCH(QString, text);
-    const QString strNick = uniqueName(QStringLiteral("pe"));
+    const QString strNick = XmppPeer::uniqueName(QStringLiteral("pe"));
     const QString strOldPort = mpEnv->iniValue(QStringLiteral("xmpp/port"));
     if (mode == QLatin1String("down")) {
         QTcpServer oProbe;
@@ -331,7 +331,7 @@ void TestClientLogin::xmppErrorsLeaveFormUsable()
         oProbe.close();
         mpEnv->setIniValue(QStringLiteral("xmpp/port"), QString::number(nFree));
     } else {
-        QVERIFY(Xmpp::registerAccount(strNick, QStringLiteral("not-the-visitor-password")));
+        QVERIFY(XmppPeer::registerAccount(strNick, QStringLiteral("not-the-visitor-password")));
         mlstAccounts << strNick;
     }
     mpDisplay->mbaReply = FakeDisplay::reply("1", "127.0.0.1-15-0-1", "", "2", "1", "9");

@@ -13,46 +13,14 @@
 #include <QXmppClient.h>
 #include <QXmppMessage.h>
 
+#include "BoxAnswerer.h"
 #include "CMainWindow.h"
 #include "CMultimediaWindow.h"
 #include "CNUVData.h"
 #include "CNUVMaster.h"
 #include "ClientTestSupport.h"
 #include "ShellTestMain.h"
-
-// Answers every question box that shows up with the given button and keeps
-// what it saw.
-class BoxAnswerer : public QObject
-{
-public:
-    explicit BoxAnswerer(QMessageBox::StandardButton eAnswer) : meAnswer(eAnswer)
-    {
-        connect(&mcTimer, &QTimer::timeout, this, [this]() {
-            for (QWidget *pWidget : QApplication::topLevelWidgets()) {
-                QMessageBox *pBox = qobject_cast<QMessageBox *>(pWidget);
-                if (!pBox || !pBox->isVisible() || mlstSeen.contains(pBox))
-                    continue;
-                mlstSeen << pBox;
-                mlstTexts << pBox->text();
-                mlstTitles << pBox->windowTitle();
-                mbDefaultYes = pBox->defaultButton() == pBox->button(QMessageBox::Yes);
-                mlstButtons = QStringList();
-                for (QAbstractButton *pButton : pBox->buttons())
-                    mlstButtons << pButton->text();
-                if (QAbstractButton *pButton = pBox->button(meAnswer))
-                    pButton->click();
-                else
-                    pBox->reject();
-            }
-        });
-        mcTimer.start(20);
-    }
-    QMessageBox::StandardButton meAnswer;
-    QTimer mcTimer;
-    QList<QPointer<QMessageBox>> mlstSeen;
-    QStringList mlstTexts, mlstTitles, mlstButtons;
-    bool mbDefaultYes = false;
-};
+#include "XmppPeer.h"
 
 class TestClientDrop : public QObject
 {
@@ -84,7 +52,7 @@ private:
     TestEnv *mpEnv;
     FakeDisplay *mpDisplay = nullptr;
     CMainWindow *mpWindow = nullptr;
-    QXmppClient *mpAdmin = nullptr;
+    XmppPeer *mpAdmin = nullptr;
     QStringList mlstAccounts;
     QString mstrAdminJid;
     qint64 mnLogOffset = 0;
@@ -95,7 +63,7 @@ void TestClientDrop::initTestCase()
 {
     QVERIFY2(mpEnv->servicesUp(), "services.sh must be running");
     qputenv("HOME", mpEnv->path(QStringLiteral("user")).toLocal8Bit());
-    const QString strVisitor = uniqueName(QStringLiteral("vp"));
+    const QString strVisitor = XmppPeer::uniqueName(QStringLiteral("vp"));
     mpEnv->setIniValue(QStringLiteral("accounts/visitor_password"), strVisitor);
     CBuildTraits::install(new TestParticipantTraits(QStringLiteral("Tessalo")));
     mpDisplay = new FakeDisplay;
@@ -104,15 +72,15 @@ void TestClientDrop::initTestCase()
 
     // The room unit's own client, as the participant sees it.
     mstrAdminJid = QStringLiteral("tessaloadmin@127.0.0.1");
-    mpAdmin = Xmpp::login(QStringLiteral("tessaloadmin"), mpEnv->iniValue(QStringLiteral("accounts/admin_password")));
+    mpAdmin = XmppPeer::fixed(QStringLiteral("tessaloadmin"), mpEnv->iniValue(QStringLiteral("accounts/admin_password")));
     QVERIFY(mpAdmin);
-    connect(mpAdmin, &QXmppClient::messageReceived, this, [this](const QXmppMessage &oMessage) {
+    connect(mpAdmin->client(), &QXmppClient::messageReceived, this, [this](const QXmppMessage &oMessage) {
         if (oMessage.subject() != QLatin1String("Command"))
             mlstReceived << oMessage;
     });
 
-    const QString strNick = uniqueName(QStringLiteral("dr"));
-    QVERIFY(Xmpp::registerAccount(strNick, strVisitor));
+    const QString strNick = XmppPeer::uniqueName(QStringLiteral("dr"));
+    QVERIFY(XmppPeer::registerAccount(strNick, strVisitor));
     mlstAccounts << strNick;
     CNUVMaster::sbDisplayLog = true;
     mpWindow = new CMainWindow;
@@ -143,7 +111,7 @@ void TestClientDrop::cleanupTestCase()
     delete mpAdmin;
     delete mpDisplay;
     for (const QString &strAccount : qAsConst(mlstAccounts))
-        Xmpp::unregisterAccount(strAccount);
+        XmppPeer::unregisterAccount(strAccount);
 }
 
 void TestClientDrop::drop(QWidget *pTarget, const QList<QUrl> &lstUrls, const QStringList &lstText)

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QSqlQuery>
 
+#include "BoxAnswerer.h"
 #include "CGatewayTraits.h"
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
@@ -264,9 +265,9 @@ void TestSettingsLogin::databaseUnreachable()
     CSettingAuthentication *pLogin = openLogin();
     QVERIFY(pLogin);
     pLogin->txtPassword->setText(QStringLiteral("Right pw1"));
-    QSharedPointer<QString> pstrBox = watchNextMessageBox();
+    BoxAnswerer oBox;
     pLogin->btnLogin->click();
-    QCOMPARE(*pstrBox, QStringLiteral("Unable to connect to database."));
+    QCOMPARE(oBox.mlstTexts, QStringList{QStringLiteral("Unable to connect to database.")});
     QCOMPARE(mpWindow->mpSettingAuthentication.data(), pLogin);
     QVERIFY(pLogin->isVisible());
     QCOMPARE(pLogin->txtPassword->text(), QStringLiteral("Right pw1"));
@@ -280,12 +281,12 @@ void TestSettingsLogin::blankPasswordNeverReachesDatabase()
     CSettingAuthentication *pLogin = openLogin();
     QVERIFY(pLogin);
     pLogin->txtPassword->setText(QStringLiteral("   "));
-    QSharedPointer<QString> pstrBox = watchNextMessageBox(1000);
+    BoxAnswerer oBox;
     pLogin->btnLogin->click();
     QVERIFY(pLogin->lblNotValid->isVisible());
     QVERIFY(pLogin->txtPassword->text().isEmpty());
     QTest::qWait(1200);
-    QVERIFY2(pstrBox->isEmpty(), qPrintable(*pstrBox));
+    QVERIFY2(oBox.mlstTexts.isEmpty(), qPrintable(oBox.mlstTexts.join(QLatin1Char('|'))));
     // No pause either: nothing was checked.
     QVERIFY(pLogin->btnLogin->isEnabled());
 }

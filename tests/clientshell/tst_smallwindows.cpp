@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include "BoxAnswerer.h"
 #include "CFeaturesWindow.h"
 #include "CFloatWindow.h"
 #include "CGatewayTraits.h"
@@ -167,29 +168,10 @@ void TestSmallWindows::dragFloat(int nTravel)
 // Presses the named button of the next message box and returns its text.
 QString TestSmallWindows::answerNextBox(const QString &strButton)
 {
-    QString strText;
-    QTimer oWatch;
-    QElapsedTimer oClock;
-    oClock.start();
-    connect(&oWatch, &QTimer::timeout, [&] {
-        for (QWidget *pWidget : QApplication::topLevelWidgets()) {
-            QMessageBox *pBox = qobject_cast<QMessageBox *>(pWidget);
-            if (!pBox || !pBox->isVisible())
-                continue;
-            strText = pBox->windowTitle() + QLatin1Char('|') + pBox->text();
-            for (QAbstractButton *pButton : pBox->buttons())
-                if (pButton->text() == strButton) {
-                    oWatch.stop();
-                    pButton->click();
-                    return;
-                }
-        }
-        if (oClock.elapsed() > 15000)
-            oWatch.stop();
-    });
-    oWatch.start(20);
+    BoxAnswerer oAnswer(strButton);
+    oAnswer.onlyNext();
     dragFloat(0);   // the click; its box runs modally until answered
-    return strText;
+    return oAnswer.seen();
 }
 
 void TestSmallWindows::gatewayQuickLaunch()

@@ -10,8 +10,13 @@
 #include <QStringList>
 #include <QTimer>
 
-// Answers every message box that opens while it lives: records its text and
-// presses the given button (the box's default when none is given).
+#include <functional>
+
+// Answers every message box that opens while it lives: records what the box
+// showed and presses the given button, named by its role or by its text (the
+// box's default, else its first button, when none is given or the box lacks
+// it). A box is answered once; the answerer is made on the stack of the test
+// that expects the box, so a late box of an earlier test is never taken.
 class BoxAnswerer : public QObject
 {
 public:
@@ -22,31 +27,116 @@ public:
         QObject::connect(&mcTimer, &QTimer::timeout, this, [this]() { poll(); });
         mcTimer.start();
     }
+    explicit BoxAnswerer(const QString &strButton)
+        : BoxAnswerer()
+    {
+        mstrAnswer = strButton;
+    }
 
+    // The answer for the boxes still to come.
+    void answerWith(QMessageBox::StandardButton eAnswer)
+    {
+        meAnswer = eAnswer;
+        mstrAnswer.clear();
+    }
+    void answerWith(const QString &strButton) { mstrAnswer = strButton; }
+    // Answers the next box only; later ones are left alone.
+    BoxAnswerer &onlyNext()
+    {
+        mnLeft = 1;
+        return *this;
+    }
+    // How the chosen button is pressed (a click through the X server, after a
+    // pause ...); a plain click() when not set.
+    BoxAnswerer &pressWith(std::function<void(QAbstractButton *)> fnPress)
+    {
+        mfnPress = std::move(fnPress);
+        return *this;
+    }
+
+    // Presses the button that long after the box showed, as a user would.
+    BoxAnswerer &pauseBeforePress(int nMs)
+    {
+        mnPauseMs = nMs;
+        return *this;
+    }
+
+    int count() const { return mlstTexts.size(); }
+    // "title|text" of the nth box seen; empty when there was none.
+    QString seen(int nIndex = 0) const
+    {
+        if (nIndex >= count())
+            return QString();
+        return mlstTitles.at(nIndex) + QLatin1Char('|') + mlstTexts.at(nIndex);
+    }
+
+    // What each box showed, in the order they came.
     QStringList mlstTexts;
     QStringList mlstTitles;
+    QStringList mlstInformativeTexts;
+    // The button texts of the last box, and whether Yes was its default.
+    QStringList mlstButtons;
+    bool mbDefaultYes = false;
 
 private:
+    QAbstractButton *chosenButton(QMessageBox *pBox) const
+    {
+        QAbstractButton *pButton = nullptr;
+        if (!mstrAnswer.isEmpty()) {
+            for (QAbstractButton *pCandidate : pBox->buttons())
+                if (pCandidate->text() == mstrAnswer)
+                    pButton = pCandidate;
+        } else if (meAnswer != QMessageBox::NoButton) {
+            pButton = pBox->button(meAnswer);
+        }
+        if (!pButton)
+            pButton = pBox->defaultButton();
+        if (!pButton && !pBox->buttons().isEmpty())
+            pButton = pBox->buttons().first();
+        return pButton;
+    }
+
     void poll()
     {
         for (QWidget *pWidget : QApplication::topLevelWidgets()) {
+            if (mnLeft == 0)
+                return;
             auto *pBox = qobject_cast<QMessageBox *>(pWidget);
             if (!pBox || !pBox->isVisible() || mlstSeen.contains(pBox))
                 continue;
             mlstSeen.append(pBox);
+            if (mnLeft > 0)
+                --mnLeft;
             mlstTexts << pBox->text();
             mlstTitles << pBox->windowTitle();
-            QAbstractButton *pButton = meAnswer != QMessageBox::NoButton ? pBox->button(meAnswer) : nullptr;
+            mlstInformativeTexts << pBox->informativeText();
+            mbDefaultYes = pBox->button(QMessageBox::Yes) && pBox->defaultButton() == pBox->button(QMessageBox::Yes);
+            mlstButtons.clear();
+            for (QAbstractButton *pButton : pBox->buttons())
+                mlstButtons << pButton->text();
+            QAbstractButton *pButton = chosenButton(pBox);
             if (!pButton)
-                pButton = pBox->defaultButton();
-            if (!pButton && !pBox->buttons().isEmpty())
-                pButton = pBox->buttons().first();
-            if (pButton)
-                pButton->click();
+                pBox->reject();
+            else if (mnPauseMs > 0)
+                QTimer::singleShot(mnPauseMs, pButton, [this, pButton]() { press(pButton); });
+            else
+                press(pButton);
         }
     }
 
+    void press(QAbstractButton *pButton)
+    {
+        if (mfnPress)
+            mfnPress(pButton);
+        else
+            pButton->click();
+    }
+
     QMessageBox::StandardButton meAnswer;
+    QString mstrAnswer;
+    int mnLeft = -1;   // boxes still to answer; -1: every one
+    int mnPauseMs = 0;
+    std::function<void(QAbstractButton *)> mfnPress;
     QTimer mcTimer;
     QList<QPointer<QMessageBox>> mlstSeen;
 };

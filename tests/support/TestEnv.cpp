@@ -215,7 +215,9 @@ QString TestEnv::startXvfb(const QString &strScreen)
                    QStringLiteral("-noreset")});
     if (!mpXvfb->waitForStarted(5000))
         return QString();
-    if (!waitForDisplayNumber(10000))
+    // Xvfb compiles its keymap with xkbcomp before it names the display: a
+    // second here, many more while every core of the machine is building.
+    if (!waitForDisplayNumber(30000))
         return QString();
     return mstrDisplay;
 }

@@ -1,8 +1,10 @@
 #include "XmppPeer.h"
 
 #include "CUnitConfig.h"
+#include "TestEnv.h"
 
 #include <QAtomicInt>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QtTest>
@@ -85,6 +87,18 @@ bool XmppPeer::registerAccount(const QString &strUser, const QString &strPasswor
     QTest::qWaitFor([&]() { return nResult != 0; }, 15000);
     oClient.disconnectFromServer();
     return nResult == 1;
+}
+
+bool XmppPeer::unregisterAccount(const QString &strUser)
+{
+    const QString strDir = TestEnv::varDir() + QStringLiteral("/services/ejabberd");
+    QProcess oProcess;
+    oProcess.start(QStringLiteral("ejabberdctl"),
+                   QStringList() << QStringLiteral("--config-dir") << strDir + QStringLiteral("/etc")
+                                 << QStringLiteral("--logs") << strDir + QStringLiteral("/log")
+                                 << QStringLiteral("--spool") << strDir + QStringLiteral("/db")
+                                 << QStringLiteral("unregister") << strUser << domain());
+    return oProcess.waitForFinished(20000) && oProcess.exitCode() == 0;
 }
 
 XmppPeer *XmppPeer::registerNew(const QString &strPrefix, const QString &strPassword)

@@ -40,6 +40,9 @@ public:
     static QString uniqueName(const QString &strPrefix);
     // In-band registration on a fresh connection; true when the server took it.
     static bool registerAccount(const QString &strUser, const QString &strPassword);
+    // Removes an account through ejabberdctl of the running services (no
+    // password needed); true when it went.
+    static bool unregisterAccount(const QString &strUser);
     // A new account under a unique name, logged in; null on failure.
     static XmppPeer *registerNew(const QString &strPrefix, const QString &strPassword = QStringLiteral("peerpw"));
     // One of the unit's fixed accounts (tessaloadmin, tessalomaster ...), logged in

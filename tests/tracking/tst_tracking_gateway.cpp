@@ -9,6 +9,7 @@
 // programs' members may come and go meanwhile: every check names this run's
 // own accounts.
 
+#include "BoxAnswerer.h"
 #include "CChat.h"
 #include "CLogin.h"
 #include "CMainWindow.h"
@@ -45,27 +46,6 @@ struct LogRow
     int nDevice;
     QString strPlayed;
 };
-
-// Clicks the button of the next message box the engine opens (it waits in
-// its own event loop for an answer).
-QTimer *answerNextBox(QMessageBox::StandardButton eButton)
-{
-    QTimer *pTimer = new QTimer;
-    QElapsedTimer *pClock = new QElapsedTimer;
-    pClock->start();
-    QObject::connect(pTimer, &QObject::destroyed, [pClock]() { delete pClock; });
-    QObject::connect(pTimer, &QTimer::timeout, [pTimer, pClock, eButton]() {
-        QMessageBox *pBox = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (pBox && pBox->button(eButton)) {
-            pBox->button(eButton)->click();
-            pTimer->deleteLater();
-        } else if (pClock->elapsed() > 10000) {
-            pTimer->deleteLater();
-        }
-    });
-    pTimer->start(20);
-    return pTimer;
-}
 
 int alertWindows()
 {
@@ -290,7 +270,9 @@ bool TstTrackingGateway::waitForRows(const QString &strUser, int nRows)
 {
     QElapsedTimer oTimer;
     oTimer.start();
-    while (rowsOf(strUser).size() != nRows && oTimer.elapsed() < 30000)
+    // A deadline for the slowest case, the two hundred rows of a hundred
+    // joins and leaves, each written on its own by a busy server.
+    while (rowsOf(strUser).size() != nRows && oTimer.elapsed() < 90000)
         QTest::qWait(50);
     if (rowsOf(strUser).size() != nRows)
         qWarning("%s: %d rows, expected %d", qPrintable(strUser), int(rowsOf(strUser).size()), nRows);
@@ -679,9 +661,11 @@ void TstTrackingGateway::dispatcherWords()
     if (strKind == QLatin1String("flag"))
         QFile::remove(mpMaster->mpData->mstrConfigPath + QLatin1Char('/') + lstEffect.value(1));
     // The pairing question is a modal box; it is answered "Yes".
-    QPointer<QTimer> pAnswer;
-    if (body == QLatin1String("ManualPair") || subject == QLatin1String("AutoPassCode"))
-        pAnswer = answerNextBox(QMessageBox::Yes);
+    QScopedPointer<BoxAnswerer> pAnswer;
+    if (body == QLatin1String("ManualPair") || subject == QLatin1String("AutoPassCode")) {
+        pAnswer.reset(new BoxAnswerer(QMessageBox::Yes));
+        pAnswer->onlyNext();
+    }
 
     mpLog->mark();
     sendAs(sender, subject, body);
@@ -696,7 +680,7 @@ void TstTrackingGateway::dispatcherWords()
     const bool bControlled = mpMaster->mpData->mbControlled;
     mpMaster->mbPresenting = false;
     mpMaster->mpData->mbControlled = false;
-    delete pAnswer.data();
+    pAnswer.reset();
     if (effect == QLatin1String("chat")) {
         QTRY_COMPARE(chatRows(strFromUser), nChatBefore + 1);
     } else if (effect == QLatin1String("refused")) {

@@ -1,18 +1,11 @@
 #include "UnitCmdsSupport.h"
 
 #include "CLogin.h"
-#include "CNUVAlertWindow.h"
 #include "CNUVMaster.h"
-#include "CUnitConfig.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
-#include <QTcpSocket>
 #include <QTest>
-#include <QTextEdit>
-#include <QTimer>
-
 
 bool loginEngine(CNUVMaster *pMaster, const QString &strUser, const QString &strPassword)
 {
@@ -31,17 +24,6 @@ bool loginEngine(CNUVMaster *pMaster, const QString &strUser, const QString &str
     return pMaster->mbLoggedIn;
 }
 
-bool DisplayStandIn::start()
-{
-    connect(this, &QTcpServer::newConnection, this, [this]() {
-        while (QTcpSocket *pSocket = nextPendingConnection()) {
-            mlstSockets << pSocket;
-            connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket]() { mbaReceived += pSocket->readAll(); });
-        }
-    });
-    return listen(QHostAddress(QStringLiteral("127.0.0.1")), 9984);
-}
-
 UrlRecorder::UrlRecorder()
 {
     for (const char *pszScheme : {"http", "https", "file", "javascript", "ftp"})
@@ -52,38 +34,4 @@ UrlRecorder::~UrlRecorder()
 {
     for (const char *pszScheme : {"http", "https", "file", "javascript", "ftp"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(pszScheme));
-}
-
-void answerNextBox(QMessageBox::StandardButton eButton, int nTimeoutMs)
-{
-    QTimer *pTimer = new QTimer;
-    QElapsedTimer *pClock = new QElapsedTimer;
-    pClock->start();
-    QObject::connect(pTimer, &QObject::destroyed, [pClock]() { delete pClock; });
-    QObject::connect(pTimer, &QTimer::timeout, [pTimer, pClock, eButton, nTimeoutMs]() {
-        for (QWidget *pWidget : QApplication::topLevelWidgets()) {
-            QMessageBox *pBox = qobject_cast<QMessageBox *>(pWidget);
-            if (pBox && pBox->isVisible() && pBox->button(eButton)) {
-                pBox->button(eButton)->click();
-                pTimer->stop();
-                pTimer->deleteLater();
-                return;
-            }
-        }
-        if (pClock->elapsed() > nTimeoutMs) {
-            pTimer->stop();
-            pTimer->deleteLater();
-        }
-    });
-    pTimer->start(20);
-}
-
-QStringList openAlertTexts()
-{
-    QStringList lstTexts;
-    for (QWidget *pWidget : QApplication::topLevelWidgets())
-        if (CNUVAlertWindow *pAlert = qobject_cast<CNUVAlertWindow *>(pWidget))
-            if (pAlert->isVisible())
-                lstTexts << pAlert->mcTextToSet->toPlainText();
-    return lstTexts;
 }

@@ -1,35 +1,17 @@
 #ifndef UNITCMDSSUPPORT_H
 #define UNITCMDSSUPPORT_H
 
-#include <QByteArray>
 #include <QList>
-#include <QMessageBox>
 #include <QObject>
-#include <QPointer>
-#include <QStringList>
-#include <QTcpServer>
 #include <QUrl>
 
 #include "XmppPeer.h"
 
 class CNUVMaster;
-class QTcpSocket;
 
 // Logs the engine's XMPP session in as strUser (the display link is not
 // used); true once the engine reports the login.
 bool loginEngine(CNUVMaster *pMaster, const QString &strUser, const QString &strPassword);
-
-// Stands in for the display program on 127.0.0.1:9984 and keeps what arrives.
-class DisplayStandIn : public QTcpServer
-{
-    Q_OBJECT
-public:
-    bool start();
-    QByteArray mbaReceived;
-
-private:
-    QList<QPointer<QTcpSocket>> mlstSockets;
-};
 
 // Records what the engine hands to the desktop's default applications.
 class UrlRecorder : public QObject
@@ -42,10 +24,5 @@ public:
 public slots:
     void open(const QUrl &oUrl) { mlstOpened << oUrl; }
 };
-
-// Presses the given button of the next modal message box within nTimeoutMs.
-void answerNextBox(QMessageBox::StandardButton eButton, int nTimeoutMs = 8000);
-
-QStringList openAlertTexts();
 
 #endif

@@ -9,12 +9,14 @@
 #include <QDir>
 #include <QFile>
 
+#include "BoxAnswerer.h"
 #include "CChat.h"
 #include "CGatewayTraits.h"
 #include "CMainWindow.h"
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
 #include "CSqlite.h"
+#include "ClientTestSupport.h"
 #include "TestEnv.h"
 #include "UnitCmdsSupport.h"
 
@@ -53,7 +55,7 @@ private:
     TestEnv *mpEnv = nullptr;
     CMainWindow *mpWindow = nullptr;
     CNUVMaster *mpMaster = nullptr;
-    DisplayStandIn *mpDisplay = nullptr;
+    FakeDisplay *mpDisplay = nullptr;
     XmppPeer *mpMasterPeer = nullptr;   // tessalomaster
     XmppPeer *mpAdminPeer = nullptr;    // a second resource of tessaloadmin
     XmppPeer *mpAlice = nullptr;
@@ -79,7 +81,7 @@ void TestUnitCmdsGateway::initTestCase()
     }
 
     CBuildTraits::install(new CGatewayTraits);
-    mpDisplay = new DisplayStandIn;
+    mpDisplay = new FakeDisplay;
     QVERIFY2(mpDisplay->start(), "port 9984 is taken");
     mpWindow = new CMainWindow;
     mpMaster = mpWindow->Master();
@@ -120,9 +122,9 @@ QByteArray TestUnitCmdsGateway::displayReceived()
 {
     static const QByteArray sbaMarker("<TestMarker>");
     mpMaster->SendCommand(sbaMarker);
-    [&]() { QTRY_VERIFY_WITH_TIMEOUT(mpDisplay->mbaReceived.endsWith(sbaMarker), 15000); }();
-    const QByteArray baData = mpDisplay->mbaReceived;
-    mpDisplay->mbaReceived.clear();
+    [&]() { QTRY_VERIFY_WITH_TIMEOUT(mpDisplay->received().endsWith(sbaMarker), 15000); }();
+    const QByteArray baData = mpDisplay->received();
+    mpDisplay->clearReceived();
     return baData.endsWith(sbaMarker) ? baData.left(baData.size() - sbaMarker.size()) : QByteArray("<no marker>");
 }
 
@@ -397,19 +399,17 @@ void TestUnitCmdsGateway::pairAgainBoxes()
     mpMaster->OnPairingCloseRecive(QString(), QString(), false);
     mpMasterPeer->mlstReceived.clear();
     const QString strEngine = mpMasterPeer->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1"));
-    answerNextBox(QMessageBox::Cancel);
+    BoxAnswerer oAnswer(QMessageBox::Cancel);
     mpMasterPeer->sendCommand(strEngine, QStringLiteral("ManualPair"));
     QTRY_COMPARE(mpMasterPeer->count(QStringLiteral("Command"), QStringLiteral("PassCodeClose")), 1);
-    answerNextBox(QMessageBox::Yes);
+    oAnswer.answerWith(QMessageBox::Yes);
     mpMasterPeer->sendCommand(strEngine, QStringLiteral("ManualPair"));
     QTRY_COMPARE(mpMasterPeer->count(QStringLiteral("Command"), QStringLiteral("ManualPairAccept")), 1);
 
-    answerNextBox(QMessageBox::Yes);
     mpMasterPeer->send(strEngine, QStringLiteral("AutoPassCode"), QStringLiteral("AB12"));
     QTRY_COMPARE(mpMasterPeer->count(QStringLiteral("Command"), QStringLiteral("PassCodePass")), 1);
     QCOMPARE(mpMaster->mpData->GetPairingJid(), mpMasterPeer->bareJid());
     // Yes again while a code is stored: nothing is sent, nothing changes.
-    answerNextBox(QMessageBox::Yes);
     mpMasterPeer->send(strEngine, QStringLiteral("AutoPassCode"), QStringLiteral("CD34"));
     QTest::qWait(1000);
     QCOMPARE(mpMasterPeer->count(QStringLiteral("Command"), QStringLiteral("PassCodePass")), 1);

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "BoxAnswerer.h"
 #include "CGatewayTraits.h"
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
@@ -44,8 +45,6 @@ private:
     TestEnv *mpEnv;
     CMainWindow *mpWindow = nullptr;
     QByteArray playerLog() const { return mpEnv->readFile(QStringLiteral("Tessalolog/PlayerLog.txt")); }
-    // Presses the button labelled strButton on the next message box.
-    void answerNextBox(const QString &strButton);
     QString flagFile() const { return mpEnv->configDir() + QStringLiteral("/whiteboardon.txt"); }
 };
 
@@ -81,23 +80,6 @@ void TestWbRoomUnit::cleanupTestCase()
     QTest::qWait(20);
 }
 
-void TestWbRoomUnit::answerNextBox(const QString &strButton)
-{
-    auto *pWatch = new QTimer(this);
-    pWatch->setInterval(50);
-    connect(pWatch, &QTimer::timeout, this, [this, pWatch, strButton] {
-        auto *pBox = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!pBox)
-            return;
-        pWatch->deleteLater();
-        pWatch->stop();
-        for (QAbstractButton *pButton : pBox->buttons())
-            if (pButton->text() == strButton)
-                QTimer::singleShot(100, this, [pButton] { pButton->click(); });
-    });
-    pWatch->start();
-}
-
 void TestWbRoomUnit::openShowDesktopAndClose()
 {
     // The room unit's whiteboard button: the launcher command "whiteboard".
@@ -127,7 +109,8 @@ void TestWbRoomUnit::openShowDesktopAndClose()
     // is told to show its own screens again.
     QVERIFY(dragThrough(mpEnv, {QPoint(300, 500), QPoint(400, 500), QPoint(500, 500)}));
     QTRY_VERIFY(!pBoard->mbSaved);
-    answerNextBox(QStringLiteral("Discard"));
+    BoxAnswerer oAnswer(QStringLiteral("Discard"));
+    oAnswer.onlyNext().pauseBeforePress(100);
     pBoard->mcBtnClose->click();
     QTRY_VERIFY(!mpWindow->mpWhiteBoard);
     QVERIFY(!QFile::exists(flagFile()));
@@ -163,7 +146,8 @@ void TestWbRoomUnit::closePromptSavesPdf()
         QTRY_VERIFY(pBoard->mpNotesEditor);
         pBoard->mpNotesEditor->mpTextEdit->setPlainText(QStringLiteral("notes of page %1").arg(nPage));
     }
-    answerNextBox(QStringLiteral("Save"));
+    BoxAnswerer oAnswer(QStringLiteral("Save"));
+    oAnswer.onlyNext().pauseBeforePress(100);
     QVERIFY(click(pBoard->mcBtnClose));
     QTRY_VERIFY(pBoard->mpSaveDialog);
     SaveDialog *pDialog = pBoard->mpSaveDialog;

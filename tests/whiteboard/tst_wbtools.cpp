@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "BoxAnswerer.h"
 #include "CWBMainWidget.h"
 #include "ColorPicker.h"
 #include "ToolBar.h"
@@ -57,10 +58,6 @@ private:
     QWidget *barWidget(const QString &strName) const;
     QPoint centreOf(QWidget *pWidget) const { return pWidget->mapToGlobal(pWidget->rect().center()); }
     bool clickAt(const QPoint &cAt);
-    // Presses the button of the next message box; its texts go to
-    // mlstBoxTexts.
-    void answerNextBox(const QString &strButton);
-    QStringList mlstBoxTexts;
     // Red (or cColour) pixels in the column at x across the row band.
     double thickness(const QImage &cShot, int nX, int nFromY, int nToY, const QColor &cColour) const;
     QString recordedKills() const;
@@ -100,26 +97,6 @@ QWidget *TestWbTools::barWidget(const QString &strName) const
 
 bool TestWbTools::clickAt(const QPoint &cAt)
 { return ::clickAt(mpEnv, cAt); }
-
-void TestWbTools::answerNextBox(const QString &strButton)
-{
-    mlstBoxTexts.clear();
-    auto *pWatch = new QTimer(this);
-    pWatch->setInterval(50);
-    connect(pWatch, &QTimer::timeout, this, [this, pWatch, strButton] {
-        auto *pBox = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!pBox || !pBox->isVisible())
-            return;
-        pWatch->deleteLater();
-        pWatch->stop();
-        mlstBoxTexts << pBox->windowTitle() << pBox->text() << pBox->informativeText();
-        for (QAbstractButton *pButton : pBox->buttons())
-            if (pButton->text() == strButton)
-                // The user's click, as the X server delivers it.
-                QTimer::singleShot(100, this, [this, pButton] { clickAt(centreOf(pButton)); });
-    });
-    pWatch->start();
-}
 
 // The line's width in pixels at column x: the antialiased rows count by how
 // much of the pen covers them (read in a channel the pen colour lacks, over
@@ -374,11 +351,14 @@ void TestWbTools::closePrompt()
     QVERIFY(dragThrough(mpEnv, {QPoint(300, 700), QPoint(400, 700), QPoint(500, 700)}));
     QTRY_VERIFY(!mpBoard->mbSaved);
     const int nItems = mpBoard->mpView->scene()->items().size();
-    answerNextBox(answer);
+    BoxAnswerer oAnswer(answer);
+    // The user's click, as the X server delivers it.
+    oAnswer.pauseBeforePress(100).pressWith([this](QAbstractButton *pButton) { clickAt(centreOf(pButton)); });
     QVERIFY(clickAt(centreOf(mpBoard->mcBtnClose)));
-    QTRY_VERIFY(!mlstBoxTexts.isEmpty());
-    QCOMPARE(mlstBoxTexts, (QStringList{QStringLiteral("ALERT"), QStringLiteral("The document has been modified."),
-                                        QStringLiteral("Do you want to save your changes?")}));
+    QTRY_COMPARE(oAnswer.count(), 1);
+    QCOMPARE((QStringList{oAnswer.mlstTitles.first(), oAnswer.mlstTexts.first(), oAnswer.mlstInformativeTexts.first()}),
+             (QStringList{QStringLiteral("ALERT"), QStringLiteral("The document has been modified."),
+                          QStringLiteral("Do you want to save your changes?")}));
     if (answer == QLatin1String("Cancel")) {
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QVERIFY(mpBoard->mpMainWidget->isVisible());
@@ -386,9 +366,8 @@ void TestWbTools::closePrompt()
         QVERIFY(mpBoard->mpView->mbPenMode);
         QVERIFY(!mpBoard->mbClosing);
         // A later close asks again.
-        answerNextBox(QStringLiteral("Cancel"));
         QVERIFY(clickAt(centreOf(mpBoard->mcBtnClose)));
-        QTRY_VERIFY(!mlstBoxTexts.isEmpty());
+        QTRY_COMPARE(oAnswer.count(), 2);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QVERIFY(mpBoard->mpMainWidget->isVisible());
         QVERIFY(recordedKills().isEmpty());
