@@ -27,23 +27,30 @@ CCommandParser::CmdInformation CCommandParser::parse(const QString &strXml, QLis
     return oInfo;
 }
 
-QString CCommandParser::WithoutPassword(const QString &strRecord)
+namespace {
+
+// strRecord without the password spans parse() found in it, and without any
+// other Pwd element's content.
+QString withoutSecrets(const QString &strRecord, QList<QPair<int, int>> lstSecrets)
 {
     // First exactly what parse() takes for the password, in whatever form
     // the record wrote it (attributes or blanks in the tags, a namespace
     // prefix, CDATA, character references, a DTD's entities).
-    QList<QPair<int, int>> lstSecrets;
-    parse(strRecord, &lstSecrets);
     QString strText = strRecord;
     std::sort(lstSecrets.begin(), lstSecrets.end()); // a DTD comes first; spans never overlap
     for (int i = lstSecrets.size() - 1; i >= 0; --i)
         strText.remove(lstSecrets.at(i).first, lstSecrets.at(i).second - lstSecrets.at(i).first);
+    // A record as the peers write it has left one empty "<Pwd></Pwd>" and
+    // no other "Pwd": the two passes below would change nothing in it.
+    static const QString strEmptyPwd = QStringLiteral("<Pwd></Pwd>");
+    if (strText.count(QStringLiteral("Pwd")) == 2 && strText.contains(strEmptyPwd))
+        return strText;
     // Then any other Pwd element, such as one off its position or in a
     // record too broken to read.
     static const QRegularExpression oPwd(
         QStringLiteral("<([\\w.-]+:)?Pwd(\\s[^>]*)?>.*</([\\w.-]+:)?Pwd\\s*>"),
         QRegularExpression::InvertedGreedinessOption | QRegularExpression::DotMatchesEverythingOption);
-    strText.replace(oPwd, QStringLiteral("<Pwd></Pwd>"));
+    strText.replace(oPwd, strEmptyPwd);
     // An unterminated Pwd element still must not reach the log.
     static const QRegularExpression oOpen(QStringLiteral("<([\\w.-]+:)?Pwd(\\s[^>]*)?>"));
     static const QRegularExpression oClose(QStringLiteral("</([\\w.-]+:)?Pwd\\s*>"));
@@ -55,6 +62,22 @@ QString CCommandParser::WithoutPassword(const QString &strRecord)
         }
     }
     return strText;
+}
+
+} // namespace
+
+void CCommandParser::xmlToParse(const QString &strXml, QString *pstrLogged)
+{
+    QList<QPair<int, int>> lstSecrets;
+    cmdInfo = parse(strXml, &lstSecrets);
+    *pstrLogged = withoutSecrets(strXml, lstSecrets);
+}
+
+QString CCommandParser::WithoutPassword(const QString &strRecord)
+{
+    QList<QPair<int, int>> lstSecrets;
+    parse(strRecord, &lstSecrets);
+    return withoutSecrets(strRecord, lstSecrets);
 }
 
 QString CCommandParser::CreateRecord(const QString &strUN, const QString &strPwd, const QString &strCmd,

@@ -25,6 +25,9 @@ public:
 
     // Parses one record into cmdInfo, starting from an empty record.
     void xmlToParse(const QString &strXml);
+    // The same, also giving the text for the log (WithoutPassword) from
+    // the one reading.
+    void xmlToParse(const QString &strXml, QString *pstrLogged);
     static CmdInformation parse(const QString &strXml);
     // The same, also giving the spans of the text that hold the password
     // (from, to) as parse read it, for WithoutPassword.

@@ -279,6 +279,12 @@ void CServer::SaveAuthenticatedUserInfo(QTcpSocket *pSocket, const QString &strU
     it->userAuthnticatd = true;
     if (it->pLoginTimer)
         it->pLoginTimer->stop();
+    // A session's user name changes only here: the relay's list of admin
+    // clients follows it.
+    if (IsAdminClient(*it))
+        mMapAdminClients.insert(it->nSocketDescrptr, pSocket);
+    else
+        mMapAdminClients.remove(it->nSocketDescrptr);
 }
 
 int CServer::LoginIdleTimeoutMs()
@@ -332,6 +338,7 @@ void CServer::RemoveConnection(QTcpSocket *pSocket)
     const quint64 nId = vmapSocktWidAuthnticatdUser.value(pSocket).nSocketDescrptr;
     vmapSocktWidAuthnticatdUser.remove(pSocket);
     vMapSockWidDescptr.remove(nId);
+    mMapAdminClients.remove(nId);
     if (clientSocket == pSocket)
         clientSocket = nullptr;
     pSocket->disconnect(this);
@@ -457,8 +464,9 @@ void CServer::parseXML(QTcpSocket *pSocket)
             continue;
         }
         strDataXML = strRecord;
-        vcpCCommandParser->xmlToParse(strRecord);
-        LogFile(QStringLiteral("Split Received"), CCommandParser::WithoutPassword(strRecord));
+        QString strLogged;
+        vcpCCommandParser->xmlToParse(strRecord, &strLogged);
+        LogFile(QStringLiteral("Split Received"), strLogged);
         CheckCmd();
     }
 }
@@ -531,15 +539,13 @@ void CServer::SendCmdToTessaloAdmin(const QString &strUName, const QString &strC
         LogFile(QStringLiteral("SendCmdToTessaloAdmin"), strCmd + QStringLiteral(" not relayed: a field holds a control character"));
         return;
     }
-    int nSent = 0;
-    for (auto it = vMapSockWidDescptr.constBegin(); it != vMapSockWidDescptr.constEnd(); ++it) {
-        const auto itEntry = vmapSocktWidAuthnticatdUser.constFind(it.value());
-        if (itEntry == vmapSocktWidAuthnticatdUser.constEnd() || !IsAdminClient(*itEntry))
-            continue;
+    // Every admin client, in the order of the sessions (the list is kept
+    // at login and teardown rather than searched among all sessions for
+    // every request). A copy is walked: a write that fails may end a session.
+    const QMap<quint64, QTcpSocket *> mapAdmins = mMapAdminClients;
+    for (auto it = mapAdmins.constBegin(); it != mapAdmins.constEnd(); ++it)
         WriteToRequestedClient(it.value(), strRecord);
-        ++nSent;
-    }
-    if (nSent == 0)
+    if (mapAdmins.isEmpty())
         LogFile(QStringLiteral("SendCmdToTessaloAdmin"), QStringLiteral("no admin client for ") + strCmd);
 }
 

@@ -361,6 +361,8 @@ private:
     void StartRoleParts();
 
     QMap<int, SCommandHandler> mMapHandlers;
+    // The sessions that are admin clients (IsAdminClient), by connection id.
+    QMap<quint64, QTcpSocket *> mMapAdminClients;
     quint64 mnNextConnectionId = 1;
 };
 

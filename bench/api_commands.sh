@@ -14,11 +14,29 @@
 # The server's resident memory is printed before the first command and after
 # each figure: four figures of the default 25,000 commands make 100,000.
 #
-# Two kinds of command are measured:
-#   relayed   "PList", passed to a stand-in for the room unit's own client,
-#             which answers with "Response"; the reply comes back through
-#             the server (two hops through the server per command)
-#   direct    a word the server answers itself at once ("InvalidCommand|...")
+# Every figure is round trips a second from one client loop (Python,
+# selectors): each connection has one command outstanding (no pipelining),
+# the next is sent when its answer is complete; 1 and 50 connections; the
+# same 149-byte record. What each figure includes:
+#   loopback echo   client -> echo process -> client: one hop, two processes,
+#                   the record back unchanged; the goals' yardstick
+#   direct          a word the server answers itself at once
+#                   ("InvalidCommand|Ping", 21 bytes back): one hop, two
+#                   processes, plus the server's reading, parsing, checking,
+#                   API log line and reply
+#   relayed         "PList": client -> server -> stand-in for the room
+#                   unit's own client (Python, answers "Response" at once)
+#                   -> server -> client: two hops through the server, three
+#                   processes, four transfers; the stand-in's own time is in
+#                   it
+#   bare relay      the same four transfers through a Python relay that only
+#                   frames records and forwards them (same stand-in, same
+#                   bytes each way): what the topology itself costs on this
+#                   machine, with nothing of the server in it
+# The ratios are to the echo of the same run; "relayed / bare" is the
+# server's relay beside the bare one. The server's processor time per
+# command (user + system, from /proc) is printed beside each of its rows:
+# unlike a rate it hardly depends on what else the machine runs.
 set -eu
 
 SRC=$(cd "$(dirname "$0")/.." && pwd)
@@ -75,6 +93,12 @@ PORT = 9982
 
 def rss_kib():
     return benchlib.rss_kib(SERVER_PID)
+
+def cpu_seconds(pid):
+    """User + system time of a process so far."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 def rec(un, cmd, p1="", p2=""):
     f = [un, "", cmd, p1, p2] + [""] * 8
@@ -246,9 +270,14 @@ try:
     ]
     base = None
     served = 0
+    figures = {}
     for name, port, req, done, lg in rows:
+        cpu = cpu_seconds(SERVER_PID)
         one = run(port, 1, COUNT, req, done, lg)
+        cpu_one = cpu_seconds(SERVER_PID) - cpu
         many = run(port, 50, COUNT, req, done, lg)
+        cpu_many = cpu_seconds(SERVER_PID) - cpu - cpu_one
+        figures[name] = (one, many)
         if base is None:
             base = (one, many)
             print("%-44s %10.0f/s %10.0f/s" % (name, one, many))
@@ -257,8 +286,13 @@ try:
             print("%-44s %10.0f/s %10.0f/s %14.2f %14.2f" % (name, one, many, one / base[0], many / base[1]))
             continue
         served += 2 * COUNT
-        print("%-44s %10.0f/s %10.0f/s %14.2f %14.2f   (resident %d KiB after %d commands)"
-              % (name, one, many, one / base[0], many / base[1], rss_kib(), served))
+        print("%-44s %10.0f/s %10.0f/s %14.2f %14.2f   (server %.0f / %.0f us per command; resident %d KiB after %d commands)"
+              % (name, one, many, one / base[0], many / base[1], 1e6 * cpu_one / COUNT, 1e6 * cpu_many / COUNT,
+                 rss_kib(), served))
+    relayed_rate = figures["NUVApiServer relayed PList + Response"]
+    bare_rate = figures["bare relay, same two hops (no server)"]
+    print("%-44s %12s %12s %14.2f %14.2f" % ("relayed / bare relay", "", "",
+                                            relayed_rate[0] / bare_rate[0], relayed_rate[1] / bare_rate[1]))
     print("goals: relayed >= 0.33 of the echo, direct >= 0.70, neither falling from 1 to 50 connections")
 finally:
     admin.kill(); echo.kill(); bare.kill(); bare_admin.kill()

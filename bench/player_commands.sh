@@ -2,7 +2,8 @@
 # Round trips per second of "getPlS" against the real NUVPlayer on 9984, on
 # one connection and on 50 connections at once, printed beside a bare
 # loopback echo server driven by the same client in the same run, with the
-# ratio of the two.
+# ratio of the two. Each figure alternates six slices of the two, so a
+# change of the machine's load meets both alike.
 #
 #   ip netns exec NAME bench/player_commands.sh [build-dir] [seconds-per-figure]
 #
@@ -86,9 +87,9 @@ def echo_server():
     threading.Thread(target=loop, daemon=True).start()
     return srv.getsockname()[1]
 
-def run(port, connections, count=None):
+def run(port, connections, count=None, seconds=seconds):
     """Each connection writes getPlS and waits for its 8-byte reply, over and over,
-    for the seconds of a figure or until count replies have come."""
+    for the given seconds or until count replies have come."""
     socks = []
     for _ in range(connections):
         s = socket.create_connection(('127.0.0.1', port))
@@ -124,10 +125,23 @@ if not wait_port(9984):
 echo = echo_server()
 print('NUVPlayer resident memory before: %d KiB' % rss_kib())
 print('%-34s %14s %14s %8s' % ('round trips per second', 'NUVPlayer', 'echo baseline', 'ratio'))
+# The load of a shared machine drifts within seconds: each figure alternates
+# short slices of NUVPlayer and of the echo, so both see the same moments.
+SLICES = 6
+
+def compare(n):
+    done = {9984: 0, echo: 0}
+    took = {9984: 0.0, echo: 0.0}
+    for _ in range(SLICES):
+        for port in (9984, echo):
+            rate, k = run(port, n, seconds=seconds / SLICES)
+            done[port] += k
+            took[port] += k / rate if rate else 0.0
+    return done[9984] / took[9984], done[echo] / took[echo], done[9984]
+
 answered = 0
 for n in (1, 50):
-    p, k = run(9984, n)
-    e, _ = run(echo, n)
+    p, e, k = compare(n)
     answered += k
     print('%-34s %14.0f %14.0f %8.2f   (resident %d KiB after %d commands)'
           % ('getPlS, %d connection%s' % (n, '' if n == 1 else 's'), p, e, p / e, rss_kib(), answered))

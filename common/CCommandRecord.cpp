@@ -49,11 +49,34 @@ QString CCommandRecord::serialize() const
 {
     if (!unwritableField().isEmpty())
         return QString();
-    QString strRecord = QStringLiteral("<P>");
+    // Built in one piece: the server writes one for every relayed request.
+    int nSize = 7;
     for (int n = 1; n <= FieldCount; ++n)
-        strRecord += QLatin1Char('<') + QLatin1String(sTags[n]) + QLatin1Char('>') + escaped(*field(n))
-            + QStringLiteral("</") + QLatin1String(sTags[n]) + QLatin1Char('>');
-    return strRecord + QStringLiteral("</P>");
+        nSize += 5 + 2 * int(qstrlen(sTags[n])) + field(n)->size();
+    QString strRecord;
+    strRecord.reserve(nSize);
+    strRecord += QLatin1String("<P>");
+    for (int n = 1; n <= FieldCount; ++n) {
+        const QLatin1String oTag(sTags[n]);
+        const QString &strField = *field(n);
+        strRecord += QLatin1Char('<');
+        strRecord += oTag;
+        strRecord += QLatin1Char('>');
+        bool bPlain = true;
+        for (const QChar c : strField) {
+            const ushort u = c.unicode();
+            if (u == '&' || u == '<' || u == '>' || u == '"' || u == '\'' || u == '\r') {
+                bPlain = false;
+                break;
+            }
+        }
+        strRecord += bPlain ? strField : escaped(strField);
+        strRecord += QLatin1String("</");
+        strRecord += oTag;
+        strRecord += QLatin1Char('>');
+    }
+    strRecord += QLatin1String("</P>");
+    return strRecord;
 }
 
 QString CCommandRecord::serializeIndented() const
@@ -89,8 +112,87 @@ CCommandRecord CCommandRecord::parse(const QString &strXml, ChildElements eChild
     return oRecord;
 }
 
+namespace {
+
+// A character the XML reader would give back unchanged as element text: no
+// markup, no reference, no line end it would normalise, no character it
+// might refuse.
+bool plainTextChar(ushort c)
+{
+    return (c >= 0x20 && c < 0x7f && c != '<' && c != '&') || (c >= 0xa0 && c <= 0xff) || c == '\t' || c == '\n';
+}
+
+bool takeLiteral(const QChar *pText, int nSize, int &nAt, const char *pszLiteral)
+{
+    int n = nAt;
+    for (; *pszLiteral; ++pszLiteral, ++n)
+        if (n >= nSize || pText[n].unicode() != ushort(uchar(*pszLiteral)))
+            return false;
+    nAt = n;
+    return true;
+}
+
+bool takeTag(const QChar *pText, int nSize, int &nAt, const char *pszOpen, const char *pszName)
+{
+    return takeLiteral(pText, nSize, nAt, pszOpen) && takeLiteral(pText, nSize, nAt, pszName)
+        && takeLiteral(pText, nSize, nAt, ">");
+}
+
+} // namespace
+
+bool CCommandRecord::parseOneLine(const QString &strXml, CCommandRecord &oRecord, QList<QPair<int, int>> *pSecrets)
+{
+    // The form every peer writes: blanks, "<P>", the thirteen elements in
+    // order, each with plain text, "</P>", nothing after it. For it the
+    // reader's result is the texts as they stand; anything else goes to the
+    // reader.
+    const QChar *pText = strXml.constData();
+    const int nSize = strXml.size();
+    int nAt = 0;
+    while (nAt < nSize && (pText[nAt] == QLatin1Char(' ') || pText[nAt] == QLatin1Char('\t')
+                           || pText[nAt] == QLatin1Char('\r') || pText[nAt] == QLatin1Char('\n')))
+        ++nAt;
+    if (!takeLiteral(pText, nSize, nAt, "<P>"))
+        return false;
+    QPair<int, int> aSpans[FieldCount];
+    for (int n = 1; n <= FieldCount; ++n) {
+        if (!takeTag(pText, nSize, nAt, "<", sTags[n]))
+            return false;
+        const int nFrom = nAt;
+        for (; nAt < nSize && pText[nAt] != QLatin1Char('<'); ++nAt) {
+            if (!plainTextChar(pText[nAt].unicode()))
+                return false;
+            // "]]>" is not allowed in text.
+            if (pText[nAt] == QLatin1Char('>') && nAt - nFrom >= 2 && pText[nAt - 1] == QLatin1Char(']')
+                && pText[nAt - 2] == QLatin1Char(']'))
+                return false;
+        }
+        aSpans[n - 1] = qMakePair(nFrom, nAt);
+        if (!takeTag(pText, nSize, nAt, "</", sTags[n]))
+            return false;
+    }
+    if (!takeLiteral(pText, nSize, nAt, "</P>") || nAt != nSize)
+        return false;
+    for (int n = 1; n <= FieldCount; ++n)
+        *oRecord.field(n) = strXml.mid(aSpans[n - 1].first, aSpans[n - 1].second - aSpans[n - 1].first);
+    if (pSecrets)
+        pSecrets->append(aSpans[1]);
+    return true;
+}
+
 void CCommandRecord::parseInto(const QString &strXml, CCommandRecord &oRecord, ChildElements eChildren,
                                QList<QPair<int, int>> *pSecrets)
+{
+    // Nearly every record comes in the one-line form: read without the XML
+    // reader, whose set-up and token loop cost more than the rest of
+    // handling a command.
+    if (parseOneLine(strXml, oRecord, pSecrets))
+        return;
+    parseWithReader(strXml, oRecord, eChildren, pSecrets);
+}
+
+void CCommandRecord::parseWithReader(const QString &strXml, CCommandRecord &oRecord, ChildElements eChildren,
+                                     QList<QPair<int, int>> *pSecrets)
 {
     const QXmlStreamReader::ReadElementTextBehaviour eText = eChildren == ChildEndsRecord
         ? QXmlStreamReader::ErrorOnUnexpectedElement
@@ -134,15 +236,18 @@ void CCommandRecord::parseInto(const QString &strXml, CCommandRecord &oRecord, C
 
 int CCommandRecord::resyncPoint(const QByteArray &baText)
 {
+    // Text with nothing but blanks in front of its last "<P>" is never cut,
+    // so the XML check (which would read every record a second time) is
+    // made only for text that could be cut.
+    const int nStart = baText.lastIndexOf("<P>");
+    if (nStart <= 0 || baText.left(nStart).trimmed().isEmpty())
+        return -1;
     // Only text that is malformed as it stands is cut: a well-formed record
     // never is.
     QXmlStreamReader oReader(QString::fromLatin1(baText));
     while (!oReader.atEnd())
         oReader.readNext();
     if (oReader.error() != QXmlStreamReader::NotWellFormedError)
-        return -1;
-    const int nStart = baText.lastIndexOf("<P>");
-    if (nStart <= 0 || baText.left(nStart).trimmed().isEmpty())
         return -1;
     return nStart;
 }

@@ -81,6 +81,14 @@ public:
     static void parseInto(const QString &strXml, CCommandRecord &oRecord, ChildElements eChildren,
                           QList<QPair<int, int>> *pSecrets = nullptr);
 
+    // parseInto has two ways of reading that give the same fields and
+    // spans: the one-line form the peers write is read directly
+    // (parseOneLine, false for any other text, which it leaves alone), all
+    // else by Qt's XML reader (parseWithReader).
+    static bool parseOneLine(const QString &strXml, CCommandRecord &oRecord, QList<QPair<int, int>> *pSecrets);
+    static void parseWithReader(const QString &strXml, CCommandRecord &oRecord, ChildElements eChildren,
+                                QList<QPair<int, int>> *pSecrets = nullptr);
+
     // 1 = UN, 2 = Pwd, 3 = Cmd, 4 = P1 .. 13 = P10, else nullptr.
     QString *field(int nPosition);
     const QString *field(int nPosition) const;

@@ -27,21 +27,36 @@ if ((${#harnesses[@]} == 0)); then
   mapfile -t harnesses < <(cd "$BUILD/fuzz" && ls fuzz_* | sort)
 fi
 
-failed=0
-for h in "${harnesses[@]}"; do
-  corpus=$BUILD/corpus/$h
+run_one() {
+  local h=$1 corpus=$BUILD/corpus/$1 log=$BUILD/$1.log
   mkdir -p "$corpus" "$CRASHES/$h"
   # The seeds first, then what earlier runs found worth keeping.
   if [[ -d $ROOT/tests/fuzz/corpus/$h ]]; then cp -n "$ROOT/tests/fuzz/corpus/$h"/* "$corpus"/ 2>/dev/null || true; fi
-  log=$BUILD/$h.log
+  local status=0
   if "$BUILD/fuzz/$h" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
       -print_final_stats=1 -artifact_prefix="$CRASHES/$h/" "$corpus" >"$log" 2>&1; then
     echo "fuzz: $h: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs, nothing found"
   else
-    failed=1
+    status=1
     echo "fuzz: $h FOUND A FAULT; input kept in $CRASHES/$h/, log in $log" >&2
     grep -E 'ERROR|invariant broken|SUMMARY' "$log" | head -5 >&2 || true
   fi
   rmdir "$CRASHES/$h" 2>/dev/null || true
+  return $status
+}
+
+# The harnesses are independent single-threaded processes: run several at
+# once (half the cores by default) so the whole run takes a few rounds of
+# the given seconds rather than one per harness.
+parallel=${TESSALO_FUZZ_JOBS:-$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))}
+for h in "${harnesses[@]}"; do
+  while (( $(jobs -rp | wc -l) >= parallel )); do wait -n || true; done
+  rm -f "$BUILD/$h.failed"
+  { run_one "$h" || touch "$BUILD/$h.failed"; } &
+done
+wait
+failed=0
+for h in "${harnesses[@]}"; do
+  [[ -e $BUILD/$h.failed ]] && failed=1
 done
 exit $failed

@@ -10,8 +10,10 @@
 # a click on it grants the display, and only then the participant's test
 # pattern appears on the room display; its sound and a shared file reach the
 # unit; the two chat both ways; the participant stops (the room screens come
-# back) and both log out (no session, UserLoggedIn row or program of them
-# left). The two accounts are made for the run and removed after it. One line
+# back); at the room display the unit's own client opens its whiteboard,
+# draws and writes notes on two pages and saves them as PDF into its share
+# folder (pointer and keyboard of the room display, xdotool); and both log
+# out (no session, UserLoggedIn row or program of them left). The two accounts are made for the run and removed after it. One line
 # per step, then the timeline in seconds.
 #
 #   scripts/room-scenario.sh

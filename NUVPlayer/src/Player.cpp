@@ -237,7 +237,9 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
     else if (mbLockShowing)
         hideLockedScreen();
 
-    const QStringList lstFields = text.split(QLatin1Char('|'), Qt::KeepEmptyParts);
+    // Split only for the words that take arguments: the frequent queries
+    // ("getPlS") need no list.
+    const auto fields = [&text]() { return text.split(QLatin1Char('|'), Qt::KeepEmptyParts); };
 
     if (text.startsWith(QLatin1String(PlayerCommandWord::PlayRecord))) {
         nuvPlayer->ProcessCommand(text, pSocket);
@@ -255,6 +257,7 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
         if (!nuvPlayer->isMediaPlaying())
             mcCRandomCode->hideAll(0);
     } else if (text.startsWith(QLatin1String(PlayerCommandWord::StartMouse))) {
+        const QStringList lstFields = fields();
         if (lstFields.size() < 3) {
             nuvPlayer->writeLog(QStringLiteral("startM without user and address ignored"));
             return;
@@ -267,12 +270,14 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
         }
         mcclsSettings->MousePlay(lstFields.at(1), strPeer, 1);
     } else if (text.startsWith(QLatin1String(PlayerCommandWord::StopMouse))) {
+        const QStringList lstFields = fields();
         if (lstFields.size() < 3) {
             nuvPlayer->writeLog(QStringLiteral("stopM without user and address ignored"));
             return;
         }
         mcclsSettings->MousePlay(lstFields.at(1), lstFields.at(2), 0);
     } else if (text.startsWith(QLatin1String(PlayerCommandWord::SetVolume))) {
+        const QStringList lstFields = fields();
         if (lstFields.size() < 2) {
             nuvPlayer->writeLog(QStringLiteral("setVol without level ignored"));
             return;
@@ -286,6 +291,7 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
         }
         mcclsSettings->setVolume(float(dLevel));
     } else if (text.startsWith(QLatin1String(PlayerCommandWord::GetVolume))) {
+        const QStringList lstFields = fields();
         if (lstFields.size() < 2) {
             nuvPlayer->writeLog(QStringLiteral("getVol without \"|\" ignored"));
             return;
@@ -466,6 +472,9 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
         return oRecord.mcStrRoomCode.trimmed() == strCurrentCode;
     };
     const auto finalReply = [&](const QString &strResult, int nRegistration, const QString &strGroup) {
+        // The rows this handshake wrote are stored before the client reads
+        // its answer.
+        mcCRandomCode->commitWrites();
         const QString strRoomCode = !bCodeInForce ? QString()
             : codeMatches()                       ? strCurrentCode
                                                   : roomCodeMismatch(oRecord.mcStrRoomCode);
@@ -482,7 +491,16 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
         return;
     }
 
+    // The room login and the account row of this handshake go to the
+    // database in one transaction, committed before the reply (and, should
+    // a path return without one, when this scope ends).
+    mcCRandomCode->beginWrites();
+    struct SCommit {
+        CRandromCode *p;
+        ~SCommit() { p->commitWrites(); }
+    } oCommit{mcCRandomCode};
     if (!mcCRandomCode->IsUserAlreadyLoggedIn(strUser.trimmed(), strAddress, 0)) {
+        mcCRandomCode->commitWrites();
         writeReply(pSocket, registerReply(QLatin1String(RegisterResult::NameInUse), strPwdField, QString(),
                                           QStringLiteral("2"), strCards, strModeFlag));
         return;

@@ -243,49 +243,78 @@ bool CRandromCode::openDatabase()
 {
     if (mdbSqlite.isOpen())
         return true;
+    // Statements prepared on an earlier session of the connection are gone
+    // with it.
+    mhashStatements.clear();
+    mbInTransaction = false;
     return mdbSqlite.open();
 }
 
-namespace {
-// Binds the values in order. A missing text is bound as an empty one: Qt
-// would bind it as NULL, which no later "= ?" finds again.
-bool prepareBound(QSqlQuery &oQuery, const QString &strSql, const QVariantList &lstValues)
+QSqlQuery *CRandromCode::run(const QString &strSql, const QVariantList &lstValues)
 {
-    if (!oQuery.prepare(strSql))
-        return false;
-    for (const QVariant &v : lstValues) {
-        if (v.type() == QVariant::String && v.toString().isNull())
-            oQuery.addBindValue(QString(QLatin1String("")));
-        else
-            oQuery.addBindValue(v);
+    QSharedPointer<QSqlQuery> pQuery = mhashStatements.value(strSql);
+    if (!pQuery) {
+        pQuery = QSharedPointer<QSqlQuery>::create(mdbSqlite);
+        if (!pQuery->prepare(strSql))
+            return nullptr;
+        mhashStatements.insert(strSql, pQuery);
     }
-    return true;
+    for (int i = 0; i < lstValues.size(); ++i) {
+        const QVariant &v = lstValues.at(i);
+        // Qt would bind a missing text as NULL, which no later "= ?" finds.
+        if (v.type() == QVariant::String && v.toString().isNull())
+            pQuery->bindValue(i, QString(QLatin1String("")));
+        else
+            pQuery->bindValue(i, v);
+    }
+    if (!pQuery->exec()) {
+        mhashStatements.remove(strSql);
+        return nullptr;
+    }
+    return pQuery.data();
 }
 
-// Runs a prepared statement; true when it ran and gave at least one row.
-bool hasRow(QSqlDatabase &oDb, const QString &strSql, const QVariantList &lstValues)
+bool CRandromCode::hasRow(const QString &strSql, const QVariantList &lstValues)
 {
-    QSqlQuery oQuery(oDb);
-    return prepareBound(oQuery, strSql, lstValues) && oQuery.exec() && oQuery.next();
+    QSqlQuery *pQuery = run(strSql, lstValues);
+    const bool bRow = pQuery && pQuery->next();
+    if (pQuery)
+        pQuery->finish();
+    return bRow;
 }
 
-bool execBound(QSqlDatabase &oDb, const QString &strSql, const QVariantList &lstValues)
+bool CRandromCode::execWrite(const QString &strSql, const QVariantList &lstValues)
 {
-    QSqlQuery oQuery(oDb);
-    return prepareBound(oQuery, strSql, lstValues) && oQuery.exec();
+    if (mbBatchWrites && !mbInTransaction)
+        mbInTransaction = mdbSqlite.transaction();
+    QSqlQuery *pQuery = run(strSql, lstValues);
+    if (pQuery)
+        pQuery->finish();
+    return pQuery != nullptr;
 }
 
-// -1 when the statement failed.
-qint64 countOf(QSqlDatabase &oDb, const QString &strSql, const QVariantList &lstValues)
+qint64 CRandromCode::countOf(const QString &strSql, const QVariantList &lstValues)
 {
-    QSqlQuery oQuery(oDb);
-    if (!prepareBound(oQuery, strSql, lstValues))
+    QSqlQuery *pQuery = run(strSql, lstValues);
+    if (!pQuery)
         return -1;
-    if (!oQuery.exec() || !oQuery.next())
-        return -1;
-    return oQuery.value(0).toLongLong();
+    const qint64 nCount = pQuery->next() ? pQuery->value(0).toLongLong() : -1;
+    pQuery->finish();
+    return nCount;
 }
-} // namespace
+
+void CRandromCode::commitWrites()
+{
+    mbBatchWrites = false;
+    if (!mbInTransaction)
+        return;
+    mbInTransaction = false;
+    if (!mdbSqlite.commit()) {
+        qWarning("NUVPlayer: the handshake's rows could not be stored: %s",
+                 qPrintable(mdbSqlite.lastError().text()));
+        mdbSqlite.rollback();
+    }
+}
 
 bool CRandromCode::deleteExisitngUser(int iChec)
 {
@@ -298,8 +327,7 @@ bool CRandromCode::deleteExisitngUser(int iChec)
 bool CRandromCode::InsertUserLoggedIn(QString strUname, QString location, int isSuccess)
 {
     const QString strNow = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    return execBound(mdbSqlite,
-                     QStringLiteral("INSERT INTO UserLoggedIn (UserName,Location,ProcessDateTime,Success)"
+    return execWrite(QStringLiteral("INSERT INTO UserLoggedIn (UserName,Location,ProcessDateTime,Success)"
                                     "VALUES (?,?,?,?)"),
                      {strUname, location, strNow, isSuccess});
 }
@@ -311,25 +339,41 @@ bool CRandromCode::IsUserAlreadyLoggedIn(QString strUName, QString location, int
     const QString strRefresh = QStringLiteral("UPDATE UserLoggedIn SET Location = ?, ProcessDateTime = now() "
                                               "WHERE UserName = ?");
     writeLog(QStringLiteral("coming to check user"));
-    if (hasRow(mdbSqlite, QStringLiteral("SELECT DISTINCT UserName FROM UserLoggedIn WHERE UserName = ? AND Success = 1"),
-               {strUName})) {
-        if (hasRow(mdbSqlite, QStringLiteral("SELECT DISTINCT UserName FROM UserLoggedIn WHERE UserName = ? AND Location = ?"),
-                   {strUName, location})) {
-            execBound(mdbSqlite, strRefresh, {location, strUName});
+    // What the decision below asks of the user's rows, in one read (one
+    // statement, not up to three, on every handshake): is a row logged in
+    // (Success 1), is one unconfirmed (Success 0), does one have this
+    // address, and one this address within the last two minutes. A
+    // statement that fails answers no to all four.
+    bool bLoggedIn = false;
+    bool bUnconfirmed = false;
+    bool bHere = false;
+    bool bHereRecently = false;
+    if (QSqlQuery *pQuery = run(QStringLiteral("SELECT COALESCE(MAX(Success = 1), 0), COALESCE(MAX(Success = 0), 0), "
+                                               "COALESCE(MAX(Location = ?), 0), COALESCE(MAX(Location = ? AND "
+                                               "ProcessDateTime > now() - INTERVAL 2 MINUTE), 0) "
+                                               "FROM UserLoggedIn WHERE UserName = ?"),
+                                {location, location, strUName})) {
+        if (pQuery->next()) {
+            bLoggedIn = pQuery->value(0).toInt() != 0;
+            bUnconfirmed = pQuery->value(1).toInt() != 0;
+            bHere = pQuery->value(2).toInt() != 0;
+            bHereRecently = pQuery->value(3).toInt() != 0;
+        }
+        pQuery->finish();
+    }
+    if (bLoggedIn) {
+        if (bHere) {
+            execWrite(strRefresh, {location, strUName});
             return true;
         }
         writeLog(QStringLiteral("return false"));
         return false;
     }
     writeLog(QStringLiteral("coming to check user with sucess 0 "));
-    if (hasRow(mdbSqlite, QStringLiteral("SELECT DISTINCT UserName FROM UserLoggedIn WHERE UserName = ? AND Success = 0"),
-               {strUName})) {
+    if (bUnconfirmed) {
         writeLog(QStringLiteral("coming to check user with location and interval"));
-        if (!hasRow(mdbSqlite,
-                    QStringLiteral("SELECT DISTINCT UserName FROM UserLoggedIn WHERE UserName = ? AND Location = ? "
-                                   "AND ProcessDateTime > now() - INTERVAL 2 MINUTE"),
-                    {strUName, location}))
-            execBound(mdbSqlite, strRefresh, {location, strUName});
+        if (!bHereRecently)
+            execWrite(strRefresh, {location, strUName});
         return true;
     }
     writeLog(QStringLiteral("coming to insert user name"));
@@ -348,7 +392,21 @@ int CRandromCode::CreateUser(QString strnickName, QString strPassword, QString s
         writeLog(QStringLiteral("visitor name is a reserved account name, no account made"));
         return 1;
     }
-    if (CUnitDatabase::loginCount(mdbSqlite, strnickName, strPassword) > 0) {
+    // The rows of this name, and those of them with this password, in one
+    // read (the password as the database's md5() gives it, as every login
+    // check of the unit's accounts); a statement that fails finds neither.
+    qint64 nNamed = 0;
+    qint64 nMatching = 0;
+    if (QSqlQuery *pQuery = run(QStringLiteral("SELECT COUNT(*), COUNT(CASE WHEN Password = MD5(?) THEN 1 END) "
+                                               "FROM AppUserList WHERE AppLoginName = ?"),
+                                {strPassword, strnickName})) {
+        if (pQuery->next()) {
+            nNamed = pQuery->value(0).toLongLong();
+            nMatching = pQuery->value(1).toLongLong();
+        }
+        pQuery->finish();
+    }
+    if (nMatching > 0) {
         if (bCreate) {
             writeLog(QStringLiteral("coming to register"));
             registerXmppAccount(strnickName, strPassword);
@@ -359,13 +417,11 @@ int CRandromCode::CreateUser(QString strnickName, QString strPassword, QString s
         return 1;
     // A name that an account already holds with another password keeps its
     // row and its XMPP account alone: the visitor gets neither.
-    if (countOf(mdbSqlite, QStringLiteral("SELECT COUNT(AppUserID) FROM AppUserList WHERE AppLoginName = ?"),
-                {strnickName}) > 0) {
+    if (nNamed > 0) {
         writeLog(QStringLiteral("visitor name held by another account, no account made"));
         return 1;
     }
-    execBound(mdbSqlite,
-              QStringLiteral("INSERT INTO AppUserList (AppLoginName, Password, Active, ModifyDate) "
+    execWrite(QStringLiteral("INSERT INTO AppUserList (AppLoginName, Password, Active, ModifyDate) "
                              "VALUES (?, md5(?), 'Y', now())"),
               {strnickName, strPassword});
     writeLog(QStringLiteral("coming to register"));
@@ -378,14 +434,13 @@ bool CRandromCode::AdmitNewVisitor(const QString &strnickName, const QString &st
     // Only a name that no account holds makes anything new.
     openDatabase();
     if (isReservedAccountName(strnickName)
-        || countOf(mdbSqlite, QStringLiteral("SELECT COUNT(AppUserID) FROM AppUserList WHERE AppLoginName = ?"),
+        || countOf(QStringLiteral("SELECT COUNT(AppUserID) FROM AppUserList WHERE AppLoginName = ?"),
                    {strnickName}) > 0)
         return true;
 
     const int nCap = CUnitConfig::intValue(QStringLiteral("admission/max_visitor_accounts"), snDefaultVisitorCap);
     // The display program's visitors: past the fixed accounts and in no group.
-    const qint64 nVisitors = countOf(mdbSqlite,
-                                     QStringLiteral("SELECT COUNT(*) FROM AppUserList u WHERE u.AppUserID > 3 AND "
+    const qint64 nVisitors = countOf(QStringLiteral("SELECT COUNT(*) FROM AppUserList u WHERE u.AppUserID > 3 AND "
                                                     "NOT EXISTS (SELECT 1 FROM AppUserGroups g "
                                                     "WHERE g.AppuserID = u.AppUserID)"),
                                      {});
@@ -427,16 +482,17 @@ int CRandromCode::CreateUserProfile(QString strnickName, QString strPassword, QS
 {
     Q_UNUSED(strIPAdd);
     openDatabase();
-    QSqlQuery oQuery(mdbSqlite);
-    if (!prepareBound(oQuery,
-                      QStringLiteral("SELECT DISTINCT g.AppGroupID FROM AppUserGroups g "
-                                     "JOIN AppUserList u ON g.AppuserID = u.AppUserID "
-                                     "WHERE u.AppLoginName = ? AND u.Password = md5(?) AND g.AppGroupID IN (4, 9)"),
-                      {strnickName, strPassword}))
+    QSqlQuery *pQuery = run(QStringLiteral("SELECT DISTINCT g.AppGroupID FROM AppUserGroups g "
+                                           "JOIN AppUserList u ON g.AppuserID = u.AppUserID "
+                                           "WHERE u.AppLoginName = ? AND u.Password = md5(?) AND g.AppGroupID IN (4, 9)"),
+                            {strnickName, strPassword});
+    if (!pQuery)
         return 0;
-    if (!oQuery.exec() || !oQuery.next())
+    const bool bFound = pQuery->next();
+    const int nGroup = bFound ? pQuery->value(0).toInt() : 0;
+    pQuery->finish();
+    if (!bFound)
         return 0;
-    const int nGroup = oQuery.value(0).toInt();
     if (bCreate)
         registerXmppAccount(strnickName, visitorPassword());
     return nGroup;

@@ -5,11 +5,14 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QSharedPointer>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 class CRoomScreens;
+class QSqlQuery;
 class QTimer;
 
 // The room code, the room screens and the unit's visitor accounts.
@@ -87,6 +90,15 @@ public:
     // Trace log.
     void writeLog(QString text);
 
+    // The account writes of one register handshake: between beginWrites()
+    // and commitWrites() the statements that change rows share one
+    // transaction (opened by the first of them), so a new visitor's room
+    // login and account row cost the database one commit, not one each.
+    // commitWrites() ends it; the handshake calls it before it replies, so
+    // the rows are in the database when the client reads the reply.
+    void beginWrites() { mbBatchWrites = true; }
+    void commitWrites();
+
 public slots:
     void updateCode();
 
@@ -101,6 +113,16 @@ private:
     void registerXmppAccount(const QString &strUser, const QString &strPassword);
     void refuseVisitor(const QString &strnickName, const QString &strAddress, const QString &strWhy);
     void runDisplayScript();
+    // The unit database's statements, each prepared once per connection and
+    // run again with new values (a prepare and a close less per statement).
+    // Values are bound in order; a missing text is bound as an empty one.
+    // The statement has run when the result is not null: read its rows,
+    // then finish() it. A statement that fails is forgotten, so the next
+    // run prepares it again (the connection may have been opened anew).
+    QSqlQuery *run(const QString &strSql, const QVariantList &lstValues);
+    bool hasRow(const QString &strSql, const QVariantList &lstValues);
+    bool execWrite(const QString &strSql, const QVariantList &lstValues);
+    qint64 countOf(const QString &strSql, const QVariantList &lstValues);
     qint64 codeAgeMs() const { return mcClock.elapsed() - mnCodeBornMs; }
 
 public:
@@ -120,6 +142,9 @@ private:
     QString strRandomCode;
     QString strPassword;
     QSqlDatabase mdbSqlite;
+    QHash<QString, QSharedPointer<QSqlQuery>> mhashStatements;
+    bool mbBatchWrites = false;
+    bool mbInTransaction = false;
     int iDeskRefreshTime = 30;
     CRoomScreens *mpScreens = nullptr;
     QTimer *mpCodeTimer = nullptr;

@@ -84,6 +84,70 @@ int numberReply(const QByteArray &ba, int i, bool bQuiet)
     return nEnd;
 }
 
+// A play position as the display program writes it: a fraction from 0 to 1
+// in the general format with 6 significant digits ("0", "0.25", "1e-05"),
+// which has no trailing zero after the point. Returns the length of the
+// longest such number at i before nEnd, 0 when none stands there.
+int positionLength(const QByteArray &ba, int i, int nEnd)
+{
+    const int nLongest = qMin(nEnd, numberEnd(ba, i)) - i;
+    for (int nLen = nLongest; nLen > 0; --nLen) {
+        const QByteArray baText = QByteArray::fromRawData(ba.constData() + i, nLen);
+        bool bOk = false;
+        const double dValue = baText.toDouble(&bOk);
+        if (bOk && dValue >= 0 && dValue <= 1 && QByteArray::number(dValue, 'g', 6) == baText)
+            return nLen;
+    }
+    return 0;
+}
+
+// The bytes from i to nEnd are one or more play positions and nothing else.
+bool positionsOnly(const QByteArray &ba, int i, int nEnd)
+{
+    if (i >= nEnd)
+        return false;
+    while (i < nEnd) {
+        const int nLen = positionLength(ba, i, nEnd);
+        if (nLen == 0)
+            return false;
+        i += nLen;
+    }
+    return true;
+}
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The bytes from nFrom to nEnd end like a media file's name: a dot and 2 to 5
+// letters or digits, at least one a letter (".mp4", not the end of an
+// address such as "10.0.0.12").
+bool endsWithSuffix(const QByteArray &ba, int nFrom, int nEnd)
+{
+    const int nDot = ba.lastIndexOf('.', nEnd - 1);
+    const int nLen = nEnd - nDot - 1;
+    if (nDot < nFrom || nLen < 2 || nLen > 5)
+        return false;
+    bool bLetter = false;
+    for (int i = nDot + 1; i < nEnd; ++i) {
+        const char c = ba.at(i);
+        if (!isDigit(c) && !isLetter(c))
+            return false;
+        bLetter = bLetter || isLetter(c);
+    }
+    return bLetter;
+}
+
+// A location from nFrom to nEnd that the positions of its item followed in
+// the same read: the location ends after the first file suffix from which on
+// only play positions stand ("a.mp4" and "0.0123" in "a.mp40.0123").
+int locationEnd(const QByteArray &ba, int nFrom, int nEnd)
+{
+    for (int k = nFrom + 1; k < nEnd; ++k) {
+        if (isDigit(ba.at(k)) && endsWithSuffix(ba, nFrom, k) && positionsOnly(ba, k, nEnd))
+            return k;
+    }
+    return nEnd;
+}
+
 bool isProperPrefixOfStart(const QByteArray &ba)
 {
     for (const char *pToken : kAllStarts) {
@@ -125,8 +189,10 @@ int CDisplayReplyReader::frameLength(const QByteArray &ba, bool bQuiet)
         return 2;
     if (hasAt(ba, 0, "-4|"))
         return 3;
-    if (hasAt(ba, 0, "-3|"))
-        return openRun(ba, 3, bQuiet);
+    if (hasAt(ba, 0, "-3|")) {
+        const int nEnd = openRun(ba, 3, bQuiet);
+        return nEnd < 0 ? nEnd : locationEnd(ba, 3, nEnd);
+    }
     if (hasAt(ba, 0, "getVol|")) {
         const int nEnd = numberReply(ba, 7, bQuiet);
         if (nEnd < 0 || nEnd == nSize || ba.at(nEnd) != '|')
@@ -135,8 +201,14 @@ int CDisplayReplyReader::frameLength(const QByteArray &ba, bool bQuiet)
     }
     if (hasAt(ba, 0, "getFeature|"))
         return openRun(ba, 11, bQuiet);
-    if (isDigit(ba.at(0)))
-        return numberReply(ba, 0, bQuiet);
+    if (isDigit(ba.at(0))) {
+        // Positions written one after another share a read under load:
+        // "0.250.5" is 0.25 and 0.5, as no position ends in a zero after
+        // its point.
+        const int nEnd = numberReply(ba, 0, bQuiet);
+        const int nPosition = nEnd < 0 ? 0 : positionLength(ba, 0, nEnd);
+        return nPosition > 0 ? nPosition : nEnd;
+    }
     if (!bQuiet && isProperPrefixOfStart(ba))
         return -1;
     return openRun(ba, 1, bQuiet);
@@ -148,43 +220,24 @@ void CDisplayReplyReader::readDevice()
         append(mpDevice->readAll());
 }
 
-// A read that starts with a play position (a number from 0 to 1, ending with
-// the read or where another reply begins) ends a location held open before
-// it when that location ends like a file name: positions follow the location
-// of the item they belong to in writes of their own.
+// A read that starts with a play position (ending with the read, where
+// another reply or position begins) ends a location held open before it when
+// that location ends like a file name: positions follow the location of the
+// item they belong to.
 static bool startsWithPosition(const QByteArray &ba)
 {
-    if (ba.isEmpty() || !isDigit(ba.at(0)))
+    const int nEnd = positionLength(ba, 0, ba.size());
+    if (nEnd == 0)
         return false;
-    const int nEnd = numberEnd(ba, 0);
-    bool bOk = false;
-    const double dValue = QByteArray::fromRawData(ba.constData(), nEnd).toDouble(&bOk);
-    if (!bOk || dValue < 0 || dValue > 1)
-        return false;
-    return nEnd == ba.size() || isSeparator(ba.at(nEnd)) || fixedStartAt(ba, nEnd) || hasAt(ba, nEnd, "-1")
-        || hasAt(ba, nEnd, "-2");
-}
-
-// The held location ends like a file name: a dot and 2 to 5 letters or
-// digits (".mp4"), not inside an address or a number cut short.
-static bool endsWithSuffix(const QByteArray &ba)
-{
-    const int nDot = ba.lastIndexOf('.');
-    const int nLen = ba.size() - nDot - 1;
-    if (nDot < 0 || nLen < 2 || nLen > 5)
-        return false;
-    for (int i = nDot + 1; i < ba.size(); ++i) {
-        const char c = ba.at(i);
-        if (!isDigit(c) && !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
-            return false;
-    }
-    return true;
+    return nEnd == ba.size() || isSeparator(ba.at(nEnd)) || isDigit(ba.at(nEnd)) || fixedStartAt(ba, nEnd)
+        || hasAt(ba, nEnd, "-1") || hasAt(ba, nEnd, "-2");
 }
 
 void CDisplayReplyReader::append(const QByteArray &baData)
 {
     moQuiet.stop();
-    if (hasAt(mbaPending, 0, "-3|") && endsWithSuffix(mbaPending) && startsWithPosition(baData)) {
+    if (hasAt(mbaPending, 0, "-3|") && endsWithSuffix(mbaPending, 3, mbaPending.size())
+        && startsWithPosition(baData)) {
         const QPointer<CDisplayReplyReader> pSelf(this);
         frame(true);
         if (!pSelf)

@@ -19,7 +19,8 @@ class QIODevice;
 //   -1  -2                        2 bytes
 //   -4|                           3 bytes
 //   getVol|NUMBER[|tag]           the number (general format, 6 digits)
-//   NUMBER                        a play position, same format
+//   NUMBER                        a play position: a fraction 0 to 1 in the
+//                                 same format, no trailing zero after its point
 //   -3|[location]                 the location runs to the next reply
 //   getFeature|list, other text   run to the next reply
 //
@@ -29,13 +30,16 @@ class QIODevice;
 // start or at the very end, or where a number cannot go on. When the bytes
 // stop with such a reply still open, it is handed on after a short quiet
 // time (knQuietMs): the display program writes each reply at once, so a gap
-// means the reply is whole. A read that begins with a play position also ends
-// a location held open (the position came in a write of its own). Known
-// limit: a location and a play position within one read are one text
-// (nothing in the bytes tells where the location ends), and a location that
-// itself ends in "-1" loses
-// those two characters to a stop text; media files carry a suffix, so the
-// panel never names such a file.
+// means the reply is whole. The positions of an item follow its location,
+// in a read of their own or in the same read: a location that ends like a
+// file name (".mp4") and is followed only by play positions ends there
+// ("-3|a.mp40.25" is "-3|a.mp4" and "0.25"), and positions one after another
+// part where the format says ("0.250.5" is "0.25" and "0.5"). Known limits: a
+// location whose name goes on after a file suffix with digits that read as
+// positions ("a.mp40") is cut after the suffix, a location that itself ends
+// in "-1" loses those two characters to a stop text (media files end in
+// their suffix, so the panel never names such a file), and a position that
+// could go on as the next one's start ("0.51" for "0.5", "1") stays one.
 //
 // White space and NUL bytes between replies are dropped, every reply is
 // trimmed and read as Latin-1, as the engine always read them. The reader is

@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QProcess>
 #include <QTextStream>
@@ -38,19 +39,39 @@ const int knPresentationPort = 9990;
 const int knUnitStreamPort = 9992;
 const int knBandwidthIntervalMs = 2000;
 
+// Whether a process still runs the program file strProgram (a copy of an
+// earlier session or of a restart). A program of the same name elsewhere on
+// the machine (another installation, a test of another tree) is not one.
+bool copyOfProgramRuns(const QString &strProgram)
+{
+    const QString strFile = QFileInfo(strProgram).canonicalFilePath();
+    if (strFile.isEmpty())
+        return false;
+    const QStringList lstEntries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &strEntry : lstEntries) {
+        bool bOk = false;
+        if (strEntry.toInt(&bOk) > 0 && bOk
+            && QFileInfo(QStringLiteral("/proc/") + strEntry + QStringLiteral("/exe")).symLinkTarget() == strFile)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void CNUVMaster::EndProgram(QProcess *pProcess, const QString &strName)
 {
     bool bOwnEnded = false;
+    QString strProgram;
     if (pProcess && pProcess->state() != QProcess::NotRunning) {
+        strProgram = pProcess->program();
         pProcess->kill();
         pProcess->waitForFinished(1000);
         bOwnEnded = true;
     }
     // Copies started before (an earlier session, a restart whose handle was
-    // replaced) are only reachable by name.
-    if (bOwnEnded && getProcIdByName(strName.toLocal8Bit()) == -1)
+    // replaced) run the same program file and are only reachable by name.
+    if (bOwnEnded && !copyOfProgramRuns(strProgram))
         return;
     CChildProcess oKill;
     oKill.setStandardOutputFile(QProcess::nullDevice());

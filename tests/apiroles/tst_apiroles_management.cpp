@@ -155,10 +155,11 @@ void TestApiRolesManagement::reportsOfTheConnectedUnit()
     QCOMPARE(oOther.drain(), QByteArray("Login\r\nLogin Successful.\nNow Please send a command:\r\n"));
     QCOMPARE(rows(oDb, QStringLiteral("SELECT COUNT(*) FROM tbl_sys_report WHERE CPU_Status = '99%' OR Version = '9.9'")),
              QStringList{QStringLiteral("0")});
-    const QString strLog = logText();
+    // Lines come in call order, those of a turn just after its replies.
+    QString strLog;
+    QTRY_VERIFY((strLog = logText()).contains(QStringLiteral("SetVersionOfSystem Version -> 9.9")));
     QVERIFY(!strLog.contains(QStringLiteral("SystemInfo Cmd")));
     QVERIFY(!strLog.contains(QStringLiteral("Version Cmd")));
-    QVERIFY(strLog.contains(QStringLiteral("SetVersionOfSystem Version -> 9.9")));
 }
 
 QTEST_GUILESS_MAIN(TestApiRolesManagement)

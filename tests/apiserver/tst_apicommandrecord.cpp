@@ -22,6 +22,8 @@ class TestApiCommandRecord : public QObject
 private slots:
     void parse_data();
     void parse();
+    void oneLineReadingMatchesReader_data();
+    void oneLineReadingMatchesReader();
     void takeRecord_data();
     void takeRecord();
     void overflowDropsInput();
@@ -83,6 +85,59 @@ void TestApiCommandRecord::parse()
     QTEST(oInfo.mcstrCmd, "cmd");
     QTEST(oInfo.mcstrP1, "p1");
     QTEST(oInfo.mcstrP10, "p10");
+}
+
+void TestApiCommandRecord::oneLineReadingMatchesReader_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<bool>("oneLine"); // read without the XML reader
+
+    const auto line = [](const QString &strUN, const QString &strPwd, const QString &strTail = QString()) {
+        return QStringLiteral("<P><UN>") + strUN + QStringLiteral("</UN><Pwd>") + strPwd
+            + QStringLiteral("</Pwd><Cmd>PList</Cmd><P1>a|b</P1><P2></P2><P3></P3><P4></P4><P5></P5><P6></P6>"
+                             "<P7>12</P7><P8></P8><P9></P9><P10>z</P10></P>")
+            + strTail;
+    };
+    QTest::newRow("as written") << line("u", "w") << true;
+    QTest::newRow("after the previous record's line end") << QStringLiteral("\r\n") + line("u", "w") << true;
+    QTest::newRow("blanks, tab, line feed, quotes, > and ]] in text") << line("a b\tc\nd", "'\"x>]]y") << true;
+    QTest::newRow("Latin-1 text") << line(QString::fromLatin1("J\xe9r\xf4me\xa0\xff"), "") << true;
+    QTest::newRow("]]> in text") << line("a]]>b", "w") << false;
+    QTest::newRow("CR in text") << line("a\rb", "w") << false;
+    QTest::newRow("reference") << line("a&amp;b", "w&lt;") << false;
+    QTest::newRow("control character") << line(QStringLiteral("a") + QChar(1), "w") << false;
+    QTest::newRow("C1 character") << line(QStringLiteral("a") + QChar(0x85), "w") << false;
+    QTest::newRow("beyond Latin-1") << line(QStringLiteral("a") + QChar(0x20ac), "w") << false;
+    QTest::newRow("line end after it") << line("u", "w", QStringLiteral("\r\n")) << false;
+    QTest::newRow("element left out") << QStringLiteral("<P><UN>u</UN><Cmd>c</Cmd></P>") << false;
+    QTest::newRow("element inside a field") << line("u", "<x/>") << false;
+    QTest::newRow("indented") << QStringLiteral("<P>\n <UN>u</UN>\n</P>\n") << false;
+    QTest::newRow("cut short") << line("u", "w").left(60) << false;
+}
+
+void TestApiCommandRecord::oneLineReadingMatchesReader()
+{
+    QFETCH(QString, xml);
+    QFETCH(bool, oneLine);
+    CCommandRecord oDirect(QStringLiteral("kept"), QStringLiteral("kept"), QStringLiteral("kept"));
+    const CCommandRecord oBefore = oDirect;
+    QList<QPair<int, int>> lstDirect;
+    QCOMPARE(CCommandRecord::parseOneLine(xml, oDirect, &lstDirect), oneLine);
+    if (!oneLine) {
+        // Left alone for the reader.
+        QVERIFY(oDirect == oBefore);
+        QVERIFY(lstDirect.isEmpty());
+        return;
+    }
+    for (const CCommandRecord::ChildElements eChildren :
+         {CCommandRecord::ChildEndsRecord, CCommandRecord::ChildTextIncluded}) {
+        CCommandRecord oRead(QStringLiteral("kept"), QStringLiteral("kept"), QStringLiteral("kept"));
+        QList<QPair<int, int>> lstRead;
+        CCommandRecord::parseWithReader(xml, oRead, eChildren, &lstRead);
+        for (int n = 1; n <= CCommandRecord::FieldCount; ++n)
+            QCOMPARE(*oDirect.field(n), *oRead.field(n));
+        QCOMPARE(lstDirect, lstRead);
+    }
 }
 
 void TestApiCommandRecord::takeRecord_data()

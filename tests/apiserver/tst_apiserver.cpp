@@ -66,6 +66,7 @@ private slots:
     void connectionsLeaveNoSockets();
     void junkDoesNotStopTheService();
     void logLeavesOutPasswordsAndCapsLines();
+    void logLinesOfOneReadKeepOrderAndSizeLimit();
     void refusedLoginHoldsOnlyItsConnection();
     void databaseReopenedAfterLosingConnection();
     void databaseDownAtStartRefusesLogins();
@@ -464,7 +465,10 @@ void TestApiServer::logLeavesOutPasswordsAndCapsLines()
     oPeer.send(rec("bob", "", "Long", QString(20000, QLatin1Char('L'))));
     QCOMPARE(oPeer.drain(), QByteArray("Login\r\n" + kLoginOk + "InvalidCommand|Long\r\n"));
 
-    const QByteArray baLog = mpEnv->readFile(QStringLiteral("config/nuvapilog.txt"));
+    // The lines of a turn are written when the server is about to wait,
+    // just after the turn's replies.
+    QByteArray baLog;
+    QTRY_VERIFY((baLog = mpEnv->readFile(QStringLiteral("config/nuvapilog.txt"))).contains("<Cmd>Long</Cmd>"));
     QVERIFY(baLog.contains(": Server -> Constructer\r\n"));
     QVERIFY(baLog.contains(": NewConnection -> loclClintFalse\r\n"));
     QVERIFY(baLog.contains("Split Received -> <P><UN>bob</UN><Pwd></Pwd><Cmd>Login</Cmd>"));
@@ -472,6 +476,41 @@ void TestApiServer::logLeavesOutPasswordsAndCapsLines()
     QVERIFY(!baLog.contains("secret"));
     for (const QByteArray &baLine : baLog.split('\n'))
         QVERIFY2(baLine.size() < 4096 + 200, baLine.left(100).constData());
+}
+
+void TestApiServer::logLinesOfOneReadKeepOrderAndSizeLimit()
+{
+    // Grow the log (as a long day would) to just under its limit while the
+    // server holds it open: the first of three records read together still
+    // goes in, it fills the file, and the next two start the new one.
+    const QString strLog = mpEnv->configDir() + QStringLiteral("/nuvapilog.txt");
+    ControlPeer oPeer;
+    QCOMPARE(oPeer.drain(), QByteArray());
+    QTRY_VERIFY(mpEnv->readFile(QStringLiteral("config/nuvapilog.txt")).endsWith("<P10></P10></P>\r\n"));
+    {
+        QFile oFile(strLog);
+        QVERIFY(oFile.open(QIODevice::Append));
+        QVERIFY(oFile.size() < 4 * 1024 * 1024);
+        QVERIFY(oFile.write(QByteArray(4 * 1024 * 1024 - 10 - int(oFile.size()), 'g')) > 0);
+    }
+    oPeer.send(rec("x", "", "RotateFirst") + rec("x", "", "RotateSecond") + rec("x", "", "RotateThird"));
+    QCOMPARE(oPeer.drain(), QByteArray("InvalidCommand|RotateFirst\r\nInvalidCommand|RotateSecond\r\n"
+                                       "InvalidCommand|RotateThird\r\n"));
+
+    QByteArray baNew;
+    QTRY_VERIFY((baNew = mpEnv->readFile(QStringLiteral("config/nuvapilog.txt"))).contains("<UN>probe</UN>"));
+    const QByteArray baOld = mpEnv->readFile(QStringLiteral("config/nuvapilog.txt.1"));
+    QVERIFY(baOld.endsWith("<Cmd>RotateFirst</Cmd><P1></P1><P2></P2><P3></P3><P4></P4><P5></P5><P6></P6><P7></P7>"
+                           "<P8></P8><P9></P9><P10></P10></P>\r\n"));
+    QVERIFY(!baOld.contains("<Cmd>RotateSecond</Cmd>"));
+    const int nSecond = baNew.indexOf("Split Received -> <P><UN>x</UN><Pwd></Pwd><Cmd>RotateSecond</Cmd>");
+    const int nThird = baNew.indexOf("Split Received -> <P><UN>x</UN><Pwd></Pwd><Cmd>RotateThird</Cmd>");
+    QVERIFY(nSecond > 0);
+    QVERIFY(nThird > nSecond);
+    // Every line is whole: date, subject, text, CR LF.
+    for (const QByteArray &baLine : baNew.split('\n'))
+        QVERIFY2(baLine.isEmpty() || (baLine.endsWith('\r') && baLine.contains(": Split Received -> <P>")),
+                 baLine.left(100).constData());
 }
 
 void TestApiServer::refusedLoginHoldsOnlyItsConnection()

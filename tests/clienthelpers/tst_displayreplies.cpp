@@ -103,6 +103,14 @@ void TestDisplayReplies::anyCut_data()
     QTest::newRow("volume, then a stream item")
         << Replies{"getVol|37.5", "-3|rtsp://127.0.0.1:5544/screen.sdp", "-1"};
     QTest::newRow("tagged volume, stops, play state") << Replies{"getVol|50|17", "-1", "-1", "getPlS|3"};
+    QTest::newRow("item, then its first position")
+        << Replies{"-3|ftp://127.0.0.1:9954/tmp/scratch/media/clipA.mp4", "0.0123457"};
+    QTest::newRow("item with a space, positions, stop")
+        << Replies{"-3|ftp://127.0.0.1:9954/m/clip B.mp4", "0.5", "0.512346", "-1"};
+    QTest::newRow("item, small position") << Replies{"-3|ftp://127.0.0.1:9954/m/a.mkv", "1e-05"};
+    QTest::newRow("positions one after another") << Replies{"0.25", "0.250412", "0.3", "0", "-1"};
+    QTest::newRow("stream at an address ending in digits, stop")
+        << Replies{"-3|rtsp://10.0.0.121", "-1"};
     QTest::newRow("feature list, play state") << Replies{"getFeature|PIP,Media", "getPlS|0", "-2"};
 }
 

@@ -10,6 +10,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t nSize)
     // The server reads its connections as Latin-1.
     const QString strText = QString::fromLatin1(fuzzBytes(pData, nSize));
     const CCommandParser::CmdInformation oInfo = CCommandParser::parse(strText);
+    // The direct reading of the one-line form agrees with the XML reader.
+    CCommandRecord oDirect;
+    QList<QPair<int, int>> lstDirect;
+    if (CCommandRecord::parseOneLine(strText, oDirect, &lstDirect)) {
+        CCommandRecord oRead;
+        QList<QPair<int, int>> lstRead;
+        CCommandRecord::parseWithReader(strText, oRead, CCommandRecord::ChildEndsRecord, &lstRead);
+        FUZZ_CHECK(oDirect == oRead);
+        FUZZ_CHECK(lstDirect == lstRead);
+    }
 
     const QString strLogged = CCommandParser::WithoutPassword(strText);
     FUZZ_CHECK(CCommandParser::parse(strLogged).mcstrPwd.isEmpty());

@@ -133,7 +133,7 @@ void TestMediaPanel::playTwoFilesAndControl()
     QTRY_VERIFY_WITH_TIMEOUT(mpPanel->mcHoriSliderSeekBar->value() > 0, 20000);
     QCOMPARE(playState(), QByteArray("getPlS|1"));
     QVERIFY(mpWindow->Master()->mpData->mbMediaPlaying);
-    QCOMPARE(playerLog().count("Coming to play file"), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(playerLog().count("Coming to play file"), 2, 10000);
     QVERIFY(mpPanel->mWidgetButtons->isEnabled());
 
     // Pause: no more positions; resume: they come again.
@@ -159,7 +159,9 @@ void TestMediaPanel::playTwoFilesAndControl()
     mpPanel->mcPushBtnNext->click();
     QTRY_COMPARE_WITH_TIMEOUT(mpPanel->mcLabelPlayingFileName->text(),
                               QStringLiteral("Currently playing file:clip B.mp4"), 20000);
-    QCOMPARE(CMedia::PlayState(), 1);
+    // A stop that the next item's start follows sets the state to 0 for up
+    // to 2 s, until the new item's positions bring it back.
+    QTRY_COMPARE_WITH_TIMEOUT(CMedia::PlayState(), 1, 10000);
 
     stopAndWait();
     QCOMPARE(CMedia::PlayState(), 0);

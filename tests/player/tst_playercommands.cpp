@@ -298,6 +298,22 @@ private slots:
         mcEnv.removeConfigFile(QStringLiteral("enabllog.txt"));
         QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
         QCOMPARE(acceptedCount(), 2);
+
+        // A flag saved under another name and renamed into the folder, or
+        // renamed away, counts from the next command too.
+        QFile::remove(mcEnv.path(strLog));
+        const QString strFlag = mcEnv.configDir() + QStringLiteral("/enabllog.txt");
+        const QString strAside = mcEnv.path(QStringLiteral("enabllog.aside"));
+        QFile oAside(strAside);
+        QVERIFY(oAside.open(QIODevice::WriteOnly));
+        oAside.close();
+        QVERIFY(QFile::rename(strAside, strFlag));
+        QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
+        QCOMPARE(mcEnv.readFile(strLog), QByteArray("coming to accept commands"));
+        QVERIFY(QFile::rename(strFlag, strAside));
+        QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
+        QCOMPARE(acceptedCount(), 1);
+        QFile::remove(strAside);
         mcEnv.writeConfigFile(QStringLiteral("enabllog.txt"));
     }
 

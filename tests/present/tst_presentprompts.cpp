@@ -11,6 +11,7 @@
 #include "CNUVData.h"
 #include "CNUVMaster.h"
 #include "CParticipantTraits.h"
+#include "CUnitConfig.h"
 #include "PresentSupport.h"
 #include "TestEnv.h"
 
@@ -49,6 +50,7 @@ private slots:
     void playStateAnswer();
     void answerWhileLoggedOutChangesNothing();
     void acceptedShareRequestStopsPresentingFirst();
+    void earlierCopyEndsByName();
     void promptsCloseUnanswered();
 
 private:
@@ -175,8 +177,38 @@ void TestPresentPrompts::acceptedShareRequestStopsPresentingFirst()
     QTRY_VERIFY(!alertWithText(QStringLiteral("Incoming Share Screen request from main display")));
 }
 
+// A presentation server left from before (an earlier session) runs the same
+// program file as the client's own: after its own copy, the client ends it
+// by name. The stand-in is an ELF copy of "yes", which takes any argument
+// and stays until it is killed.
+void TestPresentPrompts::earlierCopyEndsByName()
+{
+    const QString strProgram = bin(QStringLiteral("NUVPresentationServer.bin"));
+    QFile::remove(strProgram);
+    QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("yes")), strProgram));
+    const QString strScript = CUnitConfig::programPath(QStringLiteral("NUVPresentationServer"), QString());
+    mpEnv->setIniValue(QStringLiteral("programs/NUVPresentationServer"), strProgram);
+    QProcess oEarlier;
+    oEarlier.setStandardOutputFile(QProcess::nullDevice());
+    oEarlier.start(strProgram, QStringList());
+    QVERIFY(oEarlier.waitForStarted(5000));
+
+    mpMaster->mbLoggedIn = true;
+    mpWindow->mnPlsPurpose = 0;
+    emit mpMaster->PlsRecived(0);
+    QVERIFY(mpMaster->mbPresenting);
+    mpWindow->OnSlotDisplayClicked(true);
+    QVERIFY(!mpMaster->mbPresenting);
+    QVERIFY(fileText(bin(QStringLiteral("killall.args"))).split('\n').contains("-9 NUVPresentationServer"));
+    oEarlier.kill();
+    oEarlier.waitForFinished(5000);
+    mpEnv->setIniValue(QStringLiteral("programs/NUVPresentationServer"), strScript);
+}
+
 // Allow window 10 s (longer while the pointer rests on it), display offer
-// 15 s, share-screen request 30 s: all close without an answer.
+// 15 s, share-screen request 30 s: all close without an answer. Their timers
+// never fire early, so each close is checked against its lower bound; on a
+// busy machine they may fire late, so the test waits for each close.
 void TestPresentPrompts::promptsCloseUnanswered()
 {
     QElapsedTimer oClock;
@@ -199,26 +231,36 @@ void TestPresentPrompts::promptsCloseUnanswered()
     QCursor::setPos(pHovered->geometry().center());
     QCOMPARE(QCursor::pos(), pHovered->geometry().center());
 
-    auto waitUntil = [&oClock](qint64 nMs) { QTest::qWait(int(qMax<qint64>(0, nMs - oClock.elapsed()))); };
-    waitUntil(9500);
-    QVERIFY(pFree && pFree->isVisible());
-    QVERIFY(pHovered && pHovered->isVisible());
-    waitUntil(10800);
-    QVERIFY(!pFree || !pFree->isVisible());
-    QVERIFY(pHovered && pHovered->isVisible());
+    // When each prompt was first seen closed, in ms since the requests.
+    struct Prompt {
+        QPointer<QWidget> p;
+        qint64 nClosedAt;
+    };
+    Prompt oFree{pFree.data(), -1}, oHovered{pHovered.data(), -1}, oOffer{pOffer.data(), -1},
+        oShare{pShare.data(), -1};
+    auto closedAt = [&](Prompt &oPrompt) {
+        for (Prompt *p : {&oFree, &oHovered, &oOffer, &oShare})
+            if (p->nClosedAt < 0 && (!p->p || !p->p->isVisible()))
+                p->nClosedAt = oClock.elapsed();
+        return oPrompt.nClosedAt;
+    };
+
+    // The hovered window's first look, due with the free one's close, finds
+    // the pointer on it; the pointer leaves before its next look, 5 s later.
+    QTRY_VERIFY_WITH_TIMEOUT(closedAt(oFree) >= 0, 25000);
+    QVERIFY2(closedAt(oFree) >= 10000, qPrintable(QString::number(closedAt(oFree))));
+    const qint64 nLeave = qMax<qint64>(12500, closedAt(oFree) + 500);
+    while (oClock.elapsed() < nLeave) {
+        QTest::qWait(20);
+        closedAt(oFree);
+    }
+    QCOMPARE(closedAt(oHovered), -1);
     QCursor::setPos(QPoint(5, 700));
-    // The next look comes 5 s after the first.
-    waitUntil(14500);
-    QVERIFY(pHovered && pHovered->isVisible());
-    QVERIFY(pOffer && pOffer->isVisible());
-    waitUntil(15800);
-    QVERIFY(!pHovered || !pHovered->isVisible());
-    QVERIFY(!pOffer || !pOffer->isVisible());
-    QVERIFY(pShare && pShare->isVisible());
-    waitUntil(29500);
-    QVERIFY(pShare && pShare->isVisible());
-    waitUntil(30800);
-    QVERIFY(!pShare || !pShare->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(closedAt(oHovered) >= 0 && closedAt(oOffer) >= 0, 30000);
+    QVERIFY2(closedAt(oHovered) >= 15000, qPrintable(QString::number(closedAt(oHovered))));
+    QVERIFY2(closedAt(oOffer) >= 15000, qPrintable(QString::number(closedAt(oOffer))));
+    QTRY_VERIFY_WITH_TIMEOUT(closedAt(oShare) >= 0, 40000);
+    QVERIFY2(closedAt(oShare) >= 30000, qPrintable(QString::number(closedAt(oShare))));
     QVERIFY(!mpMaster->mbPresenting);
 }
 

@@ -13,6 +13,7 @@
 #include "roomscreens.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -22,9 +23,11 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <unistd.h>
@@ -61,6 +64,14 @@ QJsonObject WindowInfo(QWidget *p, const QList<QLabel *> &lstLabels)
                        {"flags", int(p->windowFlags())},
                        {"translucent", p->testAttribute(Qt::WA_TranslucentBackground)},
                        {"labels", aLabels}};
+}
+
+bool AllShownExposed()
+{
+    for (QWidget *pWindow : QApplication::topLevelWidgets())
+        if (pWindow->isVisible() && !(pWindow->windowHandle() && pWindow->windowHandle()->isExposed()))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -117,10 +128,20 @@ int main(int argc, char **argv)
                               {"qtRoomCodeOnlyReplication", WindowInfo(oScreens.qtRoomCodeOnlyReplication, {oScreens.uiRoomCodeOnly1.lblRoomCode})}};
                 strAnswer = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
             } else if (strCmd == QLatin1String("shot")) {
-                // Let every window paint first; then the whole X screen,
-                // both heads where there are two.
-                for (int i = 0; i < 5; ++i)
+                // A shown window paints once the X server has exposed it,
+                // which on a busy machine comes well after show(): wait for
+                // every shown window's exposure, paint them all now, and only
+                // then read the whole X screen back, both heads where there
+                // are two.
+                QElapsedTimer oTimer;
+                oTimer.start();
+                while (!AllShownExposed() && oTimer.elapsed() < 20000) {
                     QCoreApplication::processEvents();
+                    QThread::msleep(10);
+                }
+                for (QWidget *pWindow : QApplication::topLevelWidgets())
+                    if (pWindow->isVisible())
+                        pWindow->repaint();
                 QGuiApplication::sync();
                 QScreen *pScreen = QGuiApplication::primaryScreen();
                 const QRect oAll = pScreen->virtualGeometry();

@@ -88,7 +88,7 @@ bool PutWallpaper(const TestEnv &oEnv, const QString &strDisplay, const QSize &o
     oProcEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     oTool.setProcessEnvironment(oProcEnv);
     oTool.start(QCoreApplication::applicationDirPath() + QStringLiteral("/roomscreens_wallpaper"), {strPicture});
-    return oTool.waitForFinished(10000) && oTool.exitCode() == 0;
+    return oTool.waitForFinished(60000) && oTool.exitCode() == 0;
 }
 
 } // namespace

@@ -201,7 +201,10 @@ private:
     {
         QElapsedTimer oTimer;
         oTimer.start();
-        while (!moProcess.canReadLine() && oTimer.elapsed() < 20000
+        // A deadline, not a pause: the probe answers in well under a second,
+        // but its first answer (fonts, the X connection) can take many on a
+        // machine whose every core is building.
+        while (!moProcess.canReadLine() && oTimer.elapsed() < 60000
                && moProcess.state() == QProcess::Running)
             moProcess.waitForReadyRead(200);
         if (!moProcess.canReadLine())

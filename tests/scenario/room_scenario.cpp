@@ -8,7 +8,9 @@
 //
 // A staff member's laptop (the same program with ROOM_SCENARIO_ROLE=staff, a
 // process of its own: RoomStaff.h) joins the room with a staff account: the
-// presentation waits for its grant, and the two laptops chat.
+// presentation waits for its grant, and the two laptops chat. A room user
+// at the room display uses the whiteboard of the unit's own client through
+// the display's pointer and keyboard (RoomDisplayUser.h).
 //
 // Every step prints one line "room-scenario: <step>: ok|FAIL (<seconds>)",
 // and the end prints the timeline, with the bare baseline beside a step
@@ -22,6 +24,7 @@
 #include "CParticipantTraits.h"
 #include "CChatWindow.h"
 #include "CParticipantWindow.h"
+#include "RoomDisplayUser.h"
 #include "RoomStaff.h"
 #include "ShellTestMain.h"
 #include "CUnitConfig.h"
@@ -189,16 +192,21 @@ void endProcess(QProcess *pProcess)
 // Ends the staff laptop's program when it did not leave by itself, and its
 // X server after it: a program ended by a signal does not stop what it
 // started.
+// The processes a process started that still run, each as "<pid> <name>".
+QStringList childProcesses(qint64 nPid)
+{
+    QProcess oPgrep;
+    oPgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-l"), QStringLiteral("-P"), QString::number(nPid)});
+    oPgrep.waitForFinished(5000);
+    return QString::fromLatin1(oPgrep.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 void endProgramAndChildren(QProcess *pProcess)
 {
-    QProcess oChildren;
-    oChildren.start(QStringLiteral("pgrep"), {QStringLiteral("-P"), QString::number(pProcess->processId())});
-    oChildren.waitForFinished(5000);
-    const QStringList lstChildren =
-        QString::fromLatin1(oChildren.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lstChildren = childProcesses(pProcess->processId());
     endProcess(pProcess);
-    for (const QString &strPid : lstChildren)
-        QProcess::execute(QStringLiteral("kill"), {strPid});
+    for (const QString &strChild : lstChildren)
+        QProcess::execute(QStringLiteral("kill"), {strChild.section(QLatin1Char(' '), 0, 0)});
 }
 
 // The bare baseline of the presentation step: ffplay, full screen on an X
@@ -361,6 +369,7 @@ private slots:
     void fileReachesShareFolder();
     void chatBothWays();
     void stopBringsRoomScreensBack();
+    void whiteboardOnRoomUnit();
     void logoutLeavesNothing();
 
 private:
@@ -777,7 +786,179 @@ void RoomScenario::stopBringsRoomScreensBack()
              qPrintable(QStringLiteral("room name and code: only %1 bright pixels").arg(nBright)));
 }
 
-// 6b. It logs out: no XMPP session, no UserLoggedIn row and no program of it
+// 6b. At the room display a room user opens the whiteboard of the unit's own
+// client with its whiteboard button, draws a stroke on page 1 and writes its
+// notes (with "é€"), adds page 2 and does the same there, saves the board as
+// PDF through its save dialog into the unit's share folder and closes it.
+// The client is a program of the unit: the step has only the display's
+// pointer and keyboard, and finds where to click from the windows the
+// display shows and the board's own layout. The document holds both pages,
+// each followed by its notes page, and the unit is left as it was: the board
+// closed, the room screens back, the main window where it stood.
+void RoomScenario::whiteboardOnRoomUnit()
+{
+    RoomDisplayUser oUser(roomDisplay());
+    const QSize cScreen = oUser.displaySize();
+    QVERIFY2(cScreen.isValid(), "the room display's size is unknown");
+    const QString strName = mstrNick + QStringLiteral("-board");
+    const QString strPdf = unitShareFolder() + QLatin1Char('/') + strName + QStringLiteral(".pdf");
+    QFile::remove(strPdf);
+    const QStringList lstNotes = {QStringLiteral("Agenda of %1: café at 10, 5 € each").arg(mstrNick),
+                                  QStringLiteral("Actions: %1 sends the minutes").arg(mstrNick)};
+    QString strWhy = oUser.addKeys({QStringLiteral("eacute"), QStringLiteral("EuroSign")});
+    QVERIFY2(strWhy.isEmpty(), qPrintable(strWhy));
+    auto click = [&oUser, &strWhy](const QString &strWindow, const QPoint &cAt) {
+        strWhy = oUser.clickOn(strWindow, cAt);
+        return strWhy.isEmpty();
+    };
+
+    // The main window at rest, its top bar (569 x 86) or the strip at the
+    // screen's edge (20 x 86); it slides between the two in 700 ms, and a
+    // click is only sure where it has come to rest.
+    QString strMain;
+    QRect cMain;
+    auto mainAtRest = [&](int nWidth) {
+        const QRect cBefore = oUser.window(QStringLiteral("Tessalo"), &strMain);
+        cMain = oUser.window(QStringLiteral("Tessalo"), &strMain);
+        return cMain.isValid() && cMain == cBefore && cMain.height() == 86
+            && (nWidth ? cMain.width() == nWidth : cMain.width() == 20 || cMain.width() == 569);
+    };
+    auto mainSeen = [&]() {
+        return QStringLiteral("the unit's main window: %1,%2 %3x%4")
+            .arg(cMain.x())
+            .arg(cMain.y())
+            .arg(cMain.width())
+            .arg(cMain.height());
+    };
+    QVERIFY2(QTest::qWaitFor([&]() { return mainAtRest(0); }, knStepMs), qPrintable(mainSeen()));
+    const bool bInStrip = cMain.width() == 20;
+    if (bInStrip) {
+        QVERIFY2(click(strMain, cMain.center()), qPrintable(strWhy));
+        QVERIFY2(QTest::qWaitFor([&]() { return mainAtRest(569); }, knStepMs), qPrintable(mainSeen()));
+    }
+    // What the client runs beside it now; the board leaves nothing more.
+    const qint64 nClient =
+        oUser.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), strMain}).trimmed().toLongLong();
+    QVERIFY2(nClient > 0, "the unit's main window names no process");
+    const QStringList lstChildrenBefore = childProcesses(nClient);
+    // The whiteboard button: on the room unit's own client the top bar's
+    // display button opens the board.
+    QVERIFY2(click(strMain, cMain.topLeft() + QPoint(22 + 225 + 45, 40)), qPrintable(strWhy));
+    QString strBoard;
+    QRect cBoard;
+    auto boardShown = [&]() { return (cBoard = oUser.window(QStringLiteral("WhiteBoard"), &strBoard)).isValid(); };
+    QVERIFY2(QTest::qWaitFor(boardShown, knStepMs), "no whiteboard window on the room display");
+    QCOMPARE(cBoard, QRect(1, 1, cScreen.width() - 1, cScreen.height() - 1));
+    std::printf("room-scenario:   the board open after %.2f s\n", mcStepClock.nsecsElapsed() / 1e9);
+
+    // The tool bar across the board's top: the full bar on a screen wider
+    // than 1280 pixels, else the compact one; each button 40 x 40 at y 10.
+    const bool bFullBar = cScreen.width() > 1280;
+    auto barButton = [&](int nFullX, int nCompactX) {
+        return cBoard.topLeft() + QPoint((bFullBar ? nFullX : nCompactX) + 20, 30);
+    };
+    const QPoint cPen = barButton(50, 32), cNotes = barButton(628, 270), cSave = barButton(728, 320),
+                 cNewPage = barButton(995, 587);
+    const QPoint cClose = cBoard.topLeft() + QPoint(cScreen.width() - 70 + 25, 30);
+    // A new notes panel opens at once (no slide) over the right 300 pixels.
+    const QPoint cNotesText = cBoard.topLeft() + QPoint(cScreen.width() - 150, cScreen.height() / 2);
+    // The display delivers the pointer and keys to the client in order, so
+    // each click lands on what the one before made (a new page, a panel).
+    for (int nPage = 1; nPage <= 2; ++nPage) {
+        if (nPage == 2)
+            QVERIFY2(click(strBoard, cNewPage), qPrintable(strWhy));
+        // The pen again: the notes of the page before chose the arrow.
+        QVERIFY2(click(strBoard, cPen), qPrintable(strWhy));
+        const int y = 300 + 250 * nPage;
+        QVERIFY(oUser.stroke({QPoint(300, y), QPoint(400, y + 60), QPoint(500, y + 20), QPoint(600, y + 80),
+                              QPoint(700, y)}));
+        QVERIFY2(click(strBoard, cNotes), qPrintable(strWhy));
+        QVERIFY2(click(strBoard, cNotesText), qPrintable(strWhy));
+        QVERIFY(oUser.type(lstNotes.at(nPage - 1)));
+    }
+
+    // Save: the board's own save dialog, PDF preselected, into the share
+    // folder; it goes when the export has been written.
+    QVERIFY2(click(strBoard, cSave), qPrintable(strWhy));
+    QString strDialog;
+    QRect cDialog;
+    QVERIFY2(QTest::qWaitFor([&]() { return (cDialog = oUser.window(QStringLiteral("SAVE"), &strDialog)).isValid(); },
+                             knStepMs),
+             "no save dialog on the room display");
+    QVERIFY2(click(strDialog, cDialog.topLeft() + QPoint(160 + 90, 30 + 10)), qPrintable(strWhy));
+    QVERIFY(oUser.type(strName));
+    QVERIFY2(click(strDialog, cDialog.topLeft() + QPoint(160 + 37, 110 + 10)), qPrintable(strWhy));
+    QVERIFY2(QTest::qWaitFor([&]() {
+        return QFileInfo::exists(strPdf) && !oUser.window(QStringLiteral("SAVE")).isValid();
+    }, knStepMs), qPrintable(strPdf + QStringLiteral(" was not written")));
+    std::printf("room-scenario:   two pages drawn and saved after %.2f s\n", mcStepClock.nsecsElapsed() / 1e9);
+    // Saved: Close asks nothing.
+    QVERIFY2(click(strBoard, cClose), qPrintable(strWhy));
+    QVERIFY2(QTest::qWaitFor([&]() { return !oUser.window(QStringLiteral("WhiteBoard")).isValid(); }, knStepMs),
+             "the whiteboard stays on the room display after Close");
+    QStringList lstLeft;
+    QVERIFY2(QTest::qWaitFor([&]() {
+        lstLeft = childProcesses(nClient);
+        for (const QString &strBefore : lstChildrenBefore)
+            lstLeft.removeAll(strBefore);
+        return lstLeft.isEmpty();
+    }, knStepMs), qPrintable(QStringLiteral("the board left running: ") + lstLeft.join(QStringLiteral(", "))));
+    if (bInStrip) {
+        // Back to the strip, by the logo at the bar's left end.
+        QVERIFY2(QTest::qWaitFor([&]() { return mainAtRest(569); }, knStepMs), qPrintable(mainSeen()));
+        QVERIFY2(click(strMain, cMain.topLeft() + QPoint(11, 43)), qPrintable(strWhy));
+        QVERIFY2(QTest::qWaitFor([&]() { return mainAtRest(20); }, knStepMs), qPrintable(mainSeen()));
+    }
+    int nBright = 0;
+    QVERIFY2(QTest::qWaitFor([&nBright]() { return (nBright = roomNamePixels()) > 1500; }, knStepMs),
+             qPrintable(QStringLiteral("room name and code: only %1 bright pixels").arg(nBright)));
+
+    std::printf("room-scenario:   closed and the unit as before after %.2f s\n", mcStepClock.nsecsElapsed() / 1e9);
+
+    // The document: A4 landscape, page 1, its notes, page 2, its notes; a
+    // stroke on each drawing page and the notes in order.
+    auto output = [](const QString &strProgram, const QStringList &lstArgs) {
+        QProcess oRun;
+        oRun.start(strProgram, lstArgs);
+        oRun.waitForFinished(30000);
+        return QString::fromUtf8(oRun.readAllStandardOutput());
+    };
+    const QString strInfo = output(QStringLiteral("pdfinfo"), {strPdf});
+    QVERIFY2(strInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+4\\n"))), qPrintable(strInfo));
+    QVERIFY2(strInfo.contains(QRegularExpression(QStringLiteral("Page size:\\s+842 x 595 pts"))), qPrintable(strInfo));
+    const QString strText = output(QStringLiteral("pdftotext"), {strPdf, QStringLiteral("-")});
+    QVERIFY2(strText.contains(QRegularExpression(QRegularExpression::escape(lstNotes.at(0)) + QStringLiteral("\\s+")
+                                                 + QRegularExpression::escape(lstNotes.at(1)))),
+             qPrintable(strText));
+    for (int nPdfPage = 1; nPdfPage <= 4; ++nPdfPage) {
+        const QString strPage = QString::number(nPdfPage);
+        const QString strPageText = output(QStringLiteral("pdftotext"), {QStringLiteral("-f"), strPage,
+                                                                          QStringLiteral("-l"), strPage, strPdf,
+                                                                          QStringLiteral("-")}).trimmed();
+        const QString strPrefix = mpEnv->path(QStringLiteral("board-page"));
+        QFile::remove(strPrefix + QStringLiteral(".png"));
+        output(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"), strPage,
+                                            QStringLiteral("-l"), strPage, QStringLiteral("-singlefile"),
+                                            QStringLiteral("-png"), strPdf, strPrefix});
+        const QImage oPage(strPrefix + QStringLiteral(".png"));
+        int nRed = 0;
+        for (int y = 0; y < oPage.height(); ++y)
+            for (int x = 0; x < oPage.width(); ++x) {
+                const QRgb c = oPage.pixel(x, y);
+                nRed += qRed(c) > 180 && qGreen(c) < 120 && qBlue(c) < 120;
+            }
+        const bool bDrawing = nPdfPage % 2 == 1;
+        const bool bAsLaidOut = bDrawing ? nRed > 20 && strPageText.isEmpty()
+                                         : nRed == 0 && strPageText == lstNotes.at(nPdfPage / 2 - 1);
+        QVERIFY2(bAsLaidOut, qPrintable(QStringLiteral("PDF page %1: %2 red pixels, text \"%3\"")
+                                            .arg(strPage)
+                                            .arg(nRed)
+                                            .arg(strPageText)));
+    }
+    QFile::remove(strPdf);
+}
+
+// 6c. It logs out: no XMPP session, no UserLoggedIn row and no program of it
 // is left.
 void RoomScenario::logoutLeavesNothing()
 {
@@ -805,13 +986,9 @@ void RoomScenario::logoutLeavesNothing()
     // server of its desktop is the scenario's own.
     QString strLeft;
     QVERIFY2(QTest::qWaitFor([&strLeft]() {
-        QProcess oPgrep;
-        oPgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-l"), QStringLiteral("-P"),
-                                               QString::number(QCoreApplication::applicationPid())});
-        oPgrep.waitForFinished(5000);
         strLeft.clear();
-        for (const QString &strLine : QString::fromLatin1(oPgrep.readAllStandardOutput()).split(QLatin1Char('\n')))
-            if (!strLine.trimmed().isEmpty() && !strLine.endsWith(QLatin1String(" Xvfb")))
+        for (const QString &strLine : childProcesses(QCoreApplication::applicationPid()))
+            if (!strLine.endsWith(QLatin1String(" Xvfb")))
                 strLeft += strLine + QLatin1Char(' ');
         return strLeft.isEmpty();
     }, knStepMs), qPrintable(QStringLiteral("still running: ") + strLeft));

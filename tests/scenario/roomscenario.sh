@@ -57,7 +57,7 @@ ip netns exec "$NS" env TESSALO_VAR="$VAR" TESSALO_BUILD="$BUILD" ROOM_SOUND_FIL
 sed 's/^/    /' "$WORK/scenario.out"
 (( rc == 0 )) || { show_out; fail "the scenario failed (exit status $rc)"; }
 for step in unitIsRunning wrongCodeIsRefused loginWithRoomCode staffJoins presentOnRoomDisplay soundReachesRoomUnit \
-            fileReachesShareFolder chatBothWays stopBringsRoomScreensBack logoutLeavesNothing; do
+            fileReachesShareFolder chatBothWays stopBringsRoomScreensBack whiteboardOnRoomUnit logoutLeavesNothing; do
   grep -q "^room-scenario: $step: ok" "$WORK/scenario.out" || fail "step $step did not pass"
 done
 # The unit's programs open their database connections once, by name.

@@ -16,8 +16,13 @@ ip netns exec "$NS" ip link set lo up
 
 ns_cleanup() {
   ip netns exec "$NS" env TESSALO_VAR="$VAR" "$ROOT/scripts/services.sh" down >/dev/null 2>&1 || true
-  local pid
-  for pid in $(ip netns pids "$NS" 2>/dev/null); do kill -9 "$pid" 2>/dev/null || true; done
+  # Again until nothing is left: a program killed in the middle of a fork
+  # leaves a child that was not in the list yet.
+  local pid pids deadline=$((SECONDS + 10))
+  while pids=$(ip netns pids "$NS" 2>/dev/null) && [[ -n $pids ]] && ((SECONDS < deadline)); do
+    for pid in $pids; do kill -9 "$pid" 2>/dev/null || true; done
+    sleep 0.1
+  done
   ip netns del "$NS" 2>/dev/null || true
   rm -rf "$WORK"
 }

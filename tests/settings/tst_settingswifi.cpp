@@ -44,8 +44,8 @@ private:
     void answer(const QByteArray &baReply);
     void setFields(const QString &strSsid, const QString &strKey);
     QString wifiFile(const QString &strName) const;
-    void tickMount(int nTimes);
-    void tickCopy(int nTimes);
+    void tickMount(int nUpTo);
+    void tickCopy(int nUpTo);
 
     TestEnv *mpEnv;
     ControlListener *mpControl = nullptr;
@@ -115,20 +115,21 @@ void TestSettingsWifi::setFields(const QString &strSsid, const QString &strKey)
     mpPage->lePassword->setText(strKey);
 }
 
-void TestSettingsWifi::tickMount(int nTimes)
+// The waits are ticked by hand up to a count of ticks since the wait began:
+// the page's own timer is stopped first, and any tick it gave while the test
+// waited for a record (a busy machine takes more than one period) counts.
+void TestSettingsWifi::tickMount(int nUpTo)
 {
-    for (int n = 0; n < nTimes && mpPage->mpWaitFrame; ++n) {
-        mpPage->mTimerMount.stop();
+    mpPage->mTimerMount.stop();
+    for (int n = mpPage->mnProgressCount; n < nUpTo && mpPage->mpWaitFrame; ++n)
         mpPage->SlotOnTimer();
-    }
 }
 
-void TestSettingsWifi::tickCopy(int nTimes)
+void TestSettingsWifi::tickCopy(int nUpTo)
 {
-    for (int n = 0; n < nTimes && mpPage->mpWaitFrame; ++n) {
-        mpPage->mTimerCopy.stop();
+    mpPage->mTimerCopy.stop();
+    for (int n = mpPage->mnProgressCount; n < nUpTo && mpPage->mpWaitFrame; ++n)
         mpPage->SlotOnTimer1();
-    }
 }
 
 void TestSettingsWifi::startState_data()
@@ -335,7 +336,7 @@ void TestSettingsWifi::usbClient()
     QDir().mkpath(usbFolder(mpEnv));
     tickMount(99);
     QVERIFY(!QFile::exists(usbFolder(mpEnv) + QStringLiteral("/wifi.txt")));
-    tickMount(1);
+    tickMount(100);
     const QByteArray baClient = mpEnv->readFile(QStringLiteral("sys/tmp/tessalolic/wifi.txt"));
     QCOMPARE(baClient, CNUVFunc::Encryption(QStringLiteral("Room1:Key12345"), true).toLatin1());
     QCOMPARE(CNUVFunc::Decryption(QString::fromLatin1(baClient), true), QStringLiteral("Room1:Key12345"));
@@ -349,7 +350,7 @@ void TestSettingsWifi::usbClient()
     QCOMPARE(mpPage->mTimerCopy.interval(), 400);
     tickCopy(99);
     QVERIFY(mpControl->recordsOf(QStringLiteral("UnmountUSB")).isEmpty());
-    tickCopy(1);
+    tickCopy(100);
     QTRY_COMPARE(mpBoxes->texts().last(), QStringLiteral("USB Client is successfully created."));
     QVERIFY(mpControl->waitFor(QStringLiteral("UnmountUSB")));
     QVERIFY(!mpPage->mpWaitFrame);

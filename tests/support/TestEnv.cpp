@@ -220,7 +220,9 @@ QProcess *TestEnv::startOwnXvfb(const QString &strScreen, const QStringList &lst
                                QStringLiteral("0"), strScreen, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                                QStringLiteral("-noreset")}
                        + lstMoreArgs);
-    const QString strDisplay = pServer->waitForStarted(5000) ? readDisplayNumber(pServer, 10000) : QString();
+    // Xvfb compiles its keymap with xkbcomp before it names the display: a
+    // second here, many more while every core of the machine is building.
+    const QString strDisplay = pServer->waitForStarted(5000) ? readDisplayNumber(pServer, 30000) : QString();
     if (strDisplay.isEmpty()) {
         pServer->kill();
         pServer->waitForFinished(3000);

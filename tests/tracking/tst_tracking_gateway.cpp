@@ -270,7 +270,9 @@ bool TstTrackingGateway::waitForRows(const QString &strUser, int nRows)
 {
     QElapsedTimer oTimer;
     oTimer.start();
-    while (rowsOf(strUser).size() != nRows && oTimer.elapsed() < 30000)
+    // A deadline for the slowest case, the two hundred rows of a hundred
+    // joins and leaves, each written on its own by a busy server.
+    while (rowsOf(strUser).size() != nRows && oTimer.elapsed() < 90000)
         QTest::qWait(50);
     if (rowsOf(strUser).size() != nRows)
         qWarning("%s: %d rows, expected %d", qPrintable(strUser), int(rowsOf(strUser).size()), nRows);

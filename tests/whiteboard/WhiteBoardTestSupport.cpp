@@ -1,4 +1,5 @@
 #include "WhiteBoardTestSupport.h"
+#include "XdotoolDrag.h"
 
 #include <QDesktopWidget>
 #include <QElapsedTimer>
@@ -37,15 +38,7 @@ bool clickAt(const TestEnv *pEnv, const QPoint &cAt)
 
 bool dragThrough(const TestEnv *pEnv, const QList<QPoint> &lstPoints)
 {
-    if (lstPoints.isEmpty())
-        return false;
-    QStringList lstArgs{QStringLiteral("mousemove"), QString::number(lstPoints.first().x()),
-                        QString::number(lstPoints.first().y()), QStringLiteral("mousedown"), QStringLiteral("1")};
-    for (int i = 1; i < lstPoints.size(); ++i)
-        lstArgs << QStringLiteral("sleep") << QStringLiteral("0.02") << QStringLiteral("mousemove")
-                << QString::number(lstPoints.at(i).x()) << QString::number(lstPoints.at(i).y());
-    lstArgs << QStringLiteral("sleep") << QStringLiteral("0.02") << QStringLiteral("mouseup") << QStringLiteral("1");
-    return xdotool(pEnv, lstArgs);
+    return !lstPoints.isEmpty() && xdotool(pEnv, xdotoolDragArgs(lstPoints));
 }
 
 QList<QPoint> stepsFrom(const QPoint &cFrom, const QPoint &cStep, int nSteps)
