@@ -3,6 +3,7 @@
 #include "CNUVAlertWindow.h"
 
 #include <QApplication>
+#include <QPropertyAnimation>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -35,6 +36,16 @@ void FakeDisplay::onNewConnection()
                 pSocket->write(mbaReply);
         });
     }
+}
+
+bool windowAtRest(const QWidget *pWindow, const QSize &cSize)
+{
+    if (!pWindow || pWindow->size() != cSize)
+        return false;
+    for (const QPropertyAnimation *pAnimation : pWindow->findChildren<QPropertyAnimation *>())
+        if (pAnimation->state() == QAbstractAnimation::Running)
+            return false;
+    return true;
 }
 
 QStringList openAlertTexts()

@@ -14,6 +14,8 @@
 #include "CParticipantTraits.h"
 
 class CNUVAlertWindow;
+class QSize;
+class QWidget;
 class QTcpSocket;
 
 // Participant build whose brand is chosen by the test (the test program's
@@ -54,6 +56,13 @@ private:
     QByteArray mbaReceived;
     QList<QPointer<QTcpSocket>> mlstSockets;
 };
+
+// True when the window has the given size and none of its geometry
+// animations is still running. The window's animations do not stop one
+// another: a size seen half-way through the login's shrink (it passes the
+// top bar's height on its way to nothing) is not the window at rest, and a
+// panel opened then is closed again by the animation that ends last.
+bool windowAtRest(const QWidget *pWindow, const QSize &cSize);
 
 // Texts of the timed alert windows now open.
 QStringList openAlertTexts();

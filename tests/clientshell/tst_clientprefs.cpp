@@ -78,15 +78,15 @@ void TestClientPrefs::init()
     mpWindow->Master()->loginSuccess(true);
     QVERIFY(mpWindow->Master()->mpPrefrences);
     // The window's animations take longer on a busy machine.
-    QTRY_COMPARE_WITH_TIMEOUT(mpWindow->size(), QSize(569, 86), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(windowAtRest(mpWindow, QSize(569, 86)), 15000);
     mpWindow->mcpushbtnFeature->click();
-    QTRY_COMPARE_WITH_TIMEOUT(mpWindow->size(), QSize(569, 600), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(windowAtRest(mpWindow, QSize(569, 600)), 15000);
     QToolButton *pSettings = settingsButton();
     QVERIFY(pSettings);
     QTest::mouseClick(pSettings, Qt::LeftButton);
     mpPanel = qobject_cast<CSystemPreferences *>(mpWindow->SidePanel(QStringLiteral("Preference_Window")));
     QVERIFY(mpPanel);
-    QTRY_VERIFY_WITH_TIMEOUT(mpPanel->isVisible() && mpWindow->height() == 600, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(mpPanel->isVisible() && windowAtRest(mpWindow, QSize(569, 600)), 15000);
     mpWindow->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(mpWindow));
 }

@@ -399,7 +399,7 @@ void TestSmallWindows::floatStopPutsStartButtonBack()
 {
     makeWindow(false);
     mpWindow->Master()->loginSuccess(true);
-    QTRY_COMPARE(mpWindow->size(), QSize(569, 86));
+    QTRY_VERIFY(windowAtRest(mpWindow, QSize(569, 86)));
     CFeaturesWindow *pFeatures = openFeatures({QStringLiteral("B5")});
     QVERIFY(pFeatures);
     QToolButton *pButton = pFeatures->button(QStringLiteral("STARTCOLLAB"));

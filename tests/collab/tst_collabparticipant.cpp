@@ -142,7 +142,7 @@ void TstCollabParticipant::postedBeforeTheFirstLogin()
 void TstCollabParticipant::collaborationNeedsInputCapture()
 {
     mpMaster->loginSuccess(true);
-    QTRY_COMPARE(mpWindow->size(), QSize(569, 86));
+    QTRY_VERIFY(windowAtRest(mpWindow, QSize(569, 86)));
     mpMaster->mpData->SetT7Version(15);
     CFeaturesWindow *pFeatures = openFeatures();
     QVERIFY(pFeatures);
