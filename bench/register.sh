@@ -3,7 +3,9 @@
 # NUVPlayer, the real unit database (a scratch one) and the real ejabberd,
 # for new visitors and for returning ones, printed beside a bare in-band
 # registration on ejabberd (the same request NUVPlayer sends) measured in the
-# same run, with the ratio of the medians and p50/p90/p99 of each phase.
+# same run, with the ratio of the medians, p50/p90/p99/max of each phase and
+# the slowest handshake of each NUVPlayer phase against its median. New
+# visitors and the bare registrations alternate in runs of ten.
 #
 #   ip netns exec NAME env TESSALO_VAR=... bench/register.sh [build-dir] [visitors]
 #
@@ -128,15 +130,17 @@ def bare_ibr(name):
         raise SystemExit('bare registration failed: %r' % data[-300:])
     return took
 
-def phase(label, names, fn):
+def timed(names, fn):
     start = time.perf_counter()
     times = [fn(n) for n in names]
-    total = time.perf_counter() - start
+    return times, time.perf_counter() - start
+
+def show(label, times, total):
     t = sorted(times)
     pick = lambda q: t[min(len(t) - 1, int(q * len(t)))] * 1000
     print('%-44s %10.1f %9.2f %9.2f %9.2f %9.2f'
-          % (label, len(names) / total, statistics.median(times) * 1000, pick(0.9), pick(0.99), t[-1] * 1000))
-    return statistics.median(times)
+          % (label, len(t) / total, statistics.median(t) * 1000, pick(0.9), pick(0.99), t[-1] * 1000))
+    return statistics.median(t)
 
 if not wait_port(9984):
     raise SystemExit('NUVPlayer did not listen on 9984')
@@ -146,9 +150,38 @@ with open(users_file, 'w') as f:
     f.write('\n'.join(visitors + bare) + '\n')
 print('NUVPlayer resident memory before: %d KiB' % rss_kib())
 print('%-44s %10s %9s %9s %9s %9s' % ('%d each' % count, 'per second', 'p50 ms', 'p90 ms', 'p99 ms', 'max ms'))
-new = phase('NUVPlayer handshake, new visitors', visitors, handshake)
-back = phase('NUVPlayer handshake, returning visitors', visitors, handshake)
-bare_median = phase('bare ejabberd in-band registration', bare, bare_ibr)
+# New visitors and the bare registration alternate in short runs, so a
+# change of the shared machine's load meets both alike.
+CHUNK = 10
+new_times, new_total, bare_times, bare_total = [], 0.0, [], 0.0
+for i in range(0, count, CHUNK):
+    t, took = timed(visitors[i:i + CHUNK], handshake)
+    new_times += t
+    new_total += took
+    t, took = timed(bare[i:i + CHUNK], bare_ibr)
+    bare_times += t
+    bare_total += took
+back_times, back_total = timed(visitors, handshake)
+new = show('NUVPlayer handshake, new visitors', new_times, new_total)
+back = show('NUVPlayer handshake, returning visitors', back_times, back_total)
+bare_median = show('bare ejabberd in-band registration', bare_times, bare_total)
 print('ratio of medians, new visitors to bare registration: %.2f (goal: at most 1.3)' % (new / bare_median))
+print('slowest handshake to the median: new visitors %.1f, returning visitors %.1f (goal: at most 10)'
+      % (max(new_times) / new, max(back_times) / back))
 print('NUVPlayer resident memory after: %d KiB' % rss_kib())
 PYEOF
+
+# What one commit of the unit database costs on this machine in the same
+# run: a new visitor's handshake commits its rows once (the database flushes
+# its log to disk), which the bare registration does not wait for (ejabberd
+# writes its accounts without a flush per registration). 50 one-row inserts,
+# each its own commit, less 50 reads, through one client connection.
+N=50
+batch() { for i in $(seq $N); do printf "$1\n" "$i"; done; }
+t0=$(date +%s%N)
+batch "SELECT COUNT(*) FROM UserLoggedIn WHERE UserName = 'commit%s';" | sql "$DB" >/dev/null
+t1=$(date +%s%N)
+batch "INSERT INTO UserLoggedIn (UserName, Location, Success) VALUES ('commit%s', '', 0);" | sql "$DB" >/dev/null
+t2=$(date +%s%N)
+awk -v r=$((t1 - t0)) -v w=$((t2 - t1)) -v n=$N \
+  'BEGIN { printf "bare database commit (one-row insert less a read): %.2f ms\n", (w - r) / n / 1e6 }'

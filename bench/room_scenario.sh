@@ -5,7 +5,11 @@
 # screen on an X server of its own, to the same pattern on its screen) beside
 # the presentation step, both in the same run.
 #
-#   TESSALO_VAR=<the unit's folder> bench/room_scenario.sh
+#   TESSALO_VAR=<the unit's folder> bench/room_scenario.sh [build-dir]
+#
+# TESSALO_VAR defaults to ./var, the folder scripts/room-unit.sh uses; the
+# build folder needs tests/room_scenario.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$root/scripts/room-scenario.sh" | sed -n '/timeline/,$p'
+export TESSALO_VAR=${TESSALO_VAR:-$root/var}
+TESSALO_BUILD=${1:-${TESSALO_BUILD:-$root/build}} "$root/scripts/room-scenario.sh" | sed -n '/timeline/,$p'

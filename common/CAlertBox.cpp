@@ -41,3 +41,15 @@ void AlertBox::setButtons(QMessageBox &oBox, const Buttons &lstButtons, QMessage
     if (eDefault != QMessageBox::NoButton)
         oBox.setDefaultButton(eDefault);
 }
+
+QMessageBox::StandardButton AlertBox::askFileQuestion(const FileQuestion &oQuestion)
+{
+    QMessageBox oBox;
+    prepare(oBox, oQuestion.strTitle, oQuestion.strText, oQuestion.eOptions, oQuestion.strObjectName);
+    setButtons(oBox,
+               {{QMessageBox::Yes, oQuestion.strYes},
+                {QMessageBox::YesToAll, oQuestion.strYesToAll},
+                {QMessageBox::Cancel, oQuestion.strCancel}},
+               QMessageBox::Yes);
+    return static_cast<QMessageBox::StandardButton>(oBox.exec());
+}

@@ -40,6 +40,23 @@ using Buttons = QList<QPair<QMessageBox::StandardButton, QString>>;
 void setButtons(QMessageBox &oBox, const Buttons &lstButtons,
                 QMessageBox::StandardButton eDefault = QMessageBox::NoButton);
 
+// The question a file asks before it goes out: Yes (open it there),
+// YesToAll (share it with everyone) or Cancel, in that order with the
+// caller's texts, Yes the default, on a box prepared with eOptions, run
+// modally. Returns the button pressed (Cancel when the box is closed
+// otherwise).
+struct FileQuestion
+{
+    QString strTitle;
+    QString strText;
+    QString strObjectName;
+    Options eOptions;
+    QString strYes;
+    QString strYesToAll;
+    QString strCancel;
+};
+QMessageBox::StandardButton askFileQuestion(const FileQuestion &oQuestion);
+
 } // namespace AlertBox
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(AlertBox::Options)

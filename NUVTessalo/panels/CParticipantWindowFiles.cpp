@@ -53,17 +53,12 @@ bool CParticipantWindow::resolveTarget(int nRow, QString *pstrTarget, QString *p
         if (strMode.trimmed().isEmpty())
             return false;
     } else if (pData->IsThisAppMaster(strName) && !pData->GetPairingJid().isEmpty()) {
-        QMessageBox oBox;
-        AlertBox::prepare(oBox, tr("ALERT"),
-                          tr("Press YesToAll to share file with all participants. \nPress Yes to open file on all ")
-                              + pmMainWindow->ApplicationName() + tr(" unit \nPress cancel to cancel the process."),
-                          AlertBox::OnTop | AlertBox::Picture, QStringLiteral("PairShareQuestion"));
-        AlertBox::setButtons(oBox,
-                             {{QMessageBox::Yes, tr("Yes")},
-                              {QMessageBox::YesToAll, tr("YesToAll")},
-                              {QMessageBox::Cancel, tr("Cancel")}},
-                             QMessageBox::Yes);
-        const int nAnswer = oBox.exec();
+        const int nAnswer = AlertBox::askFileQuestion(
+            {tr("ALERT"),
+             tr("Press YesToAll to share file with all participants. \nPress Yes to open file on all ")
+                 + pmMainWindow->ApplicationName() + tr(" unit \nPress cancel to cancel the process."),
+             QStringLiteral("PairShareQuestion"), AlertBox::OnTop | AlertBox::Picture, tr("Yes"), tr("YesToAll"),
+             tr("Cancel")});
         if (nAnswer == QMessageBox::Yes)
             strMode = QStringLiteral("PairOpenOnly");
         else if (nAnswer == QMessageBox::YesToAll)

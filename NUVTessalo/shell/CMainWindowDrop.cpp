@@ -130,19 +130,14 @@ void CMainWindow::SendFileforPlay()
 
 QString CMainWindow::CheckForDesForFileTransfer()
 {
-    QMessageBox oBox;
-    AlertBox::prepare(oBox, tr("ALERT"),
-                      tr("Press 'Yes' to open file on ") + mstrGlbAppName
-                          + tr(" unit. \nPress 'Yes To All' to share file with all participants,this file will not be open at ")
-                          + mstrGlbAppName + tr(" display. \nPress 'Cancel' to cancel the process."),
-                      AlertBox::Placed | AlertBox::Information | AlertBox::Picture | AlertBox::OnTop,
-                      QStringLiteral("CheckForDesForFileTransfer"));
-    AlertBox::setButtons(oBox,
-                         {{QMessageBox::Yes, tr("Yes")},
-                          {QMessageBox::YesToAll, tr("YesToAll")},
-                          {QMessageBox::Cancel, tr("Cancel")}},
-                         QMessageBox::Yes);
-    const int nAnswer = oBox.exec();
+    const int nAnswer = AlertBox::askFileQuestion(
+        {tr("ALERT"),
+         tr("Press 'Yes' to open file on ") + mstrGlbAppName
+             + tr(" unit. \nPress 'Yes To All' to share file with all participants,this file will not be open at ")
+             + mstrGlbAppName + tr(" display. \nPress 'Cancel' to cancel the process."),
+         QStringLiteral("CheckForDesForFileTransfer"),
+         AlertBox::Placed | AlertBox::Information | AlertBox::Picture | AlertBox::OnTop, tr("Yes"), tr("YesToAll"),
+         tr("Cancel")});
     if (nAnswer == QMessageBox::Yes) {
         CNUVFunc::WriteLog(QStringLiteral("CMWCFDFFT"), QStringLiteral("Yes"));
         return QStringLiteral("openOnly");

@@ -201,19 +201,15 @@ QStringList CPairControlWindow::RetriveFileNames()
 
 QString CPairControlWindow::CheckForDesForFileTransferPaired()
 {
-    QMessageBox oBox;
-    placeBox(oBox);
-    oBox.setObjectName(QStringLiteral("PairModeQuestion"));
     const QString strBrand = mpMainWindow ? mpMainWindow->ApplicationName() : QString();
-    oBox.setText(tr("Press 'Yes' to open file on particular gateway \nPress 'Yes To All' to share file with all the "
-                    "users of particular gateway,this file will not be open at ")
-                 + strBrand + tr("display. \nPress 'Cancel' to cancel the process."));
-    AlertBox::setButtons(oBox,
-                         {{QMessageBox::Yes, tr("Yes")},
-                          {QMessageBox::YesToAll, tr("YesToAll")},
-                          {QMessageBox::Cancel, tr("Cancel")}},
-                         QMessageBox::Yes);
-    const int nAnswer = oBox.exec();
+    const int nAnswer = AlertBox::askFileQuestion(
+        {tr("ALERT"),
+         tr("Press 'Yes' to open file on particular gateway \nPress 'Yes To All' to share file with all the "
+            "users of particular gateway,this file will not be open at ")
+             + strBrand + tr("display. \nPress 'Cancel' to cancel the process."),
+         QStringLiteral("PairModeQuestion"),
+         AlertBox::Placed | AlertBox::Information | AlertBox::Picture | AlertBox::AddOnTop, tr("Yes"), tr("YesToAll"),
+         tr("Cancel")});
     if (nAnswer == QMessageBox::Yes) {
         CNUVFunc::WriteLog(QStringLiteral("CPCCHFDI"), QStringLiteral("YS"));
         return QStringLiteral("PairOpenSelected");

@@ -9,6 +9,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPainterPath>
 #include <QRubberBand>
 #include <QSet>
@@ -780,4 +781,175 @@ void BoardView::releaseFrame(QMouseEvent *pEvent)
         mbFrameDragged = false;
         mpController->mbSaved = false;
     }
+}
+
+void BoardView::traceStep(const char *, const QString &) const {}
+
+void BoardView::takeBandRectangle(QMouseEvent *pEvent, const QPoint &cCorner)
+{
+    endRubberBand();
+    pEvent->accept();
+    mbArrowMode = true;
+    const QPoint cAt = pEvent->pos();
+    // The band's rectangle holds both corner pixels: the corner is the
+    // band's own corner, whichever way it was dragged.
+    const int nW = mpRubberBand ? mpRubberBand->width() : 0;
+    const int nH = mpRubberBand ? mpRubberBand->height() : 0;
+    int &nImgX = mpController->mnImgX;
+    int &nImgY = mpController->mnImgY;
+    if (cAt.x() < mcPressPoint.x() && cAt.y() < mcPressPoint.y()) {
+        nImgX = cCorner.x();
+        nImgY = cCorner.y();
+    } else if (cAt.x() < mcPressPoint.x() && cAt.y() > mcPressPoint.y()) {
+        nImgX = cCorner.x();
+        nImgY = cCorner.y() - nH + 1;
+    } else if (cAt.x() > mcPressPoint.x() && cAt.y() < mcPressPoint.y()) {
+        nImgX = cCorner.x() - nW + 1;
+        nImgY = cCorner.y();
+    }
+    mpController->mnImgWidth = nW;
+    mpController->mnImgHeight = nH;
+}
+
+bool BoardView::handsOver() const { return mirrors() && ownScreen().contains(QCursor::pos()); }
+
+void BoardView::pressInArrowMode(QMouseEvent *pEvent)
+{
+    BoardView *pOther = otherBoard();
+    const bool bHandOver = handsOver();
+    if (!mbFrameActive) {
+        traceStep("MPIMGDR");
+        mpPressedItem = itemAt(pEvent->pos());
+        if (!mpPressedItem)
+            return;
+        mbTextEditing = false;
+        if (!bHandOver)
+            return;
+        traceStep("MPITMM");
+        if (partnerShown()) {
+            pOther->mousePressEvent(pEvent);
+        } else if (QGraphicsScene *pPartner = partnerPage()) {
+            pOther->mpfCurrentPoint = mpfCurrentPoint;
+            // The copy lies where x carried onto the partner page puts it.
+            const QPointF cAt = mapToScene(pEvent->pos());
+            pOther->mpPressedItem = pPartner->itemAt(QPointF(partnerX(qRound(cAt.x())), qRound(cAt.y())), QTransform());
+            if (pOther->mpPressedItem)
+                pOther->mbTextEditing = false;
+        }
+        return;
+    }
+    traceStep("MPEIRD");
+    QGraphicsItem *pItem = itemAt(pEvent->pos());
+    if (WhiteBoardItems *pImage = asImage(pItem)) {
+        if (mlstFrames.size() == 1) {
+            traceStep("PXNM");
+            WhiteBoardItemRect *pFrame = mlstFrames.first();
+            if (imageName(pImage) != imageName(pFrame->mpImage))
+                mpPressedItem = pImage;
+            if (pFrame->isVisible())
+                pFrame->hide();
+            if (mpPressedItem) {
+                mbTextEditing = false;
+                if (bHandOver) {
+                    traceStep("MPITM");
+                    if (partnerShown())
+                        pOther->mousePressEvent(pEvent);
+                }
+            }
+        }
+        mbFrameActive = false;
+    } else if (pItem && pItem->type() == QGraphicsTextItem::Type) {
+        mpPressedItem = nullptr;
+        leaveFrame();
+    } else {
+        mpPressedItem = nullptr;
+    }
+    QGraphicsView::mousePressEvent(pEvent);
+}
+
+void BoardView::moveInArrowMode(QMouseEvent *pEvent)
+{
+    if (mbFrameActive) {
+        traceStep("MMRD");
+        mbFrameDragged = true;
+        QGraphicsView::mouseMoveEvent(pEvent);
+        return;
+    }
+    WhiteBoardItems *pImage = asImage(mpPressedItem);
+    if (!pImage) {
+        if (mpPressedItem)
+            mpSelectedImage = nullptr;
+        mbButtonDown = false;
+        return;
+    }
+    mpSelectedImage = pImage;
+    moveSelectedImg(pEvent->pos());
+    BoardView *pOther = otherBoard();
+    if (!handsOver())
+        return;
+    if (partnerShown()) {
+        pOther->mouseMoveEvent(pEvent);
+    } else if (partnerPage()) {
+        if (pOther->mpPressedItem) {
+            pOther->mpSelectedImage = asImage(pOther->mpPressedItem);
+            if (pOther->mpSelectedImage)
+                pOther->moveSelectedImg(pEvent->pos());
+        } else {
+            pOther->mbButtonDown = false;
+        }
+    }
+}
+
+void BoardView::startErasing(QMouseEvent *pEvent)
+{
+    setCursor(QCursor(QPixmap(QStringLiteral(":/l/transparentcircle.png")), -1, -1));
+    mpfLastPoint = mapToScene(pEvent->pos());
+    eraseTo(pEvent);
+}
+
+void BoardView::strokeTo(QMouseEvent *pEvent)
+{
+    mpfCurrentPoint = mpfLastPoint;
+    mpfLastPoint = pEvent->globalPos();
+    drawLineTo(whole(mpfCurrentPoint), whole(mpfLastPoint), mcPen, 0);
+    mirrorStroke(whole(mpfCurrentPoint), whole(mpfLastPoint));
+}
+
+void BoardView::eraseTo(QMouseEvent *pEvent)
+{
+    mpfCurrentPoint = mpfLastPoint;
+    mpfLastPoint = mapToScene(pEvent->pos());
+    eraserLineTo(mpfCurrentPoint, mpfLastPoint);
+    mirrorErase(mpfCurrentPoint, mpfLastPoint);
+}
+
+void BoardView::leaveFrame()
+{
+    if (mlstFrames.size() == 1 && mlstFrames.first()->isVisible())
+        mlstFrames.first()->hide();
+    mbFrameActive = false;
+}
+
+bool BoardView::releaseOnItem(QMouseEvent *pEvent, int nTextLimit)
+{
+    if (qAbs(pEvent->pos().x() - mpfCurrentPoint.x()) > 1e-12 || qAbs(pEvent->pos().y() - mpfCurrentPoint.y()) > 1e-12)
+        return true;
+    QGraphicsItem *pUnder = itemAt(pEvent->pos());
+    if (WhiteBoardItems *pImage = asImage(mpPressedItem)) {
+        traceStep(mbTouchScaled ? "1" : "0", QStringLiteral("OSSMB"));
+        mpSelectedImage = pImage;
+        frameImage(pImage);
+        mbFrameActive = true;
+        if (!itemAt(pEvent->pos()))
+            discardNewFrame();
+        mpController->mbSaved = false;
+        if (mbTouchScaled)
+            discardNewFrame();
+        return true;
+    }
+    if (pUnder && pUnder->type() == QGraphicsTextItem::Type) {
+        frameText(static_cast<QGraphicsTextItem *>(pUnder), nTextLimit);
+        return true;
+    }
+    return false;
 }

@@ -160,6 +160,9 @@ public:
     void takeOffSegment(QGraphicsScene *pPage, QGraphicsPolygonItem *pSegment, bool bInRecord = true);
     // Deletes the current selection frame (when there is one) and forgets it.
     void dropFrame();
+    // The lone selection frame is hidden and frame mode left (each view
+    // leaves the other's on a press).
+    void leaveFrame();
 
     // How points travel between the screens' coordinates (only x changes):
     // from second-screen coordinates onto the primary page while the second
@@ -243,6 +246,30 @@ protected:
     // Starts and ends the rubber band of a picture's rectangle.
     void startRubberBand(const QPoint &cOrigin);
     void endRubberBand();
+    // The released band's rectangle becomes the new picture's (the band
+    // ended, arrow mode back): cCorner is the release point in the
+    // coordinates the picture is placed in.
+    void takeBandRectangle(QMouseEvent *pEvent, const QPoint &cCorner);
+
+    // The mouse handling both views share. A press or a move in arrow mode
+    // goes to the partner view as well while the pointer is on this view's
+    // screen (handsOver).
+    bool handsOver() const;
+    void pressInArrowMode(QMouseEvent *pEvent);
+    void moveInArrowMode(QMouseEvent *pEvent);
+    // The eraser's first point, and one step of a pen stroke or of the
+    // eraser to the pointer, here and on the partner page.
+    void startErasing(QMouseEvent *pEvent);
+    void strokeTo(QMouseEvent *pEvent);
+    void eraseTo(QMouseEvent *pEvent);
+    // A release in arrow mode where the press was: a pressed picture gets
+    // its frame, a text its frame after a moment (nTextLimit: see
+    // frameText). True when the release was one of those or had moved (the
+    // gesture is over), false for a click on nothing.
+    bool releaseOnItem(QMouseEvent *pEvent, int nTextLimit);
+    // A step of the mouse handling worth a line in the trace log (the second
+    // screen's view writes them; strCode empty: its own code).
+    virtual void traceStep(const char *pszText, const QString &strCode = QString()) const;
 
     // A point taken to the nearest whole pixel.
     static QPoint whole(const QPointF &cPoint) { return cPoint.toPoint(); }

@@ -29,6 +29,14 @@ void OtherScreenView::trace(const char *pszText, const QString &strCode)
     CNUVFunc::WriteLog(strCode, QLatin1String(pszText));
 }
 
+void OtherScreenView::traceStep(const char *pszText, const QString &strCode) const
+{
+    if (strCode.isEmpty())
+        trace(pszText);
+    else
+        trace(pszText, strCode);
+}
+
 WhiteBoardView *OtherScreenView::primaryView() const { return mpController->mpView; }
 
 BoardView *OtherScreenView::otherBoard() const { return mpController->mpView; }
@@ -154,11 +162,8 @@ void OtherScreenView::mousePressEvent(QMouseEvent *pEvent)
     mbButtonDown = true;
     if (pEvent->button() != Qt::LeftButton)
         return;
-    if (pPrimary) {
-        if (pPrimary->mlstFrames.size() == 1 && pPrimary->mlstFrames.first()->isVisible())
-            pPrimary->mlstFrames.first()->hide();
-        pPrimary->mbFrameActive = false;
-    }
+    if (pPrimary)
+        pPrimary->leaveFrame();
     if (mbPenMode) {
         trace("MPP");
         mcPen.setCapStyle(Qt::RoundCap);
@@ -178,10 +183,7 @@ void OtherScreenView::mousePressEvent(QMouseEvent *pEvent)
     }
     if (mbEraserMode) {
         trace("MPER");
-        setCursor(QCursor(QPixmap(QStringLiteral(":/l/transparentcircle.png")), -1, -1));
-        mpfLastPoint = mpfCurrentPoint = mapToScene(pEvent->pos());
-        eraserLineTo(mpfCurrentPoint, mpfLastPoint);
-        mirrorErase(mpfCurrentPoint, mpfLastPoint);
+        startErasing(pEvent);
         return;
     }
     if (mbTextArmed && mbTextEditing) {
@@ -201,61 +203,6 @@ void OtherScreenView::mousePressEvent(QMouseEvent *pEvent)
         return;
     }
     pressInArrowMode(pEvent);
-}
-
-void OtherScreenView::pressInArrowMode(QMouseEvent *pEvent)
-{
-    WhiteBoardView *pPrimary = primaryView();
-    const bool bHandOver = pPrimary && ownScreen().contains(QCursor::pos());
-    if (!mbFrameActive) {
-        trace("MPIMGDR");
-        mpPressedItem = itemAt(pEvent->pos());
-        if (!mpPressedItem)
-            return;
-        mbTextEditing = false;
-        if (!bHandOver)
-            return;
-        trace("MPITMM");
-        if (partnerShown()) {
-            pPrimary->mousePressEvent(pEvent);
-        } else if (QGraphicsScene *pPartner = partnerPage()) {
-            pPrimary->mpfCurrentPoint = mpfCurrentPoint;
-            const QPointF cAt = mapToScene(pEvent->pos());
-            pPrimary->mpPressedItem = pPartner->itemAt(QPointF(partnerX(qRound(cAt.x())), qRound(cAt.y())), QTransform());
-            if (pPrimary->mpPressedItem)
-                pPrimary->mbTextEditing = false;
-        }
-        return;
-    }
-    trace("MPEIRD");
-    QGraphicsItem *pItem = itemAt(pEvent->pos());
-    if (WhiteBoardItems *pImage = asImage(pItem)) {
-        if (mlstFrames.size() == 1) {
-            trace("PXNM");
-            WhiteBoardItemRect *pFrame = mlstFrames.first();
-            if (imageName(pImage) != imageName(pFrame->mpImage))
-                mpPressedItem = pImage;
-            if (pFrame->isVisible())
-                pFrame->hide();
-            if (mpPressedItem) {
-                mbTextEditing = false;
-                if (bHandOver) {
-                    trace("MPITM");
-                    if (partnerShown())
-                        pPrimary->mousePressEvent(pEvent);
-                }
-            }
-        }
-        mbFrameActive = false;
-    } else if (pItem && pItem->type() == QGraphicsTextItem::Type) {
-        mpPressedItem = nullptr;
-        if (mlstFrames.size() == 1 && mlstFrames.first()->isVisible())
-            mlstFrames.first()->hide();
-        mbFrameActive = false;
-    } else {
-        mpPressedItem = nullptr;
-    }
-    QGraphicsView::mousePressEvent(pEvent);
 }
 
 void OtherScreenView::mouseMoveEvent(QMouseEvent *pEvent)
@@ -280,18 +227,12 @@ void OtherScreenView::mouseMoveEvent(QMouseEvent *pEvent)
     if (mbPenMode) {
         if (nLeft < 0 && nGlobalX == nLeft)
             return;
-        mpfCurrentPoint = mpfLastPoint;
-        mpfLastPoint = pEvent->globalPos();
-        drawLineTo(whole(mpfCurrentPoint), whole(mpfLastPoint), mcPen, 0);
-        mirrorStroke(whole(mpfCurrentPoint), whole(mpfLastPoint));
+        strokeTo(pEvent);
         return;
     }
     if (mbEraserMode) {
         trace("MMIERR");
-        mpfCurrentPoint = mpfLastPoint;
-        mpfLastPoint = mapToScene(pEvent->pos());
-        eraserLineTo(mpfCurrentPoint, mpfLastPoint);
-        mirrorErase(mpfCurrentPoint, mpfLastPoint);
+        eraseTo(pEvent);
         return;
     }
     if (!mbArrowMode) {
@@ -303,39 +244,6 @@ void OtherScreenView::mouseMoveEvent(QMouseEvent *pEvent)
         return;
     }
     moveInArrowMode(pEvent);
-}
-
-void OtherScreenView::moveInArrowMode(QMouseEvent *pEvent)
-{
-    if (mbFrameActive) {
-        trace("MMRD");
-        mbFrameDragged = true;
-        QGraphicsView::mouseMoveEvent(pEvent);
-        return;
-    }
-    WhiteBoardItems *pImage = asImage(mpPressedItem);
-    if (!pImage) {
-        if (mpPressedItem)
-            mpSelectedImage = nullptr;
-        mbButtonDown = false;
-        return;
-    }
-    mpSelectedImage = pImage;
-    moveSelectedImg(pEvent->pos());
-    WhiteBoardView *pPrimary = primaryView();
-    if (!pPrimary || !ownScreen().contains(QCursor::pos()))
-        return;
-    if (partnerShown()) {
-        pPrimary->mouseMoveEvent(pEvent);
-    } else if (partnerPage()) {
-        if (pPrimary->mpPressedItem) {
-            pPrimary->mpSelectedImage = asImage(pPrimary->mpPressedItem);
-            if (pPrimary->mpSelectedImage)
-                pPrimary->moveSelectedImg(pEvent->pos());
-        } else {
-            pPrimary->mbButtonDown = false;
-        }
-    }
 }
 
 void OtherScreenView::mouseReleaseEvent(QMouseEvent *pEvent)
@@ -389,57 +297,18 @@ void OtherScreenView::mouseReleaseEvent(QMouseEvent *pEvent)
 
 void OtherScreenView::releaseRubberBand(QMouseEvent *pEvent)
 {
-    endRubberBand();
-    pEvent->accept();
-    mbArrowMode = true;
     const QPoint cAt = pEvent->pos();
-    // The band's rectangle holds both corner pixels: the corner is the
-    // band's own corner, whichever way it was dragged.
-    const int nW = mpRubberBand ? mpRubberBand->width() : 0;
-    const int nH = mpRubberBand ? mpRubberBand->height() : 0;
-    int &nImgX = mpController->mnImgX;
-    int &nImgY = mpController->mnImgY;
-    if (cAt.x() < mcPressPoint.x() && cAt.y() < mcPressPoint.y()) {
-        nImgX = cAt.x();
-        nImgY = cAt.y();
-    } else if (cAt.x() < mcPressPoint.x() && cAt.y() > mcPressPoint.y()) {
-        nImgX = cAt.x();
-        nImgY = cAt.y() - nH + 1;
-    } else if (cAt.x() > mcPressPoint.x() && cAt.y() < mcPressPoint.y()) {
-        nImgX = cAt.x() - nW + 1;
-        nImgY = cAt.y();
-    }
+    takeBandRectangle(pEvent, cAt);
     CNUVFunc::WriteLog(QStringLiteral("OSSV"), QString::number(cAt.x()) + QStringLiteral("-----")
                                                    + QString::number(cAt.y()) + QString::number(mcPressPoint.x()));
-    CNUVFunc::WriteLog(QStringLiteral("OSSVXR"),
-                       QString::number(nImgX) + QStringLiteral("-----") + QString::number(nImgY));
-    mpController->mnImgWidth = nW;
-    mpController->mnImgHeight = nH;
+    CNUVFunc::WriteLog(QStringLiteral("OSSVXR"), QString::number(mpController->mnImgX) + QStringLiteral("-----")
+                                                     + QString::number(mpController->mnImgY));
     mpController->OpenFileDialogForImgOnAnotherScreen();
 }
 
 void OtherScreenView::releaseClick(QMouseEvent *pEvent)
 {
-    if (qAbs(pEvent->pos().x() - mpfCurrentPoint.x()) > 1e-12 || qAbs(pEvent->pos().y() - mpfCurrentPoint.y()) > 1e-12) {
-        endGesture();
-        return;
-    }
-    QGraphicsItem *pUnder = itemAt(pEvent->pos());
-    if (WhiteBoardItems *pImage = asImage(mpPressedItem)) {
-        CNUVFunc::WriteLog(QStringLiteral("OSSMB"), mbTouchScaled ? QStringLiteral("1") : QStringLiteral("0"));
-        mpSelectedImage = pImage;
-        frameImage(pImage);
-        mbFrameActive = true;
-        if (!itemAt(pEvent->pos()))
-            discardNewFrame();
-        mpController->mbSaved = false;
-        if (mbTouchScaled)
-            discardNewFrame();
-        endGesture();
-        return;
-    }
-    if (pUnder && pUnder->type() == QGraphicsTextItem::Type) {
-        frameText(static_cast<QGraphicsTextItem *>(pUnder), mpController->mrectDesktop.width());
+    if (releaseOnItem(pEvent, mpController->mrectDesktop.width())) {
         endGesture();
         return;
     }

@@ -45,12 +45,11 @@ protected:
 
 private:
     WhiteBoardView *primaryView() const;
-    void pressInArrowMode(QMouseEvent *pEvent);
-    void moveInArrowMode(QMouseEvent *pEvent);
     void releaseRubberBand(QMouseEvent *pEvent);
     void releaseClick(QMouseEvent *pEvent);
     void endGesture();
     static void trace(const char *pszText, const QString &strCode = QStringLiteral("OSSV"));
+    void traceStep(const char *pszText, const QString &strCode) const override;
 };
 
 #endif

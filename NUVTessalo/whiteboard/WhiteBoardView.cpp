@@ -175,11 +175,8 @@ void WhiteBoardView::mousePressEvent(QMouseEvent *pEvent)
     mbButtonDown = true;
     if (pEvent->button() != Qt::LeftButton)
         return;
-    if (bSecondShown) {
-        if (pSecond->mlstFrames.size() == 1 && pSecond->mlstFrames.first()->isVisible())
-            pSecond->mlstFrames.first()->hide();
-        pSecond->mbFrameActive = false;
-    }
+    if (bSecondShown)
+        pSecond->leaveFrame();
     if (mbPenMode) {
         mcPen.setCapStyle(Qt::RoundCap);
         mcPen.setJoinStyle(Qt::RoundJoin);
@@ -194,10 +191,7 @@ void WhiteBoardView::mousePressEvent(QMouseEvent *pEvent)
         return;
     }
     if (mbEraserMode) {
-        setCursor(QCursor(QPixmap(QStringLiteral(":/l/transparentcircle.png")), -1, -1));
-        mpfLastPoint = mpfCurrentPoint = mapToScene(pEvent->pos());
-        eraserLineTo(mpfCurrentPoint, mpfLastPoint);
-        mirrorErase(mpfCurrentPoint, mpfLastPoint);
+        startErasing(pEvent);
         return;
     }
     if (mbTextArmed && mbTextEditing) {
@@ -217,55 +211,6 @@ void WhiteBoardView::mousePressEvent(QMouseEvent *pEvent)
     pressInArrowMode(pEvent);
 }
 
-void WhiteBoardView::pressInArrowMode(QMouseEvent *pEvent)
-{
-    OtherScreenView *pSecond = secondView();
-    const bool bHandOver = mirrors() && cursorOnPrimary();
-    if (!mbFrameActive) {
-        mpPressedItem = itemAt(pEvent->pos());
-        if (!mpPressedItem)
-            return;
-        mbTextEditing = false;
-        if (!bHandOver)
-            return;
-        if (partnerShown()) {
-            pSecond->mousePressEvent(pEvent);
-        } else if (QGraphicsScene *pPartner = partnerPage()) {
-            pSecond->mpfCurrentPoint = mpfCurrentPoint;
-            // The copy lies where x carried onto the second screen puts it.
-            const QPointF cAt = mapToScene(pEvent->pos());
-            pSecond->mpPressedItem = pPartner->itemAt(QPointF(partnerX(qRound(cAt.x())), qRound(cAt.y())), QTransform());
-            if (pSecond->mpPressedItem)
-                pSecond->mbTextEditing = false;
-        }
-        return;
-    }
-    QGraphicsItem *pItem = itemAt(pEvent->pos());
-    if (WhiteBoardItems *pImage = asImage(pItem)) {
-        if (mlstFrames.size() == 1) {
-            WhiteBoardItemRect *pFrame = mlstFrames.first();
-            if (imageName(pImage) != imageName(pFrame->mpImage))
-                mpPressedItem = pImage;
-            if (pFrame->isVisible())
-                pFrame->hide();
-            if (mpPressedItem) {
-                mbTextEditing = false;
-                if (bHandOver && partnerShown())
-                    pSecond->mousePressEvent(pEvent);
-            }
-        }
-        mbFrameActive = false;
-    } else if (pItem && pItem->type() == QGraphicsTextItem::Type) {
-        mpPressedItem = nullptr;
-        if (mlstFrames.size() == 1 && mlstFrames.first()->isVisible())
-            mlstFrames.first()->hide();
-        mbFrameActive = false;
-    } else {
-        mpPressedItem = nullptr;
-    }
-    QGraphicsView::mousePressEvent(pEvent);
-}
-
 void WhiteBoardView::mouseMoveEvent(QMouseEvent *pEvent)
 {
     mbStrokeMoved = true;
@@ -278,17 +223,11 @@ void WhiteBoardView::mouseMoveEvent(QMouseEvent *pEvent)
     if (!mbButtonDown || !mbStrokeMoved)
         return;
     if (mbPenMode) {
-        mpfCurrentPoint = mpfLastPoint;
-        mpfLastPoint = pEvent->globalPos();
-        drawLineTo(whole(mpfCurrentPoint), whole(mpfLastPoint), mcPen, 0);
-        mirrorStroke(whole(mpfCurrentPoint), whole(mpfLastPoint));
+        strokeTo(pEvent);
         return;
     }
     if (mbEraserMode) {
-        mpfCurrentPoint = mpfLastPoint;
-        mpfLastPoint = mapToScene(pEvent->pos());
-        eraserLineTo(mpfCurrentPoint, mpfLastPoint);
-        mirrorErase(mpfCurrentPoint, mpfLastPoint);
+        eraseTo(pEvent);
         return;
     }
     if (!mbArrowMode) {
@@ -299,38 +238,6 @@ void WhiteBoardView::mouseMoveEvent(QMouseEvent *pEvent)
         return;
     }
     moveInArrowMode(pEvent);
-}
-
-void WhiteBoardView::moveInArrowMode(QMouseEvent *pEvent)
-{
-    if (mbFrameActive) {
-        mbFrameDragged = true;
-        QGraphicsView::mouseMoveEvent(pEvent);
-        return;
-    }
-    WhiteBoardItems *pImage = asImage(mpPressedItem);
-    if (!pImage) {
-        if (mpPressedItem)
-            mpSelectedImage = nullptr;
-        mbButtonDown = false;
-        return;
-    }
-    mpSelectedImage = pImage;
-    moveSelectedImg(pEvent->pos());
-    OtherScreenView *pSecond = secondView();
-    if (!mirrors() || !cursorOnPrimary())
-        return;
-    if (partnerShown()) {
-        pSecond->mouseMoveEvent(pEvent);
-    } else if (partnerPage()) {
-        if (pSecond->mpPressedItem) {
-            pSecond->mpSelectedImage = asImage(pSecond->mpPressedItem);
-            if (pSecond->mpSelectedImage)
-                pSecond->moveSelectedImg(pEvent->pos());
-        } else {
-            pSecond->mbButtonDown = false;
-        }
-    }
 }
 
 void WhiteBoardView::mouseReleaseEvent(QMouseEvent *pEvent)
@@ -384,29 +291,8 @@ void WhiteBoardView::mouseReleaseEvent(QMouseEvent *pEvent)
 
 void WhiteBoardView::releaseRubberBand(QMouseEvent *pEvent)
 {
-    endRubberBand();
-    pEvent->accept();
-    mbArrowMode = true;
-    const QPoint cAt = pEvent->pos();
-    const QPoint cCorner = secondLeft() < 0 ? pEvent->globalPos() : cAt;
-    // The band's rectangle holds both corner pixels: the corner is the
-    // band's own corner, whichever way it was dragged.
-    const int nW = mpRubberBand ? mpRubberBand->width() : 0;
-    const int nH = mpRubberBand ? mpRubberBand->height() : 0;
-    int &nImgX = mpController->mnImgX;
-    int &nImgY = mpController->mnImgY;
-    if (cAt.x() < mcPressPoint.x() && cAt.y() < mcPressPoint.y()) {
-        nImgX = cCorner.x();
-        nImgY = cCorner.y();
-    } else if (cAt.x() < mcPressPoint.x() && cAt.y() > mcPressPoint.y()) {
-        nImgX = cCorner.x();
-        nImgY = cCorner.y() - nH + 1;
-    } else if (cAt.x() > mcPressPoint.x() && cAt.y() < mcPressPoint.y()) {
-        nImgX = cCorner.x() - nW + 1;
-        nImgY = cCorner.y();
-    }
-    mpController->mnImgWidth = nW;
-    mpController->mnImgHeight = nH;
+    takeBandRectangle(pEvent, secondLeft() < 0 ? pEvent->globalPos() : pEvent->pos());
+    const int nImgX = mpController->mnImgX;
     const CWBMainWidget *pWindow = mpController->mpMainWidget;
     if (pWindow && pWindow->x() < 0 && pWindow->width() == QApplication::desktop()->screenGeometry(0).width()
         && nImgX < 0 && pEvent->globalPos().x() >= 0)
@@ -416,25 +302,7 @@ void WhiteBoardView::releaseRubberBand(QMouseEvent *pEvent)
 
 void WhiteBoardView::releaseClick(QMouseEvent *pEvent)
 {
-    if (qAbs(pEvent->pos().x() - mpfCurrentPoint.x()) > 1e-12 || qAbs(pEvent->pos().y() - mpfCurrentPoint.y()) > 1e-12) {
-        endGesture();
-        return;
-    }
-    QGraphicsItem *pUnder = itemAt(pEvent->pos());
-    if (WhiteBoardItems *pImage = asImage(mpPressedItem)) {
-        mpSelectedImage = pImage;
-        frameImage(pImage);
-        mbFrameActive = true;
-        if (!itemAt(pEvent->pos()))
-            discardNewFrame();
-        mpController->mbSaved = false;
-        if (mbTouchScaled)
-            discardNewFrame();
-        endGesture();
-        return;
-    }
-    if (pUnder && pUnder->type() == QGraphicsTextItem::Type) {
-        frameText(static_cast<QGraphicsTextItem *>(pUnder), primaryWidth());
+    if (releaseOnItem(pEvent, primaryWidth())) {
         endGesture();
         return;
     }

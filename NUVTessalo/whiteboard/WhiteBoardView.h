@@ -44,8 +44,6 @@ protected:
 private:
     OtherScreenView *secondView() const;
     QPoint pressPoint(const QMouseEvent *pEvent) const;
-    void pressInArrowMode(QMouseEvent *pEvent);
-    void moveInArrowMode(QMouseEvent *pEvent);
     void releaseRubberBand(QMouseEvent *pEvent);
     void releaseClick(QMouseEvent *pEvent);
     void endGesture();

@@ -289,9 +289,11 @@ void TestClientLogin::xmppLoginAndRememberedRoom()
     delete mpWindow;
     mpWindow = nullptr;
 
-    // A stored form that was tampered with reads as no password at all.
+    // A stored form that was tampered with reads as no password at all. The
+    // character changed lies in the middle: near the end of the base64 text
+    // one may stand in the padding bits, which decode to the same bytes.
     QString strTampered = strStored;
-    const int nAt = strTampered.size() - 3;
+    const int nAt = strTampered.size() / 2;
     strTampered[nAt] = strTampered.at(nAt) == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     {
         QSqlDatabase oDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tamper"));

@@ -13,6 +13,7 @@
 #include "CNUVAlertWindow.h"
 #include "CNUVMaster.h"
 #include "ClientTestSupport.h"
+#include "ShellTestMain.h"
 #include "TestEnv.h"
 
 class LanguageTraits : public TestParticipantTraits
@@ -347,19 +348,12 @@ void TestClientWindow::translationSwitch()
 // Runs on an X server of its own, so the pictures are drawn as on a desktop.
 int main(int argc, char **argv)
 {
-    TestEnv oXEnv;
-    const QString strDisplay = oXEnv.startXvfb();
-    if (strDisplay.isEmpty()) {
-        qWarning("no Xvfb");
-        return 1;
-    }
-    qputenv("DISPLAY", strDisplay.toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication::setDesktopSettingsAware(false);
     QApplication::setFont(QFont(QStringLiteral("verdana")));
-    QApplication oApp(argc, argv);
-    TestClientWindow oTest;
-    return QTest::qExec(&oTest, argc, argv);
+    return runWithOwnXServer(argc, argv, [argc, argv](TestEnv *) {
+        TestClientWindow oTest;
+        return QTest::qExec(&oTest, argc, argv);
+    });
 }
 
 #include "tst_clientwindow.moc"

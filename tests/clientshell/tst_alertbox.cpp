@@ -111,21 +111,24 @@ void TestAlertBox::modalBoxAnswered_data()
     QTest::newRow("yes to all") << int(QMessageBox::YesToAll) << int(QMessageBox::YesToAll);
 }
 
+// The file question every file drop and share asks, answered as a user
+// would: the button pressed comes back, Yes is the default.
 void TestAlertBox::modalBoxAnswered()
 {
     QFETCH(int, answer);
     QFETCH(int, result);
     BoxAnswerer oAnswerer(static_cast<QMessageBox::StandardButton>(answer));
-    QMessageBox oBox;
-    AlertBox::prepare(oBox, QStringLiteral("ALERT"), QStringLiteral("Share?"));
-    AlertBox::setButtons(oBox,
-                         {{QMessageBox::Yes, QStringLiteral("Yes")},
-                          {QMessageBox::YesToAll, QStringLiteral("YesToAll")},
-                          {QMessageBox::Cancel, QStringLiteral("Cancel")}},
-                         QMessageBox::Yes);
-    QCOMPARE(oBox.exec(), result);
+    const QMessageBox::StandardButton eResult = AlertBox::askFileQuestion(
+        {QStringLiteral("ALERT"), QStringLiteral("Share?"), QStringLiteral("FileQuestion"),
+         AlertBox::Placed | AlertBox::Information | AlertBox::Picture | AlertBox::OnTop, QStringLiteral("Yes"),
+         QStringLiteral("Yes To All"), QStringLiteral("Cancel")});
+    QCOMPARE(int(eResult), result);
     QCOMPARE(oAnswerer.mlstTitles, QStringList{QStringLiteral("ALERT")});
     QCOMPARE(oAnswerer.mlstTexts, QStringList{QStringLiteral("Share?")});
+    QStringList lstButtons = oAnswerer.mlstButtons;
+    lstButtons.sort();
+    QCOMPARE(lstButtons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Yes"), QStringLiteral("Yes To All")}));
+    QVERIFY(oAnswerer.mbDefaultYes);
 }
 
 SHELL_TEST_MAIN(TestAlertBox)

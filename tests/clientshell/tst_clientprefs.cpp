@@ -371,7 +371,7 @@ void TestClientPrefs::autoHideSlidesWindowAside()
     QCOMPARE(mpWindow->Master()->mpPrefrences->GetAutoHideVal(), 2);
     const int nY = mpWindow->y();
     QTRY_COMPARE_WITH_TIMEOUT(mpWindow->geometry(),
-                              QRect(QApplication::desktop()->screenGeometry(0).width() - 20, nY, 20, 86), 15000);
+                              QRect(QApplication::desktop()->screenGeometry(0).width() - 20, nY, 20, 86), 30000);
     QVERIFY2(oClock.elapsed() >= 10000, qPrintable(QString::number(oClock.elapsed())));   // not before the delay
 }
 

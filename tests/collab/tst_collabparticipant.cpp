@@ -108,24 +108,10 @@ void TstCollabParticipant::cleanupTestCase()
 
 QString TstCollabParticipant::startXvfb(const QStringList &lstExtra)
 {
-    QProcess *pServer = new QProcess;
-    mlstChildren << pServer;
-    const QStringList lstArgs = QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                            QStringLiteral("-screen"),    QStringLiteral("0"),
-                                            QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
-                                            QStringLiteral("tcp"),        QStringLiteral("-noreset")}
-        + lstExtra;
-    pServer->start(QStringLiteral("Xvfb"), lstArgs);
-    if (!pServer->waitForStarted(5000))
-        return QString();
-    QByteArray baOut;
-    QDeadlineTimer cDeadline(10000);
-    while (!baOut.contains('\n') && !cDeadline.hasExpired() && pServer->state() == QProcess::Running) {
-        pServer->waitForReadyRead(200);
-        baOut += pServer->readAllStandardOutput();
-    }
-    baOut += pServer->readAllStandardOutput();
-    return baOut.contains('\n') ? QStringLiteral(":") + QString::fromLatin1(baOut.trimmed()) : QString();
+    QString strDisplay;
+    if (QProcess *pServer = TestEnv::startOwnXvfb(QStringLiteral("640x480x24"), lstExtra, &strDisplay))
+        mlstChildren << pServer;
+    return strDisplay;
 }
 
 CFeaturesWindow *TstCollabParticipant::openFeatures()

@@ -4,6 +4,7 @@
 // display program does is read back from its replies to a second
 // connection, its log and the panel's own status texts.
 #include "MediaSupport.h"
+#include "ShellTestMain.h"
 #include "TestEnv.h"
 
 #include <QDir>
@@ -220,23 +221,11 @@ void TestMediaPanel::displayProgramDown()
 
 int main(int argc, char **argv)
 {
-    // The X server is there before the application connects to it.
-    s_pEnv = new TestEnv;
-    const QString strDisplay = s_pEnv->startXvfb();
-    if (strDisplay.isEmpty()) {
-        fprintf(stderr, "could not start Xvfb\n");
-        return 1;
-    }
-    qputenv("DISPLAY", strDisplay.toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int nResult;
-    {
-        QApplication oApp(argc, argv);
+    return runWithOwnXServer(argc, argv, [argc, argv](TestEnv *pEnv) {
+        s_pEnv = pEnv;
         TestMediaPanel oTest;
-        nResult = QTest::qExec(&oTest, argc, argv);
-    }
-    delete s_pEnv;
-    return nResult;
+        return QTest::qExec(&oTest, argc, argv);
+    });
 }
 
 #include "tst_mediapanel.moc"

@@ -29,7 +29,9 @@ void AdminDisplay::onNewConnection()
             if (baData.contains("<Register>"))
                 pSocket->write("<Register><UN>1</UN><Pwd>127.0.0.1-15-0-1</Pwd><Rcode></Rcode><P1>2</P1>"
                                "<P2>1</P2><P3></P3><P4></P4></Register>");
-            else if (baData.startsWith("getPlS"))
+            // The gateway's commands have no terminator: a play-state
+            // question may share a read with a "<ShowAll>" before it.
+            for (int n = baData.count("getPlS"); n > 0; --n)
                 pSocket->write("getPlS|0");
         });
     }

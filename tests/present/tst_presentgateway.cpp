@@ -2,6 +2,7 @@
 // server, one screen) moderating real XMPP peers: requests to present, the
 // staff's answers, making room, audio ports for presenters and the
 // disconnect of a viewer.
+#include <QSqlQuery>
 #include <QtTest>
 
 #include "XmppPeer.h"
@@ -35,6 +36,8 @@ private slots:
 private:
     XmppPeer *peer(const QString &strPrefix, const QString &strStatus);
     QStringList receiverPorts() const;
+    bool presencesHandled(int nBefore, int nCount);
+    int displayUpdates() const;
 
     TestEnv *mpEnv = nullptr;
     AdminDisplay *mpDisplay = nullptr;
@@ -47,13 +50,39 @@ XmppPeer *TestPresentGateway::peer(const QString &strPrefix, const QString &strS
     const QString strUser = uniqueUser(strPrefix);
     if (!XmppPeer::registerAccount(strUser, kPeerPassword))
         return nullptr;
+    const int nUpdates = displayUpdates();
     XmppPeer *pPeer = new XmppPeer;
     if (!pPeer->login(strUser, kPeerPassword, strStatus, QStringLiteral("peer"))) {
         delete pPeer;
         return nullptr;
     }
     mlstPeers << pPeer;
-    return pPeer;
+    // Requests of a peer whose arrival the gateway has not seen yet are not
+    // answered: the gateway's usage row of the login says it has, and the
+    // display update it sends after it says it is done with it.
+    QSqlDatabase oDb = mpEnv->database();
+    const bool bSeen = QTest::qWaitFor(
+        [&]() {
+            QSqlQuery oQuery(oDb);
+            oQuery.prepare(QStringLiteral("SELECT COUNT(*) FROM ProjectorLog WHERE UserName = ?"));
+            oQuery.addBindValue(strUser);
+            return oQuery.exec() && oQuery.next() && oQuery.value(0).toInt() > 0;
+        },
+        kDeadlineMs);
+    return bSeen && presencesHandled(nUpdates, 1) ? pPeer : nullptr;
+}
+
+// Waits until the gateway has handled nCount more presences than it had at
+// nBefore: it tells the display program after each one.
+bool TestPresentGateway::presencesHandled(int nBefore, int nCount)
+{
+    return QTest::qWaitFor([&]() { return displayUpdates() >= nBefore + nCount; }, kDeadlineMs);
+}
+
+int TestPresentGateway::displayUpdates() const
+{
+    const QByteArray baReceived = mpDisplay->received();
+    return baReceived.count("<ShowAll>") + baReceived.count("<HideAll>");
 }
 
 // Ports of the receivers the gateway runs now (program path, then the port).
@@ -118,7 +147,6 @@ void TestPresentGateway::requestWithoutStaffIsAnsweredPresent()
 {
     XmppPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
     QVERIFY(pPeer);
-    QTest::qWait(800);
     pPeer->send(kAdminJid, QStringLiteral("Command"), QStringLiteral("GrantDisplayMe"));
     QTRY_VERIFY_WITH_TIMEOUT(pPeer->find(QStringLiteral("Command"), QStringLiteral("Present")) >= 0, kDeadlineMs);
     QCOMPARE(pPeer->count(QStringLiteral("Command"), QStringLiteral("GDARequestProcess")), 0);
@@ -130,7 +158,6 @@ void TestPresentGateway::staffIsAskedAndFullGrantPresentsAfterPause()
     XmppPeer *pStaff2 = peer(QStringLiteral("stafftwo"), QStringLiteral("NotPresenting|4"));
     XmppPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
     QVERIFY(pStaff && pStaff2 && pPeer);
-    QTest::qWait(800);
 
     pPeer->send(kAdminJid, QStringLiteral("Command"), QStringLiteral("GrantDisplayMe"));
     // Nothing on the display: each staff member may allow the full screen.
@@ -141,8 +168,9 @@ void TestPresentGateway::staffIsAskedAndFullGrantPresentsAfterPause()
 
     // The participant's client says it waits; a second request is told so,
     // and the staff are asked again.
+    const int nUpdates = displayUpdates();
     pPeer->setStatus(QStringLiteral("Waiting|9"));
-    QTest::qWait(500);
+    QVERIFY(presencesHandled(nUpdates, 1));
     pPeer->send(kAdminJid, QStringLiteral("Command"), QStringLiteral("GrantDisplayMe"));
     QTRY_COMPARE_WITH_TIMEOUT(pPeer->count(QStringLiteral("Command"), QStringLiteral("GDARequestState")), 1, kDeadlineMs);
     QTRY_COMPARE_WITH_TIMEOUT(pStaff->count(QStringLiteral("GDARequestFull"), pPeer->jid()), 2, kDeadlineMs);
@@ -165,7 +193,6 @@ void TestPresentGateway::shareGrantPresentsAtOnce()
     XmppPeer *pStaff = peer(QStringLiteral("staff"), QStringLiteral("NotPresenting|4"));
     XmppPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
     QVERIFY(pStaff && pPeer);
-    QTest::qWait(800);
     pStaff->send(kAdminJid, QStringLiteral("GDAllowedShare"), pPeer->jid());
     QTRY_VERIFY_WITH_TIMEOUT(pPeer->find(QStringLiteral("Command"), QStringLiteral("Present")) >= 0, kDeadlineMs);
 }
@@ -178,7 +205,6 @@ void TestPresentGateway::secondPresenterOnOneScreen()
     XmppPeer *pFirst = peer(QStringLiteral("first"), QStringLiteral("Presenting|9"));
     XmppPeer *pSecond = peer(QStringLiteral("second"), QStringLiteral("NotPresenting|9"));
     QVERIFY(pStaff && pFirst && pSecond);
-    QTest::qWait(800);
 
     pSecond->send(kAdminJid, QStringLiteral("Command"), QStringLiteral("GrantDisplayMe"));
     QTRY_VERIFY_WITH_TIMEOUT(pStaff->find(QStringLiteral("GDARequestShare"), pSecond->jid()) >= 0, kDeadlineMs);
@@ -200,7 +226,6 @@ void TestPresentGateway::staffSelectsParticipant()
     XmppPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
     XmppPeer *pPresenter = peer(QStringLiteral("pres"), QStringLiteral("Presenting|9"));
     QVERIFY(pStaff && pOtherStaff && pPeer && pPresenter);
-    QTest::qWait(800);
 
     pStaff->send(kAdminJid, QStringLiteral("GrantDisplay"), pOtherStaff->jid());
     QTRY_VERIFY_WITH_TIMEOUT(pStaff->find(QStringLiteral("Command"), QStringLiteral("GrantDisplayNotAllowed")) >= 0, kDeadlineMs);
@@ -254,7 +279,6 @@ void TestPresentGateway::foreignReceiverTakesPort()
 
     XmppPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
     QVERIFY(pPeer);
-    QTest::qWait(500);
     pPeer->setStatus(QStringLiteral("Presenting|9"));
     QTRY_VERIFY_WITH_TIMEOUT(pPeer->find(QStringLiteral("CommandPort")) >= 0, kDeadlineMs);
     QCOMPARE(pPeer->messages().at(pPeer->find(QStringLiteral("CommandPort"))).strBody, QStringLiteral("7003"));
@@ -266,7 +290,6 @@ void TestPresentGateway::viewerStopDisconnectsItsAddress()
 {
     XmppPeer *pPeer = peer(QStringLiteral("view"), QStringLiteral("NotPresenting|9"));
     QVERIFY(pPeer);
-    QTest::qWait(800);
     const QString strRecord = mpEnv->path(QStringLiteral("bin/KSBClient-Linux.exe.args"));
     QFile::remove(strRecord);
     // Whatever the address text holds, it reaches the program as one argument.

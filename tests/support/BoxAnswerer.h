@@ -32,6 +32,13 @@ public:
     {
         mstrAnswer = strButton;
     }
+    // The next boxes in turn, one caption each; later ones are left alone.
+    explicit BoxAnswerer(const QStringList &lstButtons)
+        : BoxAnswerer()
+    {
+        mlstInTurn = lstButtons;
+        mnLeft = lstButtons.size();
+    }
 
     // The answer for the boxes still to come.
     void answerWith(QMessageBox::StandardButton eAnswer)
@@ -82,9 +89,10 @@ private:
     QAbstractButton *chosenButton(QMessageBox *pBox) const
     {
         QAbstractButton *pButton = nullptr;
-        if (!mstrAnswer.isEmpty()) {
+        const QString strCaption = mlstInTurn.isEmpty() ? mstrAnswer : mlstInTurn.value(count() - 1);
+        if (!strCaption.isEmpty()) {
             for (QAbstractButton *pCandidate : pBox->buttons())
-                if (pCandidate->text() == mstrAnswer)
+                if (pCandidate->text() == strCaption)
                     pButton = pCandidate;
         } else if (meAnswer != QMessageBox::NoButton) {
             pButton = pBox->button(meAnswer);
@@ -134,6 +142,7 @@ private:
 
     QMessageBox::StandardButton meAnswer;
     QString mstrAnswer;
+    QStringList mlstInTurn;
     int mnLeft = -1;   // boxes still to answer; -1: every one
     int mnPauseMs = 0;
     std::function<void(QAbstractButton *)> mfnPress;

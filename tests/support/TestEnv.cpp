@@ -201,40 +201,57 @@ QString TestEnv::ldapRootPassword()
     return QString::fromLatin1(oFile.readAll()).trimmed();
 }
 
-QString TestEnv::startXvfb(const QString &strScreen)
+QString TestEnv::startXvfb(const QString &strScreen, const QStringList &lstMoreArgs)
 {
     if (mpXvfb)
         return mstrDisplay;
+    mpXvfb = startOwnXvfb(strScreen, lstMoreArgs, &mstrDisplay);
+    return mpXvfb ? mstrDisplay : QString();
+}
+
+QProcess *TestEnv::startOwnXvfb(const QString &strScreen, const QStringList &lstMoreArgs, QString *pstrDisplay)
+{
     // -displayfd 1: the server picks a free display and writes its number on
     // our end of its stdout.
-    mpXvfb = new QProcess;
-    mpXvfb->setProcessChannelMode(QProcess::SeparateChannels);
-    mpXvfb->start(QStringLiteral("Xvfb"),
-                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                   QStringLiteral("0"), strScreen, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                   QStringLiteral("-noreset")});
-    if (!mpXvfb->waitForStarted(5000))
-        return QString();
+    QProcess *pServer = new QProcess;
+    pServer->setProcessChannelMode(QProcess::SeparateChannels);
+    pServer->start(QStringLiteral("Xvfb"),
+                   QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                               QStringLiteral("0"), strScreen, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                               QStringLiteral("-noreset")}
+                       + lstMoreArgs);
     // Xvfb compiles its keymap with xkbcomp before it names the display: a
     // second here, many more while every core of the machine is building.
-    if (!waitForDisplayNumber(30000))
-        return QString();
-    return mstrDisplay;
+    const QString strDisplay = pServer->waitForStarted(5000) ? readDisplayNumber(pServer, 30000) : QString();
+    if (strDisplay.isEmpty()) {
+        pServer->kill();
+        pServer->waitForFinished(3000);
+        delete pServer;
+        return nullptr;
+    }
+    *pstrDisplay = strDisplay;
+    return pServer;
 }
 
 bool TestEnv::waitForDisplayNumber(int nTimeoutMs)
 {
+    mstrDisplay = readDisplayNumber(mpXvfb, nTimeoutMs);
+    return !mstrDisplay.isEmpty();
+}
+
+// The ":N" a server started with -displayfd 1 writes once it serves.
+QString TestEnv::readDisplayNumber(QProcess *pServer, int nTimeoutMs)
+{
     QByteArray baOut;
     QElapsedTimer oTimer;
     oTimer.start();
-    while (!baOut.contains('\n') && oTimer.elapsed() < nTimeoutMs && mpXvfb->state() == QProcess::Running) {
-        mpXvfb->waitForReadyRead(200);
-        baOut += mpXvfb->readAllStandardOutput();
+    while (!baOut.contains('\n') && oTimer.elapsed() < nTimeoutMs && pServer->state() == QProcess::Running) {
+        pServer->waitForReadyRead(200);
+        baOut += pServer->readAllStandardOutput();
     }
     if (!baOut.contains('\n'))
-        return false;
-    mstrDisplay = QLatin1Char(':') + QString::fromLatin1(baOut.trimmed());
-    return true;
+        return QString();
+    return QLatin1Char(':') + QString::fromLatin1(baOut.trimmed());
 }
 
 QString TestEnv::startDualHead(const QString &strSecond)

@@ -45,7 +45,12 @@ public:
     static QString ldapRootPassword();
 
     // Starts an Xvfb of its own on a free display; returns ":N" or "" on failure.
-    QString startXvfb(const QString &strScreen = QStringLiteral("1920x1080x24"));
+    // lstMoreArgs go on its command line (a second screen, an extension off).
+    QString startXvfb(const QString &strScreen = QStringLiteral("1920x1080x24"),
+                      const QStringList &lstMoreArgs = QStringList());
+    // A further Xvfb beside the test's own, which the caller ends: the
+    // running server with *pstrDisplay set to ":N", or null when none came up.
+    static QProcess *startOwnXvfb(const QString &strScreen, const QStringList &lstMoreArgs, QString *pstrDisplay);
     QString display() const;
     // Starts Xorg with the dummy driver and Xinerama instead: two screens side
     // by side, the first 1920x1080, the second of strSecond ("1920x1080" or
@@ -87,6 +92,7 @@ private:
     QProcess *mpXvfb = nullptr;   // the X server of either kind
     QString mstrDualHeadError;
     bool waitForDisplayNumber(int nTimeoutMs);
+    static QString readDisplayNumber(QProcess *pServer, int nTimeoutMs);
     QList<QProcess *> mlstPrograms;
     QByteArray mbaOldHome;
 };

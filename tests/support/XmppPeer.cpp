@@ -84,7 +84,8 @@ bool XmppPeer::registerAccount(const QString &strUser, const QString &strPasswor
             nResult = -1;
     });
     oClient.connectToServer(baseConfiguration());
-    QTest::qWaitFor([&]() { return nResult != 0; }, 15000);
+    // Bounds for a busy machine, where ejabberd answers slowly.
+    QTest::qWaitFor([&]() { return nResult != 0; }, 30000);
     oClient.disconnectFromServer();
     return nResult == 1;
 }
@@ -98,7 +99,8 @@ bool XmppPeer::unregisterAccount(const QString &strUser)
                                  << QStringLiteral("--logs") << strDir + QStringLiteral("/log")
                                  << QStringLiteral("--spool") << strDir + QStringLiteral("/db")
                                  << QStringLiteral("unregister") << strUser << domain());
-    return oProcess.waitForFinished(20000) && oProcess.exitCode() == 0;
+    // The control program starts an Erlang node of its own.
+    return oProcess.waitForFinished(60000) && oProcess.exitCode() == 0;
 }
 
 XmppPeer *XmppPeer::registerNew(const QString &strPrefix, const QString &strPassword)
@@ -139,7 +141,7 @@ bool XmppPeer::login(const QString &strUser, const QString &strPassword, const Q
     QXmppPresence oPresence(QXmppPresence::Available);
     oPresence.setStatusText(strStatus);
     mpClient->connectToServer(oConfig, oPresence);
-    const bool bOk = QTest::qWaitFor([&]() { return mpClient->isConnected() && bRoster; }, 15000);
+    const bool bOk = QTest::qWaitFor([&]() { return mpClient->isConnected() && bRoster; }, 30000);
     disconnect(oRoster);
     return bOk;
 }

@@ -1,22 +1,20 @@
-// The whiteboard flag file on a desktop with two screens: the test starts an
-// X server of its own with two screens before the application exists, so the
-// room unit's own client sees both.
+// The whiteboard flag file on a desktop with two screens: the test runs on an
+// X server of its own with two screens, started before the application
+// exists, so the room unit's own client sees both.
 #include <QtTest>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QScreen>
-#include <QThread>
 
-#include <csignal>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include "CGatewayTraits.h"
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
+#include "ShellTestMain.h"
 #include "TestEnv.h"
 
 class TestUnitCmdsScreens : public QObject
@@ -84,46 +82,16 @@ void TestUnitCmdsScreens::captureCardCount()
     QCOMPARE(oWindow.Master()->GetNoOfCards(), count);
 }
 
-// Starts "Xvfb :N -screen 0 ... -screen 1 ..." on a free display and points
-// the application at it before it exists; the server is stopped when the
-// tests end.
+// The X server, with two screens, is there before the application object.
 int main(int argc, char **argv)
 {
-    qint64 nServer = 0;
-    for (int n = 170; n < 260 && !nServer; ++n) {
-        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-            continue;
-        qint64 nPid = 0;
-        if (!QProcess::startDetached(QStringLiteral("Xvfb"),
-                                     QStringList() << QStringLiteral(":%1").arg(n) << QStringLiteral("-screen")
-                                                   << QStringLiteral("0") << QStringLiteral("800x600x24")
-                                                   << QStringLiteral("-screen") << QStringLiteral("1")
-                                                   << QStringLiteral("800x600x24") << QStringLiteral("-nolisten")
-                                                   << QStringLiteral("tcp") << QStringLiteral("-noreset"),
-                                     QString(), &nPid))
-            break;
-        bool bUp = false;
-        for (int i = 0; i < 100 && !bUp; ++i) {
-            QThread::msleep(50);
-            bUp = QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
-        }
-        if (bUp) {
-            nServer = nPid;
-            qputenv("DISPLAY", QByteArray(":") + QByteArray::number(n));
-            qputenv("QT_QPA_PLATFORM", "xcb");
-        } else {
-            ::kill(pid_t(nPid), SIGKILL);
-        }
-    }
-    int nResult = 0;
-    {
-        QApplication oApp(argc, argv);
-        TestUnitCmdsScreens oTest;
-        nResult = QTest::qExec(&oTest, argc, argv);
-    }
-    if (nServer)
-        ::kill(pid_t(nServer), SIGTERM);
-    return nResult;
+    return runWithOwnXServer(
+        argc, argv,
+        [argc, argv](TestEnv *) {
+            TestUnitCmdsScreens oTest;
+            return QTest::qExec(&oTest, argc, argv);
+        },
+        QStringLiteral("800x600x24"), {QStringLiteral("-screen"), QStringLiteral("1"), QStringLiteral("800x600x24")});
 }
 
 #include "tst_unitcmds_screens.moc"

@@ -21,6 +21,7 @@
 
 #include <functional>
 
+#include "BoxAnswerer.h"
 #include "CWBMainWidget.h"
 #include "WBCustomCaptureWindow.h"
 #include "WhiteBoardController.h"
@@ -77,7 +78,12 @@ private slots:
 private:
     TestEnv *mpEnv;
     WhiteBoardController *mpBoard = nullptr;
-    QStringList mlstBoxTexts;
+    QScopedPointer<BoxAnswerer> mpBoxes;
+    // "title|text" of the box closeNextBox closed (empty before it came).
+    QStringList boxTexts() const
+    {
+        return mpBoxes && mpBoxes->count() ? QStringList{mpBoxes->seen()} : QStringList();
+    }
 
     QString dataFile(const QString &strName) const { return mpBoard->mstrDataPath + QLatin1Char('/') + strName; }
     bool dualHead() const { return QApplication::desktop()->screenCount() > 1; }
@@ -115,7 +121,7 @@ void TestWbCapture::init()
     mpBoard = new WhiteBoardController(nullptr, nullptr);
     mpBoard->showWindow(false);
     QVERIFY(QTest::qWaitForWindowExposed(mpBoard->mpMainWidget));
-    mlstBoxTexts.clear();
+    mpBoxes.reset();
 }
 
 void TestWbCapture::cleanup()
@@ -186,10 +192,8 @@ QString TestWbCapture::pictureFile(const QString &strName, const QSize &cSize, c
 
 void TestWbCapture::closeNextBox()
 {
-    onNextModal<QMessageBox>(this, [this](QMessageBox *pBox) {
-        mlstBoxTexts << pBox->windowTitle() + QLatin1Char('|') + pBox->text();
-        pBox->button(QMessageBox::Ok)->click();
-    });
+    mpBoxes.reset(new BoxAnswerer(QMessageBox::Ok));
+    mpBoxes->onlyNext();
 }
 
 void TestWbCapture::captureWindow_data()
@@ -442,7 +446,7 @@ void TestWbCapture::pictureFromFileDialog()
     QVERIFY(dragThrough(mpEnv, stepsFrom(QPoint(300, 300), QPoint(50, 30), 6)));
     QTRY_VERIFY(bTyped);
     if (!bPicture) {
-        QTRY_COMPARE(mlstBoxTexts,
+        QTRY_COMPARE(boxTexts(),
                      QStringList{QStringLiteral(
                          "White Board|There is some problem with image file. This file can't be loaded.")});
         QCOMPARE(mpBoard->mpView->scene()->items().size(), nItems);

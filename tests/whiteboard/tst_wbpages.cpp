@@ -24,6 +24,7 @@
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 
+#include "BoxAnswerer.h"
 #include "CWBMainWidget.h"
 #include "NotesEditor.h"
 #include "SaveDialog.h"
@@ -73,7 +74,8 @@ private:
     TestEnv *mpEnv;
     WhiteBoardController *mpBoard = nullptr;
     QString mstrShare;
-    QStringList mlstBoxTexts;
+    QScopedPointer<BoxAnswerer> mpBoxes;
+    QStringList boxTexts() const { return mpBoxes ? mpBoxes->mlstTexts : QStringList(); }
 
     QString dataFile(const QString &strName) const { return mpBoard->mstrDataPath + QLatin1Char('/') + strName; }
     QString shareFile(const QString &strName) const { return mstrShare + strName; }
@@ -87,7 +89,7 @@ private:
     void makePages(int nPages, const QMap<int, QString> &mapNotes);
     void writeNotes(const QString &strText);
     // Presses the button labelled strButton on each of the next message
-    // boxes (one answer per box, in order); their texts go to mlstBoxTexts.
+    // boxes (one answer per box, in order); their texts go to boxTexts().
     void answerBoxes(const QStringList &lstButtons);
     SaveDialog *openSaveDialog();
     // Names and types the file in the open dialog and presses its Save.
@@ -125,7 +127,7 @@ void TestWbPages::init()
     mpBoard = new WhiteBoardController(nullptr, nullptr);
     mpBoard->showWindow(false);
     QVERIFY(QTest::qWaitForWindowExposed(mpBoard->mpMainWidget));
-    mlstBoxTexts.clear();
+    mpBoxes.reset();
 }
 
 void TestWbPages::cleanup()
@@ -175,27 +177,8 @@ void TestWbPages::makePages(int nPages, const QMap<int, QString> &mapNotes)
 
 void TestWbPages::answerBoxes(const QStringList &lstButtons)
 {
-    mlstBoxTexts.clear();
-    auto *pWatch = new QTimer(this);
-    pWatch->setInterval(50);
-    auto pLeft = std::make_shared<QStringList>(lstButtons);
-    auto pAnswered = std::make_shared<QPointer<QMessageBox>>();
-    connect(pWatch, &QTimer::timeout, this, [this, pWatch, pLeft, pAnswered] {
-        auto *pBox = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!pBox || !pBox->isVisible() || pBox == pAnswered->data())
-            return;
-        *pAnswered = pBox;
-        mlstBoxTexts << pBox->text();
-        const QString strButton = pLeft->takeFirst();
-        if (pLeft->isEmpty()) {
-            pWatch->stop();
-            pWatch->deleteLater();
-        }
-        for (QAbstractButton *pButton : pBox->buttons())
-            if (pButton->text() == strButton)
-                QTimer::singleShot(100, this, [this, pButton] { click(pButton); });
-    });
-    pWatch->start();
+    mpBoxes.reset(new BoxAnswerer(lstButtons));
+    mpBoxes->pauseBeforePress(100).pressWith([this](QAbstractButton *pButton) { click(pButton); });
 }
 
 SaveDialog *TestWbPages::openSaveDialog()
@@ -534,8 +517,8 @@ void TestWbPages::refusedNames()
     QVERIFY(openSaveDialog());
     answerBoxes({QStringLiteral("Ok")});
     saveAs(name, 1);
-    QTRY_COMPARE(mlstBoxTexts.size(), 1);
-    QVERIFY2(mlstBoxTexts.first().startsWith(alert), qPrintable(mlstBoxTexts.first()));
+    QTRY_COMPARE(boxTexts().size(), 1);
+    QVERIFY2(boxTexts().first().startsWith(alert), qPrintable(boxTexts().first()));
     QTRY_VERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == mpBoard->mpSaveDialog);
     QCOMPARE(QDir(mstrShare).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     QCOMPARE(QDir(mstrShare + QStringLiteral("..")).entryList(QDir::Files), QStringList());
@@ -555,7 +538,7 @@ void TestWbPages::replaceQuestion()
     QVERIFY(pDialog);
     answerBoxes({QStringLiteral("No")});
     saveAs(QStringLiteral("plan"), 1);
-    QTRY_COMPARE(mlstBoxTexts,
+    QTRY_COMPARE(boxTexts(),
                  QStringList{QStringLiteral("File name already exist.\nDo you want to replace existing file?")});
     QTRY_VERIFY(QApplication::activeModalWidget() == pDialog);
     QCOMPARE(pDialog->mcLineEditFileName->text(), QStringLiteral("plan"));
@@ -703,9 +686,9 @@ void TestWbPages::failedWriteKeepsBoard()
     QCOMPARE(mpBoard->mpSaveDialog->mstrSaveFolder, QDir::cleanPath(strShare) + QLatin1Char('/'));
     QVERIFY(QTest::qWaitForWindowExposed(mpBoard->mpSaveDialog));
     saveAs(QStringLiteral("plan"), type);
-    QTRY_COMPARE(mlstBoxTexts.size(), lstAnswers.size());
-    QVERIFY2(mlstBoxTexts.last().startsWith(QStringLiteral("The whiteboard could not be saved")),
-             qPrintable(mlstBoxTexts.last()));
+    QTRY_COMPARE(boxTexts().size(), lstAnswers.size());
+    QVERIFY2(boxTexts().last().startsWith(QStringLiteral("The whiteboard could not be saved")),
+             qPrintable(boxTexts().last()));
     QTRY_VERIFY(!mpBoard->mpSaveDialog);
     QVERIFY(!mpBoard->mbSaved);
     QVERIFY(!mpBoard->mbClosing);
@@ -742,7 +725,7 @@ void TestWbPages::pendingDesktopQuestion()
     stroke(400);
     answerBoxes({answer});
     mpBoard->OpenDialogBoxForDesktopSave();
-    QCOMPARE(mlstBoxTexts,
+    QCOMPARE(boxTexts(),
              QStringList{QStringLiteral("There is some pending drawing on desktop.\nDo you want review and save ?")});
     QTRY_VERIFY(!mpBoard->mpMainWidget->isVisible());
     QCOMPARE(mpBoard->mpView->scene()->items().isEmpty(), answer == QLatin1String("No"));

@@ -23,6 +23,7 @@
 
 #include <functional>
 
+#include "BoxAnswerer.h"
 #include "CParticipantWhiteBoard.h"
 #include "CWBMainWidget.h"
 #include "CWindowList.h"
@@ -100,7 +101,12 @@ private slots:
 private:
     TestEnv *mpEnv;
     WhiteBoardController *mpBoard = nullptr;
-    QStringList mlstBoxTexts;
+    QScopedPointer<BoxAnswerer> mpBoxes;
+    // "title|text" of the box closeNextBox closed (empty before it came).
+    QStringList boxTexts() const
+    {
+        return mpBoxes && mpBoxes->count() ? QStringList{mpBoxes->seen()} : QStringList();
+    }
     // The overlay is see-through only under a compositor.
     QProcess *mpCompositor = nullptr;
 
@@ -111,7 +117,7 @@ private:
     bool clickAt(const QPoint &cAt) const;
     void stroke(int nY);
     void makePages(int nPages, const QMap<int, QString> &mapNotes);
-    // The next message box's title and text go to mlstBoxTexts; Ok closes it.
+    // The next message box's title and text go to boxTexts(); Ok closes it.
     void closeNextBox();
     QString run(const QString &strProgram, const QStringList &lstArgs) const;
     static bool isJpeg(const QString &strPath);
@@ -168,7 +174,7 @@ void TestWbParticipant::init()
     QDir(mpEnv->path(QStringLiteral("WhiteBoard"))).removeRecursively();
     QDir(mpEnv->path(QStringLiteral("out"))).removeRecursively();
     QVERIFY(QDir().mkpath(mpEnv->path(QStringLiteral("out"))));
-    mlstBoxTexts.clear();
+    mpBoxes.reset();
     mpBoard = new WhiteBoardController(nullptr, nullptr);
     mpBoard->showWindow(false);
     QVERIFY(QTest::qWaitForWindowExposed(mpBoard->mpMainWidget));
@@ -217,18 +223,8 @@ void TestWbParticipant::makePages(int nPages, const QMap<int, QString> &mapNotes
 
 void TestWbParticipant::closeNextBox()
 {
-    auto *pPoll = new QTimer(this);
-    pPoll->setInterval(30);
-    connect(pPoll, &QTimer::timeout, this, [this, pPoll] {
-        auto *pBox = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!pBox || !pBox->isVisible())
-            return;
-        pPoll->stop();
-        pPoll->deleteLater();
-        mlstBoxTexts << pBox->windowTitle() + QLatin1Char('|') + pBox->text();
-        pBox->button(QMessageBox::Ok)->click();
-    });
-    pPoll->start();
+    mpBoxes.reset(new BoxAnswerer(QMessageBox::Ok));
+    mpBoxes->onlyNext();
 }
 
 QString TestWbParticipant::run(const QString &strProgram, const QStringList &lstArgs) const
@@ -430,7 +426,7 @@ void TestWbParticipant::pagesAsJpeg()
     for (const QString &strAbsent : lstAbsent)
         QVERIFY2(!QFileInfo::exists(strOut + strAbsent), qPrintable(strAbsent));
     if (lstPictures.isEmpty()) {
-        QTRY_COMPARE(mlstBoxTexts, QStringList{QStringLiteral(
+        QTRY_COMPARE(boxTexts(), QStringList{QStringLiteral(
                                        "ALERT|You can not save file with spaces.\nYou should give appropriate file name.")});
         QVERIFY(!mpBoard->mbSaved);
     } else {
@@ -529,10 +525,10 @@ void TestWbParticipant::nullWindowListImage()
     const QString strPicture = mpEnv->path(QStringLiteral("out/none.jpg"));
     closeNextBox();
     pOverlay->SaveFileAfterCustomDialog(strPicture);
-    QTRY_VERIFY_WITH_TIMEOUT(!mlstBoxTexts.isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!boxTexts().isEmpty(), 10000);
     qputenv("DISPLAY", baDisplay);
-    QVERIFY2(mlstBoxTexts.first().startsWith(QStringLiteral("ALERT|The desktop could not be saved")),
-             qPrintable(mlstBoxTexts.first()));
+    QVERIFY2(boxTexts().first().startsWith(QStringLiteral("ALERT|The desktop could not be saved")),
+             qPrintable(boxTexts().first()));
     QVERIFY(!QFileInfo::exists(strPicture));
     QCOMPARE(WindowList::imagesMade(), nMade);
     QCOMPARE(WindowList::imagesReleased(), WindowList::imagesMade());

@@ -8,15 +8,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEvent>
-#include <QPointer>
-#include <QSocketNotifier>
 #include <QThread>
 
 #include <cstdlib>
 #include <exception>
-#include <functional>
-#include <utility>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -24,45 +19,27 @@
 namespace {
 
 // The flag file as the main thread sees it. Every command writes a trace
-// line, so the flag is asked on every command: there a watch on the config
-// folder keeps the answer, and asking costs no file system call. The
-// folder's notifier is made with the first trace line, before the command
-// server takes any connection, so within one turn of the event loop its news
-// is handled before the commands that follow it: a flag made or removed
-// before a command was sent counts for that command. Other threads, and the
-// main thread while the folder cannot be watched, test the file on every
-// call.
-class CFlagNotifier : public QSocketNotifier
-{
-public:
-    CFlagNotifier(int nFd, QObject *pParent, std::function<void()> fnRead)
-        : QSocketNotifier(nFd, QSocketNotifier::Read, pParent)
-        , mfnRead(std::move(fnRead))
-    {
-    }
-    ~CFlagNotifier() override { ::close(int(socket())); }
-
-protected:
-    bool event(QEvent *pEvent) override
-    {
-        if (pEvent->type() != QEvent::SockAct)
-            return QSocketNotifier::event(pEvent);
-        mfnRead();
-        return true;
-    }
-
-private:
-    std::function<void()> mfnRead;
-};
-
+// line, so the flag is asked on every command: there an inotify watch on
+// the config folder keeps the answer, and asking costs one read of the
+// watch's queue (which the kernel fills before the call that made or
+// removed the file returns) in place of a path walk. Other threads, and the
+// main thread while the folder cannot be watched, test the file itself.
 struct SFlagState
 {
     bool bMade = false;
     QByteArray baHome;      // TESSALO_HOME the path was made for
     QByteArray baPath;      // the flag file
-    QPointer<CFlagNotifier> pWatch;
+    int nFd = -1;           // the watch, -1 while there is none
     bool bExists = false;   // while watched
     QElapsedTimer cLastTry; // the last attempt to watch
+
+    ~SFlagState() { unwatch(); }
+    void unwatch()
+    {
+        if (nFd >= 0)
+            ::close(nFd);
+        nFd = -1;
+    }
 };
 
 bool testFlag(const QByteArray &baPath)
@@ -79,7 +56,7 @@ void follow(SFlagState &s)
     s.baHome = pcHome ? QByteArray(pcHome) : QByteArray();
     s.baPath = QFile::encodeName(CUnitConfig::configFile(QStringLiteral("enabllog.txt")));
     s.bMade = true;
-    delete s.pWatch.data();
+    s.unwatch();
     s.cLastTry.invalidate();
 }
 
@@ -96,34 +73,32 @@ void watch(SFlagState &s)
         ::close(nFd);
         return;
     }
-    SFlagState *pState = &s;
-    CFlagNotifier *pNotifier = new CFlagNotifier(nFd, QCoreApplication::instance(), [pState, nFd]() {
-        bool bGone = false;
-        alignas(struct inotify_event) char acBuffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(nFd, acBuffer, sizeof acBuffer);
-            if (n <= 0)
-                break;
-            for (ssize_t i = 0; i < n;) {
-                const auto *pEvent = reinterpret_cast<const struct inotify_event *>(acBuffer + i);
-                if (pEvent->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_Q_OVERFLOW))
-                    bGone = true;
-                i += ssize_t(sizeof(struct inotify_event)) + pEvent->len;
-            }
-        }
-        if (bGone) {
-            // The folder went or moved (or events were lost): back to a
-            // test per call until it can be watched again.
-            if (pState->pWatch)
-                pState->pWatch->deleteLater();
-            pState->pWatch.clear();
-            return;
-        }
-        pState->bExists = testFlag(pState->baPath);
-    });
-    s.pWatch = pNotifier;
+    s.nFd = nFd;
     // Tested once the watch is in place, so no change between is missed.
     s.bExists = testFlag(s.baPath);
+}
+
+// Takes what the watch has queued; false when the watch is no longer good.
+bool takeNews(SFlagState &s)
+{
+    bool bNews = false;
+    alignas(struct inotify_event) char acBuffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(s.nFd, acBuffer, sizeof acBuffer);
+        if (n <= 0)
+            break;
+        bNews = true;
+        for (ssize_t i = 0; i < n;) {
+            const auto *pEvent = reinterpret_cast<const struct inotify_event *>(acBuffer + i);
+            // The folder went or moved, or events were lost.
+            if (pEvent->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_Q_OVERFLOW))
+                return false;
+            i += ssize_t(sizeof(struct inotify_event)) + pEvent->len;
+        }
+    }
+    if (bNews)
+        s.bExists = testFlag(s.baPath);
+    return true;
 }
 
 } // namespace
@@ -131,18 +106,20 @@ void watch(SFlagState &s)
 bool CPlayerLog::isEnabled()
 {
     QCoreApplication *pApp = QCoreApplication::instance();
-    if (!pApp || QThread::currentThread() != pApp->thread()) {
+    if (!pApp || QThread::currentThread() != pApp->thread())
         return CUnitConfig::flagExists(QStringLiteral("enabllog.txt"));
-    }
     static SFlagState sState;
     follow(sState);
-    if (sState.pWatch)
-        return sState.bExists;
+    if (sState.nFd >= 0) {
+        if (takeNews(sState))
+            return sState.bExists;
+        sState.unwatch();
+    }
     // Not watched: try again at most once a second.
     if (!sState.cLastTry.isValid() || sState.cLastTry.elapsed() >= 1000) {
         sState.cLastTry.start();
         watch(sState);
-        if (sState.pWatch)
+        if (sState.nFd >= 0)
             return sState.bExists;
     }
     return testFlag(sState.baPath);
