@@ -124,6 +124,21 @@ QByteArray CommandPeer::ask(const QByteArray &baText, const QByteArray &baPrefix
     return baFound;
 }
 
+bool waitPlayState(const QByteArray &baReply, int nTimeoutMs, quint16 nPort)
+{
+    QElapsedTimer oTimer;
+    oTimer.start();
+    for (;;) {
+        CommandPeer oAsker;
+        const int nLeft = int(qMax<qint64>(1000, nTimeoutMs - oTimer.elapsed()));
+        if (oAsker.open(nPort) && oAsker.ask("getPlS", "getPlS|", nLeft) == baReply)
+            return true;
+        if (oTimer.elapsed() > nTimeoutMs)
+            return false;
+        QTest::qWait(50);
+    }
+}
+
 FtpPeer::~FtpPeer()
 {
     stop();

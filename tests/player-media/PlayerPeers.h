@@ -51,6 +51,13 @@ private:
     QList<QByteArray> mlstChunks;
 };
 
+// Waits (bounded) until "getPlS" is answered with baReply, asking on a
+// connection of its own each time. One read is one command: a question sent
+// on the connection that has just sent a record can reach the program in the
+// same read and make the record unreadable (the record is then lost), so a
+// sender that gets no reply to its record asks elsewhere.
+bool waitPlayState(const QByteArray &baReply, int nTimeoutMs, quint16 nPort = 9984);
+
 // pyftpdlib serving a folder anonymously, read-only, on 127.0.0.1:nPort;
 // with nBytesPerSecond, its data connections send no faster than that (as a
 // participant's relay over a real network does).

@@ -176,7 +176,7 @@ private slots:
         oRequester.send(playRecord(14, {QString::fromLatin1(kClipA)}));
         QVERIFY(oRequester.waitFor([&]() { return oRequester.all().contains("-3|" + kClipA); }, 15000));
         oRequester.send(playRecord(12));
-        QVERIFY(waitIdle(oRequester));
+        QVERIFY(waitPlayState("getPlS|0", 10000));
         // A play that went on would report its first positions within a
         // second or two.
         QVERIFY(!oRequester.waitFor([&]() { return !oRequester.positions().isEmpty(); }, 4000));
