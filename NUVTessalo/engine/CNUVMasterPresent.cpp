@@ -39,14 +39,11 @@ const int knPresentationPort = 9990;
 const int knUnitStreamPort = 9992;
 const int knBandwidthIntervalMs = 2000;
 
-// Whether a process still runs the program file strProgram (a copy of an
+// Whether a process still runs the program file strFile (a copy of an
 // earlier session or of a restart). A program of the same name elsewhere on
 // the machine (another installation, a test of another tree) is not one.
-bool copyOfProgramRuns(const QString &strProgram)
+bool copyOfProgramRuns(const QString &strFile)
 {
-    const QString strFile = QFileInfo(strProgram).canonicalFilePath();
-    if (strFile.isEmpty())
-        return false;
     const QStringList lstEntries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &strEntry : lstEntries) {
         bool bOk = false;
@@ -70,9 +67,16 @@ void CNUVMaster::EndProgram(QProcess *pProcess, const QString &strName)
         bOwnEnded = true;
     }
     // Copies started before (an earlier session, a restart whose handle was
-    // replaced) run the same program file and are only reachable by name.
-    if (bOwnEnded && !copyOfProgramRuns(strProgram))
-        return;
+    // replaced) run the same program file and are only reachable by name. A
+    // program set without a path cannot be told from others of its name:
+    // any process of that name counts then.
+    if (bOwnEnded) {
+        const QString strFile = QFileInfo(strProgram).canonicalFilePath();
+        const bool bCopyLeft = strFile.isEmpty() ? getProcIdByName(strName.toLocal8Bit()) != -1
+                                                 : copyOfProgramRuns(strFile);
+        if (!bCopyLeft)
+            return;
+    }
     CChildProcess oKill;
     oKill.setStandardOutputFile(QProcess::nullDevice());
     oKill.setStandardErrorFile(QProcess::nullDevice());
