@@ -437,11 +437,21 @@ void TestRoomScreens::hideAndShow()
     QCOMPARE(oProbe.command(QStringLiteral("date")), QStringLiteral("ok"));
     QVERIFY(!CProbe::visible(oProbe.dump(), QStringLiteral("qtDateTime")));
 
+    // The window comes back with the time of now, not the one it showed
+    // when it was hidden (the minute tick did not touch it meanwhile).
+    QCOMPARE(oProbe.command(QStringLiteral("datetext 01:00 am | long ago")), QStringLiteral("ok"));
+    const QDateTime oBefore = QDateTime::currentDateTime();
     QCOMPARE(oProbe.command(QStringLiteral("showall")), QStringLiteral("ok"));
     d = oProbe.dump();
     QVERIFY(CProbe::visible(d, QStringLiteral("qtwidl")));
     QVERIFY(CProbe::visible(d, QStringLiteral("qtDateTime")));
     QCOMPARE(d.value(QStringLiteral("iShowingAll")).toInt(), 1);
+    const QString strShown = CProbe::label(d, QStringLiteral("qtDateTime"), 0).value(QStringLiteral("text")).toString();
+    const QString strFormat = d.value(QStringLiteral("dateFormat")).toString();
+    const QString strLanguage = d.value(QStringLiteral("langCode")).toString();
+    QVERIFY2(strShown == CRoomScreens::DateText(oBefore, strFormat, strLanguage)
+                 || strShown == CRoomScreens::DateText(QDateTime::currentDateTime(), strFormat, strLanguage),
+             qPrintable(strShown));
     QCOMPARE(oProbe.command(QStringLiteral("date")), QStringLiteral("ok"));
     QVERIFY(CProbe::visible(oProbe.dump(), QStringLiteral("qtDateTime")));
 
