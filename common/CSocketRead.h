@@ -5,7 +5,6 @@
 
 #include <functional>
 
-class QObject;
 class QTcpSocket;
 
 // Reading a command connection with one system call per readiness.
@@ -14,12 +13,13 @@ class QTcpSocket;
 // kernel how much is waiting (an ioctl), reads exactly that into its own
 // buffer, and the handler then copies it out again: two system calls and a
 // copy per command, where a command is a few hundred bytes answering one
-// request, and on this machine a system call costs more than handling the
-// command. route() hands the readiness to the owner instead, before the
-// socket sees it: the owner reads with readNow(), one read straight into
-// its own buffer (more only while the buffer comes back full). The bytes
-// and their order are the same the socket's own reading gives; a read still
-// takes everything that was waiting.
+// request and the system calls are most of what a command costs. route()
+// hands the readiness to the owner instead, before the socket sees it (the
+// socket's read notifier, a child of the socket, gets an event filter):
+// the owner reads with readNow(), one read straight into its own buffer
+// (more only while the buffer comes back full). The bytes and their order
+// are the same the socket's own reading gives; a read still takes
+// everything that was waiting.
 //
 // The socket stays in charge of everything else. Where the owner's handler
 // returns false the socket reads as it always does and emits readyRead():
