@@ -115,10 +115,14 @@ struct Subreaper
     Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
     ~Subreaper()
     {
-        for (pid_t nPid : liveChildren())
-            ::kill(nPid, SIGKILL);
-        QTest::qWait(100);
-        liveChildren();
+        // Each look reaps the ones that have ended and kills the rest, also
+        // those handed to us since the last look.
+        (void)QTest::qWaitFor([]() {
+            const QList<pid_t> lstLive = liveChildren();
+            for (pid_t nPid : lstLive)
+                ::kill(nPid, SIGKILL);
+            return lstLive.isEmpty();
+        }, 5000);
         ::prctl(PR_SET_CHILD_SUBREAPER, 0);
     }
 };

@@ -3,9 +3,12 @@
 #include "CNUVAlertWindow.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QTcpSocket>
 #include <QTest>
+
+#include <algorithm>
 
 FakeDisplay::FakeDisplay(QObject *pParent)
     : QTcpServer(pParent)
@@ -60,8 +63,15 @@ QStringList openAlertTexts()
 
 void closeAllAlerts()
 {
+    // A closed alert deletes itself later: wait until each one has gone.
+    QList<QPointer<CNUVAlertWindow>> lstClosed;
     for (QWidget *pWidget : QApplication::topLevelWidgets())
-        if (CNUVAlertWindow *pAlert = qobject_cast<CNUVAlertWindow *>(pWidget))
+        if (CNUVAlertWindow *pAlert = qobject_cast<CNUVAlertWindow *>(pWidget)) {
+            lstClosed << pAlert;
             pAlert->close();
-    QTest::qWait(10);
+        }
+    (void)QTest::qWaitFor([&]() {
+        return std::all_of(lstClosed.cbegin(), lstClosed.cend(),
+                           [](const QPointer<CNUVAlertWindow> &pAlert) { return pAlert.isNull(); });
+    }, 5000);
 }

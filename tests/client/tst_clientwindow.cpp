@@ -227,8 +227,15 @@ void TestClientWindow::loginFormPicture()
         oWindow.mcLineEditNickName->setText(QStringLiteral("alice"));
         oWindow.show();
         QVERIFY(QTest::qWaitForWindowExposed(&oWindow));
-        QTest::qWait(200);
-        oShot = oWindow.grab(QRect(0, 0, 569, 420)).toImage().convertToFormat(QImage::Format_RGB32);
+        // At rest: no animation running, and two grabs a moment apart alike.
+        QImage oLast;
+        QTRY_VERIFY(windowAtRest(&oWindow, oWindow.size()) && [&]() {
+            const QImage oNow = oWindow.grab(QRect(0, 0, 569, 420)).toImage().convertToFormat(QImage::Format_RGB32);
+            const bool bSame = oNow == oLast;
+            oLast = oNow;
+            return bSame;
+        }());
+        oShot = oLast;
     }
     CBuildTraits::install(new LanguageTraits(QStringLiteral("Tessalo"), QStringLiteral("en")));
     const QString strReference = TestEnv::sourceDir() + QStringLiteral("/tests/client/reference/login_")

@@ -223,6 +223,7 @@ void TestClientDrop::linkGoesAsMessageToUnit()
     drop(mpWindow->mbuttonNUVLogo, {oLink});
     QCOMPARE(oAnswer.mlstTexts.size(), 1);
     if (decision.isEmpty()) {
+        QVERIFY(mpAdmin->roundTrip(mpWindow->Master()->mpData->mstrOwnJid));
         QTest::qWait(1000);
         QVERIFY(mlstReceived.isEmpty());
         return;
@@ -257,6 +258,7 @@ void TestClientDrop::unitNotInRoomSendsNothing()
     drop(mpWindow->mcpushbtnDisplay, {QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf"))});
     drop(mpWindow->mcpushbtnDisplay, {QUrl(QStringLiteral("http://example.test/b"))});
     pData->mmapParticipants.insert(mstrAdminJid, oAdmin);
+    QVERIFY(mpAdmin->roundTrip(pData->mstrOwnJid));
     QTest::qWait(1000);
     QVERIFY(mlstReceived.isEmpty());
     QVERIFY(openAlertTexts().isEmpty());
@@ -266,6 +268,7 @@ void TestClientDrop::dropWithoutUrlsSendsNothing()
 {
     BoxAnswerer oAnswer(QMessageBox::Yes);
     drop(mpWindow->mcpushbtnDisplay, {}, {QStringLiteral("plain text")});
+    QVERIFY(mpAdmin->roundTrip(mpWindow->Master()->mpData->mstrOwnJid));
     QTest::qWait(500);
     QVERIFY(oAnswer.mlstTexts.isEmpty());
     QVERIFY(mlstReceived.isEmpty());
@@ -307,6 +310,7 @@ void TestClientDrop::roomUnitIgnoresDrops()
     drop(mpWindow->mcpushbtnDisplay, {QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf")),
                                       QUrl(QStringLiteral("http://example.test/c"))});
     pMaster->mbGateway = false;
+    QVERIFY(mpAdmin->roundTrip(pMaster->mpData->mstrOwnJid));
     QTest::qWait(500);
     QVERIFY(oAnswer.mlstTexts.isEmpty());
     QVERIFY(mlstReceived.isEmpty());

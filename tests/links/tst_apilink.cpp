@@ -69,6 +69,19 @@ private slots:
 private:
     void roomOf(const QList<participantDetails> &lstPeople);
     QByteArray nextRecord() { return mpServer->takeUntil("</P>"); }
+    // Relays a room list request and returns what the link wrote before its
+    // answer: the link reads requests in order, so whatever the ones before
+    // made has come by then.
+    QByteArray writtenBeforeProbe()
+    {
+        mpServer->socket()->write(relayed(QStringLiteral("PList"), QStringLiteral("all"), QStringLiteral("1"),
+                                          QString(), QStringLiteral("probe")));
+        QByteArray ba = mpServer->takeUntil("<P2>probe</P2>");
+        const int nAt = ba.lastIndexOf("<P>");
+        if (nAt < 0 || nextRecord().isEmpty())
+            return QByteArrayLiteral("<no probe answer>");
+        return ba.left(nAt);
+    }
 
     TestEnv *mpEnv = nullptr;
     TestPeer *mpDisplay = nullptr;
@@ -233,6 +246,7 @@ void TestApiLink::recordSplitAcrossWrites()
     QCOMPARE(mpServer->data(), QByteArray());   // half a record is not acted on
     mpServer->socket()->write(baRecord.mid(nCut));
     QCOMPARE(nextRecord(), answer(QStringLiteral("PList|all|1|ann#"), QStringLiteral("33")));
+    QCOMPARE(writtenBeforeProbe(), QByteArray());
     QTest::qWait(50);
     QCOMPARE(mpServer->data(), QByteArray());   // and only once
 }
@@ -307,6 +321,7 @@ void TestApiLink::resetAnswersBeforeQuestion()
              QStringLiteral("This will end the current running session. Do you want to reset?"));
     QCOMPARE(baSeenWhileAsking, answer(QStringLiteral("Reset|1"), QStringLiteral("8")));
     // Cancel: nothing else goes to the requester.
+    QCOMPARE(writtenBeforeProbe(), QByteArray());
     QTest::qWait(50);
     QCOMPARE(mpServer->data(), QByteArray());
 }

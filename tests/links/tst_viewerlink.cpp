@@ -33,6 +33,19 @@ private slots:
 
 private:
     QByteArray le(qint32 n) { QByteArray b(4, 0); qToLittleEndian(n, b.data()); return b; }
+    // Sends a login code as a marker and returns what reached the viewer
+    // before it (the link keeps the order of its items); "<no marker>" when
+    // it did not come.
+    QByteArray sentBeforeMarker()
+    {
+        const QByteArray baMarker = le(CLinuxViewerClnt::knLoggedIn);
+        mpEngine->mpViewerClient->SendCommand(int(CLinuxViewerClnt::knLoggedIn));
+        QByteArray ba = mpViewer->takeUntil(baMarker);
+        if (!ba.endsWith(baMarker))
+            return QByteArrayLiteral("<no marker>");
+        ba.chop(baMarker.size());
+        return ba;
+    }
 
     TestEnv *mpEnv = nullptr;
     TestPeer *mpDisplay = nullptr;
@@ -210,6 +223,7 @@ void TestViewerLink::notificationCodes()
     mpEngine->CommandForNotification(key, value);
     if (!bytes.isEmpty())
         QCOMPARE(mpViewer->takeBytes(bytes.size()), bytes);
+    QCOMPARE(sentBeforeMarker(), QByteArray());
     QTest::qWait(50);
     QCOMPARE(mpViewer->data(), QByteArray());
     QCOMPARE(QFile::exists(mpEnv->configDir() + QStringLiteral("/running.txt")), runningAfter);
@@ -221,6 +235,7 @@ void TestViewerLink::hdmiCommandSwitchesThroughViewer()
     mpEnv->writeConfigFile(QStringLiteral("running.txt"), "1");
     mpViewer->data().clear();
     mpEngine->onCaptureCard1CommandRecived(true);
+    QCOMPARE(sentBeforeMarker(), QByteArray());
     QTest::qWait(50);
     QCOMPARE(mpViewer->data(), QByteArray());
     mpEngine->onCaptureCard1CommandRecived(false);

@@ -14,9 +14,12 @@
 #include "CNUVMaster.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTest>
+
+#include <algorithm>
 
 namespace MediaSupport {
 
@@ -63,8 +66,11 @@ class NoticeRecorder : public QObject
 public:
     NoticeRecorder() { qApp->installEventFilter(this); }
     ~NoticeRecorder() override { qApp->removeEventFilter(this); }
-    QStringList take()
+    // The notices shown since the last call: once nExpected have come, and
+    // whatever follows them within a short window.
+    QStringList take(int nExpected = 0)
     {
+        (void)QTest::qWaitFor([&]() { return mlstTexts.size() >= nExpected; }, 10000);
         QTest::qWait(20);
         const QStringList lst = mlstTexts;
         mlstTexts.clear();
@@ -84,10 +90,17 @@ private:
 
 inline void closeAlerts()
 {
+    // A closed alert deletes itself later: wait until each one has gone.
+    QList<QPointer<CNUVAlertWindow>> lstClosed;
     for (QWidget *pWidget : QApplication::topLevelWidgets())
-        if (CNUVAlertWindow *pAlert = qobject_cast<CNUVAlertWindow *>(pWidget))
+        if (CNUVAlertWindow *pAlert = qobject_cast<CNUVAlertWindow *>(pWidget)) {
+            lstClosed << pAlert;
             pAlert->close();
-    QTest::qWait(10);
+        }
+    (void)QTest::qWaitFor([&]() {
+        return std::all_of(lstClosed.cbegin(), lstClosed.cend(),
+                           [](const QPointer<CNUVAlertWindow> &pAlert) { return pAlert.isNull(); });
+    }, 5000);
 }
 
 // Rows of MediaInformationTable as the sqlite3 program reads them,

@@ -31,9 +31,11 @@ public:
                 connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket] { mbaData += pSocket->readAll(); });
         });
     }
-    // The Play records received since the last call.
-    QList<QByteArray> takeRecords()
+    // The Play records received since the last call: once nExpected have
+    // come, and whatever follows them within a short window.
+    QList<QByteArray> takeRecords(int nExpected = 0)
     {
+        (void)QTest::qWaitFor([&]() { return mbaData.count("</Play>") >= nExpected; }, 10000);
         QTest::qWait(100);
         QList<QByteArray> lstRecords;
         int nAt;
@@ -236,7 +238,7 @@ void TestMediaLibrary::admission()
         lstPaths << media(strName);
     }
     mpPanel->MediaControl()->SetMediaData(lstPaths);
-    QCOMPARE(mpNotices->take(), notices);
+    QCOMPARE(mpNotices->take(notices.size()), notices);
     QCOMPARE(tableNames(mpPanel), shown);
     QStringList lstRows;
     for (const QString &strName : shown) {
@@ -373,13 +375,13 @@ void TestMediaLibrary::playRecords()
     mpDisplay->takeRecords();
     mpPanel->mcPushBtnPlay->click();
     const QByteArray baOwn = "ftp://127.0.0.1:9954/";
-    QCOMPARE(mpDisplay->takeRecords(),
+    QCOMPARE(mpDisplay->takeRecords(1),
              QList<QByteArray>{record(14, "1", "<File>" + baOwn + media(QStringLiteral("p1.mp4")).toUtf8() + "\n</File><File>"
                                                    + baOwn + media(QStringLiteral("p2.mp4")).toUtf8() + "\n</File>")});
     QCOMPARE(CMedia::PlayState(), 1);
     // Stop resets the state; the second click now starts from nothing again.
     mpPanel->mcPushBtnStop->click();
-    QCOMPARE(mpDisplay->takeRecords(), QList<QByteArray>{record(12)});
+    QCOMPARE(mpDisplay->takeRecords(1), QList<QByteArray>{record(12)});
     QCOMPARE(CMedia::PlayState(), 0);
 }
 
@@ -407,12 +409,12 @@ void TestMediaLibrary::transportSends()
     pMedia->SliderValueChange(37);
     pMedia->PausethenPlay();
     mpPanel->MediaLibraryObject()->StopMedia();
-    QCOMPARE(mpDisplay->takeRecords(), (QList<QByteArray>{record(8), record(8), record(9), record(20), record(21),
+    QCOMPARE(mpDisplay->takeRecords(8), (QList<QByteArray>{record(8), record(8), record(9), record(20), record(21),
                                                           record(22, "37"), record(9), record(12)}));
     QCOMPARE(CMedia::PlayState(), 0);
     // A seek in any state sends and means playing.
     pMedia->SliderValueChange(0);
-    QCOMPARE(mpDisplay->takeRecords(), QList<QByteArray>{record(22, "0")});
+    QCOMPARE(mpDisplay->takeRecords(1), QList<QByteArray>{record(22, "0")});
     QCOMPARE(CMedia::PlayState(), 1);
 }
 
@@ -428,10 +430,10 @@ void TestMediaLibrary::nextPreviousThrottle()
     oMedia.PrevMedia();
     oMedia.NextMedia();
     QCOMPARE(CMedia::PlayState(), 2);
-    QCOMPARE(mpDisplay->takeRecords(), QList<QByteArray>{record(10)});
+    QCOMPARE(mpDisplay->takeRecords(1), QList<QByteArray>{record(10)});
     QTest::qWait(2500);
     oMedia.PrevMedia();
-    QCOMPARE(mpDisplay->takeRecords(), QList<QByteArray>{record(11)});
+    QCOMPARE(mpDisplay->takeRecords(1), QList<QByteArray>{record(11)});
     QCOMPARE(CMedia::PlayState(), 1);
 }
 
@@ -501,11 +503,11 @@ void TestMediaLibrary::refusals()
     for (QPushButton *pButton : {mpPanel->mcPushBtnPrevious, mpPanel->mcPushBtnRewind, mpPanel->mcPushBtnStop,
                                  mpPanel->mcPushBtnPause, mpPanel->mcPushBtnForward, mpPanel->mcPushBtnNext}) {
         pButton->click();
-        QCOMPARE(mpNotices->take(), QStringList{QStringLiteral("Please play media first.")});
+        QCOMPARE(mpNotices->take(1), QStringList{QStringLiteral("Please play media first.")});
         closeAlerts();
     }
     mpPanel->mcPushBtnPlay->click();
-    QCOMPARE(mpNotices->take(), QStringList{QStringLiteral("Please select media to play.")});
+    QCOMPARE(mpNotices->take(1), QStringList{QStringLiteral("Please select media to play.")});
     closeAlerts();
     QVERIFY(mpDisplay->takeRecords().isEmpty());
 
@@ -513,7 +515,7 @@ void TestMediaLibrary::refusals()
     CMedia::SetPlayState(2);
     mpPanel->mcPushBtnPlay->click();
     QVERIFY(mpNotices->take().isEmpty());
-    QCOMPARE(mpDisplay->takeRecords(), QList<QByteArray>{record(9)});
+    QCOMPARE(mpDisplay->takeRecords(1), QList<QByteArray>{record(9)});
     QCOMPARE(CMedia::PlayState(), 1);
     CMedia::SetPlayState(0);
 
@@ -521,10 +523,10 @@ void TestMediaLibrary::refusals()
     mpWindow->Master()->mpData->mbViewing = true;
     clickRow(0);
     mpPanel->mcPushBtnPlay->click();
-    QCOMPARE(mpNotices->take(), QStringList{QStringLiteral("Please stop gateway view to start media")});
+    QCOMPARE(mpNotices->take(1), QStringList{QStringLiteral("Please stop gateway view to start media")});
     closeAlerts();
     mpPanel->SlotItemDoubleClicked(mpPanel->mcTblWidgetMediaList->item(0, 1));
-    QCOMPARE(mpNotices->take(), QStringList{QStringLiteral("Please stop gateway view to start media")});
+    QCOMPARE(mpNotices->take(1), QStringList{QStringLiteral("Please stop gateway view to start media")});
     QTest::qWait(700);
     QVERIFY(mpDisplay->takeRecords().isEmpty());
     QCOMPARE(CMedia::PlayState(), 0);

@@ -118,6 +118,11 @@ void TestMediaPanel::stopAndWait()
 {
     mpPanel->mcPushBtnStop->click();
     QTRY_COMPARE_WITH_TIMEOUT(playState(), QByteArray("getPlS|0"), 15000);
+    // The display program's stop report has reached the panel too (it
+    // clears the name): one still on its way would be read by the next
+    // test's first command and undo it.
+    QTRY_COMPARE_WITH_TIMEOUT(mpPanel->mcLabelPlayingFileName->text(), QStringLiteral("Currently playing file:"),
+                              15000);
 }
 
 void TestMediaPanel::playTwoFilesAndControl()

@@ -264,13 +264,17 @@ void TestRelayFeed::startSlowTransfer()
     QTRY_VERIFY_WITH_TIMEOUT(mpPeer->bytesAvailable() > 0, 5000);
     send("RETR@");
     QTRY_VERIFY_WITH_TIMEOUT(mpPeer->bytesAvailable() >= 4096, 10000);
+    // A pace: the sender fills what the peer's socket takes and stalls.
     QTest::qWait(300);
 }
 
 void TestRelayFeed::aborDuringTransfer()
 {
     startSlowTransfer();
+    QSignalSpy oStop(mpFeeder, &CMFileSenderSocket::StopFileTransfer);
     send("ABOR@");
+    QTRY_COMPARE_WITH_TIMEOUT(oStop.count(), 1, 10000);
+    // A pace: the reader thread takes the stop while the peer still reads nothing.
     QTest::qWait(300);
     mpPeer->setReadBufferSize(0);
     const QByteArray baAll = collectUntil("ABOR", 60000);
@@ -294,6 +298,8 @@ void TestRelayFeed::otherFileDuringTransfer()
 {
     startSlowTransfer();
     send("SIZE " + mstrSmall.toUtf8() + "@");
+    // A pace: the new size is read while the transfer is stalled (nothing
+    // outside shows it before the peer reads again).
     QTest::qWait(300);
     mpPeer->setReadBufferSize(0);
     const QByteArray baAll = collectUntil("SIZE-10000\n", 60000);

@@ -274,6 +274,8 @@ void TstPanelsGateway::statusCellModeration()
     clickStatus(mpWaiting->bareJid());
     pTable->itemClicked(pTable->item(rowOf(mpWaiting->bareJid()), 3));
     QTRY_COMPARE_WITH_TIMEOUT(mpWaiting->received(QStringLiteral("Command"), QStringLiteral("Present")), 1, 10000);
+    // A second one would have come before the engine's answer to a ping.
+    QVERIFY(mpWaiting->roundTrip(mpMaster->mpData->mstrOwnJid));
     QTest::qWait(400);
     QCOMPARE(mpWaiting->received(QStringLiteral("Command"), QStringLiteral("Present")), 1);
 
@@ -315,9 +317,10 @@ void TstPanelsGateway::controlCell()
     pTable->itemClicked(pTable->item(rowOf(mpWaiting->bareJid()), 2));
     mpMaster->mpData->mmapParticipants[mpWaiting->bareJid()].mnState = 1;
     pPanel->FillParticipnatTable();
-    QTest::qWait(300);
+    QTest::qWait(300);   // a pace: a second click within 250 ms is dropped
     pTable->itemClicked(pTable->item(rowOf(mpWaiting->bareJid()), 2));
     QTRY_COMPARE_WITH_TIMEOUT(mpWaiting->received(QStringLiteral("Command"), QStringLiteral("GrantControl")), 1, 10000);
+    QVERIFY(mpWaiting->roundTrip(mpMaster->mpData->mstrOwnJid));
     QTest::qWait(300);
     QCOMPARE(mpWaiting->received(QStringLiteral("Command"), QStringLiteral("GrantControl")), 1);
     mpMaster->mpData->mmapParticipants[mpWaiting->bareJid()].mnState = 2;
@@ -481,6 +484,7 @@ void TstPanelsGateway::browserShareWithAll()
     QVERIFY(browserRow(strCopy) < 0);
     // A folder's Share cell does nothing.
     pBrowser->OnSlotcellClicked(browserRow(QStringLiteral("sub")), 5);
+    QVERIFY(mpWaiting->roundTrip(mpMaster->mpData->mstrOwnJid));
     QTest::qWait(300);
     QCOMPARE(mpWaiting->received(QStringLiteral("OPENURL")), nBefore + 1);
 }

@@ -414,6 +414,7 @@ void TstPanelsParticipant::dropOnCloud()
     mpMaster->mpData->SetOsType(0);
     QTRY_COMPARE(oAnswer.mlstTexts.size(), nQuestions);
     if (strMode.isEmpty()) {
+        QVERIFY(mpAdmin->roundTrip(mpMaster->mpData->mstrOwnJid));
         QTest::qWait(300);
         QCOMPARE(mpAdmin->received(QStringLiteral("openAll"), strLink), nBefore);
         return;
@@ -458,6 +459,7 @@ void TstPanelsParticipant::participantRows()
     QTRY_VERIFY(!pPanel->mbBusy);
     pTable->itemClicked(pTable->item(rowOf(mpTablet->bareJid()), 2));
     QVERIFY(openAlertTexts().contains(QStringLiteral("This feature is not supported by this user")));
+    QVERIFY(mpAdmin->roundTrip(mpMaster->mpData->mstrOwnJid));
     QTest::qWait(300);
     QCOMPARE(mpAdmin->received(QStringLiteral("GrantDisplay")), 0);
 
@@ -482,6 +484,8 @@ void TstPanelsParticipant::statusCellAsStaff()
     // The unit's admin row sends nothing.
     QTRY_VERIFY(!pPanel->mbBusy);
     pTable->itemClicked(pTable->item(rowOf(mpAdmin->bareJid()), 3));
+    // Also a pace: the next click must come more than 250 ms after this one.
+    QVERIFY(mpAdmin->roundTrip(mpMaster->mpData->mstrOwnJid));
     QTest::qWait(300);
     QTRY_VERIFY(!pPanel->mbBusy);
     pTable->itemClicked(pTable->item(rowOf(mpPlain->bareJid()), 3));

@@ -85,8 +85,11 @@ private slots:
         oOther.clear();
         oOther.send(playRecord(14, {QString::fromLatin1(kClipB)}));
         QVERIFY(oOther.waitFor([&]() { return !oOther.all().isEmpty(); }, 5000));
+        // The record was read (it was answered), so a question may follow
+        // on the same connection; its answer comes after all the record made.
+        QCOMPARE(oOther.ask("getPlS", "getPlS|"), QByteArray("getPlS|1"));
         QTest::qWait(300);
-        QCOMPARE(oOther.all(), QByteArray("-4|"));
+        QCOMPARE(oOther.all(), QByteArray("-4|getPlS|1"));
         QVERIFY(!oObserver.all().contains("-4|"));
 
         // Pause: the positions stop; resume: they come again.
@@ -221,7 +224,7 @@ private slots:
         oOther.clear();
         for (const QByteArray &baRecord : lstRecords) {
             oOther.send(baRecord);
-            QTest::qWait(300);
+            QTest::qWait(300);   // a pace, as above: one read is one command
             QCOMPARE(oOther.ask("getPlS", "getPlS|"), QByteArray("getPlS|0"));
         }
         QCOMPARE(oOther.all(), QByteArray("getPlS|0getPlS|0"));
@@ -233,11 +236,16 @@ private slots:
     {
         CommandPeer oPeer;
         QVERIFY(oPeer.open());
+        // Paces, not waits: one read is one command, so each record (and
+        // the question after them) must reach the player in a read of its own.
         for (int nCode : {0, 1, 2, 3, 4, 6, 7, 15, 16, 17, 18, 99, 12})
             oPeer.send(playRecord(nCode)), QTest::qWait(100);
         QTest::qWait(500);
         QVERIFY(oPeer.all().isEmpty());
+        // Answered after every record before it was handled: none of them
+        // said anything, then or since.
         QCOMPARE(oPeer.ask("getPlS", "getPlS|"), QByteArray("getPlS|0"));
+        QCOMPARE(oPeer.all(), QByteArray("getPlS|0"));
         // The stream player's trace lines reached the log.
         QVERIFY(moEnv.readFile(QStringLiteral("Tessalolog/PlayerLog.txt")).contains("Coming to stop media. "));
     }

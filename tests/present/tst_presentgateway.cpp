@@ -184,6 +184,7 @@ void TestPresentGateway::staffIsAskedAndFullGrantPresentsAfterPause()
 
     // A grant for somebody who is not in the room sends nothing.
     pStaff->send(kAdminJid, QStringLiteral("GDAllowedShare"), QStringLiteral("nobody@127.0.0.1"));
+    QVERIFY(pStaff->roundTrip(kAdminJid));
     QTest::qWait(1000);
     QCOMPARE(pPeer->count(QStringLiteral("Command"), QStringLiteral("Present")), 1);
 }

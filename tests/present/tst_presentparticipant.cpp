@@ -203,6 +203,7 @@ void TestPresentParticipant::presentStartsServerWithScrambledArgument()
 
     // "Present" again while presenting starts nothing more.
     mpAdmin->send(mstrJid, QStringLiteral("Command"), QStringLiteral("Present"));
+    QVERIFY(mpAdmin->roundTrip(mstrJid));
     QTest::qWait(1000);
     QCOMPARE(fileText(bin(QStringLiteral("NUVPresentationServer.pid"))).count('\n'), 1);
 }
@@ -239,6 +240,7 @@ void TestPresentParticipant::audioPortStartsSenderAndPauseStopsIt()
 
     // A port that is no number starts nothing.
     mpAdmin->send(mstrJid, QStringLiteral("CommandPort"), QStringLiteral("7005 -x"));
+    QVERIFY(mpAdmin->roundTrip(mstrJid));
     QTest::qWait(800);
     QCOMPARE(mpMaster->mstrAudioPort, QStringLiteral("7003"));
 }
@@ -273,6 +275,7 @@ void TestPresentParticipant::stopForOtherScreenIsIgnored()
 {
     startPresenting();
     mpAdmin->send(mstrJid, QStringLiteral("Command"), QStringLiteral("PresentStopOne"));
+    QVERIFY(mpAdmin->roundTrip(mstrJid));
     QTest::qWait(1000);
     QVERIFY(mpMaster->mbPresenting);
 
@@ -287,6 +290,8 @@ void TestPresentParticipant::serverThatDoesNotStartIsReported()
     mpEnv->setIniValue(QStringLiteral("programs/NUVPresentationServer"), bin(QStringLiteral("missing")));
     mpAdmin->send(mstrJid, QStringLiteral("Command"), QStringLiteral("Present"));
     QTRY_VERIFY_WITH_TIMEOUT(alertTexts().contains(QStringLiteral("The presentation could not be started.")), 10000);
+    // The failed start's presence may still be on its way; then it stays so.
+    QTRY_COMPARE_WITH_TIMEOUT(mpAdmin->statusOf(mstrJid), QStringLiteral("NotPresenting|9"), 10000);
     QTest::qWait(1000);
     QVERIFY(!mpMaster->mbPresenting);
     QCOMPARE(mpAdmin->statusOf(mstrJid), QStringLiteral("NotPresenting|9"));

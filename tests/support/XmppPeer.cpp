@@ -11,6 +11,7 @@
 
 #include <QXmppClient.h>
 #include <QXmppConfiguration.h>
+#include <QXmppPingIq.h>
 #include <QXmppPresence.h>
 #include <QXmppRegisterIq.h>
 #include <QXmppRegistrationManager.h>
@@ -185,6 +186,30 @@ void XmppPeer::send(const QString &strTo, const QString &strSubject, const QStri
     oMessage.setSubject(strSubject);
     oMessage.setBody(strBody);
     mpClient->sendPacket(oMessage);
+}
+
+bool XmppPeer::roundTrip(const QString &strJid, int nTimeoutMs)
+{
+    if (!mpClient)
+        return false;
+    const QString strTo = strJid.contains(QLatin1Char('/')) ? strJid : fullJidOf(strJid);
+    if (strTo.isEmpty())
+        return false;
+    QXmppPingIq oPing;
+    oPing.setTo(strTo);
+    const QString strId = oPing.id();
+    bool bAnswered = false;
+    // A result, or an error from a client that does not do pings: either
+    // comes only after what was sent before it.
+    const QMetaObject::Connection oConnection =
+        connect(mpClient, &QXmppClient::iqReceived, this, [&](const QXmppIq &oIq) {
+            if (oIq.id() == strId && (oIq.type() == QXmppIq::Result || oIq.type() == QXmppIq::Error))
+                bAnswered = true;
+        });
+    mpClient->sendPacket(oPing);
+    const bool bInTime = QTest::qWaitFor([&]() { return bAnswered; }, nTimeoutMs);
+    disconnect(oConnection);
+    return bInTime;
 }
 
 QString XmppPeer::statusOf(const QString &strBareJid) const

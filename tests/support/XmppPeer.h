@@ -62,6 +62,13 @@ public:
 
     void send(const QString &strTo, const QString &strSubject, const QString &strBody);
     void sendCommand(const QString &strTo, const QString &strWord) { send(strTo, QStringLiteral("Command"), strWord); }
+    // Pings the client at strJid (a bare JID means its available resource
+    // other than this peer's) and waits for its answer. The server keeps one
+    // sender's stanzas to one resource in order, and that client reads them in
+    // order: once the answer is here, every message this peer sent it before
+    // has been read and handed to its handlers. The marker a check that
+    // nothing happens waits for first. False when no answer came in time.
+    bool roundTrip(const QString &strJid, int nTimeoutMs = 15000);
 
     QString user() const { return mstrUser; }
     QString bareJid() const { return mstrUser + QLatin1Char('@') + domain(); }

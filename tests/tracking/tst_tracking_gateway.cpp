@@ -824,7 +824,9 @@ void TstTrackingGateway::allowedPresenter()
     mpViewer->mbaData.clear();
     mpStaff->send(mstrAdminJid, QStringLiteral("GDAllowedShare"), mpPlain->bareJid());
     QTRY_COMPARE_WITH_TIMEOUT(mpPlain->received(QStringLiteral("Command"), QStringLiteral("Present")), 1, 10000);
-    // Beside the others: nobody makes room.
+    // Beside the others: nobody makes room. A stop would have gone to the
+    // stranger before the engine answers the stranger's ping.
+    QVERIFY(mpStranger->roundTrip(mstrAdminJid));
     QTest::qWait(300);
     QCOMPARE(stops(QStringLiteral("PresentStopOne")) + stops(QStringLiteral("PresentStopTwo")), 0);
     QCOMPARE(mpViewer->mbaData, QByteArray());

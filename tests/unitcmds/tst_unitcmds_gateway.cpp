@@ -288,6 +288,8 @@ void TestUnitCmdsGateway::powerOnlyFromAdmin()
     QVERIFY(!strEngine.isEmpty());
     mpAlice->sendCommand(strEngine, QStringLiteral("ShutDown"));
     mpAlice->sendCommand(strEngine, QStringLiteral("Restart"));
+    // Both read by the engine; a refused command starts nothing within the window.
+    QVERIFY(mpAlice->roundTrip(strEngine));
     QTest::qWait(1000);
     QVERIFY(recorded(QStringLiteral("shutdown")).isEmpty());
     QVERIFY(recorded(QStringLiteral("reboot")).isEmpty());
@@ -370,6 +372,8 @@ void TestUnitCmdsGateway::passCodePairing()
     mpMasterPeer->send(strEngine, QStringLiteral("PassCode"), QStringLiteral("ZZZZ"));
     mpAlice->send(mpAlice->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1")), QStringLiteral("PassCode"),
                          QStringLiteral("YYYY"));
+    QVERIFY(mpMasterPeer->roundTrip(strEngine));
+    QVERIFY(mpAlice->roundTrip(QStringLiteral("tessaloadmin@127.0.0.1")));
     QTest::qWait(500);
     QCOMPARE(mpMaster->mpData->GetPassCode(), strCode);
     // Four characters, each a digit 1-9 or a capital other than O; a code may
@@ -411,6 +415,7 @@ void TestUnitCmdsGateway::pairAgainBoxes()
     QCOMPARE(mpMaster->mpData->GetPairingJid(), mpMasterPeer->bareJid());
     // Yes again while a code is stored: nothing is sent, nothing changes.
     mpMasterPeer->send(strEngine, QStringLiteral("AutoPassCode"), QStringLiteral("CD34"));
+    QVERIFY(mpMasterPeer->roundTrip(strEngine));
     QTest::qWait(1000);
     QCOMPARE(mpMasterPeer->count(QStringLiteral("Command"), QStringLiteral("PassCodePass")), 1);
     QCOMPARE(mpMaster->mpData->GetPassCode(), QStringLiteral("AB12"));
@@ -490,6 +495,7 @@ void TestUnitCmdsGateway::openOnlyRefusesHostileReferences()
     const QString strEngine = mpAlice->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1"));
     mpAlice->send(strEngine, QStringLiteral("openOnly"), reference);
     if (opened.isEmpty()) {
+        QVERIFY(mpAlice->roundTrip(strEngine));
         QTest::qWait(400);
         QCOMPARE(oUrls.mlstOpened, QList<QUrl>());
     } else {
@@ -512,6 +518,7 @@ void TestUnitCmdsGateway::pairOpenOnlyStaysInShare()
     const QString strEngine = mpMasterPeer->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1"));
     // A unit that is not paired takes no pair file.
     mpMasterPeer->send(strEngine, QStringLiteral("PairOpenOnly"), QStringLiteral("http://127.0.0.1/docs/plan.pdf"));
+    QVERIFY(mpMasterPeer->roundTrip(strEngine));
     QTest::qWait(600);
     QCOMPARE(oUrls.mlstOpened, QList<QUrl>());
     mpMaster->mpData->SetPairingJid(mpMasterPeer->bareJid());

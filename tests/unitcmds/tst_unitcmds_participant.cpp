@@ -164,6 +164,9 @@ void TestUnitCmdsParticipant::grantControl()
         if (i == 0 && presenting && !mousePad && answer != QLatin1String("Reject"))
             QVERIFY(mpMaster->mpData->mbControlled);
     }
+    // The engine read both requests (and what it answered at once came
+    // before the ping's answer); nothing more comes within the window.
+    QVERIFY(mpAdmin->roundTrip(engineJid()));
     QTest::qWait(answers.isEmpty() ? 800 : 300);
     QStringList lstSeen;
     for (const XmppPeer::Received &oIn : mpAdmin->withSubject(QStringLiteral("Command")))
@@ -174,6 +177,7 @@ void TestUnitCmdsParticipant::grantControl()
 
     // A participant that is not staff of the room may not ask.
     mpOther->sendCommand(mpOther->fullJidOf(mpMaster->mpData->mstrOwnJid), QStringLiteral("GrantControl"));
+    QVERIFY(mpOther->roundTrip(mpMaster->mpData->mstrOwnJid));
     QTest::qWait(400);
     QCOMPARE(mpAdmin->withSubject(QStringLiteral("Command")).size(), answers.size());
     QVERIFY(!controlPrompt());
@@ -207,6 +211,7 @@ void TestUnitCmdsParticipant::openUrl()
     XmppPeer *pFrom = fromAdmin ? mpAdmin : mpOther;
     pFrom->send(pFrom->fullJidOf(mpMaster->mpData->mstrOwnJid), QStringLiteral("OPENURL"), text);
     if (opened.isEmpty()) {
+        QVERIFY(pFrom->roundTrip(mpMaster->mpData->mstrOwnJid));
         QTest::qWait(600);
         QCOMPARE(oUrls.mlstOpened, QList<QUrl>());
     } else {

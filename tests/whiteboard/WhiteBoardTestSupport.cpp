@@ -31,7 +31,9 @@ bool xdotool(const TestEnv *pEnv, const QStringList &lstArgs)
         oRun.waitForFinished(1000);
         return false;
     }
-    QTest::qWait(20);
+    // xdotool's last events were made before it ended (it syncs as it
+    // closes): a round trip to the X server brings them in and hands them out.
+    QGuiApplication::sync();
     return oRun.exitStatus() == QProcess::NormalExit && oRun.exitCode() == 0;
 }
 

@@ -230,7 +230,7 @@ void TestWbCapture::captureWindow()
             QTest::qWait(200);
             bUpAfterClick = pWindow->isVisible() && QApplication::activeModalWidget() == pWindow;
             pWindow->activateWindow();
-            QTest::qWait(100);
+            (void)QTest::qWaitForWindowActive(pWindow);
             xdotool(mpEnv, {QStringLiteral("key"), QStringLiteral("Escape")});
             return;
         }
@@ -436,7 +436,7 @@ void TestWbCapture::pictureFromFileDialog()
     onNextModal<QFileDialog>(this, [this, strPath, &bTyped](QFileDialog *pDialog) {
         (void)QTest::qWaitForWindowExposed(pDialog);
         pDialog->activateWindow();
-        QTest::qWait(200);
+        (void)QTest::qWaitForWindowActive(pDialog);
         bTyped = pDialog->windowTitle() == QLatin1String("OPEN FILE");
         xdotool(mpEnv, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), strPath});
         xdotool(mpEnv, {QStringLiteral("key"), QStringLiteral("Return")});

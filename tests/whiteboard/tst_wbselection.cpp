@@ -335,6 +335,7 @@ void TestWbSelection::editingTextLeavesOneItem()
     QTRY_COMPARE(view()->mpTextItem->toPlainText(), QStringLiteral("first more"));
     QVERIFY(click(QPoint(900, 750)));
     QTRY_VERIFY(!view()->mpTextItem);
+    // A frame a click asks for shows 520 ms later: none comes within the window.
     QTest::qWait(600);
     const QList<QGraphicsItem *> lstTexts = itemsOfType(QGraphicsTextItem::Type);
     QCOMPARE(lstTexts.size(), 1);
@@ -410,6 +411,7 @@ void TestWbSelection::dragWithoutClickMakesNoFrame()
     finishText(QStringLiteral("not framed"), QPoint(300, 500));
     QVERIFY(dragThrough(mpEnv, {QPoint(320, 512), QPoint(330, 515), QPoint(340, 520)}));
     QTRY_VERIFY(!view()->mbButtonDown);
+    // A frame a click asks for shows 520 ms later: none comes within the window.
     QTest::qWait(600);
     QVERIFY(!view()->mpFrame);
     QVERIFY(!view()->mbFrameActive);
