@@ -39,9 +39,16 @@ BoardView::BoardView(WhiteBoardController *pController, QWidget *pParent) : QGra
     mpSizeGrip = new QSizeGrip(this);
 }
 
-// The closed pictures lie on no page, so no page frees them; every record
-// that names them goes with this view.
-BoardView::~BoardView() { qDeleteAll(mmapPageToClosed); }
+// What lies on no page is freed by no page: a text's frame waiting to be
+// shown, and the closed pictures. A frame on a page goes with the page;
+// every record that names them goes with this view.
+BoardView::~BoardView()
+{
+    for (WhiteBoardItemRect *pFrame : frames())
+        if (!pFrame->scene())
+            delete pFrame;
+    qDeleteAll(mmapPageToClosed);
+}
 
 void BoardView::init()
 {
@@ -259,11 +266,17 @@ void BoardView::takeOffSegment(QGraphicsScene *pPage, QGraphicsPolygonItem *pSeg
     delete pSegment;
 }
 
-void BoardView::dropFrame()
+QList<WhiteBoardItemRect *> BoardView::frames() const
 {
     QList<WhiteBoardItemRect *> lstFrames = mlstFrames;
     if (mpFrame && !lstFrames.contains(mpFrame))
         lstFrames.append(mpFrame);
+    return lstFrames;
+}
+
+void BoardView::dropFrame()
+{
+    const QList<WhiteBoardItemRect *> lstFrames = frames();
     mlstFrames.clear();
     mpFrame = nullptr;
     mbFrameActive = false;
@@ -457,8 +470,8 @@ void BoardView::forgetPicture(WhiteBoardItems *pImage)
         mpSelectedImage = nullptr;
     if (mpPressedItem == pImage)
         mpPressedItem = nullptr;
-    bool bFramed = mpFrame && mpFrame->mpImage == pImage;
-    for (const WhiteBoardItemRect *pFrame : qAsConst(mlstFrames))
+    bool bFramed = false;
+    for (const WhiteBoardItemRect *pFrame : frames())
         bFramed = bFramed || pFrame->mpImage == pImage;
     if (bFramed)
         dropFrame();

@@ -177,6 +177,8 @@ public:
     void takeOffSegment(QGraphicsScene *pPage, QGraphicsPolygonItem *pSegment, bool bInRecord = true);
     // Deletes the current selection frame (when there is one) and forgets it.
     void dropFrame();
+    // The frames of this view (the current one among them).
+    QList<WhiteBoardItemRect *> frames() const;
     // The lone selection frame is hidden and frame mode left (each view
     // leaves the other's on a press).
     void leaveFrame();

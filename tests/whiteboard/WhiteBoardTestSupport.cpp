@@ -138,15 +138,12 @@ QStringList recordsNaming(const BoardView *pView, const QList<QGraphicsScene *> 
         return false;
     };
     check(holds(pView->mmapImageToFile.keys()), "mmapImageToFile");
-    bool bNamed = false;
-    for (const WhiteBoardItems *pImage : pView->mmapNameToImage)
-        bNamed = bNamed || pImage == pItem;
-    check(bNamed, "mmapNameToImage");
+    check(holds(pView->mmapNameToImage.values()), "mmapNameToImage");
     check(pView->mpImageItem == pItem, "mpImageItem");
     check(pView->mpSelectedImage == pItem, "mpSelectedImage");
     check(pView->mpPressedItem == pItem, "mpPressedItem");
-    bool bFramed = pView->mpFrame && pView->mpFrame->mpImage == pItem;
-    for (const WhiteBoardItemRect *pFrame : pView->mlstFrames)
+    bool bFramed = false;
+    for (const WhiteBoardItemRect *pFrame : pView->frames())
         bFramed = bFramed || pFrame->mpImage == pItem;
     check(bFramed, "a frame");
     check(holds(pView->closedOn(nullptr)), "closed pictures");

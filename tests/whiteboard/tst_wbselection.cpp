@@ -50,6 +50,7 @@ private slots:
     void frameDragMovesPictureWithFrame();
     void closeHandleRemovesPicture();
     void closeHandleOfMovedTextFrame();
+    void textFrameFreedWithBoard();
     void closedPictureFreedOnce_data();
     void closedPictureFreedOnce();
     void closedPictureNameTakenAgain();
@@ -651,10 +652,30 @@ void TestWbSelection::closeHandleOfMovedTextFrame()
     QCOMPARE(pFrame->pos(), QPointF(100, 100));
     // The close handle now sits 100 right and 100 down of its first place.
     const QPointF cHandle = pFrame->mapToScene(pFrame->mpCloseHandle->pos() + QPointF(15, 15));
+    const QPointer<WhiteBoardItemRect> pFrameWatch(pFrame);
+    const QPointer<QGraphicsTextItem> pTextWatch(pText);
     QVERIFY(click(cHandle.toPoint()));
     QTRY_VERIFY(itemsOfType(QGraphicsTextItem::Type).isEmpty());
     QVERIFY(view()->mmapTextToPos.isEmpty());
     QVERIFY(view()->mmapPageToTexts.isEmpty());
+    // The frame goes with the release, the text once the event is handled.
+    QTRY_VERIFY(pFrameWatch.isNull());
+    QTRY_VERIFY(pTextWatch.isNull());
+    QVERIFY(view()->frames().isEmpty());
+}
+
+// A text's frame is made at the click and shown 520 ms later: shown or not
+// yet, it goes with the board.
+void TestWbSelection::textFrameFreedWithBoard()
+{
+    finishText(QStringLiteral("framed text"), QPoint(400, 500));
+    mpBoard->SlotArrow();
+    QVERIFY(click(QPoint(420, 512)));
+    QTRY_VERIFY(view()->mpFrame);
+    const QPointer<WhiteBoardItemRect> pFrame(view()->mpFrame);
+    delete mpBoard;
+    mpBoard = nullptr;
+    QVERIFY(pFrame.isNull());
 }
 
 // An image drag moves the picture by the truncated step and records its
