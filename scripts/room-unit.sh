@@ -89,6 +89,21 @@ trap 'exit 143' TERM
 
 fail() { say "error: $*"; exit 1; }
 
+# One room unit per data folder: a second start would find the first one's
+# ports taken, take them for its own programs' readiness and rotate the
+# first one's output files. The lock is held until this script ends; the
+# programs and servers do not inherit it.
+mkdir -p "$TESSALO_HOME"
+LOCKFILE=$TESSALO_HOME/.room-unit.lock
+exec {LOCKFD}<>"$LOCKFILE"
+if ! flock -n "$LOCKFD"; then
+  other=$(cat "$LOCKFILE" 2>/dev/null || true)
+  trap - EXIT
+  say "error: a room unit already runs on $TESSALO_HOME${other:+ (room-unit.sh pid $other)}: stop it (Ctrl-C) before starting another"
+  exit 1
+fi
+echo "$$" >"$LOCKFILE"
+
 # ---------------------------------------------------------------- setup
 if ((SETUP)); then
   say "step: install and build"
@@ -101,10 +116,25 @@ done
 # ---------------------------------------------------------------- servers
 say "step: servers"
 # (Read whole first: grep -q on the pipe could stop it early and fail the test.)
-status=$("$ROOT/scripts/services.sh" status)
+status=$("$ROOT/scripts/services.sh" status {LOCKFD}>&-)
 [[ $status == *"ejabberd: running"* ]] || services_started=1
 # A failing up stops what it started itself and says which step failed.
-"$ROOT/scripts/services.sh" up || { services_started=0; fail "the servers did not start (output above)"; }
+"$ROOT/scripts/services.sh" up {LOCKFD}>&- || { services_started=0; fail "the servers did not start (output above)"; }
+
+# The programs find their servers and secrets there; without it each would
+# try the shipped defaults and fail on its own.
+[[ -s $TESSALO_HOME/config/unit.ini ]] \
+  || fail "no $TESSALO_HOME/config/unit.ini (services.sh writes the servers' one into $TESSALO_VAR/unit/config: leave TESSALO_HOME unset, or put a unit.ini for these servers there)"
+
+# A port that is taken already would make a program that cannot listen look
+# ready: another room unit or program holds it.
+for p in "${PROGRAMS[@]}"; do
+  [[ ${READY[$p]} == port* ]] || continue
+  for port in ${READY[$p]#port }; do
+    [[ -z $(ss -Hltn "sport = :$port" 2>/dev/null) ]] \
+      || fail "port $port, which $p serves, is in use already (another room unit or program runs here: ss -ltnp \"sport = :$port\")"
+  done
+done
 
 if [[ -z ${DISPLAY:-} ]]; then
   DISPLAY=$(cat "$TESSALO_VAR/services/xvfb/display")
@@ -167,7 +197,7 @@ launch() {
   local p=$1
   # The output of the run before stays beside the new one.
   [[ -f $LOGDIR/$p.out ]] && mv -f "$LOGDIR/$p.out" "$LOGDIR/$p.out.1"
-  env "$export_mark" "$BUILD/bin/$p" >"$LOGDIR/$p.out" 2>&1 &
+  env "$export_mark" "$BUILD/bin/$p" >"$LOGDIR/$p.out" 2>&1 {LOCKFD}>&- &
   PID[$p]=$!
   STARTED_AT[$p]=$SECONDS
   WAITING[$p]=1

@@ -258,6 +258,10 @@ void CRoomScreens::hideAll(int mode)
     }
     if (Exists(mpOwner->vstrDateTimeFile)) {
         CPlayerLog::write(QStringLiteral("date time show... "), true);
+        // The minute tick does not touch the text while the screens are
+        // hidden (a presentation): it comes back with the time of now, not
+        // of when they were hidden.
+        uiShowDateTime.lblDateTime->setText(DateText(QDateTime::currentDateTime(), strDateFormat, vstrLangCode));
         qtDateTime->show();
     }
     iShowingAll = 1;

@@ -333,8 +333,9 @@ public slots:
     void SlotGetStreamingIpConf(QString strHost);
 
 public:
-    // Ends a process this client started: its own handle first, then (when
-    // it still runs or was never ours) "killall -9" on the program name.
+    // Ends a process this client started: its own handle first, then every
+    // other process of the program name that this client started (never one
+    // it did not start).
     static void EndProgram(QProcess *pProcess, const QString &strName);
 
 signals:
@@ -387,7 +388,8 @@ private:
     void endAudioReceivers();
     void endAudioReceiverOf(const QString &strBareJid);
     // The relay's end at logout and close-down: the room unit's own client
-    // ends only its own relay; a participant's also every copy by name.
+    // ends only its own relay; a participant's also every copy of its own
+    // by name, and its viewer.
     void endStreamServer();
     bool flagFile(const char *pszName) const;
     QString protectPassword(const QString &strPlain) const;

@@ -7,19 +7,18 @@
 #include "CEngineWindow.h"
 #include "CNUVFunc.h"
 #include "CPartCall.h"
-#include "CUnitConfig.h"
 
 #include <QProcess>
 #include <QTcpSocket>
 #include <QXmppClient.h>
 #include <QXmppTransferManager.h>
 
-// Ends an outside program the client started, by its name. The results are
-// not looked at: a program that is not running is simply not found.
+// Ends an outside program the client started, by its name: the copies of
+// this client only (EndProgram), so a participant's logout leaves the room
+// unit's viewer and relay running when both run on one machine.
 void CNUVMaster::killByName(const QString &strProgram)
 {
-    const QString strKillall = CUnitConfig::programPath(QStringLiteral("killall"), QStringLiteral("/usr/bin/killall"));
-    QProcess::execute(strKillall, QStringList{QStringLiteral("-9"), strProgram});
+    EndProgram(nullptr, strProgram);
 }
 
 // The media panel stops what it plays or has paused.
@@ -119,7 +118,7 @@ void CNUVMaster::CloseAllProcess()
         StopAudioChannel();
         mbPresenting = false;
         mpData->mbPresenting = false;
-        killByName(QStringLiteral("NUVPresentationServer"));
+        EndProgram(mpPresentationProcess, QStringLiteral("NUVPresentationServer"));
         StopBandwidthChecking();
     }
     if (mpData->mbMousePad || mpMouseClient)
@@ -139,7 +138,7 @@ void CNUVMaster::endStreamServer()
 {
     if (!mbGateway) {
         killByName(QStringLiteral("Stream"));
-        killByName(QStringLiteral("NUVViewer"));
+        EndProgram(mpViewerProcess, QStringLiteral("NUVViewer"));
     }
     if (mpStreamProcess) {
         if (mpStreamProcess->state() != QProcess::NotRunning) {

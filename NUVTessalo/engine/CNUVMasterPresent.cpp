@@ -30,6 +30,10 @@
 #include <QTimer>
 #include <QXmppUtils.h>
 
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
 namespace {
 
 const char *const kPresentationServer = "NUVPresentationServer";
@@ -39,51 +43,69 @@ const int knPresentationPort = 9990;
 const int knUnitStreamPort = 9992;
 const int knBandwidthIntervalMs = 2000;
 
-// Whether a process still runs the program file strFile (a copy of an
-// earlier session or of a restart). A program of the same name elsewhere on
-// the machine (another installation, a test of another tree) is not one.
-bool copyOfProgramRuns(const QString &strFile)
+// The processes this client started that still run the program strName (by
+// the process name, or the first word of the command line, as "killall"
+// tells them). Every process the client starts ends with it (CChildProcess),
+// so a copy of an earlier session or of a restart whose handle was replaced
+// is a child of this process still; a program of that name that this client
+// did not start (the room unit's own viewer and relay when the unit runs on
+// the same machine, another installation, another user's client) is not.
+QList<pid_t> ownCopiesOf(const QString &strName)
 {
+    QList<pid_t> lstPids;
+    const QByteArray baName = strName.toLocal8Bit();
+    const QByteArray baShortName = baName.left(15); // the kernel keeps 15 bytes
+    const QByteArray baOwnPid = QByteArray::number(qint64(::getpid()));
     const QStringList lstEntries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &strEntry : lstEntries) {
         bool bOk = false;
-        if (strEntry.toInt(&bOk) > 0 && bOk
-            && QFileInfo(QStringLiteral("/proc/") + strEntry + QStringLiteral("/exe")).symLinkTarget() == strFile)
-            return true;
+        const int nPid = strEntry.toInt(&bOk);
+        if (!bOk || nPid < 1)
+            continue;
+        const QString strDir = QStringLiteral("/proc/") + strEntry;
+        QFile oStatus(strDir + QStringLiteral("/status"));
+        if (!oStatus.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray baProcName;
+        QByteArray baParent;
+        for (const QByteArray &baLine : oStatus.readAll().split('\n')) {
+            if (baLine.startsWith("Name:"))
+                baProcName = baLine.mid(5).trimmed();
+            else if (baLine.startsWith("PPid:"))
+                baParent = baLine.mid(5).trimmed();
+        }
+        if (baParent != baOwnPid)
+            continue;
+        QFile oCmdline(strDir + QStringLiteral("/cmdline"));
+        QByteArray baFirst;
+        if (oCmdline.open(QIODevice::ReadOnly)) {
+            baFirst = oCmdline.readAll();
+            const int nNul = baFirst.indexOf('\0');
+            if (nNul >= 0)
+                baFirst.truncate(nNul);
+            baFirst = baFirst.mid(baFirst.lastIndexOf('/') + 1);
+        }
+        if (baProcName == baShortName || baFirst == baName)
+            lstPids << pid_t(nPid);
     }
-    return false;
+    return lstPids;
 }
 
 } // namespace
 
 void CNUVMaster::EndProgram(QProcess *pProcess, const QString &strName)
 {
-    bool bOwnEnded = false;
-    QString strProgram;
     if (pProcess && pProcess->state() != QProcess::NotRunning) {
-        strProgram = pProcess->program();
         pProcess->kill();
         pProcess->waitForFinished(1000);
-        bOwnEnded = true;
     }
     // Copies started before (an earlier session, a restart whose handle was
-    // replaced) run the same program file and are only reachable by name. A
-    // program set without a path cannot be told from others of its name:
-    // any process of that name counts then.
-    if (bOwnEnded) {
-        const QString strFile = QFileInfo(strProgram).canonicalFilePath();
-        const bool bCopyLeft = strFile.isEmpty() ? getProcIdByName(strName.toLocal8Bit()) != -1
-                                                 : copyOfProgramRuns(strFile);
-        if (!bCopyLeft)
-            return;
-    }
-    CChildProcess oKill;
-    oKill.setStandardOutputFile(QProcess::nullDevice());
-    oKill.setStandardErrorFile(QProcess::nullDevice());
-    oKill.start(CUnitConfig::programPath(QStringLiteral("killall"), QStringLiteral("/usr/bin/killall")),
-                QStringList() << QStringLiteral("-9") << strName);
-    if (oKill.waitForStarted(1000))
-        oKill.waitForFinished(3000);
+    // replaced) are reached by name, among this client's own processes only:
+    // ending every process of the name on the machine ended the room unit's
+    // viewer and relay at each participant's logout when both ran on one
+    // machine.
+    for (const pid_t nPid : ownCopiesOf(strName))
+        ::kill(nPid, SIGKILL);
 }
 
 QString CNUVMaster::PresentationArgument(const QString &strAddress) const

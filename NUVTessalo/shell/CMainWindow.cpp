@@ -302,6 +302,12 @@ void CMainWindow::onSlotLoginBtnClicked(bool)
     }
     const QString strNick = mcLineEditNickName->text().trimmed();
     if (strNick.isEmpty() && mpMaster->mnLoginType == 1) {
+        // A change of the room text hides the nick row, and with no desktop
+        // user name (USER) it stays empty: the mark asks for a nick name, so
+        // the field it marks is shown to take one.
+        mcLineEditNickName->show();
+        mclabelNickname->show();
+        mcLineEditNickName->setFocus();
         mclabelNNAvail->show();
         return;
     }

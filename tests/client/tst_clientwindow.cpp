@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include "CMainWindow.h"
 #include "CNUVAlertWindow.h"
@@ -35,6 +36,7 @@ private slots:
     void formWidgets_data();
     void formWidgets();
     void liveWindowState();
+    void emptyNickAsksForOne();
     void loginFormPicture_data();
     void loginFormPicture();
     void alertVariants();
@@ -178,6 +180,31 @@ void TestClientWindow::liveWindowState()
     // An unknown room brings the desktop user's name.
     oWindow.mcCmbboxLocation->setEditText(QStringLiteral("Some Room"));
     QCOMPARE(oWindow.mcLineEditNickName->text(), QStringLiteral("deskuser"));
+}
+
+// Typing the room hides the nick row (it takes the desktop user's name); with
+// no desktop user name the login asks for a nick: the mark and the field it
+// marks are shown, and the field takes what is typed.
+void TestClientWindow::emptyNickAsksForOne()
+{
+    qunsetenv("USER");
+    const auto restoreUser = qScopeGuard([] { qputenv("USER", "deskuser"); });
+    CMainWindow oWindow;
+    oWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&oWindow));
+    QTest::keyClicks(oWindow.mcCmbboxLocation->lineEdit(), QStringLiteral("127.0.0.1"));
+    QVERIFY(!oWindow.mcLineEditNickName->isVisible());
+    QVERIFY(oWindow.mcLineEditNickName->text().isEmpty());
+
+    QTest::mouseClick(oWindow.mcpushBtnLogin, Qt::LeftButton);
+    QVERIFY(oWindow.mclabelNNAvail->isVisible());
+    QVERIFY(oWindow.mcLineEditNickName->isVisible());
+    QVERIFY(oWindow.mclabelNickname->isVisible());
+    QVERIFY(oWindow.mcLineEditNickName->isEnabled());
+    QCOMPARE(oWindow.mcpushBtnLogin->text(), QStringLiteral("Login"));   // no login started
+    QCOMPARE(oWindow.focusWidget(), static_cast<QWidget *>(oWindow.mcLineEditNickName));
+    QTest::keyClicks(oWindow.mcLineEditNickName, QStringLiteral("Alice"));
+    QCOMPARE(oWindow.mcLineEditNickName->text(), QStringLiteral("alice"));
 }
 
 void TestClientWindow::loginFormPicture_data()

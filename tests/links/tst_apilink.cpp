@@ -2,6 +2,7 @@
 // socket: a listener of the test on 127.0.0.1:9982 plays the control server
 // (login, relayed commands, answers and pushes, byte for byte).
 #include "CNuvApiClient.h"
+#include "BoxAnswerer.h"
 #include "LinksSupport.h"
 #include "TestEnv.h"
 
@@ -291,29 +292,19 @@ void TestApiLink::pushes()
 void TestApiLink::resetAnswersBeforeQuestion()
 {
     QByteArray baSeenWhileAsking;
-    QString strQuestion;
-    bool bAsked = false;
     // The question is modal: look at the wire while it is open, then cancel.
-    QTimer oCancel;
-    connect(&oCancel, &QTimer::timeout, this, [&] {
-        for (QWidget *pWidget : QApplication::topLevelWidgets()) {
-            QMessageBox *pBox = qobject_cast<QMessageBox *>(pWidget);
-            if (!pBox || !pBox->isVisible() || pBox->objectName() != QLatin1String("CloseQuestion"))
-                continue;
-            bAsked = true;
-            strQuestion = pBox->text();
-            mpServer->socket()->waitForReadyRead(100);
-            baSeenWhileAsking = mpServer->data() + mpServer->socket()->readAll();
-            mpServer->data().clear();
-            pBox->button(QMessageBox::Cancel)->click();
-            oCancel.stop();
-            return;
-        }
+    BoxAnswerer oAnswer(QMessageBox::Cancel);
+    oAnswer.onlyNext().pressWith([&](QAbstractButton *pButton) {
+        mpServer->socket()->waitForReadyRead(100);
+        baSeenWhileAsking = mpServer->data() + mpServer->socket()->readAll();
+        mpServer->data().clear();
+        pButton->click();
     });
-    oCancel.start(20);
     mpServer->socket()->write(relayed(QStringLiteral("Reset"), QString(), QString(), QString(), QStringLiteral("8")));
-    QTRY_VERIFY(bAsked);
-    QCOMPARE(strQuestion, QStringLiteral("This will end the current running session. Do you want to reset?"));
+    QTRY_COMPARE(oAnswer.count(), 1);
+    QCOMPARE(oAnswer.mlstNames, QStringList{QStringLiteral("CloseQuestion")});
+    QCOMPARE(oAnswer.mlstTexts.first(),
+             QStringLiteral("This will end the current running session. Do you want to reset?"));
     QCOMPARE(baSeenWhileAsking, answer(QStringLiteral("Reset|1"), QStringLiteral("8")));
     // Cancel: nothing else goes to the requester.
     QTest::qWait(50);

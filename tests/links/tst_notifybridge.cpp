@@ -11,6 +11,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSharedPointer>
+#include <QStandardPaths>
 #include <QtTest>
 
 class TestNotifyBridge : public QObject
@@ -206,12 +208,28 @@ void TestNotifyBridge::closedFlagSilencesOneDisconnect()
 void TestNotifyBridge::closeBeforeLoginAsksNothing()
 {
     QFile::remove(mpEnv->path(QStringLiteral("killall.log")));
+    // A relay and a viewer this client started (children of this process).
+    QList<QSharedPointer<QProcess>> lstOwn;
+    for (const QString &strName : {QStringLiteral("Stream"), QStringLiteral("NUVViewer")}) {
+        const QString strProgram = mpEnv->path(QStringLiteral("own/") + strName);
+        QDir().mkpath(mpEnv->path(QStringLiteral("own")));
+        QFile::remove(strProgram);
+        QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), strProgram));
+        QSharedPointer<QProcess> pOwn(new QProcess);
+        pOwn->start(strProgram, {QStringLiteral("120")});
+        QVERIFY(pOwn->waitForStarted(5000));
+        lstOwn << pOwn;
+    }
     mpWindow->show();
     QVERIFY(!mpEngine->mbLoggedIn);
     mpWindow->onSlotCloseBtnClicked(true);   // no question: it would block here
     QVERIFY(!mpWindow->isVisible());
-    // Close-down ended the relay and the viewer by name.
-    QCOMPARE(mpEnv->readFile(QStringLiteral("killall.log")), QByteArray("-9 Stream\n-9 NUVViewer\n"));
+    // Close-down ended the relay and the viewer it started, by pid: no
+    // process of those names elsewhere on the machine is ended by name.
+    for (const QSharedPointer<QProcess> &pOwn : lstOwn)
+        QTRY_COMPARE(pOwn->state(), QProcess::NotRunning);
+    QVERIFY(!mpEnv->readFile(QStringLiteral("killall.log")).contains("Stream"));
+    QVERIFY(!mpEnv->readFile(QStringLiteral("killall.log")).contains("NUVViewer"));
 }
 
 // Media on the first screen pauses this client's presentation there and the

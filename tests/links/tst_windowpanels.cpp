@@ -2,6 +2,7 @@
 // question on a live window under an X server of the test's own (Xvfb,
 // 1920x1080). Geometry is read back from the window and from the X server.
 #include "CNUVAlertWindow.h"
+#include "BoxAnswerer.h"
 #include "LinksSupport.h"
 #include "ShellTestMain.h"
 #include "TestEnv.h"
@@ -310,29 +311,17 @@ void TestWindowPanels::pairingEndClosesPairControlArea()
 void TestWindowPanels::closeQuestionCancelThenYes()
 {
     QFile::remove(mpEnv->path(QStringLiteral("killall.log")));
-    QString strText;
-    QMessageBox::StandardButton eAnswer = QMessageBox::Cancel;
-    QTimer oAnswer;
-    connect(&oAnswer, &QTimer::timeout, this, [&] {
-        for (QWidget *pWidget : QApplication::topLevelWidgets()) {
-            QMessageBox *pBox = qobject_cast<QMessageBox *>(pWidget);
-            if (pBox && pBox->isVisible() && pBox->objectName() == QLatin1String("CloseQuestion")) {
-                strText = pBox->text();
-                pBox->button(eAnswer)->click();
-                return;
-            }
-        }
-    });
-    oAnswer.start(20);
+    BoxAnswerer oAnswer(QMessageBox::Cancel);
     mpWindow->onSlotCloseBtnClicked(true);
-    QCOMPARE(strText, QStringLiteral("This will end the current running session. Do you want to reset?"));
+    QCOMPARE(oAnswer.mlstNames, QStringList{QStringLiteral("CloseQuestion")});
+    QCOMPARE(oAnswer.mlstTexts.first(),
+             QStringLiteral("This will end the current running session. Do you want to reset?"));
     QVERIFY(mpWindow->isVisible());
     QVERIFY(!QFile::exists(mpEnv->path(QStringLiteral("killall.log"))));
 
-    strText.clear();
-    eAnswer = QMessageBox::Yes;
+    oAnswer.answerWith(QMessageBox::Yes);
     mpWindow->mcpushbtnclose->click();
-    QVERIFY(!strText.isEmpty());
+    QCOMPARE(oAnswer.mlstNames, (QStringList{QStringLiteral("CloseQuestion"), QStringLiteral("CloseQuestion")}));
     QVERIFY(!mpWindow->isVisible());
     // The room unit's viewer serves every session and its relay is ended by
     // its own handle: nothing is ended by name.

@@ -15,6 +15,8 @@
 #include "PresentSupport.h"
 #include "TestEnv.h"
 
+#include <QScopeGuard>
+
 #include <signal.h>
 
 namespace {
@@ -51,6 +53,7 @@ private slots:
     void answerWhileLoggedOutChangesNothing();
     void acceptedShareRequestStopsPresentingFirst();
     void earlierCopyEndsByName();
+    void logoutEndsOnlyOwnCopies();
     void promptsCloseUnanswered();
 
 private:
@@ -199,10 +202,46 @@ void TestPresentPrompts::earlierCopyEndsByName()
     QVERIFY(mpMaster->mbPresenting);
     mpWindow->OnSlotDisplayClicked(true);
     QVERIFY(!mpMaster->mbPresenting);
-    QVERIFY(fileText(bin(QStringLiteral("killall.args"))).split('\n').contains("-9 NUVPresentationServer"));
-    oEarlier.kill();
-    oEarlier.waitForFinished(5000);
+    QTRY_COMPARE(oEarlier.state(), QProcess::NotRunning);
+    QCOMPARE(oEarlier.exitStatus(), QProcess::CrashExit);
     mpEnv->setIniValue(QStringLiteral("programs/NUVPresentationServer"), strScript);
+}
+
+// A participant's logout (here after an XMPP error) ends the viewer and relay
+// copies this client started, and leaves the processes of those names that
+// it did not start: the room unit's own viewer and relay when the unit runs
+// on the same machine from the same program files (detached here, so they
+// are not children of this process).
+void TestPresentPrompts::logoutEndsOnlyOwnCopies()
+{
+    QList<qint64> lstForeign;
+    QList<QSharedPointer<QProcess>> lstOwn;
+    for (const QString &strName : {QStringLiteral("NUVViewer"), QStringLiteral("Stream")}) {
+        const QString strProgram = bin(strName);
+        QFile::remove(strProgram);
+        QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), strProgram));
+        qint64 nForeign = 0;
+        QVERIFY(QProcess::startDetached(strProgram, {QStringLiteral("120")}, QString(), &nForeign));
+        lstForeign << nForeign;
+        QSharedPointer<QProcess> pOwn(new QProcess);
+        pOwn->start(strProgram, {QStringLiteral("120")});
+        QVERIFY(pOwn->waitForStarted(5000));
+        lstOwn << pOwn;
+    }
+    const auto endForeign = qScopeGuard([&lstForeign] {
+        for (const qint64 nPid : lstForeign)
+            ::kill(pid_t(nPid), SIGKILL);
+    });
+
+    mpMaster->mstrRegResult = QStringLiteral("1");
+    mpMaster->onSlotErrorGenratedRecived(QStringLiteral("Error 10 Network timed out."), 0);
+    QCOMPARE(mpMaster->mstrRegResult, QStringLiteral("0"));
+    for (const QSharedPointer<QProcess> &pOwn : lstOwn)
+        QTRY_COMPARE(pOwn->state(), QProcess::NotRunning);
+    for (const qint64 nPid : lstForeign)
+        QVERIFY2(Procs::isRunning(nPid), qPrintable(QStringLiteral("pid %1 was ended").arg(nPid)));
+    QVERIFY(!fileText(bin(QStringLiteral("killall.args"))).contains("NUVViewer"));
+    QVERIFY(!fileText(bin(QStringLiteral("killall.args"))).contains("Stream"));
 }
 
 // Allow window 10 s (longer while the pointer rests on it), display offer

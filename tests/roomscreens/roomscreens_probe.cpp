@@ -108,6 +108,9 @@ int main(int argc, char **argv)
                 oRoomCode.hideAll(0);
             } else if (strCmd == QLatin1String("date")) {
                 oScreens.updateDate();
+            } else if (strCmd == QLatin1String("datetext")) {
+                // What the date window says, as if written long ago.
+                oScreens.uiShowDateTime.lblDateTime->setText(strArg);
             } else if (strCmd == QLatin1String("dump")) {
                 QJsonArray aScreens;
                 for (QScreen *pScreen : QGuiApplication::screens())

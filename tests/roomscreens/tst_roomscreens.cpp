@@ -10,7 +10,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,113 +25,6 @@
 #include <functional>
 
 namespace {
-
-// A two-head X server: Xorg with two dummy screens side by side (Xinerama),
-// 1920 x 1080 each. Xvfb cannot give Qt two screens.
-class CDualHeadServer
-{
-public:
-    ~CDualHeadServer()
-    {
-        if (mpServer) {
-            mpServer->kill();
-            mpServer->waitForFinished(5000);
-            delete mpServer;
-        }
-    }
-
-    // "" when started, else why not.
-    QString start(const QString &strFolder)
-    {
-        if (Tool(QStringLiteral("Xorg")).isEmpty())
-            return QStringLiteral("Xorg is not installed (xserver-xorg-core)");
-        if (!QFileInfo::exists(QStringLiteral("/usr/lib/xorg/modules/drivers/dummy_drv.so")))
-            return QStringLiteral("the Xorg dummy driver is not installed (xserver-xorg-video-dummy)");
-        const QString strConf = strFolder + QStringLiteral("/dual.conf");
-        QFile oConf(strConf);
-        if (!oConf.open(QIODevice::WriteOnly))
-            return QStringLiteral("cannot write ") + strConf;
-        oConf.write(R"(Section "ServerFlags"
-    Option "AutoAddDevices" "false"
-    Option "AutoEnableDevices" "false"
-    Option "DontVTSwitch" "true"
-    Option "AllowMouseOpenFail" "true"
-    Option "Xinerama" "on"
-EndSection
-Section "Device"
-    Identifier "dummy0"
-    Driver "dummy"
-    VideoRam 65536
-EndSection
-Section "Device"
-    Identifier "dummy1"
-    Driver "dummy"
-    VideoRam 65536
-EndSection
-Section "Monitor"
-    Identifier "mon0"
-    HorizSync 5.0-1000.0
-    VertRefresh 5.0-200.0
-    Modeline "1920x1080" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
-EndSection
-Section "Screen"
-    Identifier "screen0"
-    Device "dummy0"
-    Monitor "mon0"
-    DefaultDepth 24
-    SubSection "Display"
-        Depth 24
-        Modes "1920x1080"
-        Virtual 1920 1080
-    EndSubSection
-EndSection
-Section "Screen"
-    Identifier "screen1"
-    Device "dummy1"
-    Monitor "mon0"
-    DefaultDepth 24
-    SubSection "Display"
-        Depth 24
-        Modes "1920x1080"
-        Virtual 1920 1080
-    EndSubSection
-EndSection
-Section "ServerLayout"
-    Identifier "layout"
-    Screen 0 "screen0" 0 0
-    Screen 1 "screen1" RightOf "screen0"
-EndSection
-)");
-        oConf.close();
-        mpServer = new QProcess;
-        mpServer->start(Tool(QStringLiteral("Xorg")),
-                        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-config"), strConf,
-                         QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                         QStringLiteral("-logfile"), strFolder + QStringLiteral("/Xorg.log"),
-                         QStringLiteral("-novtswitch"), QStringLiteral("-sharevts")});
-        if (!mpServer->waitForStarted(5000))
-            return QStringLiteral("Xorg did not start");
-        QByteArray baOut;
-        QElapsedTimer oTimer;
-        oTimer.start();
-        while (!baOut.contains('\n') && oTimer.elapsed() < 15000
-               && mpServer->state() == QProcess::Running) {
-            mpServer->waitForReadyRead(200);
-            baOut += mpServer->readAllStandardOutput();
-        }
-        if (!baOut.contains('\n'))
-            return QStringLiteral("Xorg with the dummy driver did not come up (see ") + strFolder
-                   + QStringLiteral("/Xorg.log)");
-        mstrDisplay = QLatin1Char(':') + QString::fromLatin1(baOut.trimmed());
-        return QString();
-    }
-
-    QString display() const { return mstrDisplay; }
-
-private:
-    QProcess *mpServer = nullptr;
-    QString mstrDisplay;
-};
 
 // The probe program: the room code object with its screens, driven over stdin.
 class CProbe
@@ -437,11 +329,21 @@ void TestRoomScreens::hideAndShow()
     QCOMPARE(oProbe.command(QStringLiteral("date")), QStringLiteral("ok"));
     QVERIFY(!CProbe::visible(oProbe.dump(), QStringLiteral("qtDateTime")));
 
+    // The window comes back with the time of now, not the one it showed
+    // when it was hidden (the minute tick did not touch it meanwhile).
+    QCOMPARE(oProbe.command(QStringLiteral("datetext 01:00 am | long ago")), QStringLiteral("ok"));
+    const QDateTime oBefore = QDateTime::currentDateTime();
     QCOMPARE(oProbe.command(QStringLiteral("showall")), QStringLiteral("ok"));
     d = oProbe.dump();
     QVERIFY(CProbe::visible(d, QStringLiteral("qtwidl")));
     QVERIFY(CProbe::visible(d, QStringLiteral("qtDateTime")));
     QCOMPARE(d.value(QStringLiteral("iShowingAll")).toInt(), 1);
+    const QString strShown = CProbe::label(d, QStringLiteral("qtDateTime"), 0).value(QStringLiteral("text")).toString();
+    const QString strFormat = d.value(QStringLiteral("dateFormat")).toString();
+    const QString strLanguage = d.value(QStringLiteral("langCode")).toString();
+    QVERIFY2(strShown == CRoomScreens::DateText(oBefore, strFormat, strLanguage)
+                 || strShown == CRoomScreens::DateText(QDateTime::currentDateTime(), strFormat, strLanguage),
+             qPrintable(strShown));
     QCOMPARE(oProbe.command(QStringLiteral("date")), QStringLiteral("ok"));
     QVERIFY(CProbe::visible(oProbe.dump(), QStringLiteral("qtDateTime")));
 
@@ -502,14 +404,14 @@ void TestRoomScreens::twoScreens()
     WriteFullConfig(oEnv);
     if (bothScreens)
         oEnv.writeConfigFile(QStringLiteral("roomcodebothscreen.txt"), "1\n");
-    CDualHeadServer oServer;
-    const QString strWhyNot = oServer.start(oEnv.home());
-    if (!strWhyNot.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("no two-screen X server here: ") + strWhyNot));
-    QVERIFY(PutWallpaper(oEnv, oServer.display(), QSize(3840, 1080)));
+    // Two 1920 x 1080 screens side by side (Xvfb cannot give Qt two screens).
+    const QString strDisplay = oEnv.startDualHead(QStringLiteral("1920x1080"));
+    if (strDisplay.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no two-screen X server here: ") + oEnv.dualHeadUnavailable()));
+    QVERIFY(PutWallpaper(oEnv, strDisplay, QSize(3840, 1080)));
 
     CProbe oProbe;
-    QVERIFY(oProbe.start(oEnv, oServer.display()));
+    QVERIFY(oProbe.start(oEnv, strDisplay));
     QCOMPARE(oProbe.command(QStringLiteral("showcode")), QStringLiteral("ok"));
     const QJsonObject d = oProbe.dump();
     QCOMPARE(d.value(QStringLiteral("screens")).toArray().size(), 2);

@@ -4,7 +4,7 @@
 # (room name and code on the display, the unit's client logged in) without
 # touching what the user has set; a program killed with SIGKILL comes back;
 # Ctrl-C stops everything; a second start keeps the room's data and the
-# user's changes.
+# user's changes; a start beside a running room unit is refused.
 . "$(dirname "${BASH_SOURCE[0]}")/../services/nslib.sh"
 BUILD=${TESSALO_BUILD:?TESSALO_BUILD names the build folder}
 CONF=$VAR/unit/config
@@ -84,5 +84,30 @@ wait_out "Room unit running." 900
 [[ ! -e $CONF/roomcodeshow.txt ]] || fail "second start brought back roomcodeshow.txt, which the user removed"
 grep -q 'first start' "$OUT" && fail "second start provisioned again"
 echo "ok: rows kept, the user's change kept"
+
+# A start beside the running room unit: with its data folder, and with a data
+# folder of its own in the same place (the ports are taken). Each says why it
+# refuses, starts nothing and leaves the running one as it is.
+again() { # <what> <expected text> [env...]
+  local what=$1 text=$2; shift 2
+  local api rc=0; api=$(pid_of NUVApiServer)
+  ip netns exec "$NS" env -u DISPLAY TESSALO_VAR="$VAR" TESSALO_BUILD="$BUILD" "$@" \
+    timeout 120 "$ROOT/scripts/room-unit.sh" --no-setup >"$WORK/again.out" 2>&1 || rc=$?
+  sed 's/^/    /' "$WORK/again.out"
+  ((rc == 1)) || fail "$what: room-unit.sh ended with $rc"
+  grep -qF -- "$text" "$WORK/again.out" || fail "$what: no \"$text\""
+  grep -q 'ready (pid' "$WORK/again.out" && fail "$what: it started a program"
+  kill -0 "$UNIT" 2>/dev/null || fail "$what: the running room unit ended"
+  [[ $(pid_of NUVApiServer) == "$api" ]] || fail "$what: the running unit's NUVApiServer changed"
+  echo "ok: $what refused"
+}
+again "a second start on the same data folder" "error: a room unit already runs on $VAR/unit (room-unit.sh pid"
+again "a start on a data folder without unit.ini" "error: no $WORK/other/config/unit.ini" \
+  TESSALO_HOME="$WORK/other"
+mkdir -p "$WORK/other/config"
+cp "$CONF/unit.ini" "$WORK/other/config/"
+again "a start on another data folder" "error: port 9982, which NUVApiServer serves, is in use already" \
+  TESSALO_HOME="$WORK/other"
+[[ ! -e $WORK/other/config/ipadd.txt ]] || fail "the refused start wrote the room's settings"
 stop_unit TERM
 echo "PASS"

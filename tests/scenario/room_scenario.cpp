@@ -50,6 +50,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -215,21 +216,10 @@ void endProgramAndChildren(QProcess *pProcess)
 // Returns the seconds, or -1 (with the reason in *pstrWhy).
 double ffplayFirstPattern(const QString &strUrl, QString *pstrWhy)
 {
-    QProcess oXvfb;
-    oXvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                         QStringLiteral("0"), QStringLiteral("640x360x24"), QStringLiteral("-nolisten"),
-                                         QStringLiteral("tcp"), QStringLiteral("-noreset")});
     QString strDisplay;
-    const bool bStarted = QTest::qWaitFor([&]() {
-        oXvfb.waitForReadyRead(100);
-        const QByteArray baOut = oXvfb.readAllStandardOutput().trimmed();
-        if (!baOut.isEmpty())
-            strDisplay = QLatin1Char(':') + QString::fromLatin1(baOut);
-        return !strDisplay.isEmpty() || oXvfb.state() == QProcess::NotRunning;
-    }, 20000);
-    if (!bStarted || strDisplay.isEmpty()) {
+    std::unique_ptr<QProcess> pXvfb(TestEnv::startOwnXvfb(QStringLiteral("640x360x24"), QStringList(), &strDisplay));
+    if (!pXvfb) {
         *pstrWhy = QStringLiteral("no X server for ffplay");
-        endProcess(&oXvfb);
         return -1;
     }
     QProcess oPlayer;
@@ -252,7 +242,7 @@ double ffplayFirstPattern(const QString &strUrl, QString *pstrWhy)
         *pstrWhy = QStringLiteral("ffplay showed no pattern (%1; %2)")
                        .arg(strSeen, QString::fromLocal8Bit(oPlayer.readAllStandardError()).trimmed());
     endProcess(&oPlayer);
-    endProcess(&oXvfb);
+    endProcess(pXvfb.get());
     return dSeconds;
 }
 

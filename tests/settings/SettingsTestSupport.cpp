@@ -4,8 +4,6 @@
 #include "CSettingAuthentication.h"
 #include "TestEnv.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -97,45 +95,6 @@ QByteArray ControlListener::record(const QString &strCmd, const QStringList &lst
               baN + ">";
     }
     return ba + "</P>\r\n";
-}
-
-BoxWatcher::BoxWatcher()
-{
-    connect(&mcTimer, &QTimer::timeout, this, &BoxWatcher::poll);
-    mcTimer.start(25);
-}
-
-QStringList BoxWatcher::texts() const
-{
-    QStringList lst;
-    for (const Seen &oSeen : mlstSeen)
-        lst << oSeen.strText;
-    return lst;
-}
-
-void BoxWatcher::poll()
-{
-    for (QWidget *pWidget : QApplication::topLevelWidgets()) {
-        QMessageBox *pBox = qobject_cast<QMessageBox *>(pWidget);
-        if (!pBox || !pBox->isVisible() || pBox->property("tst_answered").toBool())
-            continue;
-        pBox->setProperty("tst_answered", true);
-        Seen oSeen;
-        oSeen.strTitle = pBox->windowTitle();
-        oSeen.strText = pBox->text();
-        oSeen.bHasIconPixmap = !pBox->iconPixmap().isNull();
-        oSeen.bStaysOnTop = pBox->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-        mlstSeen.append(oSeen);
-        QAbstractButton *pButton = nullptr;
-        if (!mlstAnswers.isEmpty())
-            pButton = pBox->button(mlstAnswers.takeFirst());
-        if (!pButton)
-            pButton = pBox->defaultButton();
-        if (pButton)
-            pButton->click();
-        else
-            pBox->reject();
-    }
 }
 
 static QByteArray recorder(const char *pszName, const QString &strCalls)

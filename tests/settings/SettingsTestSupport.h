@@ -4,12 +4,10 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 class CMainWindow;
 class QTcpServer;
@@ -48,34 +46,6 @@ private:
     QList<QTcpSocket *> mlstOurs;                 // connections of the settings program
     QList<QByteArray> mlstRecords;
     QHash<QTcpSocket *, QByteArray> mmapPending; // bytes after each connection's last CR LF
-};
-
-// Answers the program's modal message boxes: every box that appears is
-// recorded (title and text) and closed with the next queued button, or
-// with its default button when nothing is queued.
-class BoxWatcher : public QObject
-{
-    Q_OBJECT
-public:
-    struct Seen {
-        QString strTitle;
-        QString strText;
-        bool bHasIconPixmap = false;
-        bool bStaysOnTop = false;
-    };
-
-    BoxWatcher();
-    void queue(QMessageBox::StandardButton eButton) { mlstAnswers.append(eButton); }
-    QList<Seen> seen() const { return mlstSeen; }
-    QStringList texts() const;
-    void clear() { mlstSeen.clear(); mlstAnswers.clear(); }
-
-private:
-    void poll();
-
-    QTimer mcTimer;
-    QList<QMessageBox::StandardButton> mlstAnswers;
-    QList<Seen> mlstSeen;
 };
 
 // Recording stand-ins for the outside programs the pages start, named in

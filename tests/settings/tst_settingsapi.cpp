@@ -9,6 +9,7 @@
 #include "CLANSetting.h"
 #include "CMainWindow.h"
 #include "CSCControl.h"
+#include "BoxAnswerer.h"
 #include "SettingsTestSupport.h"
 #include "ShellTestMain.h"
 
@@ -34,7 +35,7 @@ private:
     void writeInterface(const QByteArray &baText);
 
     TestEnv *mpEnv;
-    BoxWatcher *mpBoxes = nullptr;
+    BoxAnswerer *mpBoxes = nullptr;
     CMainWindow *mpWindow = nullptr;
 };
 
@@ -45,7 +46,7 @@ void TestSettingsApi::initTestCase()
     prepareScratchUnit(mpEnv);
     installStandIns(mpEnv);
     QVERIFY(!mpEnv->createScratchDatabase().isEmpty());
-    mpBoxes = new BoxWatcher;
+    mpBoxes = new BoxAnswerer;
     QProcess *pServer = mpEnv->startProgram(QStringLiteral("NUVApiServer"));
     QVERIFY(pServer->state() == QProcess::Running);
     QVERIFY2(TestEnv::waitForPort(9982, 15000), "NUVApiServer did not come up on 9982");
@@ -81,7 +82,7 @@ void TestSettingsApi::serverValuesFillThePage()
     QCOMPARE(pPage->leSubMask->text(), QStringLiteral("255.255.255.0"));
     QCOMPARE(pPage->leDfaultGateway->text(), QStringLiteral("10.20.30.1"));
     QCOMPARE(pPage->leDNSSrvr1->text(), QStringLiteral("10.20.30.2"));
-    QVERIFY(mpBoxes->texts().isEmpty());
+    QVERIFY(mpBoxes->mlstTexts.isEmpty());
 }
 
 void TestSettingsApi::refusedAddressEndsTheWait()
@@ -93,7 +94,7 @@ void TestSettingsApi::refusedAddressEndsTheWait()
     QTRY_COMPARE_WITH_TIMEOUT(pPage->leIPAddrs->text(), QStringLiteral("10.20.30.40"), 15000);
     pPage->leIPAddrs->setText(QStringLiteral("10.20.30.400"));
     QTest::mouseClick(pPage->btnAplySeting, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(mpBoxes->texts(),
+    QTRY_COMPARE_WITH_TIMEOUT(mpBoxes->mlstTexts,
                               QStringList{QStringLiteral("There is a problem to apply network settings.")}, 15000);
     QTRY_VERIFY(!pPage->mpWaitFrame);
     QVERIFY(!pPage->mTimerWait.isActive());
@@ -105,7 +106,7 @@ void TestSettingsApi::unreadableFileIsReported()
 {
     QFile::remove(interfaceFile());
     mpWindow = openSettingsWindow();
-    QTRY_COMPARE_WITH_TIMEOUT(mpBoxes->texts(), QStringList{QStringLiteral("You can not read network config file.")},
+    QTRY_COMPARE_WITH_TIMEOUT(mpBoxes->mlstTexts, QStringList{QStringLiteral("You can not read network config file.")},
                               15000);
     QCOMPARE(mpWindow->mpLANSetting->leIPAddrs->text(), QString());
 }

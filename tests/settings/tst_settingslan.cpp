@@ -11,6 +11,7 @@
 #include "CLANSetting.h"
 #include "CMainWindow.h"
 #include "CSCControl.h"
+#include "BoxAnswerer.h"
 #include "SettingsTestSupport.h"
 #include "ShellTestMain.h"
 
@@ -44,7 +45,7 @@ private:
 
     TestEnv *mpEnv;
     ControlListener *mpControl = nullptr;
-    BoxWatcher *mpBoxes = nullptr;
+    BoxAnswerer *mpBoxes = nullptr;
     CMainWindow *mpWindow = nullptr;
     CLANSetting *mpPage = nullptr;
 };
@@ -55,7 +56,7 @@ void TestSettingsLan::initTestCase()
     installStandIns(mpEnv);
     mpControl = new ControlListener;
     QVERIFY2(mpControl->isListening(), "port 9982 is taken");
-    mpBoxes = new BoxWatcher;
+    mpBoxes = new BoxAnswerer;
 }
 
 void TestSettingsLan::init()
@@ -125,7 +126,7 @@ void TestSettingsLan::answerFillsFields()
     QCOMPARE(mpPage->leDfaultGateway->text(), lstFields.at(2));
     QCOMPARE(mpPage->leDNSSrvr1->text(), lstFields.at(3));
     QVERIFY(!mpPage->leDNSSrvr2->isVisible());
-    QVERIFY(mpBoxes->texts().isEmpty());
+    QVERIFY(mpBoxes->mlstTexts.isEmpty());
 }
 
 void TestSettingsLan::applySendsTrimmedValues_data()
@@ -181,7 +182,7 @@ void TestSettingsLan::waitWindowAppearsAtFirstTick()
     QCOMPARE(mpPage->mpProgressBar->value(), 100);
     tick(5);
     QCOMPARE(mpPage->mpProgressBar->value(), 100);
-    QVERIFY(mpBoxes->texts().isEmpty());
+    QVERIFY(mpBoxes->mlstTexts.isEmpty());
     mpPage->EndWait();
 }
 
@@ -231,7 +232,7 @@ void TestSettingsLan::successWritesAddressAndCleansAccounts()
     QVERIFY(mpControl->waitFor(QStringLiteral("IpSetting")));
     tick(3);
     answer("Ip_Set_Successful\r\n");
-    QTRY_COMPARE(mpBoxes->texts(),
+    QTRY_COMPARE(mpBoxes->mlstTexts,
                  QStringList{QStringLiteral("Prefrences updated successfully, please reboot the system.")});
     QVERIFY(!mpPage->mpWaitFrame);
     QVERIFY(!mpPage->mTimerWait.isActive());
@@ -261,7 +262,7 @@ void TestSettingsLan::refusalEndsTheWait()
     tick(2);
     QVERIFY(mpPage->mpWaitFrame->isVisible());
     answer(baReply);
-    QTRY_COMPARE(mpBoxes->texts(), QStringList{strMessage});
+    QTRY_COMPARE(mpBoxes->mlstTexts, QStringList{strMessage});
     // The program is not left behind the modal wait window.
     QTRY_VERIFY(!mpPage->mpWaitFrame);
     QVERIFY(!mpPage->mTimerWait.isActive());
@@ -276,10 +277,10 @@ void TestSettingsLan::noAnswerEndsTheWait()
     QVERIFY(mpControl->waitFor(QStringLiteral("IpSetting")));
     tick(CLANSetting::knNoAnswerTicks - 1);
     QVERIFY(mpPage->mpWaitFrame);
-    QVERIFY(mpBoxes->texts().isEmpty());
+    QVERIFY(mpBoxes->mlstTexts.isEmpty());
     tick(1);
     QVERIFY(!mpPage->mpWaitFrame);
-    QTRY_COMPARE(mpBoxes->texts(), QStringList{QStringLiteral("There is a problem to apply network settings.")});
+    QTRY_COMPARE(mpBoxes->mlstTexts, QStringList{QStringLiteral("There is a problem to apply network settings.")});
 }
 
 SHELL_TEST_MAIN(TestSettingsLan)

@@ -12,6 +12,7 @@
 #include "CMainWindow.h"
 #include "CSCControl.h"
 #include "CVolumeSetting.h"
+#include "BoxAnswerer.h"
 #include "SettingsTestSupport.h"
 #include "ShellTestMain.h"
 #include "cConfiguration.h"
@@ -67,7 +68,7 @@ private:
 
     TestEnv *mpEnv;
     ControlListener *mpControl = nullptr;
-    BoxWatcher *mpBoxes = nullptr;
+    BoxAnswerer *mpBoxes = nullptr;
     CMainWindow *mpWindow = nullptr;
 };
 
@@ -77,7 +78,7 @@ void TestSettingsSystem::initTestCase()
     installStandIns(mpEnv);
     mpControl = new ControlListener;
     QVERIFY2(mpControl->isListening(), "port 9982 is taken");
-    mpBoxes = new BoxWatcher;
+    mpBoxes = new BoxAnswerer;
 }
 
 void TestSettingsSystem::init()
@@ -153,7 +154,7 @@ void TestSettingsSystem::configurationFlags()
     mpEnv->removeConfigFile(strFile);
     pBox->click();
     QVERIFY(!QFile::exists(mpEnv->configDir() + QLatin1Char('/') + strFile));
-    QVERIFY(mpBoxes->texts().isEmpty());
+    QVERIFY(mpBoxes->mlstTexts.isEmpty());
 }
 
 void TestSettingsSystem::configurationStartState()
@@ -242,7 +243,7 @@ void TestSettingsSystem::wallpaperImport()
     // No list yet: the connect prompt, then the mount command and its wait.
     mpBoxes->queue(QMessageBox::Ok);
     QTest::mouseClick(pPage->btnImportWallpapers, Qt::LeftButton);
-    QTRY_COMPARE(mpBoxes->texts(),
+    QTRY_COMPARE(mpBoxes->mlstTexts,
                  QStringList{QStringLiteral("Please connect the USB drive with wallpaper files and press OK.")});
     QVERIFY(mpControl->waitFor(QStringLiteral("MountWallUSB")));
     QCOMPARE(mpControl->recordsOf(QStringLiteral("MountWallUSB")).first(),
@@ -274,30 +275,30 @@ void TestSettingsSystem::wallpaperImport()
     // A file that is no picture: the message, the preview stays.
     mpBoxes->clear();
     pPage->cmbWallpaperList->setCurrentIndex(1);
-    QTRY_COMPARE(mpBoxes->texts(), QStringList{QStringLiteral("File is not supported.")});
+    QTRY_COMPARE(mpBoxes->mlstTexts, QStringList{QStringLiteral("File is not supported.")});
     QCOMPARE(pPage->lblWallpaper->pixmap()->toImage().pixelColor(5, 5), QColor(Qt::blue));
     mpBoxes->clear();
     QTest::mouseClick(pPage->btnSetWallpaper, Qt::LeftButton);
-    QTRY_COMPARE(mpBoxes->texts(), QStringList{QStringLiteral("File is not supported.")});
+    QTRY_COMPARE(mpBoxes->mlstTexts, QStringList{QStringLiteral("File is not supported.")});
     QVERIFY(recordedCalls(mpEnv).isEmpty());
 
     // Upload: the copy program with exactly the two paths.
     mpBoxes->clear();
     pPage->cmbWallpaperList->setCurrentIndex(0);
     QTest::mouseClick(pPage->btnSetWallpaper, Qt::LeftButton);
-    QTRY_COMPARE(mpBoxes->texts(),
+    QTRY_COMPARE(mpBoxes->mlstTexts,
                  QStringList{QStringLiteral("Wallpaper is successfully uploaded. Please reboot the system.")});
     QCOMPARE(recordedCalls(mpEnv), QStringList{"scp " + usbFolder(mpEnv) + "/blue.png " + mpEnv->configDir() +
                                                "/Default.png"});
     QCOMPARE(QImage(mpEnv->configDir() + QStringLiteral("/Default.png")).pixelColor(5, 5), QColor(Qt::blue));
-    QVERIFY(mpBoxes->seen().first().bHasIconPixmap);
-    QCOMPARE(mpBoxes->seen().first().strTitle, QStringLiteral("Tessalo"));
+    QVERIFY(!mpBoxes->mlstIconPixmaps.first().isNull());
+    QCOMPARE(mpBoxes->mlstTitles.first(), QStringLiteral("Tessalo"));
 
     // A failing copy.
     mpBoxes->clear();
     mpEnv->writeConfigFile(QStringLiteral("../scp.fail"));
     QTest::mouseClick(pPage->btnSetWallpaper, Qt::LeftButton);
-    QTRY_COMPARE(mpBoxes->texts(), QStringList{QStringLiteral("Wallpaper is not successfully uploaded.")});
+    QTRY_COMPARE(mpBoxes->mlstTexts, QStringList{QStringLiteral("Wallpaper is not successfully uploaded.")});
     QFile::remove(mpEnv->path(QStringLiteral("scp.fail")));
 }
 
@@ -309,7 +310,7 @@ void TestSettingsSystem::wallpaperNoDrive()
     // "No" sends nothing.
     mpBoxes->queue(QMessageBox::No);
     pPage->btnImportWallpapers->click();
-    QTRY_COMPARE(mpBoxes->seen().size(), 1);
+    QTRY_COMPARE(mpBoxes->count(), 1);
     QVERIFY(!pPage->mpWaitFrame);
     // Two imports in a row: each gets its retry before the message.
     for (int nImport = 1; nImport <= 2; ++nImport) {
@@ -322,7 +323,7 @@ void TestSettingsSystem::wallpaperNoDrive()
         QVERIFY(mpControl->waitFor(QStringLiteral("MountWallUSB"), 2));
         QVERIFY(pPage->mpWaitFrame);
         tick(pPage, 100);
-        QTRY_COMPARE(mpBoxes->texts().last(),
+        QTRY_COMPARE(mpBoxes->mlstTexts.last(),
                      QStringLiteral("Unable to mount the USB drive.Please check whether USB drive is connected "
                                     "properly or not."));
         QVERIFY(!pPage->mpWaitFrame);
@@ -335,7 +336,7 @@ void TestSettingsSystem::wallpaperNoDrive()
     pPage->btnImportWallpapers->click();
     QTRY_VERIFY(pPage->mpWaitFrame);
     tick(pPage, 200);
-    QTRY_COMPARE(mpBoxes->texts().last(),
+    QTRY_COMPARE(mpBoxes->mlstTexts.last(),
                  QStringLiteral("Unable to find any supported wallpaper file. Please copy .png (lower case) file only "
                                 "to upload. Please check USB Device Name does not have any space in it."));
 }
@@ -368,7 +369,7 @@ void TestSettingsSystem::wallpaperListParsing()
     QCOMPARE(lstFound, lstNames);
     QTest::qWait(100);
     QVERIFY(mpControl->recordsOf(QStringLiteral("MountWallUSB")).isEmpty());
-    QCOMPARE(mpBoxes->seen().first().strText,
+    QCOMPARE(mpBoxes->mlstTexts.first(),
              QStringLiteral("Press Yes to scan and reload USB device for Wallpaper.\nPress Cancel to see loaded files."));
 }
 
@@ -466,7 +467,7 @@ void TestSettingsSystem::logCopy()
         QDir().mkpath(usbFolder(mpEnv));
         tick(pPage, 100);
     }
-    QTRY_COMPARE(mpBoxes->texts().last(), strMessage);
+    QTRY_COMPARE(mpBoxes->mlstTexts.last(), strMessage);
     QVERIFY(!pPage->mpWaitFrame);
     if (bLogFiles) {
         QCOMPARE(mpEnv->readFile(QStringLiteral("sys/tmp/tessalolic/tessaloclient.txt")), QByteArray("client\n"));
@@ -481,7 +482,7 @@ void TestSettingsSystem::logCopyRefused()
     cSysCtrl *pPage = mpWindow->mpSysCtrl;
     // Logging off: the brand's text, nothing sent.
     pPage->btnLogFolder->click();
-    QTRY_COMPARE(mpBoxes->texts(),
+    QTRY_COMPARE(mpBoxes->mlstTexts,
                  QStringList{QStringLiteral("Log is not enabled, Please go to Configurations and enable it. Enable log "
                                             "in case you are facing any problem and want NUV support to help.")});
     // "No" to the drive prompt sends nothing either.
@@ -489,7 +490,7 @@ void TestSettingsSystem::logCopyRefused()
     mpBoxes->clear();
     mpBoxes->queue(QMessageBox::No);
     pPage->btnLogFolder->click();
-    QTRY_COMPARE(mpBoxes->texts(),
+    QTRY_COMPARE(mpBoxes->mlstTexts,
                  QStringList{QStringLiteral("Please connect the USB drive to copy log files and press OK.")});
     // No drive after two waits, and a later copy behaves the same.
     for (int nRun = 0; nRun < 2; ++nRun) {
@@ -501,7 +502,7 @@ void TestSettingsSystem::logCopyRefused()
         tick(pPage, 100);
         QVERIFY(mpControl->waitFor(QStringLiteral("MountUSB"), 2));
         tick(pPage, 100);
-        QTRY_COMPARE(mpBoxes->texts().last(), QStringLiteral("USB Device not connected properly."));
+        QTRY_COMPARE(mpBoxes->mlstTexts.last(), QStringLiteral("USB Device not connected properly."));
         QVERIFY(!pPage->mpWaitFrame);
     }
     QVERIFY(recordedCalls(mpEnv).isEmpty());

@@ -10,6 +10,7 @@
 #include "CMainWindow.h"
 #include "CNUVFunc.h"
 #include "CSCControl.h"
+#include "BoxAnswerer.h"
 #include "SettingsTestSupport.h"
 #include "ShellTestMain.h"
 #include "cWifi.h"
@@ -49,7 +50,7 @@ private:
 
     TestEnv *mpEnv;
     ControlListener *mpControl = nullptr;
-    BoxWatcher *mpBoxes = nullptr;
+    BoxAnswerer *mpBoxes = nullptr;
     CMainWindow *mpWindow = nullptr;
     cWifi *mpPage = nullptr;
 };
@@ -60,7 +61,7 @@ void TestSettingsWifi::initTestCase()
     installStandIns(mpEnv);
     mpControl = new ControlListener;
     QVERIFY2(mpControl->isListening(), "port 9982 is taken");
-    mpBoxes = new BoxWatcher;
+    mpBoxes = new BoxAnswerer;
 }
 
 void TestSettingsWifi::init()
@@ -174,7 +175,7 @@ void TestSettingsWifi::startState()
     QCOMPARE(mpPage->lePassword->text(), strKey);
     QCOMPARE(mpPage->cmbChannelList->currentText(), strChannel);
     QCOMPARE(mpPage->chkBoxEnableInternet->isChecked(), bInternet);
-    QCOMPARE(mpBoxes->texts(), lstBoxes);
+    QCOMPARE(mpBoxes->mlstTexts, lstBoxes);
     if (!bOn)
         QCOMPARE(mpPage->lblErrMsg->text(), QStringLiteral("Your Wi-Fi connection is disabled."));
     QCOMPARE(mpPage->cmbChannelList->count(), 11);
@@ -248,7 +249,7 @@ void TestSettingsWifi::applyWritesTheFiles()
     // The key is written only once the control server has accepted the SSID.
     QVERIFY(!QFile::exists(wifiFile(QStringLiteral("apkey.txt"))));
     answer("SSID_Set_Successful\r\n");
-    QTRY_COMPARE(mpBoxes->texts(),
+    QTRY_COMPARE(mpBoxes->mlstTexts,
                  QStringList{QStringLiteral("Prefrences updated successfully, please reboot the system.")});
     QCOMPARE(mpEnv->readFile(QStringLiteral("config/wifi/apkey.txt")), QByteArray("abcd12345678901"));
     QVERIFY(QFile::exists(wifiFile(QStringLiteral("newapconfig.txt"))));
@@ -275,7 +276,7 @@ void TestSettingsWifi::refusedSsidChangesNothing()
     QTest::mouseClick(mpPage->btnApply, Qt::LeftButton);
     QVERIFY(mpControl->waitFor(QStringLiteral("SetSSID")));
     answer("SSID_Set_Unsuccessful\r\n");
-    QTRY_COMPARE(mpBoxes->texts(), QStringList{QStringLiteral("Prefrences not updated.")});
+    QTRY_COMPARE(mpBoxes->mlstTexts, QStringList{QStringLiteral("Prefrences not updated.")});
     QVERIFY(!QFile::exists(wifiFile(QStringLiteral("apkey.txt"))));
     QVERIFY(!QFile::exists(wifiFile(QStringLiteral("newapconfig.txt"))));
     QVERIFY(!QFile::exists(wifiFile(QStringLiteral("channel.txt"))));
@@ -323,7 +324,7 @@ void TestSettingsWifi::usbClient()
     QVERIFY(mpControl->waitFor(QStringLiteral("SetSSID")));
     mpBoxes->queue(QMessageBox::Ok);
     answer("SSID_Set_Successful\r\n");
-    QTRY_COMPARE(mpBoxes->texts(),
+    QTRY_COMPARE(mpBoxes->mlstTexts,
                  QStringList{QStringLiteral("Please connect the USB drive to create USB client and press OK.")});
     QVERIFY(mpControl->waitFor(QStringLiteral("MountUSB")));
     QCOMPARE(mpControl->recordsOf(QStringLiteral("MountUSB")).first(),
@@ -351,7 +352,7 @@ void TestSettingsWifi::usbClient()
     tickCopy(99);
     QVERIFY(mpControl->recordsOf(QStringLiteral("UnmountUSB")).isEmpty());
     tickCopy(100);
-    QTRY_COMPARE(mpBoxes->texts().last(), QStringLiteral("USB Client is successfully created."));
+    QTRY_COMPARE(mpBoxes->mlstTexts.last(), QStringLiteral("USB Client is successfully created."));
     QVERIFY(mpControl->waitFor(QStringLiteral("UnmountUSB")));
     QVERIFY(!mpPage->mpWaitFrame);
 }
@@ -385,7 +386,7 @@ void TestSettingsWifi::usbClientChecks()
     QVERIFY(mpControl->waitFor(QStringLiteral("SetSSID")));
     mpBoxes->queue(QMessageBox::StandardButton(nAnswer));
     answer("SSID_Set_Successful\r\n");
-    QTRY_COMPARE(mpBoxes->texts(), QStringList{strMessage});
+    QTRY_COMPARE(mpBoxes->mlstTexts, QStringList{strMessage});
     QTest::qWait(200);
     QVERIFY(mpControl->recordsOf(QStringLiteral("MountUSB")).isEmpty());
     QVERIFY(!mpPage->mpWaitFrame);
@@ -405,7 +406,7 @@ void TestSettingsWifi::usbClientWithoutDrive()
     mpBoxes->queue(QMessageBox::Ok);
     answer("SSID_Set_Successful\r\n");
     QVERIFY(mpControl->waitFor(QStringLiteral("MountUSB")));
-    QCOMPARE(mpBoxes->seen().first().strTitle, QStringLiteral("ORO"));
+    QCOMPARE(mpBoxes->mlstTitles.first(), QStringLiteral("ORO"));
     tickMount(100);
     // No file, no copy, no unmount, and the wait is over.
     QVERIFY(!mpPage->mpWaitFrame);

@@ -15,6 +15,7 @@
 #include "CRegionalLang.h"
 #include "CRoomSettings.h"
 #include "CStyleLoad.h"
+#include "BoxAnswerer.h"
 #include "SettingsTestSupport.h"
 #include "ShellTestMain.h"
 #include "cConfiguration.h"
@@ -51,7 +52,7 @@ private:
 
     TestEnv *mpEnv;
     ControlListener *mpControl = nullptr;
-    BoxWatcher *mpBoxes = nullptr;
+    BoxAnswerer *mpBoxes = nullptr;
     CMainWindow *mpWindow = nullptr;
 };
 
@@ -61,7 +62,7 @@ void TestSettingsWindow::initTestCase()
     installStandIns(mpEnv);
     mpControl = new ControlListener;
     QVERIFY2(mpControl->isListening(), "port 9982 is taken");
-    mpBoxes = new BoxWatcher;
+    mpBoxes = new BoxAnswerer;
 }
 
 void TestSettingsWindow::init()
@@ -210,9 +211,9 @@ void TestSettingsWindow::wifiButtonNeedsTheModule()
     QTest::mouseClick(mpWindow->btnConfiguration, Qt::LeftButton);
     mpEnv->removeConfigFile(QStringLiteral("wifi/1.txt"));
     QTest::mouseClick(mpWindow->btnWifi, Qt::LeftButton);
-    QTRY_COMPARE(mpBoxes->texts(), QStringList{QStringLiteral("Wifi module is not available.")});
-    QCOMPARE(mpBoxes->seen().first().strTitle, QStringLiteral("Tessalo"));
-    QVERIFY(mpBoxes->seen().first().bStaysOnTop);
+    QTRY_COMPARE(mpBoxes->mlstTexts, QStringList{QStringLiteral("Wifi module is not available.")});
+    QCOMPARE(mpBoxes->mlstTitles.first(), QStringLiteral("Tessalo"));
+    QVERIFY(mpBoxes->mlstFlags.first().testFlag(Qt::WindowStaysOnTopHint));
     QCOMPARE(visiblePage(), static_cast<QWidget *>(mpWindow->mpConfiguration));
     QCOMPARE(pressedButtons(), QStringList{QStringLiteral("btnConfiguration")});
 }
@@ -225,8 +226,8 @@ void TestSettingsWindow::oroBrand()
     QCOMPARE(mpWindow->lblSeting->geometry(), QRect(335, 60, 90, 15));
     QVERIFY(mpWindow->mpStyleLoad->StyleSheetForMainWindow().contains(QLatin1String("rgb(64,64,65)")));
     mpWindow->slotWifi();
-    QTRY_COMPARE(mpBoxes->texts(), QStringList{QStringLiteral("Wifi module is not available.")});
-    QCOMPARE(mpBoxes->seen().first().strTitle, QStringLiteral("ORO"));
+    QTRY_COMPARE(mpBoxes->mlstTexts, QStringList{QStringLiteral("Wifi module is not available.")});
+    QCOMPARE(mpBoxes->mlstTitles.first(), QStringLiteral("ORO"));
 }
 
 void TestSettingsWindow::actionButtonsRunTheirPrograms()

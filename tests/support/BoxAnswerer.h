@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QList>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QStringList>
@@ -13,10 +14,12 @@
 #include <functional>
 
 // Answers every message box that opens while it lives: records what the box
-// showed and presses the given button, named by its role or by its text (the
-// box's default, else its first button, when none is given or the box lacks
-// it). A box is answered once; the answerer is made on the stack of the test
-// that expects the box, so a late box of an earlier test is never taken.
+// showed (texts, object name, icon, window flags) and presses the given
+// button, named by its role or by its text (the box's default, else its first
+// button, when none is given or the box lacks it). A box is answered once;
+// the answerer is made on the stack of the test that expects the box, so a
+// late box of an earlier test is never taken. A program whose boxes may come
+// between its tests keeps one for the whole run and clear()s it in init().
 class BoxAnswerer : public QObject
 {
 public:
@@ -38,6 +41,22 @@ public:
     {
         mlstInTurn = lstButtons;
         mnLeft = lstButtons.size();
+    }
+
+    // The next box still to come is answered with eButton (queued answers go
+    // to the boxes in turn); after them the standing answer holds.
+    void queue(QMessageBox::StandardButton eButton) { mlstQueued.append(eButton); }
+    // Forgets what the boxes seen so far showed and the queued answers; a box
+    // already answered stays answered.
+    void clear()
+    {
+        mlstTexts.clear();
+        mlstTitles.clear();
+        mlstInformativeTexts.clear();
+        mlstNames.clear();
+        mlstIconPixmaps.clear();
+        mlstFlags.clear();
+        mlstQueued.clear();
     }
 
     // The answer for the boxes still to come.
@@ -81,16 +100,21 @@ public:
     QStringList mlstTexts;
     QStringList mlstTitles;
     QStringList mlstInformativeTexts;
+    QStringList mlstNames;              // the boxes' object names
+    QList<QPixmap> mlstIconPixmaps;     // the icon each showed (null: none)
+    QList<Qt::WindowFlags> mlstFlags;   // each one's window flags (on top ...)
     // The button texts of the last box, and whether Yes was its default.
     QStringList mlstButtons;
     bool mbDefaultYes = false;
 
 private:
-    QAbstractButton *chosenButton(QMessageBox *pBox) const
+    QAbstractButton *chosenButton(QMessageBox *pBox)
     {
         QAbstractButton *pButton = nullptr;
-        const QString strCaption = mlstInTurn.isEmpty() ? mstrAnswer : mlstInTurn.value(count() - 1);
-        if (!strCaption.isEmpty()) {
+        const QString strCaption = mlstInTurn.isEmpty() ? mstrAnswer : mlstInTurn.value(mlstSeen.size() - 1);
+        if (!mlstQueued.isEmpty()) {
+            pButton = pBox->button(mlstQueued.takeFirst());
+        } else if (!strCaption.isEmpty()) {
             for (QAbstractButton *pCandidate : pBox->buttons())
                 if (pCandidate->text() == strCaption)
                     pButton = pCandidate;
@@ -118,6 +142,9 @@ private:
             mlstTexts << pBox->text();
             mlstTitles << pBox->windowTitle();
             mlstInformativeTexts << pBox->informativeText();
+            mlstNames << pBox->objectName();
+            mlstIconPixmaps << pBox->iconPixmap();
+            mlstFlags << pBox->windowFlags();
             mbDefaultYes = pBox->button(QMessageBox::Yes) && pBox->defaultButton() == pBox->button(QMessageBox::Yes);
             mlstButtons.clear();
             for (QAbstractButton *pButton : pBox->buttons())
@@ -143,6 +170,7 @@ private:
     QMessageBox::StandardButton meAnswer;
     QString mstrAnswer;
     QStringList mlstInTurn;
+    QList<QMessageBox::StandardButton> mlstQueued;
     int mnLeft = -1;   // boxes still to answer; -1: every one
     int mnPauseMs = 0;
     std::function<void(QAbstractButton *)> mfnPress;

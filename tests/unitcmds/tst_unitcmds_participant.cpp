@@ -51,7 +51,7 @@ void TestUnitCmdsParticipant::initTestCase()
     mpEnv = new TestEnv;
     QVERIFY2(mpEnv->servicesUp(), "services.sh must be running");
     qputenv("HOME", mpEnv->path(QStringLiteral("user")).toLocal8Bit());
-    // A logout ends the relay and the viewer by name: here only recorded.
+    // What the client still ends through "killall" is only recorded here.
     mpEnv->writeScript(QStringLiteral("bin/killall"), "echo \"$*\" >> \"$TESSALO_HOME/killall.rec\"\n");
     mpEnv->setIniValue(QStringLiteral("programs/killall"), mpEnv->path(QStringLiteral("bin/killall")));
     CBuildTraits::install(new BrandTraits);
@@ -227,9 +227,8 @@ void TestUnitCmdsParticipant::reloginAfterErrorKeepsAutoHideWhole()
     mpMaster->onSlotErrorGenratedRecived(QStringLiteral("Error 10 Network timed out."), 0);
     QVERIFY(!mpMaster->mbLoggedIn);
     QVERIFY(!mpMaster->mpAutoHideTimer);
+    // The session's processes (the relay among them) are gone with it.
     QTRY_VERIFY(mpMaster->children().isEmpty());
-    // The participant's own relay and viewer end by name.
-    QTRY_VERIFY(QString::fromUtf8(mpEnv->readFile(QStringLiteral("killall.rec"))).contains(QLatin1String("-9 NUVViewer")));
 
     QVERIFY(loginEngine(mpMaster, mstrUser, mstrPassword));
     QTRY_VERIFY(mpMaster->mpData->mmapParticipants.contains(mpAdmin->bareJid()));
