@@ -14,7 +14,34 @@ VAR=$WORK/var
 ip netns add "$NS"
 ip netns exec "$NS" ip link set lo up
 
+# Under the sanitizer build every program of the build that the test starts
+# (and what those start) writes what AddressSanitizer or LeakSanitizer finds
+# to a file of its own in $WORK/sanitizer/, and UBSan writes to the program's
+# output; a program of the room unit ends on SIGTERM, so it runs its leak
+# check then (tests/sanitize/leak_check_on_term.c). Any report fails the test
+# at its end. Programs built without the sanitizers ignore these.
+mkdir -p "$WORK/sanitizer"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$WORK/sanitizer/report"
+export TESSALO_LEAK_CHECK_ON_TERM=1
+sanitizer_reports() { # prints the reports and fails when there is one
+  local f found=0
+  for f in "$WORK"/sanitizer/report.*; do
+    # (A file with no error holds only the list of suppressions used.)
+    grep -qE '^==[0-9]+==ERROR: ' "$f" 2>/dev/null || continue
+    found=1
+    echo "sanitizer report $f:"; sed -n '1,60p' "$f" | sed 's/^/    /'
+  done
+  # UBSan halts the program and writes only to its output.
+  local ub=':[0-9]+:[0-9]+: runtime error: '
+  if grep -rslE "$ub" "$WORK"/*.out "$VAR"/unit/Tessalolog 2>/dev/null; then
+    found=1
+    grep -rhE -A8 "$ub" "$WORK"/*.out "$VAR"/unit/Tessalolog 2>/dev/null | sed -n '1,60p' | sed 's/^/    /'
+  fi
+  ((found == 0))
+}
+
 ns_cleanup() {
+  local rc=$?
   ip netns exec "$NS" env TESSALO_VAR="$VAR" "$ROOT/scripts/services.sh" down >/dev/null 2>&1 || true
   # Again until nothing is left: a program killed in the middle of a fork
   # leaves a child that was not in the list yet.
@@ -24,7 +51,12 @@ ns_cleanup() {
     sleep 0.1
   done
   ip netns del "$NS" 2>/dev/null || true
+  if ! sanitizer_reports; then
+    echo "FAIL: a program reported a memory error, undefined behaviour or a leak (above)"
+    ((rc != 0 && rc != 77)) || rc=1
+  fi
   rm -rf "$WORK"
+  exit "$rc"
 }
 trap ns_cleanup EXIT
 

@@ -223,17 +223,19 @@ void TestPresentation::gatewayDisconnectsByAddress()
     QProcess *pPresenter = startPresenter(presentationArgument(QStringLiteral("127.0.0.1"), QStringLiteral("Room_Unit")));
     QVERIFY2(waitForViewer("presentation of Room_Unit from 127.0.0.1 started", 20000), mbaViewerOut.constData());
 
+    // (A program's start and leak check under the sanitizer build take
+    // seconds on a busy machine; the waits end when the program does.)
     QProcess oOther;
     oOther.start(TestEnv::binDir() + QStringLiteral("/KSBClient-Linux.exe"),
                  {QStringLiteral("-ksbcontrolapp"), QStringLiteral("-ksbdisconnect"), QStringLiteral("10.9.9.9")});
-    QVERIFY(oOther.waitForFinished(5000));
+    QVERIFY(oOther.waitForFinished(30000));
     QCOMPARE(oOther.exitCode(), 1);
     QCOMPARE(pPresenter->state(), QProcess::Running);
 
     QProcess oClient;
     oClient.start(TestEnv::binDir() + QStringLiteral("/KSBClient-Linux.exe"),
                   {QStringLiteral("-ksbcontrolapp"), QStringLiteral("-ksbdisconnect"), QStringLiteral("127.0.0.1")});
-    QVERIFY(oClient.waitForFinished(5000));
+    QVERIFY(oClient.waitForFinished(30000));
     QCOMPARE(oClient.exitCode(), 0);
     QVERIFY(hasEnded(pPresenter, 10000));
     QVERIFY(waitForViewer("presentation of Room_Unit from 127.0.0.1 ended", 10000));
@@ -259,7 +261,7 @@ void TestPresentation::badArguments()
     QProcess oProcess;
     oProcess.setProcessEnvironment(mpEnv->environment());
     oProcess.start(TestEnv::binDir() + QStringLiteral("/NUVPresentationServer"), args);
-    QVERIFY(oProcess.waitForFinished(5000));
+    QVERIFY(oProcess.waitForFinished(30000));
     QCOMPARE(oProcess.exitCode(), 2);
     QVERIFY(oProcess.readAllStandardError().startsWith("NUVPresentationServer: "));
 }
