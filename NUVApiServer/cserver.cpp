@@ -1,5 +1,6 @@
 #include "cserver.h"
 
+#include "CSocketRead.h"
 #include "CSocketWrite.h"
 #include "CUnitConfig.h"
 #include "deviceinventory.h"
@@ -27,6 +28,7 @@ CServer::CServer(QObject *parent)
     sqlDB = new CSQL(this, this);
 
     server = new QTcpServer(this);
+    mbaReadBuffer.reserve(CSocketRead::ChunkBytes);
     vPlayerSocket = nullptr;
     clientSocket = nullptr;
     vbLocalClient = false;
@@ -212,8 +214,18 @@ void CServer::slotNewConnection()
         // Nagle's wait a relayed round trip stalls behind the peer's delayed
         // acknowledgement. The bytes sent are the same.
         pSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        connect(pSocket, &QTcpSocket::readyRead, this, &CServer::slotReadyRead);
-        connect(pSocket, &QTcpSocket::disconnected, this, &CServer::SlotOnDisconnected);
+        // The socket is bound in each connection: sender() searches every
+        // connection made to the server, one per socket and signal.
+        connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket]() { ReadAndProcess(pSocket); });
+        connect(pSocket, &QTcpSocket::disconnected, this, [this, pSocket]() { RemoveConnection(pSocket); });
+        // One read per readiness (CSocketRead); the socket reads itself
+        // while a refused login holds the input back, and at the end.
+        CSocketRead::route(pSocket, [this, pSocket]() {
+            auto itReady = vmapSocktWidAuthnticatdUser.constFind(pSocket);
+            if (itReady == vmapSocktWidAuthnticatdUser.constEnd() || itReady->bHeld)
+                return false;
+            return ReadAndProcess(pSocket) || !vmapSocktWidAuthnticatdUser.contains(pSocket);
+        });
         connect(pSocket, &QAbstractSocket::errorOccurred, this, [this, pSocket]() {
             if (pSocket->state() == QAbstractSocket::UnconnectedState)
                 RemoveConnection(pSocket);
@@ -325,11 +337,6 @@ QTcpSocket *CServer::SocketOf(const QString &strDescriptor) const
     return bOk ? vMapSockWidDescptr.value(nId, nullptr) : nullptr;
 }
 
-void CServer::SlotOnDisconnected()
-{
-    RemoveConnection(qobject_cast<QTcpSocket *>(sender()));
-}
-
 void CServer::RemoveConnection(QTcpSocket *pSocket)
 {
     // The one teardown path: after it nothing reaches the socket.
@@ -421,28 +428,29 @@ void CServer::RefuseLogin(QTcpSocket *pSocket, const QString &strReply)
 
 // ---- reading and dispatch -----------------------------------------------------
 
-void CServer::slotReadyRead()
-{
-    ReadAndProcess(qobject_cast<QTcpSocket *>(sender()));
-}
-
-void CServer::ReadAndProcess(QTcpSocket *pSocket)
+bool CServer::ReadAndProcess(QTcpSocket *pSocket)
 {
     auto it = vmapSocktWidAuthnticatdUser.find(pSocket);
     if (!pSocket || it == vmapSocktWidAuthnticatdUser.end())
-        return;
+        return true;
     // While a refused login's pause runs, input stays in the socket.
     if (it->bHeld)
-        return;
-    QByteArray baData = pSocket->readAll();
+        return true;
+    // One buffer for every read (the server runs on one thread); it keeps
+    // its capacity between reads.
+    QByteArray &baData = mbaReadBuffer;
+    baData.resize(0);
+    const bool bOpen = CSocketRead::readNow(pSocket, baData, SocketReadBufferBytes);
     // The text of one read ends at its first NUL byte.
     const int nNul = baData.indexOf('\0');
     if (nNul >= 0)
         baData.truncate(nNul);
-    it->oInput.append(baData);
-    if (!baData.isEmpty())
+    if (!baData.isEmpty()) {
+        it->oInput.append(baData);
         it->oSinceInput.restart();
+    }
     parseXML(pSocket);
+    return bOpen;
 }
 
 void CServer::parseXML(QTcpSocket *pSocket)

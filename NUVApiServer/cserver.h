@@ -56,7 +56,8 @@ public:
         // connection's next records wait for it, so passwords cannot be
         // tried at network speed.
         FailedLoginDelayMs = 1000,
-        // What one connection may have read and not yet handled.
+        // What one connection may have read and not yet handled; what one
+        // read takes at most.
         SocketReadBufferBytes = 256 * 1024,
         // A connection that has not logged in is closed after this long
         // without input ([api] login_idle_timeout_s of unit.ini).
@@ -333,8 +334,6 @@ public:
 
 public slots:
     void slotNewConnection();
-    void slotReadyRead();
-    void SlotOnDisconnected();
     void SlotConnectToPlayer();
     void SlotOnPlayerDisconnect();
     void SlotReadPlayerData();
@@ -349,7 +348,9 @@ private:
     };
 
     void InstallCommandHandlers();
-    void ReadAndProcess(QTcpSocket *pSocket);
+    // Reads what the connection holds and handles its records; false when
+    // the read found the end of its stream (the socket then closes itself).
+    bool ReadAndProcess(QTcpSocket *pSocket);
     void parseXML(QTcpSocket *pSocket);
     void RefuseLogin(QTcpSocket *pSocket, const QString &strReply);
     static int LoginIdleTimeoutMs();
@@ -364,6 +365,7 @@ private:
     // The sessions that are admin clients (IsAdminClient), by connection id.
     QMap<quint64, QTcpSocket *> mMapAdminClients;
     quint64 mnNextConnectionId = 1;
+    QByteArray mbaReadBuffer; // ReadAndProcess's, kept between reads
 };
 
 #endif

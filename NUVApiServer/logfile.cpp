@@ -70,18 +70,43 @@ void closeLog(SOpenLog &oLog)
     oLog.nFd = -1;
 }
 
-// The date and time in Qt's text form; the text changes once a second, so
-// it is formatted (and the local time zone looked up) once a second.
-QString timeText()
+// The date and time in Qt's text form with the ": " that follows it, in the
+// file's encoding; the text changes once a second, so it is formatted (and
+// the local time zone looked up) once a second.
+const QByteArray &timeText()
 {
     static qint64 nLastSecond = -1;
-    static QString strLast;
+    static QByteArray baLast;
     const qint64 nSecond = QDateTime::currentMSecsSinceEpoch() / 1000;
     if (nSecond != nLastSecond) {
-        strLast = QDateTime::fromSecsSinceEpoch(nSecond).toString(Qt::TextDate);
+        baLast = (QDateTime::fromSecsSinceEpoch(nSecond).toString(Qt::TextDate) + QStringLiteral(": ")).toLocal8Bit();
         nLastSecond = nSecond;
     }
-    return strLast;
+    return baLast;
+}
+
+// The log's path and its file-system form, made again only when
+// TESSALO_HOME changes: every record writes a line, and building the path
+// from the environment cost as much as writing the line.
+struct SLogPath
+{
+    bool bMade = false;
+    QByteArray baHome; // TESSALO_HOME the path was made for (null: unset)
+    QString strPath;
+    QByteArray baPath;
+};
+
+const SLogPath &logPath()
+{
+    static SLogPath oPath;
+    const char *pcHome = std::getenv("TESSALO_HOME");
+    if (!oPath.bMade || (pcHome ? oPath.baHome != pcHome : !oPath.baHome.isNull())) {
+        oPath.baHome = pcHome ? QByteArray(pcHome) : QByteArray();
+        oPath.strPath = CUnitConfig::configFile(QStringLiteral("nuvapilog.txt"));
+        oPath.baPath = QFile::encodeName(oPath.strPath);
+        oPath.bMade = true;
+    }
+    return oPath;
 }
 
 bool writeAll(int nFd, const QByteArray &baData)
@@ -141,7 +166,7 @@ void flushPending()
     oLog.lstPending.clear();
     oLog.nPendingBytes = 0;
 
-    const QByteArray baPath = QFile::encodeName(strPath);
+    const QByteArray baPath = strPath == logPath().strPath ? logPath().baPath : QFile::encodeName(strPath);
     qint64 nSize = 0;
     struct stat oStat {};
     if (::stat(baPath.constData(), &oStat) != 0) {
@@ -182,12 +207,12 @@ CLogFile::CLogFile(QObject *parent)
 
 QString CLogFile::logFilePath()
 {
-    return CUnitConfig::configFile(QStringLiteral("nuvapilog.txt"));
+    return logPath().strPath;
 }
 
 void CLogFile::WriteLog(const QString &strSource, const QString &strMessage)
 {
-    const QString strPath = logFilePath();
+    const QString &strPath = logPath().strPath;
     SOpenLog &oLog = openLog();
     if (!oLog.lstPending.isEmpty() && oLog.strPendingPath != strPath)
         flushPending();
@@ -198,13 +223,20 @@ void CLogFile::WriteLog(const QString &strSource, const QString &strMessage)
         strText.truncate(MaxMessageChars);
         strText += QStringLiteral(" [%1 more characters not logged]").arg(nCut);
     }
-    const QString strLine = timeText() + QStringLiteral(": ") + strSource + QStringLiteral(" -> ") + strText
-        + QStringLiteral("\r\n");
+    // The line is put together in the file's encoding (the time text is
+    // kept encoded), one allocation for the line.
+    QString strRest;
+    strRest.reserve(strSource.size() + strText.size() + 6);
+    strRest.append(strSource).append(QLatin1String(" -> ")).append(strText).append(QLatin1String("\r\n"));
+    const QByteArray baRest = strRest.toLocal8Bit();
+    QByteArray baLine;
+    baLine.reserve(timeText().size() + baRest.size());
+    baLine.append(timeText()).append(baRest);
     if (oLog.lstPending.isEmpty()) {
         oLog.strPendingPath = strPath;
         oLog.oPendingSince.start();
     }
-    oLog.lstPending.append(strLine.toLocal8Bit());
+    oLog.lstPending.append(baLine);
     oLog.nPendingBytes += oLog.lstPending.constLast().size();
 
     if (!oLog.bExitHooked) {

@@ -12,7 +12,13 @@
 # (outside one it waits for the lock the tests take).
 #
 # The server's resident memory is printed before the first command and after
-# each figure: four figures of the default 25,000 commands make 100,000.
+# the last: four figures of the default 25,000 commands make 100,000.
+#
+# The load of a shared machine changes within seconds, so each figure is
+# measured in five slices, taking turns with the echo (echo, direct, then
+# again; and in a second pass echo, relayed, bare relay): the ratios of one
+# run compare figures taken over the same stretch of time, each to the echo
+# of its own pass.
 #
 # Every figure is round trips a second from one client loop (Python,
 # selectors): each connection has one command outstanding (no pipelining),
@@ -262,37 +268,54 @@ try:
     print("commands: %d per figure; record %d bytes" % (COUNT, len(relayed)))
     print("NUVApiServer resident memory before: %d KiB" % rss_kib())
     print("%-44s %12s %12s %14s %14s" % ("", "1 conn", "50 conns", "ratio, 1 conn", "ratio, 50"))
-    rows = [
-        ("loopback echo (same record, no server)", echo_port, relayed, echo_done, None),
-        ("NUVApiServer direct (InvalidCommand)", PORT, direct, line_done, login),
-        ("NUVApiServer relayed PList + Response", PORT, relayed, line_done, login),
-        ("bare relay, same two hops (no server)", bare_port, relayed, line_done, login),
-    ]
-    base = None
-    served = 0
+    echo_row = ("loopback echo (same record, no server)", echo_port, relayed, echo_done, None)
+    direct_row = ("NUVApiServer direct (InvalidCommand)", PORT, direct, line_done, login)
+    relayed_row = ("NUVApiServer relayed PList + Response", PORT, relayed, line_done, login)
+    bare_row = ("bare relay, same two hops (no server)", bare_port, relayed, line_done, login)
+    # The load of a shared machine drifts within seconds: every figure is
+    # measured in slices, the rows of a pass taking turns, so a change of the
+    # load meets the echo and what is compared with it alike. The relayed
+    # rows have a pass of their own with echo slices of their own: on this
+    # machine one-connection round trips run slower for a while after a
+    # stretch of relayed ones (also with no server in them), which would
+    # otherwise fall on the direct slices that follow.
+    SLICES = 5
+    passes = [[echo_row, direct_row], [echo_row, relayed_row, bare_row]]
     figures = {}
-    for name, port, req, done, lg in rows:
-        cpu = cpu_seconds(SERVER_PID)
-        one = run(port, 1, COUNT, req, done, lg)
-        cpu_one = cpu_seconds(SERVER_PID) - cpu
-        many = run(port, 50, COUNT, req, done, lg)
-        cpu_many = cpu_seconds(SERVER_PID) - cpu - cpu_one
-        figures[name] = (one, many)
-        if base is None:
-            base = (one, many)
-            print("%-44s %10.0f/s %10.0f/s" % (name, one, many))
-            continue
-        if port != PORT:
-            print("%-44s %10.0f/s %10.0f/s %14.2f %14.2f" % (name, one, many, one / base[0], many / base[1]))
-            continue
-        served += 2 * COUNT
-        print("%-44s %10.0f/s %10.0f/s %14.2f %14.2f   (server %.0f / %.0f us per command; resident %d KiB after %d commands)"
-              % (name, one, many, one / base[0], many / base[1], 1e6 * cpu_one / COUNT, 1e6 * cpu_many / COUNT,
-                 rss_kib(), served))
-    relayed_rate = figures["NUVApiServer relayed PList + Response"]
-    bare_rate = figures["bare relay, same two hops (no server)"]
+    server_cpu = {}
+    for p, rows in enumerate(passes):
+        for conns in (1, 50):
+            done = {}
+            took = {}
+            for k in range(SLICES):
+                n = COUNT // SLICES + (1 if k < COUNT % SLICES else 0)
+                for name, port, req, fin, lg in rows:
+                    cpu = cpu_seconds(SERVER_PID)
+                    rate = run(port, conns, n, req, fin, lg)
+                    server_cpu[(name, conns)] = server_cpu.get((name, conns), 0.0) + cpu_seconds(SERVER_PID) - cpu
+                    done[name] = done.get(name, 0) + n
+                    took[name] = took.get(name, 0.0) + n / rate
+            for name, _, _, _, _ in rows:
+                figures.setdefault((p, name), []).append(done[name] / took[name])
+    served = 0
+    for p, rows in enumerate(passes):
+        base = figures[(p, echo_row[0])]
+        for name, port, _, _, _ in rows:
+            one, many = figures[(p, name)]
+            if name == echo_row[0]:
+                print("%-44s %10.0f/s %10.0f/s" % (name if p == 0 else "loopback echo, beside the relayed rows", one, many))
+            elif port != PORT:
+                print("%-44s %10.0f/s %10.0f/s %14.2f %14.2f" % (name, one, many, one / base[0], many / base[1]))
+            else:
+                served += 2 * COUNT
+                print("%-44s %10.0f/s %10.0f/s %14.2f %14.2f   (server %.0f / %.0f us per command)"
+                      % (name, one, many, one / base[0], many / base[1],
+                         1e6 * server_cpu[(name, 1)] / COUNT, 1e6 * server_cpu[(name, 50)] / COUNT))
+    relayed_rate = figures[(1, relayed_row[0])]
+    bare_rate = figures[(1, bare_row[0])]
     print("%-44s %12s %12s %14.2f %14.2f" % ("relayed / bare relay", "", "",
                                             relayed_rate[0] / bare_rate[0], relayed_rate[1] / bare_rate[1]))
+    print("NUVApiServer resident memory after %d commands: %d KiB" % (served, rss_kib()))
     print("goals: relayed >= 0.33 of the echo, direct >= 0.70, neither falling from 1 to 50 connections")
 finally:
     admin.kill(); echo.kill(); bare.kill(); bare_admin.kill()

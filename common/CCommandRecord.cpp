@@ -284,7 +284,9 @@ CCommandRecord::Input::~Input() = default;
 
 void CCommandRecord::Input::append(const QByteArray &baData)
 {
-    mbaPending += baData;
+    // Copied, never shared: the caller's read buffer is larger than a
+    // record and is used again for the next read.
+    mbaPending.append(baData.constData(), baData.size());
 }
 
 void CCommandRecord::Input::clear()

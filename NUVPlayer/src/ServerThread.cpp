@@ -1,5 +1,7 @@
 #include "ServerThread.h"
 
+#include "CSocketRead.h"
+
 #include <QDebug>
 #include <QHostAddress>
 
@@ -32,33 +34,36 @@ void ServerThread::SlotTcpServer_DataArrival()
         // Replies are a few bytes answering a request: no Nagle wait for the
         // acknowledgement of the previous one.
         pSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        connect(pSocket, SIGNAL(readyRead()), this, SLOT(SlotReadTcpData()));
-        connect(pSocket, SIGNAL(stateChanged(QAbstractSocket::SocketState)), this,
-                SLOT(SlotSocketState(QAbstractSocket::SocketState)));
+        // The socket is bound in each connection: sender() searches every
+        // connection made to this object, one per socket and signal.
+        connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket]() { readCommand(pSocket); });
+        connect(pSocket, &QAbstractSocket::stateChanged, this, [this, pSocket](QAbstractSocket::SocketState eState) {
+            if (eState == QAbstractSocket::UnconnectedState)
+                dropSocket(pSocket);
+        });
+        // One read per readiness (CSocketRead); at the end of the stream
+        // the socket reads and closes itself.
+        CSocketRead::route(pSocket, [this, pSocket]() { return readCommand(pSocket); });
         // A peer that was gone before we got to it never reports a change.
         if (pSocket->state() == QAbstractSocket::UnconnectedState)
             dropSocket(pSocket);
     }
 }
 
-void ServerThread::SlotReadTcpData()
+bool ServerThread::readCommand(QTcpSocket *pSocket)
 {
-    QTcpSocket *pSocket = qobject_cast<QTcpSocket *>(sender());
-    if (!pSocket)
-        return;
     mcTcpServerConnection = pSocket;
-    QByteArray baData = pSocket->readAll();
-    const int nNul = baData.indexOf('\0');
-    if (nNul >= 0)
-        baData.truncate(nNul);
-    emit ArriveNewData(QString::fromUtf8(baData), pSocket);
-}
-
-void ServerThread::SlotSocketState(QAbstractSocket::SocketState state)
-{
-    if (state != QAbstractSocket::UnconnectedState)
-        return;
-    dropSocket(qobject_cast<QTcpSocket *>(sender()));
+    // One buffer for every read (all run on the main thread); it keeps its
+    // capacity between reads.
+    if (mbaRead.capacity() < CSocketRead::ChunkBytes)
+        mbaRead.reserve(CSocketRead::ChunkBytes);
+    mbaRead.resize(0);
+    const bool bOpen = CSocketRead::readNow(pSocket, mbaRead, snMaxReadBytes);
+    if (mbaRead.isEmpty())
+        return bOpen;
+    const int nNul = mbaRead.indexOf('\0');
+    emit ArriveNewData(QString::fromUtf8(mbaRead.constData(), nNul >= 0 ? nNul : mbaRead.size()), pSocket);
+    return bOpen;
 }
 
 void ServerThread::dropSocket(QTcpSocket *pSocket)

@@ -44,15 +44,21 @@ protected:
 
 public slots:
     void SlotTcpServer_DataArrival();
-    void SlotReadTcpData();
-    void SlotSocketState(QAbstractSocket::SocketState state);
 
 private:
+    // What one read takes at most: in practice everything that is waiting.
+    static const int snMaxReadBytes = 16 * 1024 * 1024;
+
+    // Reads what the connection holds as one command text; false when the
+    // read found the end of its stream (the socket then closes itself).
+    bool readCommand(QTcpSocket *pSocket);
+
     // Leaves the list and is deleted once control is back in the event loop.
     void dropSocket(QTcpSocket *pSocket);
 
     QTcpServer mcTcpServer;
     QPointer<QTcpSocket> mcTcpServerConnection;
+    QByteArray mbaRead;
 };
 
 #endif

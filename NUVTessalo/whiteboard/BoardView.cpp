@@ -39,7 +39,9 @@ BoardView::BoardView(WhiteBoardController *pController, QWidget *pParent) : QGra
     mpSizeGrip = new QSizeGrip(this);
 }
 
-BoardView::~BoardView() = default;
+// The closed pictures lie on no page, so no page frees them; every record
+// that names them goes with this view.
+BoardView::~BoardView() { qDeleteAll(mmapPageToClosed); }
 
 void BoardView::init()
 {
@@ -404,6 +406,64 @@ void BoardView::takeOffPage(QGraphicsScene *pPage, QGraphicsItem *pItem)
     pPage->removeItem(pItem);
     if (auto *pBoardPage = dynamic_cast<BoardScene *>(pPage))
         pBoardPage->forgetItem(pItem);
+}
+
+void BoardView::keepClosed(QGraphicsScene *pPage, WhiteBoardItems *pImage)
+{
+    if (pImage && !pImage->scene() && !mmapPageToClosed.values().contains(pImage))
+        mmapPageToClosed.insert(pPage, pImage);
+}
+
+QList<WhiteBoardItems *> BoardView::closedOn(QGraphicsScene *pPage) const
+{
+    return pPage ? mmapPageToClosed.values(pPage) : mmapPageToClosed.values();
+}
+
+void BoardView::freeClosed(QGraphicsScene *pPage)
+{
+    for (WhiteBoardItems *pImage : closedOn(pPage)) {
+        forgetPicture(pImage);
+        delete pImage;
+    }
+}
+
+void BoardView::forgetName(const QString &strName)
+{
+    for (auto it = mmapPageToImageNames.begin(); it != mmapPageToImageNames.end();)
+        it = it.value() == strName ? mmapPageToImageNames.erase(it) : std::next(it);
+    for (auto it = mmapFileToName.begin(); it != mmapFileToName.end();)
+        it = it.value() == strName ? mmapFileToName.erase(it) : std::next(it);
+    mmapNameToImage.remove(strName);
+    mmapNameToRect.remove(strName);
+    mmapNameToZ.remove(strName);
+}
+
+void BoardView::forgetPicture(WhiteBoardItems *pImage)
+{
+    if (!pImage)
+        return;
+    // A name given to a later picture since (one from the same saved file)
+    // is that picture's now and stays.
+    QStringList lstNames;
+    for (auto it = mmapNameToImage.cbegin(); it != mmapNameToImage.cend(); ++it)
+        if (it.value() == pImage)
+            lstNames << it.key();
+    for (const QString &strName : qAsConst(lstNames))
+        forgetName(strName);
+    mmapImageToFile.remove(pImage);
+    if (mpImageItem == pImage)
+        mpImageItem = nullptr;
+    if (mpSelectedImage == pImage)
+        mpSelectedImage = nullptr;
+    if (mpPressedItem == pImage)
+        mpPressedItem = nullptr;
+    bool bFramed = mpFrame && mpFrame->mpImage == pImage;
+    for (const WhiteBoardItemRect *pFrame : qAsConst(mlstFrames))
+        bFramed = bFramed || pFrame->mpImage == pImage;
+    if (bFramed)
+        dropFrame();
+    for (auto it = mmapPageToClosed.begin(); it != mmapPageToClosed.end();)
+        it = it.value() == pImage ? mmapPageToClosed.erase(it) : std::next(it);
 }
 
 void BoardView::takeOffText(QGraphicsScene *pPage, QGraphicsTextItem *pText)

@@ -6,6 +6,7 @@
 #include <QGraphicsView>
 #include <QList>
 #include <QMap>
+#include <QMultiHash>
 #include <QMultiMap>
 #include <QPen>
 #include <QPoint>
@@ -146,6 +147,22 @@ public:
     // Takes pItem (a picture or a frame) off pPage, telling the stacking
     // record.
     void takeOffPage(QGraphicsScene *pPage, QGraphicsItem *pItem);
+    // A picture that its frame's close handle took off pPage keeps its
+    // records (its name, file and rectangle stay known) and is this view's
+    // from then on: it is freed when pPage is cleared or goes, or with the
+    // view.
+    void keepClosed(QGraphicsScene *pPage, WhiteBoardItems *pImage);
+    // Frees the closed pictures of pPage (of every page when null), each
+    // once every record of this view that names it was taken out.
+    void freeClosed(QGraphicsScene *pPage = nullptr);
+    // The closed pictures of pPage (of every page when null) this view still
+    // holds.
+    QList<WhiteBoardItems *> closedOn(QGraphicsScene *pPage) const;
+    // Takes strName out of this view's records of pictures, and pImage out
+    // of every record that names it (a frame around it goes too); a closed
+    // picture stops being this view's. Neither is deleted here.
+    void forgetName(const QString &strName);
+    void forgetPicture(WhiteBoardItems *pImage);
     // The value new content of pPage takes above everything there: 1 on an
     // empty page, else the topmost item's value plus 1.
     double valueAbove(QGraphicsScene *pPage) const;
@@ -286,6 +303,8 @@ private:
     // Last-segment pointers start as (and go back to) these placeholders,
     // which belong to no page; the view owns them.
     std::unique_ptr<QGraphicsPolygonItem> mcPlaceholders[knColours];
+    // The closed pictures, by the page they left.
+    QMultiHash<QGraphicsScene *, WhiteBoardItems *> mmapPageToClosed;
 };
 
 #endif

@@ -387,6 +387,8 @@ void WhiteBoardController::SlotSetPenWidth()
 void WhiteBoardController::clearPageRecords(QGraphicsScene *pPage, bool bSecondScreen)
 {
     BoardView *pView = bSecondScreen ? static_cast<BoardView *>(mpOtherScreenView) : mpView;
+    // The pictures closed on the page were its content too.
+    pView->freeClosed(pPage);
     mcPageTop.forget(pPage);
     pView->mmapPageToStrokes.remove(pPage);
     const QStringList lstNames = pView->mmapPageToImageNames.values(pPage);

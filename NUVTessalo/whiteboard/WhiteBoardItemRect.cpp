@@ -205,6 +205,7 @@ void WhiteBoardItemRect::closePicture()
     QGraphicsScene *pPage = scene();
     const QString strName = pOwner->imageName(mpImage);
     pOwner->takeOffPage(pPage, mpImage);
+    pOwner->keepClosed(pPage, mpImage);
     pOwner->takeOffPage(pPage, this);
     pOwner->mmapPageToImageNames.remove(pPage, strName);
     pOwner->mpSelectedImage = nullptr;
@@ -236,6 +237,7 @@ void WhiteBoardItemRect::closePicture()
         return;
     const QString strCopyName = pOther->imageName(pCopy);
     pOther->takeOffPage(pTarget, pCopy);
+    pOther->keepClosed(pTarget, pCopy);
     pOther->mmapPageToImageNames.remove(pTarget, strCopyName);
     if (pOther->mpSelectedImage == pCopy)
         pOther->mpSelectedImage = nullptr;

@@ -82,6 +82,8 @@ private:
     BoardView *owner() const;
     // Whether the press at cAt (frame coordinates) is on pHandle.
     bool onHandle(QGraphicsSvgItem *pHandle, int nIndex, const QPointF &cAt) const;
+    // The picture (and its copy on the other screen) leaves its page; the
+    // view of each keeps it (BoardView::keepClosed).
     void closePicture();
     void closeText(const QPointF &cScreenPos);
     void startMove(QGraphicsSceneMouseEvent *pEvent);

@@ -426,22 +426,10 @@ void WhiteBoardController::dropPicture(BoardView *pView, const QString &strName)
             if (pBoard && (pBoard->mpFrame || !pBoard->mlstFrames.isEmpty()))
                 pBoard->dropFrame();
     }
-    for (auto it = pView->mmapPageToImageNames.begin(); it != pView->mmapPageToImageNames.end();)
-        it = it.value() == strName ? pView->mmapPageToImageNames.erase(it) : std::next(it);
-    for (auto it = pView->mmapFileToName.begin(); it != pView->mmapFileToName.end();)
-        it = it.value() == strName ? pView->mmapFileToName.erase(it) : std::next(it);
-    pView->mmapNameToImage.remove(strName);
-    pView->mmapNameToRect.remove(strName);
-    pView->mmapNameToZ.remove(strName);
+    pView->forgetName(strName);
     if (!pImage)
         return;
-    pView->mmapImageToFile.remove(pImage);
-    if (pView->mpImageItem == pImage)
-        pView->mpImageItem = nullptr;
-    if (pView->mpSelectedImage == pImage)
-        pView->mpSelectedImage = nullptr;
-    if (pView->mpPressedItem == pImage)
-        pView->mpPressedItem = nullptr;
+    pView->forgetPicture(pImage);
     if (pImage->scene())
         pView->takeOffPage(pImage->scene(), pImage);
     delete pImage;

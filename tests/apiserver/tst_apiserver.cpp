@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -63,6 +64,9 @@ private slots:
     void answerForAGoneConnectionReachesNobody();
     void updateReachesLoggedInPeersOnly();
     void recordsInOneWriteAndSplitRecord();
+    void recordCutAtEveryPositionIsReadOnce();
+    void inputDuringRefusedLoginPauseIsReadAfterIt();
+    void recordBeforePeerClosesIsAnswered();
     void connectionsLeaveNoSockets();
     void junkDoesNotStopTheService();
     void logLeavesOutPasswordsAndCapsLines();
@@ -395,6 +399,49 @@ void TestApiServer::recordsInOneWriteAndSplitRecord()
     QTest::qWait(150);
     oRemote.send(baLogin.mid(2 * nThird) + "\r\n");
     QCOMPARE(oRemote.drain(), kLoginOk);
+}
+
+void TestApiServer::recordCutAtEveryPositionIsReadOnce()
+{
+    // The second record is cut at every byte: its first part arrives with a
+    // whole record (whose answer shows the server has read them), the rest
+    // in a later read. Each record is answered exactly once.
+    ControlPeer oPeer;
+    const QByteArray baFirst = rec("x", "", "First");
+    const QByteArray baSecond = rec("x", "", "Second");
+    const QByteArray baFirstReply = "InvalidCommand|First\r\n";
+    const QByteArray baSecondReply = "InvalidCommand|Second\r\n";
+    for (int nCut = 1; nCut < baSecond.size(); ++nCut) {
+        oPeer.send(baFirst + baSecond.left(nCut));
+        QCOMPARE(oPeer.readUntil(baFirstReply), baFirstReply);
+        oPeer.send(baSecond.mid(nCut));
+        QCOMPARE(oPeer.readUntil(baSecondReply), baSecondReply);
+    }
+    QCOMPARE(oPeer.drain(), QByteArray());
+}
+
+void TestApiServer::inputDuringRefusedLoginPauseIsReadAfterIt()
+{
+    // What comes while a refused login's pause runs waits in the server and
+    // is read, whole and in order, once the pause is over.
+    ControlPeer oGuesser(QStringLiteral("127.0.0.2"));
+    QCOMPARE(oGuesser.readUntil("Login\r\n"), QByteArray("Login\r\n"));
+    oGuesser.send(rec("alice", "guess", "Login"));
+    const QByteArray baLogin = rec("alice", "secret", "Login");
+    oGuesser.send(baLogin.left(baLogin.size() / 2));
+    oGuesser.send(baLogin.mid(baLogin.size() / 2) + rec("x", "", "Later"));
+    QCOMPARE(oGuesser.drain(), QByteArray(kLoginFail + kLoginOk + "InvalidCommand|Later\r\n"));
+}
+
+void TestApiServer::recordBeforePeerClosesIsAnswered()
+{
+    // A peer that sends its record and shuts its side gets the answer, and
+    // the server then closes the connection.
+    ControlPeer oPeer;
+    oPeer.send(rec("x", "", "Last"));
+    QCOMPARE(::shutdown(int(oPeer.socket().socketDescriptor()), SHUT_WR), 0);
+    QCOMPARE(oPeer.readUntil("InvalidCommand|Last\r\n"), QByteArray("InvalidCommand|Last\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(oPeer.socket().state(), QAbstractSocket::UnconnectedState, 15000);
 }
 
 void TestApiServer::connectionsLeaveNoSockets()

@@ -10,6 +10,11 @@
 #include <QProcess>
 #include <QScreen>
 
+#include "BoardScene.h"
+#include "BoardView.h"
+#include "WhiteBoardItemRect.h"
+#include "WhiteBoardItems.h"
+
 bool xdotool(const TestEnv *pEnv, const QStringList &lstArgs)
 {
     QProcess oRun;
@@ -97,4 +102,38 @@ void answerNextFileDialog(QObject *pOwner, const QString &strPath)
         QMetaObject::invokeMethod(pDialog, "accept");
     });
     pPoll->start();
+}
+
+QStringList recordsNaming(const BoardView *pView, const QList<QGraphicsScene *> &lstPages,
+                          const QGraphicsItem *pItem)
+{
+    QStringList lstRecords;
+    auto check = [&](bool bNames, const char *pszRecord) {
+        if (bNames)
+            lstRecords << QLatin1String(pszRecord);
+    };
+    // Compared as items: a downcast of a freed item would read it.
+    auto holds = [pItem](const QList<WhiteBoardItems *> &lstImages) {
+        for (const QGraphicsItem *pImage : lstImages)
+            if (pImage == pItem)
+                return true;
+        return false;
+    };
+    check(holds(pView->mmapImageToFile.keys()), "mmapImageToFile");
+    bool bNamed = false;
+    for (const WhiteBoardItems *pImage : pView->mmapNameToImage)
+        bNamed = bNamed || pImage == pItem;
+    check(bNamed, "mmapNameToImage");
+    check(pView->mpImageItem == pItem, "mpImageItem");
+    check(pView->mpSelectedImage == pItem, "mpSelectedImage");
+    check(pView->mpPressedItem == pItem, "mpPressedItem");
+    bool bFramed = pView->mpFrame && pView->mpFrame->mpImage == pItem;
+    for (const WhiteBoardItemRect *pFrame : pView->mlstFrames)
+        bFramed = bFramed || pFrame->mpImage == pItem;
+    check(bFramed, "a frame");
+    check(holds(pView->closedOn(nullptr)), "closed pictures");
+    for (QGraphicsScene *pPage : lstPages)
+        if (const auto *pBoardPage = dynamic_cast<const BoardScene *>(pPage))
+            check(pBoardPage->mpPressedItem == pItem, "a page's pressed item");
+    return lstRecords;
 }

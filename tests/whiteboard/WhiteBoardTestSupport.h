@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QGraphicsObject>
 #include <QImage>
 #include <QPoint>
 #include <QString>
@@ -13,6 +14,9 @@
 
 #include "ShellTestMain.h"
 #include "TestEnv.h"
+
+class BoardView;
+class QGraphicsScene;
 
 // Real pointer input through xdotool on the test's own X server: each
 // argument list is one xdotool run ("mousemove 10 10 mousedown 1 ...").
@@ -35,6 +39,22 @@ bool waitForDesktop(const std::function<bool(const QImage &)> &fnTest, int nTime
 // The next modal file dialog is answered with strPath (cancelled when it is
 // empty); the poll belongs to pOwner.
 void answerNextFileDialog(QObject *pOwner, const QString &strPath);
+
+// A hidden child of a board item that makes the item's end seen: board
+// items are no QObjects, and a child goes when its parent is deleted, with
+// destroyed() (QSignalSpy, QPointer).
+class FreedSpy : public QGraphicsObject
+{
+public:
+    explicit FreedSpy(QGraphicsItem *pWatched) : QGraphicsObject(pWatched) { setVisible(false); }
+    QRectF boundingRect() const override { return QRectF(); }
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+};
+
+// The records of pView (and the pressed items of lstPages) that still name
+// pItem, by name; only the pointers are compared, so pItem may be freed.
+QStringList recordsNaming(const BoardView *pView, const QList<QGraphicsScene *> &lstPages,
+                          const QGraphicsItem *pItem);
 
 // The shared test main on the X server that starter(pEnv, &strReason)
 // starts (startXvfbOf, startDualHeadOf or a function of the test). When it

@@ -49,6 +49,8 @@ private slots:
     void pictureDraggedOnSecondScreen();
     void pictureDragCarriesCopy();
     void pictureFramedOnSecondScreen();
+    void closedPicturesFreedOnce_data();
+    void closedPicturesFreedOnce();
     void closingSecondViewClosesBoard();
 
     // Send, Retrieve and the layouts start from a board whose second view
@@ -516,6 +518,93 @@ void TestWbDualHead::pictureFramedOnSecondScreen()
     QTRY_VERIFY(!pSecond->mpFrame);
     QVERIFY(mpPartner->items().isEmpty());
     QVERIFY(mpBoard->mpView->scene()->items().isEmpty());
+}
+
+// One picture closed on the primary screen, another on the second: each
+// view keeps its own of the four items, with their records, until its page
+// is erased or the board goes; each is freed once and no record of either
+// view names it.
+void TestWbDualHead::closedPicturesFreedOnce_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("pages erased") << QStringLiteral("erase");
+    QTest::newRow("second view closes the board") << QStringLiteral("close");
+    QTest::newRow("board deleted") << QStringLiteral("delete");
+}
+
+void TestWbDualHead::closedPicturesFreedOnce()
+{
+    QFETCH(QString, end);
+    WhiteBoardView *pFirst = mpBoard->mpView;
+    OtherScreenView *pSecond = mpBoard->mpOtherScreenView;
+    QGraphicsScene *pPrimary = pFirst->scene();
+    WhiteBoardItems *pTop = putPicture(400, 300, 200, 100);
+    WhiteBoardItems *pTopCopy = pSecond->mpImageItem;
+    WhiteBoardItems *pLow = putPicture(400, 600, 200, 100);
+    WhiteBoardItems *pLowCopy = pSecond->mpImageItem;
+    auto asSet = [](const QList<WhiteBoardItems *> &lstOf) {
+        return QSet<WhiteBoardItems *>(lstOf.begin(), lstOf.end());
+    };
+    const QList<WhiteBoardItems *> lstItems{pTop, pTopCopy, pLow, pLowCopy};
+    QCOMPARE(asSet(lstItems).size(), 4);
+    QList<QPointer<FreedSpy>> lstSpies;
+    QList<QSharedPointer<QSignalSpy>> lstFreed;
+    for (WhiteBoardItems *pItem : lstItems) {
+        lstSpies << new FreedSpy(pItem);
+        lstFreed << QSharedPointer<QSignalSpy>::create(lstSpies.last().data(), &QObject::destroyed);
+    }
+    auto freedCounts = [&] {
+        QList<int> lstCounts;
+        for (const QSharedPointer<QSignalSpy> &pFreed : qAsConst(lstFreed))
+            lstCounts << pFreed->count();
+        return lstCounts;
+    };
+
+    QVERIFY(click(QPoint(450, 330)));
+    QTRY_VERIFY(pFirst->mpFrame && pFirst->mpFrame->scene());
+    QVERIFY(click(QPoint(395, 295)));
+    QTRY_VERIFY(!pTop->scene() && !pTopCopy->scene());
+    QTRY_VERIFY(!pFirst->mpFrame);
+    QVERIFY(click(QPoint(2370, 630)));
+    QTRY_VERIFY(pSecond->mpFrame && pSecond->mpFrame->scene() == mpPartner);
+    QCOMPARE(pSecond->mpFrame->mpImage, pLowCopy);
+    QVERIFY(click(QPoint(2315, 595)));
+    QTRY_VERIFY(!pLow->scene() && !pLowCopy->scene());
+    QTRY_VERIFY(!pSecond->mpFrame);
+    QCOMPARE(asSet(pFirst->closedOn(pPrimary)), (QSet<WhiteBoardItems *>{pTop, pLow}));
+    QCOMPARE(asSet(pSecond->closedOn(mpPartner)), (QSet<WhiteBoardItems *>{pTopCopy, pLowCopy}));
+    // The records the close leaves, on both screens.
+    QCOMPARE(pSecond->mmapImageToFile.value(pTopCopy), pFirst->mmapImageToFile.value(pTop));
+    QCOMPARE(pSecond->mmapImageToFile.value(pLowCopy), pFirst->mmapImageToFile.value(pLow));
+    QCOMPARE(freedCounts(), (QList<int>{0, 0, 0, 0}));
+
+    const QList<QGraphicsScene *> lstPages{pPrimary, mpPartner};
+    if (end == QLatin1String("erase")) {
+        mpBoard->SlotEraseAll();
+    } else if (end == QLatin1String("close")) {
+        QVERIFY(pSecond->close());
+        QTRY_VERIFY(!mpBoard->mpMainWidget->isVisible());
+        // The primary page was cleared; the partner page stays with the
+        // board, and so do the second view's closed copies.
+        QCOMPARE(freedCounts(), (QList<int>{1, 0, 1, 0}));
+        for (WhiteBoardItems *pItem : {pTop, pLow})
+            for (BoardView *pView : {static_cast<BoardView *>(pFirst), static_cast<BoardView *>(pSecond)})
+                QCOMPARE(recordsNaming(pView, lstPages, pItem), QStringList());
+        QCOMPARE(pSecond->closedOn(nullptr).size(), 2);
+        delete mpBoard;
+        mpBoard = nullptr;
+    } else {
+        delete mpBoard;
+        mpBoard = nullptr;
+    }
+    QCOMPARE(freedCounts(), (QList<int>{1, 1, 1, 1}));
+    for (const QPointer<FreedSpy> &pSpy : qAsConst(lstSpies))
+        QVERIFY(pSpy.isNull());
+    if (!mpBoard)
+        return;
+    for (WhiteBoardItems *pItem : lstItems)
+        for (BoardView *pView : {static_cast<BoardView *>(pFirst), static_cast<BoardView *>(pSecond)})
+            QCOMPARE(recordsNaming(pView, lstPages, pItem), QStringList());
 }
 
 void TestWbDualHead::closingSecondViewClosesBoard()

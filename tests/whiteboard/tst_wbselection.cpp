@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include "CWBMainWidget.h"
+#include "WBVariant.h"
 #include "WhiteBoardController.h"
 #include "WhiteBoardItemRect.h"
 #include "WhiteBoardItems.h"
@@ -49,6 +50,9 @@ private slots:
     void frameDragMovesPictureWithFrame();
     void closeHandleRemovesPicture();
     void closeHandleOfMovedTextFrame();
+    void closedPictureFreedOnce_data();
+    void closedPictureFreedOnce();
+    void closedPictureNameTakenAgain();
     void pictureDragMovesByWholeSteps();
     void twoFingerScale_data();
     void twoFingerScale();
@@ -521,6 +525,109 @@ void TestWbSelection::closeHandleRemovesPicture()
     QVERIFY(view()->mmapNameToRect.contains(strName));
     QVERIFY(!view()->mpSelectedImage);
     QTRY_VERIFY(waitForDesktop([](const QImage &cShot) { return pixelIs(cShot, QPoint(500, 350), Qt::white, 10); }));
+}
+
+// A picture closed with its handle stays the view's, its records kept, until
+// its page is erased or the board closes or goes: then it is freed once and
+// no record names it. Saving in between exports the page without it and
+// leaves the picture's own saved file in place.
+void TestWbSelection::closedPictureFreedOnce_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("page erased") << QStringLiteral("erase");
+    QTest::newRow("board closed") << QStringLiteral("close");
+    QTest::newRow("board deleted") << QStringLiteral("delete");
+}
+
+void TestWbSelection::closedPictureFreedOnce()
+{
+    QFETCH(QString, end);
+    WhiteBoardItems *pImage = addPicture(400, 300, 200, 100);
+    const QString strName = view()->imageName(pImage);
+    const QString strSaved = view()->mmapImageToFile.value(pImage);
+    QVERIFY(QFileInfo::exists(strSaved));
+    QPointer<FreedSpy> pSpy = new FreedSpy(pImage);
+    QSignalSpy oFreed(pSpy.data(), &QObject::destroyed);
+    QVERIFY(QDir().mkpath(mpEnv->path(QStringLiteral("out"))));
+    const QString strOut = mpEnv->path(QStringLiteral("out/board")) + WBVariant::current().pictureSuffix();
+    // The export shows the picture (its blue right half) while it is there.
+    QTRY_VERIFY(waitForDesktop([](const QImage &cShot) { return pixelIs(cShot, QPoint(550, 350), Qt::blue); }));
+    mpBoard->SaveImgForEachPage(1);
+    mpBoard->SaveFileAfterCustomDialog(strOut);
+    QVERIFY(pixelIs(QImage(strOut), QPoint(549, 349), Qt::blue));
+
+    QVERIFY(click(QPoint(450, 330)));
+    QTRY_VERIFY(view()->mpFrame && view()->mpFrame->scene());
+    QVERIFY(click(QPoint(395, 295)));
+    QTRY_VERIFY(!view()->mpFrame);
+    QVERIFY(!pImage->scene());
+    QCOMPARE(view()->closedOn(page()), QList<WhiteBoardItems *>{pImage});
+    QCOMPARE(view()->mmapImageToFile.value(pImage), strSaved);
+    QCOMPARE(view()->mmapNameToImage.value(strName), pImage);
+    QCOMPARE(oFreed.count(), 0);
+    QTRY_VERIFY(waitForDesktop([](const QImage &cShot) { return pixelIs(cShot, QPoint(550, 350), Qt::white, 10); }));
+    mpBoard->SaveImgForEachPage(1);
+    QVERIFY(QFile::remove(strOut));
+    mpBoard->SaveFileAfterCustomDialog(strOut);
+    QVERIFY(mpBoard->mbSaved);
+    QVERIFY(pixelIs(QImage(strOut), QPoint(549, 349), Qt::white, 10));
+    QVERIFY(QFileInfo::exists(strSaved));
+
+    if (end == QLatin1String("erase")) {
+        mpBoard->SlotEraseAll();
+    } else if (end == QLatin1String("close")) {
+        mpBoard->CloseAllWidgetsOnCloseClick();
+    } else {
+        delete mpBoard;
+        mpBoard = nullptr;
+    }
+    QCOMPARE(oFreed.count(), 1);
+    QVERIFY(pSpy.isNull());
+    QVERIFY(QFileInfo::exists(strSaved));
+    if (!mpBoard)
+        return;
+    QCOMPARE(recordsNaming(view(), {page()}, pImage), QStringList());
+    QVERIFY(!view()->mmapNameToRect.contains(strName));
+    QVERIFY(!view()->mmapFileToName.contains(strSaved));
+}
+
+// The closed picture's saved file put on another page takes the same name:
+// when the closed one is freed with its page, the new picture keeps the
+// name and every record.
+void TestWbSelection::closedPictureNameTakenAgain()
+{
+    view()->drawLineTo(QPoint(100, 900), QPoint(300, 900), QPen(Qt::red, 3), 0);
+    mpBoard->SlotAddNewPage();
+    QCOMPARE(mpBoard->mnPageCount, 2);
+    QGraphicsScene *pSecond = page();
+    mpBoard->SlotPreviousPage();
+    QGraphicsScene *pFirst = page();
+    QVERIFY(pFirst != pSecond);
+    WhiteBoardItems *pImage = addPicture(400, 300, 200, 100);
+    const QString strName = view()->imageName(pImage);
+    const QString strSaved = view()->mmapImageToFile.value(pImage);
+    QPointer<FreedSpy> pSpy = new FreedSpy(pImage);
+    QVERIFY(click(QPoint(450, 330)));
+    QTRY_VERIFY(view()->mpFrame && view()->mpFrame->scene());
+    QVERIFY(click(QPoint(395, 295)));
+    QTRY_VERIFY(!pImage->scene());
+
+    mpBoard->SlotNextPage();
+    QCOMPARE(page(), pSecond);
+    view()->AddImgToview(strSaved, 700, 300, 80, 40, 0);
+    WhiteBoardItems *pAgain = view()->mpImageItem;
+    QCOMPARE(view()->imageName(pAgain), strName);
+    QCOMPARE(view()->mmapImageToFile.value(pImage), strSaved);
+    mpBoard->SlotPreviousPage();
+    mpBoard->SlotEraseAll();
+    QTRY_VERIFY(pSpy.isNull());
+    QCOMPARE(recordsNaming(view(), {pFirst, pSecond}, pImage), QStringList());
+    QCOMPARE(pAgain->scene(), pSecond);
+    QCOMPARE(view()->mmapNameToImage.value(strName), pAgain);
+    QCOMPARE(view()->mmapImageToFile.value(pAgain), strSaved);
+    QCOMPARE(view()->mmapNameToRect.value(strName), QRect(700, 300, 80, 40));
+    QCOMPARE(view()->mmapPageToImageNames.values(pSecond), QStringList{strName});
+    QVERIFY(view()->mmapFileToName.contains(strSaved, strName));
 }
 
 // A text frame that was dragged answers at its close handle where it is

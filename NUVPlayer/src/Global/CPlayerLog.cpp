@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QThread>
 
 #include <cstdlib>
@@ -24,6 +26,12 @@ namespace {
 // watch's queue (which the kernel fills before the call that made or
 // removed the file returns) in place of a path walk. Other threads, and the
 // main thread while the folder cannot be watched, test the file itself.
+//
+// Inside the running event loop the queue is read once per turn of the
+// loop, at the first trace line after the loop woke: every command handled
+// in a turn was waiting when the loop woke, so a change of the flag made
+// before the command was sent is in the queue by then. That read was one of
+// the four system calls a command cost.
 struct SFlagState
 {
     bool bMade = false;
@@ -31,7 +39,9 @@ struct SFlagState
     QByteArray baPath;      // the flag file
     int nFd = -1;           // the watch, -1 while there is none
     bool bExists = false;   // while watched
+    bool bFresh = false;    // the queue was read in this turn of the event loop
     QElapsedTimer cLastTry; // the last attempt to watch
+    QPointer<QAbstractEventDispatcher> pHooked; // ends a turn's answer when it waits or wakes
 
     ~SFlagState() { unwatch(); }
     void unwatch()
@@ -39,6 +49,7 @@ struct SFlagState
         if (nFd >= 0)
             ::close(nFd);
         nFd = -1;
+        bFresh = false;
     }
 };
 
@@ -110,9 +121,25 @@ bool CPlayerLog::isEnabled()
         return CUnitConfig::flagExists(QStringLiteral("enabllog.txt"));
     static SFlagState sState;
     follow(sState);
+    // Only a turn of the running loop keeps its answer (start-up and nested
+    // waits outside it ask each time).
+    QAbstractEventDispatcher *pDispatcher =
+        QThread::currentThread()->loopLevel() > 0 ? QAbstractEventDispatcher::instance() : nullptr;
+    if (pDispatcher && sState.pHooked != pDispatcher) {
+        sState.pHooked = pDispatcher;
+        const auto fnTurnOver = []() { sState.bFresh = false; };
+        QObject::connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock, pDispatcher, fnTurnOver,
+                         Qt::DirectConnection);
+        QObject::connect(pDispatcher, &QAbstractEventDispatcher::awake, pDispatcher, fnTurnOver,
+                         Qt::DirectConnection);
+    }
     if (sState.nFd >= 0) {
-        if (takeNews(sState))
+        if (sState.bFresh && pDispatcher)
             return sState.bExists;
+        if (takeNews(sState)) {
+            sState.bFresh = pDispatcher != nullptr;
+            return sState.bExists;
+        }
         sState.unwatch();
     }
     // Not watched: try again at most once a second.

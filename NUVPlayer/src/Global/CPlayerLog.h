@@ -5,7 +5,9 @@
 
 // The display program's trace log: <log folder>/PlayerLog.txt, written only
 // while the flag file enabllog.txt exists in the config folder. The flag is
-// tested on every call, so logging switches on and off without a restart.
+// tested on every call (in the main thread's running event loop once per
+// turn of the loop: a command sent after the flag changed sees the change),
+// so logging switches on and off without a restart.
 // Each call opens, appends and closes the file: nothing is buffered, and the
 // program never creates, empties or deletes the folder or the file.
 class CPlayerLog
