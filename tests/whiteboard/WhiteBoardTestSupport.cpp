@@ -86,22 +86,6 @@ bool waitForDesktop(const std::function<bool(const QImage &)> &fnTest, int nTime
     return false;
 }
 
-QString startXvfbOf(TestEnv *pEnv, const QString &strScreen, QString *pstrReason)
-{
-    const QString strDisplay = pEnv->startXvfb(strScreen);
-    if (strDisplay.isEmpty())
-        *pstrReason = QStringLiteral("Xvfb could not be started");
-    return strDisplay;
-}
-
-QString startDualHeadOf(TestEnv *pEnv, const QString &strSecond, QString *pstrReason)
-{
-    const QString strDisplay = pEnv->startDualHead(strSecond);
-    if (strDisplay.isEmpty())
-        *pstrReason = pEnv->dualHeadUnavailable();
-    return strDisplay;
-}
-
 void answerNextFileDialog(QObject *pOwner, const QString &strPath)
 {
     auto *pPoll = new QTimer(pOwner);

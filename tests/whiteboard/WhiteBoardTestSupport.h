@@ -10,9 +10,9 @@
 #include <QStringList>
 #include <QTest>
 
-#include <cstdio>
 #include <functional>
 
+#include "ShellTestMain.h"
 #include "TestEnv.h"
 
 class BoardView;
@@ -56,39 +56,23 @@ public:
 QStringList recordsNaming(const BoardView *pView, const QList<QGraphicsScene *> &lstPages,
                           const QGraphicsItem *pItem);
 
-// A test program whose windows live on an X server that starter(pEnv)
-// starts before the application object exists. When it cannot start one,
-// the reason goes to TESSALO_TEST_NO_X and the program runs on the offscreen
-// platform, where the test's initTestCase skips with that reason.
+// The shared test main on the X server that starter(pEnv, &strReason)
+// starts (startXvfbOf, startDualHeadOf or a function of the test). When it
+// cannot start one, the program runs on the offscreen platform with the
+// reason in TESSALO_TEST_NO_X, where the test's initTestCase skips or fails
+// with it. Every motion of a drag reaches the board on its own: a test
+// starved for a moment would otherwise get queued motions merged.
 #define WHITEBOARD_TEST_MAIN(TestClass, starter)                                        \
     int main(int argc, char **argv)                                                    \
     {                                                                                  \
-        TestEnv *pEnv = new TestEnv;                                                   \
-        QString strReason;                                                             \
-        const QString strDisplay = starter(pEnv, &strReason);                          \
-        if (strDisplay.isEmpty()) {                                                    \
-            std::fprintf(stderr, "no X server: %s\n", qPrintable(strReason));          \
-            qputenv("TESSALO_TEST_NO_X", strReason.toLocal8Bit());                    \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                  \
-        } else {                                                                       \
-            qputenv("DISPLAY", strDisplay.toLocal8Bit());                              \
-            qputenv("QT_QPA_PLATFORM", "xcb");                                         \
-        }                                                                              \
-        /* Every motion of a drag reaches the board on its own: a test      */        \
-        /* starved for a moment would otherwise get queued motions merged.  */        \
         QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);     \
-        int nResult = 0;                                                               \
-        {                                                                              \
-            QApplication oApp(argc, argv);                                             \
-            TestClass oTest(pEnv);                                                     \
-            nResult = QTest::qExec(&oTest, argc, argv);                                \
-        }                                                                              \
-        delete pEnv;                                                                   \
-        return nResult;                                                                \
+        return runWithXServerOf(                                                       \
+            argc, argv, starter,                                                       \
+            [argc, argv](TestEnv *pEnv) {                                              \
+                TestClass oTest(pEnv);                                                 \
+                return QTest::qExec(&oTest, argc, argv);                               \
+            },                                                                         \
+            WithoutX::Offscreen);                                                      \
     }
-
-// Starters for WHITEBOARD_TEST_MAIN.
-QString startXvfbOf(TestEnv *pEnv, const QString &strScreen, QString *pstrReason);
-QString startDualHeadOf(TestEnv *pEnv, const QString &strSecond, QString *pstrReason);
 
 #endif

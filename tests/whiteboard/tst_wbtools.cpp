@@ -399,19 +399,10 @@ void TestWbTools::closeAsksNothing()
     if (!itemRect.isNull())
         mpBoard->mpView->scene()->addRect(itemRect);
     mpBoard->mbSaved = saved;
-    QStringList lstTexts;
-    QTimer oWatch;
-    oWatch.setInterval(20);
-    connect(&oWatch, &QTimer::timeout, [&] {
-        if (auto *pBox = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            lstTexts << pBox->text();
-            pBox->reject();
-        }
-    });
-    oWatch.start();
+    BoxAnswerer oBoxes(QMessageBox::Cancel);
     QVERIFY(clickAt(centreOf(mpBoard->mcBtnClose)));
     QTRY_VERIFY(!mpBoard->mpMainWidget->isVisible());
-    QVERIFY(lstTexts.isEmpty());
+    QVERIFY(oBoxes.mlstTexts.isEmpty());
     QTRY_VERIFY(!recordedKills().isEmpty());
 }
 
