@@ -10,7 +10,9 @@
 //
 // Reports on standard output, one line each:
 //   ready <display> <home> <full jid>    logged in
-//   dialog                               the pairing dialog opened (its field has the focus)
+//   dialog focused                       the pairing dialog has the focus in its field (again)
+//   dialog unfocused <window>            another window took the focus from it
+//   typed <text>                         the dialog's field holds this text now
 //   dialog-closed
 //   paired <jid> | unpaired              the pairing JID changed
 //   rows <text>|<text>...                the paired units panel was refilled (column 1 of each row)
@@ -125,29 +127,48 @@ int main(int argc, char **argv)
 
         // The dialog, the pairing state and the panel's rows, watched.
         // The dialog deletes itself on closing: what was shown is kept apart.
+        // The client raises and activates its own window now and then (15 s
+        // after its start, 3 s after some room events), which takes the
+        // keyboard from the dialog: the dialog is given the focus again, and
+        // the test, which saw the focus go, types the code again.
         QPointer<CPairingWindow> pShown;
         bool bShown = false;
+        bool bFocused = false;
         QString strPairing;
         QTimer oWatch;
         QObject::connect(&oWatch, &QTimer::timeout, [&]() {
             if (pWindow->mpPairingWindow && pWindow->mpPairingWindow != pShown) {
                 pShown = pWindow->mpPairingWindow;
-                // Typed keys go to the focused window of the X server.
-                pShown->activateWindow();
-                pShown->raise();
-                pShown->mLineEditPassCode->setFocus();
-                // The X server's focus, as Qt learnt it, not only Qt's own.
-                if (QApplication::focusWidget() == pShown->mLineEditPassCode && pShown->windowHandle()
-                    && QGuiApplication::focusWindow() == pShown->windowHandle()) {
-                    bShown = true;
-                    say(QStringLiteral("dialog"));
-                } else {
-                    pShown = nullptr;   // tried again on the next tick
-                }
+                bShown = true;
+                bFocused = false;
+                QObject::connect(pShown->mLineEditPassCode, &QLineEdit::textChanged,
+                                 [](const QString &strText) { say(QStringLiteral("typed ") + strText); });
             } else if (!pWindow->mpPairingWindow && bShown) {
                 pShown = nullptr;
                 bShown = false;
                 say(QStringLiteral("dialog-closed"));
+            }
+            if (bShown && pShown) {
+                // The X server's focus, as Qt learnt it, not only Qt's own.
+                const bool bHas = QApplication::focusWidget() == pShown->mLineEditPassCode && pShown->windowHandle()
+                    && QGuiApplication::focusWindow() == pShown->windowHandle();
+                if (bHas && !bFocused) {
+                    bFocused = true;
+                    say(QStringLiteral("dialog focused"));
+                } else if (!bHas) {
+                    if (bFocused) {
+                        say(QStringLiteral("dialog unfocused ")
+                            + (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName()
+                                                              : QStringLiteral("none")));
+                        // Its user types the whole code again.
+                        pShown->mLineEditPassCode->clear();
+                    }
+                    bFocused = false;
+                    // Typed keys go to the focused window of the X server.
+                    pShown->activateWindow();
+                    pShown->raise();
+                    pShown->mLineEditPassCode->setFocus();
+                }
             }
             const QString strNow = pMaster->mpData->GetPairingJid();
             if (strNow != strPairing) {

@@ -48,21 +48,29 @@ public:
         }
         return mlstLines;
     }
-    // The first line from index nFrom on that starts with strPrefix; "" when
-    // none came in time.
-    QString waitFor(const QString &strPrefix, int nFrom = 0, int nTimeoutMs = knWaitMs)
+    // The index of the first line from index nFrom on that starts with one
+    // of lstPrefixes; -1 when none came in time.
+    int waitIndex(const QStringList &lstPrefixes, int nFrom = 0, int nTimeoutMs = knWaitMs)
     {
         QElapsedTimer oClock;
         oClock.start();
         do {
             const QStringList lst = lines();
             for (int i = nFrom; i < lst.size(); ++i)
-                if (lst.at(i).startsWith(strPrefix))
-                    return lst.at(i);
+                for (const QString &strPrefix : lstPrefixes)
+                    if (lst.at(i).startsWith(strPrefix))
+                        return i;
             QTest::qWait(50);
         } while (oClock.elapsed() < nTimeoutMs && state() == QProcess::Running);
         qWarning() << program() << "said" << lines();
-        return QString();
+        return -1;
+    }
+    // The first line from index nFrom on that starts with strPrefix; "" when
+    // none came in time.
+    QString waitFor(const QString &strPrefix, int nFrom = 0, int nTimeoutMs = knWaitMs)
+    {
+        const int nAt = waitIndex({strPrefix}, nFrom, nTimeoutMs);
+        return nAt < 0 ? QString() : mlstLines.at(nAt);
     }
     void stop()
     {
@@ -112,7 +120,7 @@ struct Unit
         return QString::fromUtf8(oFile.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     QString share() const { return mstrHome + QStringLiteral("/share/"); }
-    // Keys typed on this unit's X server, to the focused window.
+    // Keys typed on this unit's X server, to the focused window, and Return.
     bool type(const QString &strText)
     {
         QProcessEnvironment oEnv = QProcessEnvironment::systemEnvironment();
@@ -125,6 +133,29 @@ struct Unit
             return false;
         oType.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
         return oType.waitForFinished(20000) && oType.exitCode() == 0;
+    }
+    // The code typed into the pairing dialog as its user does. The unit's
+    // client raises and activates its own window at times, and keys typed
+    // then go to that window: once the dialog has the focus again, the code
+    // is typed anew. True once the dialog closed.
+    bool enterCode(const QString &strCode)
+    {
+        int nFrom = 0;
+        for (int nTry = 0; nTry < 5; ++nTry) {
+            const int nFocused = mcProcess.waitIndex({QStringLiteral("dialog focused")}, nFrom);
+            if (nFocused < 0 || !type(strCode))
+                return false;
+            const int nEnd = mcProcess.waitIndex({QStringLiteral("dialog-closed"), QStringLiteral("dialog unfocused")},
+                                                 nFocused + 1);
+            if (nEnd < 0)
+                return false;
+            if (mcProcess.mlstLines.at(nEnd) == QLatin1String("dialog-closed"))
+                return true;
+            qInfo("%s: %s while the code was typed; typing it again", qPrintable(mstrAddress),
+                  qPrintable(mcProcess.mlstLines.at(nEnd)));
+            nFrom = nEnd + 1;
+        }
+        return false;
     }
 };
 
@@ -258,12 +289,10 @@ void TstPairingUnits::pairBothUnits()
         QVERIFY(!strLine.isEmpty());
         const QString strCode = strLine.section(QLatin1Char(' '), 2);
         QCOMPARE(strCode.size(), 4);
-        QVERIFY(!pUnit->mcProcess.waitFor(QStringLiteral("dialog")).isEmpty());
-        QVERIFY(pUnit->type(strCode.toLower()));
+        QVERIFY2(pUnit->enterCode(strCode.toLower()), qPrintable(pUnit->mcProcess.lines().join(QLatin1String(" / "))));
         QVERIFY(!masterWait(QStringLiteral("paired ") + pUnit->mstrAddress).isEmpty());
         QCOMPARE(pUnit->mcProcess.waitFor(QStringLiteral("paired ")),
                  QStringLiteral("paired tessalomaster@") + pUnit->mstrAddress);
-        QVERIFY(!pUnit->mcProcess.waitFor(QStringLiteral("dialog-closed")).isEmpty());
     }
 }
 

@@ -88,8 +88,32 @@ QList<double> CommandPeer::positions() const
     static const QRegularExpression oNumber(QStringLiteral("^[0-9]+(\\.[0-9]+)?(e-?[0-9]+)?$"));
     QList<double> lst;
     for (const QByteArray &ba : mlstChunks) {
-        if (oNumber.match(QString::fromLatin1(ba)).hasMatch())
+        if (oNumber.match(QString::fromLatin1(ba)).hasMatch()) {
             lst.append(ba.toDouble());
+            continue;
+        }
+        // The program writes each position on its own, but a test that is
+        // slow to read (a busy machine) gets several in one read
+        // ("0.01234570.0246914"). A position below 1 is written "0." and
+        // its digits, without trailing zeros, so each "0." after the first
+        // character starts the next one.
+        QList<QByteArray> lstParts;
+        int nStart = 0;
+        for (int nAt = ba.indexOf("0.", 1); nAt > 0; nAt = ba.indexOf("0.", nAt + 2)) {
+            lstParts << ba.mid(nStart, nAt - nStart);
+            nStart = nAt;
+        }
+        lstParts << ba.mid(nStart);
+        if (lstParts.size() < 2)
+            continue;
+        QList<double> lstMerged;
+        for (const QByteArray &baPart : qAsConst(lstParts)) {
+            if (!oNumber.match(QString::fromLatin1(baPart)).hasMatch())
+                break;
+            lstMerged << baPart.toDouble();
+        }
+        if (lstMerged.size() == lstParts.size())
+            lst << lstMerged;
     }
     return lst;
 }
