@@ -37,9 +37,8 @@ trap cleanup EXIT
 # lock keeps two test runs on one machine from meeting on those ports.
 cd "$BUILD"
 set +e
-# A test that fails is run once more: a second failure fails the run, a
-# pass on the second try still shows the first failure in the output.
-flock /tmp/tessalo-ctest.lock ctest --output-on-failure --repeat until-pass:2 -j"${TESSALO_TEST_JOBS:-4}" "$@"
+# Every test runs once: a failure fails the run.
+flock /tmp/tessalo-ctest.lock ctest --output-on-failure -j"${TESSALO_TEST_JOBS:-4}" "$@"
 status=$?
 set -e
 exit $status
