@@ -451,6 +451,21 @@ void BoardView::forgetName(const QString &strName)
     mmapNameToZ.remove(strName);
 }
 
+void BoardView::forgetPicturesOff(const QList<QGraphicsScene *> &lstPages)
+{
+    QSet<const QGraphicsItem *> setKept;
+    for (QGraphicsScene *pPage : lstPages)
+        for (const QGraphicsItem *pItem : pPage->items())
+            setKept.insert(pItem);
+    for (const WhiteBoardItems *pImage : qAsConst(mmapPageToClosed))
+        setKept.insert(pImage);
+    for (auto it = mmapImageToFile.begin(); it != mmapImageToFile.end();)
+        it = setKept.contains(it.key()) ? std::next(it) : mmapImageToFile.erase(it);
+    // A name given since to a picture that is still there stays its.
+    for (auto it = mmapNameToImage.begin(); it != mmapNameToImage.end();)
+        it = setKept.contains(it.value()) ? std::next(it) : mmapNameToImage.erase(it);
+}
+
 void BoardView::forgetPicture(WhiteBoardItems *pImage)
 {
     if (!pImage)

@@ -163,6 +163,10 @@ public:
     // picture stops being this view's. Neither is deleted here.
     void forgetName(const QString &strName);
     void forgetPicture(WhiteBoardItems *pImage);
+    // After a page was cleared: the pictures that are no item of lstPages
+    // any more and no kept closed picture leave mmapImageToFile and
+    // mmapNameToImage. Only pointers are compared; the items are gone.
+    void forgetPicturesOff(const QList<QGraphicsScene *> &lstPages);
     // The value new content of pPage takes above everything there: 1 on an
     // empty page, else the topmost item's value plus 1.
     double valueAbove(QGraphicsScene *pPage) const;

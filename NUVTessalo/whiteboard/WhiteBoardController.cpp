@@ -391,9 +391,12 @@ void WhiteBoardController::clearPageRecords(QGraphicsScene *pPage, bool bSecondS
     pView->freeClosed(pPage);
     mcPageTop.forget(pPage);
     pView->mmapPageToStrokes.remove(pPage);
-    const QStringList lstNames = pView->mmapPageToImageNames.values(pPage);
-    for (const QString &strName : lstNames)
-        pView->mmapNameToImage.remove(strName);
+    // The page's live pictures went with the clear; their records go too
+    // (the close handle of a picture put again from the same saved file
+    // looks through them).
+    QList<QGraphicsScene *> lstPages = mmapPages.values();
+    lstPages += mlstOtherScenes;
+    pView->forgetPicturesOff(lstPages);
     pView->mmapPageToImageNames.remove(pPage);
     const QList<QGraphicsTextItem *> lstTexts = pView->mmapPageToTexts.values(pPage);
     for (QGraphicsTextItem *pText : lstTexts)

@@ -51,6 +51,7 @@ private slots:
     void pictureFramedOnSecondScreen();
     void closedPicturesFreedOnce_data();
     void closedPicturesFreedOnce();
+    void erasedPicturePutAgainCloses();
     void closingSecondViewClosesBoard();
 
     // Send, Retrieve and the layouts start from a board whose second view
@@ -74,7 +75,8 @@ private:
     static bool whiteAlong(const QImage &cShot, int nY, int nFromX, int nToX);
     static QList<QPoint> line(int nY, int nFromX, int nToX);
     QString mstrPicture;
-    WhiteBoardItems *putPicture(int nX, int nY, int nWidth, int nHeight);
+    // The test's picture, or the file strPath when given.
+    WhiteBoardItems *putPicture(int nX, int nY, int nWidth, int nHeight, const QString &strPath = QString());
     bool click(const QPoint &cAt);
     static QList<QGraphicsItem *> itemsOfType(QGraphicsScene *pPage, int nType);
 };
@@ -96,13 +98,13 @@ QList<QGraphicsItem *> TestWbDualHead::itemsOfType(QGraphicsScene *pPage, int nT
 }
 
 // A picture put on the board as the controller does after a file dialog.
-WhiteBoardItems *TestWbDualHead::putPicture(int nX, int nY, int nWidth, int nHeight)
+WhiteBoardItems *TestWbDualHead::putPicture(int nX, int nY, int nWidth, int nHeight, const QString &strPath)
 {
     mpBoard->mnImgX = nX;
     mpBoard->mnImgY = nY;
     mpBoard->mnImgWidth = nWidth;
     mpBoard->mnImgHeight = nHeight;
-    mpBoard->SlotChkAndSetImg(mstrPicture);
+    mpBoard->SlotChkAndSetImg(strPath.isEmpty() ? mstrPicture : strPath);
     return mpBoard->mpView->mpImageItem;
 }
 
@@ -605,6 +607,54 @@ void TestWbDualHead::closedPicturesFreedOnce()
     for (WhiteBoardItems *pItem : lstItems)
         for (BoardView *pView : {static_cast<BoardView *>(pFirst), static_cast<BoardView *>(pSecond)})
             QCOMPARE(recordsNaming(pView, lstPages, pItem), QStringList());
+}
+
+// Erasing the pages frees a picture and its copy; no record of either view
+// may name them after. The same saved file put again is then closed by its
+// handle on both screens: the close looks for the copy among the second
+// view's pictures of that file.
+void TestWbDualHead::erasedPicturePutAgainCloses()
+{
+    WhiteBoardView *pFirst = mpBoard->mpView;
+    OtherScreenView *pSecond = mpBoard->mpOtherScreenView;
+    QGraphicsScene *pPrimary = pFirst->scene();
+    const QList<QGraphicsScene *> lstPages{pPrimary, mpPartner};
+    const QList<BoardView *> lstViews{pFirst, pSecond};
+    WhiteBoardItems *pImage = putPicture(400, 300, 200, 100);
+    WhiteBoardItems *pCopy = pSecond->mpImageItem;
+    QVERIFY(pImage && pCopy && pCopy->scene() == mpPartner);
+    const QString strSaved = pFirst->mmapImageToFile.value(pImage);
+    const QString strName = pFirst->imageName(pImage);
+    QCOMPARE(pSecond->mmapImageToFile.value(pCopy), strSaved);
+    QPointer<FreedSpy> pImageSpy = new FreedSpy(pImage);
+    QPointer<FreedSpy> pCopySpy = new FreedSpy(pCopy);
+
+    mpBoard->SlotEraseAll();
+    QVERIFY(pImageSpy.isNull() && pCopySpy.isNull());
+    for (const QGraphicsItem *pGone : {static_cast<QGraphicsItem *>(pImage), static_cast<QGraphicsItem *>(pCopy)})
+        for (BoardView *pView : lstViews)
+            QCOMPARE(recordsNaming(pView, lstPages, pGone), QStringList());
+
+    WhiteBoardItems *pAgain = putPicture(400, 300, 200, 100, strSaved);
+    WhiteBoardItems *pAgainCopy = pSecond->mpImageItem;
+    QVERIFY(pAgain && pAgainCopy && pAgainCopy->scene() == mpPartner);
+    QCOMPARE(pFirst->mmapImageToFile.value(pAgain), strSaved);
+    QCOMPARE(pSecond->mmapImageToFile.value(pAgainCopy), strSaved);
+    QCOMPARE(pFirst->imageName(pAgain), strName);
+    QCOMPARE(pSecond->imageName(pAgainCopy), strName);
+    // The new pictures may take the freed ones' addresses: only the file's
+    // entries tell a record left behind from theirs now.
+    QCOMPARE(pFirst->mmapImageToFile.keys(strSaved), QList<WhiteBoardItems *>{pAgain});
+    QCOMPARE(pSecond->mmapImageToFile.keys(strSaved), QList<WhiteBoardItems *>{pAgainCopy});
+
+    QVERIFY(click(QPoint(450, 330)));
+    QTRY_VERIFY(pFirst->mpFrame && pFirst->mpFrame->scene());
+    QCOMPARE(pFirst->mpFrame->mpImage, pAgain);
+    QVERIFY(click(QPoint(395, 295)));
+    QTRY_VERIFY(!pAgain->scene());
+    QTRY_VERIFY(!pAgainCopy->scene());
+    QCOMPARE(pFirst->closedOn(pPrimary), QList<WhiteBoardItems *>{pAgain});
+    QCOMPARE(pSecond->closedOn(mpPartner), QList<WhiteBoardItems *>{pAgainCopy});
 }
 
 void TestWbDualHead::closingSecondViewClosesBoard()
