@@ -5,13 +5,16 @@
 #include "TestEnv.h"
 #include "playerclient.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTest>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 // How long a test waits for what the program must do: its commands have no
 // time limit of their own, and a busy machine or the sanitizer build is slow.
@@ -26,6 +29,8 @@ private:
     QProcess *mpPlayer = nullptr;
     QString mstrMixerRecord;
     QString mstrPointerRecord;
+    Display *mpDisplay = nullptr;
+    static int snXErrors;
 
     int acceptedCount() const
     {
@@ -83,32 +88,124 @@ private:
         return lstPids;
     }
 
-    bool lockWindowViewable()
+    // The lock notice is the program's top-level window "NUV Player" that
+    // covers the whole 1920x1080 screen from 0,0. It is looked for on one X
+    // connection of the test's own, held for the whole run: no program is
+    // started per look, and a look that cannot be made fails the test where
+    // a missing answer would have read as "not shown".
+    enum class Lock { Missing, Hidden, Shown };
+
+    static int ignoreXError(Display *, XErrorEvent *pError)
     {
-        QProcess oInfo;
-        oInfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), mcEnv.display(), QStringLiteral("-root"),
-                                                 QStringLiteral("-tree")});
-        oInfo.waitForFinished(kDeadlineMs);
-        const QString strTree = QString::fromUtf8(oInfo.readAllStandardOutput());
-        static const QRegularExpression sRe(
-            QStringLiteral("(0x[0-9a-f]+) \"NUV Player\": \\(\"NUVPlayer\" \"NUV Player\"\\)\\s+1920x1080\\+0\\+0"));
-        QRegularExpressionMatchIterator it = sRe.globalMatch(strTree);
-        while (it.hasNext()) {
-            const QString strId = it.next().captured(1);
-            QProcess oWin;
-            oWin.start(QStringLiteral("xwininfo"),
-                       {QStringLiteral("-display"), mcEnv.display(), QStringLiteral("-id"), strId});
-            oWin.waitForFinished(kDeadlineMs);
-            if (oWin.readAllStandardOutput().contains("Map State: IsViewable"))
-                return true;
+        // A window may go between the listing and the question about it.
+        if (pError->error_code != BadWindow)
+            ++snXErrors;
+        return 0;
+    }
+
+    // The title as window lists show it: _NET_WM_NAME, else WM_NAME.
+    QString title(Window nWindow)
+    {
+        static const Atom snNetName = XInternAtom(mpDisplay, "_NET_WM_NAME", False);
+        static const Atom snUtf8 = XInternAtom(mpDisplay, "UTF8_STRING", False);
+        Atom nType = 0;
+        int nFormat = 0;
+        unsigned long nItems = 0;
+        unsigned long nAfter = 0;
+        unsigned char *pData = nullptr;
+        QString strTitle;
+        if (XGetWindowProperty(mpDisplay, nWindow, snNetName, 0, 256, False, snUtf8, &nType, &nFormat, &nItems,
+                               &nAfter, &pData) == Success && pData && nItems > 0)
+            strTitle = QString::fromUtf8(reinterpret_cast<const char *>(pData), int(nItems));
+        if (pData)
+            XFree(pData);
+        if (!strTitle.isEmpty())
+            return strTitle;
+        XTextProperty oName{nullptr, 0, 0, 0};
+        if (XGetWMName(mpDisplay, nWindow, &oName) && oName.value)
+            strTitle = QString::fromUtf8(reinterpret_cast<const char *>(oName.value), int(oName.nitems));
+        if (oName.value)
+            XFree(oName.value);
+        return strTitle;
+    }
+
+    Lock lockWindow(QString *pstrSeen = nullptr)
+    {
+        Lock eLock = Lock::Missing;
+        Window nRoot = 0;
+        Window nParent = 0;
+        Window *pChildren = nullptr;
+        unsigned nChildren = 0;
+        if (!mpDisplay || !XQueryTree(mpDisplay, DefaultRootWindow(mpDisplay), &nRoot, &nParent, &pChildren,
+                                      &nChildren)) {
+            ++snXErrors;
+            return eLock;
         }
-        return false;
+        for (unsigned i = 0; i < nChildren; ++i) {
+            XWindowAttributes oAttributes;
+            if (!XGetWindowAttributes(mpDisplay, pChildren[i], &oAttributes))
+                continue;
+            const QString strName = title(pChildren[i]);
+            XClassHint oClass{nullptr, nullptr};
+            // WM_CLASS: the program's name, then the application's.
+            const QString strClass = XGetClassHint(mpDisplay, pChildren[i], &oClass) && oClass.res_name
+                ? QString::fromLocal8Bit(oClass.res_name)
+                : QString();
+            if (oClass.res_name)
+                XFree(oClass.res_name);
+            if (oClass.res_class)
+                XFree(oClass.res_class);
+            const bool bViewable = oAttributes.map_state == IsViewable;
+            if (pstrSeen)
+                *pstrSeen += QStringLiteral(" [%1 %2 %3x%4+%5+%6 %7]")
+                                 .arg(strName, strClass)
+                                 .arg(oAttributes.width)
+                                 .arg(oAttributes.height)
+                                 .arg(oAttributes.x)
+                                 .arg(oAttributes.y)
+                                 .arg(bViewable ? QStringLiteral("viewable") : QStringLiteral("unmapped"));
+            if (strName != QLatin1String("NUV Player") || strClass != QLatin1String("NUVPlayer")
+                || oAttributes.x != 0 || oAttributes.y != 0 || oAttributes.width != 1920
+                || oAttributes.height != 1080)
+                continue;
+            if (bViewable)
+                eLock = Lock::Shown;
+            else if (eLock == Lock::Missing)
+                eLock = Lock::Hidden;
+        }
+        if (pChildren)
+            XFree(pChildren);
+        return eLock;
+    }
+
+    // Waits until the notice is as wanted; on a time-out the message names
+    // every top-level window seen.
+    bool waitForLock(Lock eWanted, QByteArray *pbaWhy)
+    {
+        QDeadlineTimer oDeadline(kDeadlineMs);
+        do {
+            if (lockWindow() == eWanted && snXErrors == 0)
+                return true;
+            QTest::qWait(20);
+        } while (!oDeadline.hasExpired());
+        QString strSeen;
+        const Lock eLast = lockWindow(&strSeen);
+        *pbaWhy = QStringLiteral("lock window %1 (wanted %2), X errors %3, windows:%4")
+                      .arg(int(eLast))
+                      .arg(int(eWanted))
+                      .arg(snXErrors)
+                      .arg(strSeen)
+                      .toUtf8();
+        return eLast == eWanted && snXErrors == 0;
     }
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(!mcEnv.startXvfb().isEmpty(), "Xvfb did not start");
+        mpDisplay = XOpenDisplay(mcEnv.display().toLocal8Bit().constData());
+        QVERIFY2(mpDisplay, "no X connection of the test's own");
+        XSetErrorHandler(&tst_PlayerCommands::ignoreXError);
         // Never the shared unit database: a scratch one, or none at all.
         if (mcEnv.createScratchDatabase().isEmpty())
             mcEnv.setIniValue(QStringLiteral("database/name"), QStringLiteral("ksb_absent_for_test"));
@@ -134,6 +231,13 @@ private slots:
         mpPlayer = mcEnv.startProgram(QStringLiteral("NUVPlayer"));
         QVERIFY(mpPlayer->state() == QProcess::Running);
         QVERIFY2(TestEnv::waitForPort(9984), "NUVPlayer does not listen on 9984");
+    }
+
+    void cleanupTestCase()
+    {
+        if (mpDisplay)
+            XCloseDisplay(mpDisplay);
+        mpDisplay = nullptr;
     }
 
     void replies_data()
@@ -267,17 +371,18 @@ private slots:
     {
         mcEnv.writeConfigFile(QStringLiteral("audiolevel.txt"), "50");
         PlayerClient oClient;
-        QVERIFY(!lockWindowViewable());
+        QByteArray baWhy;
+        QVERIFY(lockWindow() != Lock::Shown);
         oClient.send("scrlock");
-        QTRY_VERIFY_WITH_TIMEOUT(lockWindowViewable(), kDeadlineMs);
+        QVERIFY2(waitForLock(Lock::Shown, &baWhy), baWhy.constData());
         // Any text without the word takes it down; the text is still served.
         QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
-        QTRY_VERIFY_WITH_TIMEOUT(!lockWindowViewable(), kDeadlineMs);
+        QVERIFY2(waitForLock(Lock::Hidden, &baWhy), baWhy.constData());
         // The word anywhere shows it, and the text goes on to its handler.
         QCOMPARE(oClient.ask("getVol|scrlock"), QByteArray("getVol|50|scrlock"));
-        QTRY_VERIFY_WITH_TIMEOUT(lockWindowViewable(), kDeadlineMs);
+        QVERIFY2(waitForLock(Lock::Shown, &baWhy), baWhy.constData());
         settle(oClient, "nothing");
-        QTRY_VERIFY_WITH_TIMEOUT(!lockWindowViewable(), kDeadlineMs);
+        QVERIFY2(waitForLock(Lock::Hidden, &baWhy), baWhy.constData());
     }
 
     void traceLogFollowsFlag()
@@ -458,6 +563,8 @@ private slots:
         QCOMPARE(oWarm.ask("getPlS"), QByteArray("getPlS|0"));
     }
 };
+
+int tst_PlayerCommands::snXErrors = 0;
 
 QTEST_GUILESS_MAIN(tst_PlayerCommands)
 #include "tst_playercommands.moc"
