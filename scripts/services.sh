@@ -121,14 +121,19 @@ mysql_up() {
     fresh=1
     step "MariaDB: mariadb-install-db" "$M/install.log"
     log "making a new unit database in $M"
-    rm -rf "$M"; mkdir -p "$M/data"
-    mariadb-install-db --no-defaults --user=root --datadir="$M/data" \
+    rm -rf "$M"; mkdir -p "$M/data" "$M/tmp"
+    mariadb-install-db --no-defaults --user=root --datadir="$M/data" --tmpdir="$M/tmp" \
       --auth-root-authentication-method=socket --skip-test-db >"$M/install.log" 2>&1 \
       || die "mariadb-install-db failed"
   fi
   step "MariaDB: start" "$M/error.log"
   rm -f "$M/mysqld.pid"
-  mariadbd --no-defaults --user=root --datadir="$M/data" --socket="$M/mysqld.sock" \
+  # A temporary folder of its own: at its start a server removes every
+  # "#sql*" file of its temporary folder, which in a shared /tmp are the
+  # work files of the other servers on the machine (a second unit, the
+  # tests' own), and two installs there fail on each other's tables.
+  mkdir -p "$M/tmp"
+  mariadbd --no-defaults --user=root --datadir="$M/data" --socket="$M/mysqld.sock" --tmpdir="$M/tmp" \
     --port="$DB_PORT" --bind-address=127.0.0.1 --pid-file="$M/mysqld.pid" \
     --log-error="$M/error.log" --skip-name-resolve >/dev/null 2>&1 &
   # The server writes the same pid itself once it runs; written here, a start
