@@ -29,9 +29,12 @@ run down || fail "second down failed"
 check_nothing_left "after the second down"
 
 echo "== up with the directory server's port taken"
+# SO_REUSEADDR: the directory server just stopped may leave connections of
+# its own port in TIME_WAIT, which refuse a plain bind for a minute.
 ip netns exec "$NS" /usr/bin/python3 -c '
 import socket, time
-s = socket.socket(); s.bind(("127.0.0.1", 3890)); s.listen(1); time.sleep(600)' &
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", 3890)); s.listen(1); time.sleep(600)' &
 BLOCKER=$!
 deadline=$((SECONDS + 20))
 until ip netns exec "$NS" bash -c 'exec 3<>/dev/tcp/127.0.0.1/3890' 2>/dev/null; do
