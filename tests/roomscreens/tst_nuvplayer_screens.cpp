@@ -125,8 +125,8 @@ void TestNuvPlayerScreens::roomDisplay()
     QVERIFY2(!oCodeOnly.isNull(), qPrintable(Describe(lst)));
 
     // What the room sees now.
-    const QString strShot = QCoreApplication::applicationDirPath() + QStringLiteral("/nuvplayer-screens-")
-                            + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png");
+    const QString strShot = oEnv.path(QStringLiteral("nuvplayer-screens-")
+                                      + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png"));
     QProcess oGrab;
     oGrab.setProcessEnvironment(oEnv.environment());
     oGrab.start(QCoreApplication::applicationDirPath() + QStringLiteral("/roomscreens_grab"), {strShot});

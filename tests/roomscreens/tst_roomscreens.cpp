@@ -213,8 +213,8 @@ void TestRoomScreens::layout()
 
     // What the room sees: the texts in their colours where the labels are,
     // the white plate of the code-only window, the wallpaper elsewhere.
-    const QString strShot = QCoreApplication::applicationDirPath() + QStringLiteral("/roomscreens-")
-                            + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png");
+    const QString strShot = oEnv.path(QStringLiteral("roomscreens-")
+                                      + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png"));
     QCOMPARE(oProbe.command(QStringLiteral("shot ") + strShot), QStringLiteral("ok"));
     QImage oShot(strShot);
     QCOMPARE(oShot.size(), oSize);
@@ -440,9 +440,9 @@ void TestRoomScreens::twoScreens()
              QRect(3840 - w2 - 10, 864, w2 + 10, h2 + 10));
     QVERIFY(CProbe::visible(d, QStringLiteral("qtDateTime")));
 
-    const QString strShot = QCoreApplication::applicationDirPath() + QStringLiteral("/roomscreens-two-screens-")
-                            + (bothScreens ? QStringLiteral("copies") : QStringLiteral("no-copies"))
-                            + QStringLiteral(".png");
+    const QString strShot = oEnv.path(QStringLiteral("roomscreens-two-screens-")
+                                      + (bothScreens ? QStringLiteral("copies") : QStringLiteral("no-copies"))
+                                      + QStringLiteral(".png"));
     QCOMPARE(oProbe.command(QStringLiteral("shot ") + strShot), QStringLiteral("ok"));
     const QImage oShot(strShot);
     QCOMPARE(oShot.size(), QSize(3840, 1080));
