@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -149,14 +150,16 @@ private:
     // are back to the given number.
     bool socketsSettle(int nBaseline)
     {
-        // Up to a minute: the registrations still under way end first, and a
-        // sanitizer build takes several times as long for them.
-        for (int n = 0; n < 600; ++n) {
+        // Up to two minutes: the registrations still under way end first,
+        // one TLS session each, and a sanitizer build or a machine running
+        // several test runs takes several times as long for them.
+        const QDeadlineTimer oDeadline(120000);
+        do {
             if (openSockets(mpPlayer->processId()) <= nBaseline)
                 return true;
             QTest::qWait(100);
-        }
-        return false;
+        } while (!oDeadline.hasExpired());
+        return openSockets(mpPlayer->processId()) <= nBaseline;
     }
 
 private slots:
