@@ -52,6 +52,10 @@
 #include <cstdio>
 #include <memory>
 
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 
 const int knStepMs = 60000;
@@ -190,9 +194,6 @@ void endProcess(QProcess *pProcess)
     }
 }
 
-// Ends the staff laptop's program when it did not leave by itself, and its
-// X server after it: a program ended by a signal does not stop what it
-// started.
 // The processes a process started that still run, each as "<pid> <name>".
 QStringList childProcesses(qint64 nPid)
 {
@@ -202,12 +203,42 @@ QStringList childProcesses(qint64 nPid)
     return QString::fromLatin1(oPgrep.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// The parent pid of a process, from /proc; -1 when it is gone.
+qint64 parentOf(qint64 nPid)
+{
+    QFile oStat(QStringLiteral("/proc/%1/stat").arg(nPid));
+    if (!oStat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray baStat = oStat.readAll();
+    // "pid (name) state ppid ...": the name may hold blanks and brackets.
+    return baStat.mid(baStat.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+}
+
+// Ends the staff laptop's program when it did not leave by itself, and its
+// X server after it: a program ended by a signal does not stop what it
+// started. Its children are held by pidfds taken while it still runs: one
+// that ended with it is never mistaken for a later process of another test
+// on the machine that was given the same pid.
 void endProgramAndChildren(QProcess *pProcess)
 {
-    const QStringList lstChildren = childProcesses(pProcess->processId());
+    const qint64 nParent = pProcess->processId();
+    QList<int> lstChildren;
+    for (const QString &strChild : childProcesses(nParent)) {
+        const qint64 nPid = strChild.section(QLatin1Char(' '), 0, 0).toLongLong();
+        const int nFd = int(::syscall(SYS_pidfd_open, pid_t(nPid), 0));
+        if (nFd < 0)
+            continue;
+        // Held now: still the program's child, or some other process.
+        if (parentOf(nPid) == nParent)
+            lstChildren << nFd;
+        else
+            ::close(nFd);
+    }
     endProcess(pProcess);
-    for (const QString &strChild : lstChildren)
-        QProcess::execute(QStringLiteral("kill"), {strChild.section(QLatin1Char(' '), 0, 0)});
+    for (const int nFd : qAsConst(lstChildren)) {
+        ::syscall(SYS_pidfd_send_signal, nFd, SIGTERM, nullptr, 0);
+        ::close(nFd);
+    }
 }
 
 // The bare baseline of the presentation step: ffplay, full screen on an X
