@@ -1,5 +1,36 @@
 # Helpers shared by every folder of the tree.
 
+# _tessalo_links_target(<libs> <target> <out>): whether <target> is among the
+# libraries or what they link, directly or further down.
+function(_tessalo_links_target LIBS TARGET OUT)
+  set(_found OFF)
+  set(_seen "")
+  set(_todo ${LIBS})
+  while(_todo)
+    list(POP_FRONT _todo _lib)
+    if(NOT TARGET "${_lib}" OR "${_lib}" IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen "${_lib}")
+    if("${_lib}" STREQUAL "${TARGET}")
+      set(_found ON)
+      break()
+    endif()
+    get_target_property(_type "${_lib}" TYPE)
+    if(NOT _type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(_links "${_lib}" LINK_LIBRARIES)
+      if(_links)
+        list(APPEND _todo ${_links})
+      endif()
+    endif()
+    get_target_property(_links "${_lib}" INTERFACE_LINK_LIBRARIES)
+    if(_links)
+      list(APPEND _todo ${_links})
+    endif()
+  endwhile()
+  set(${OUT} ${_found} PARENT_SCOPE)
+endfunction()
+
 # tessalo_add_qtest(NAME <name> SOURCES <files...> LIBS <targets...> [LOCKS <resources...>] [TIMEOUT <s>])
 # Builds one Qt Test program and registers it with CTest. Every test gets the
 # location of the running services and of the built programs through its
@@ -33,6 +64,14 @@ function(tessalo_add_qtest)
   endforeach()
   if(_dials OR "xmpp_tessaloadmin" IN_LIST T_LOCKS)
     list(APPEND T_LOCKS port9991)
+  endif()
+  # The gateway build's engine opens its control-server link (127.0.0.1:9982,
+  # logged in as the admin, retried on a timer) when it is made, and sends
+  # the room's presence lists over it: a test holding the control server's
+  # port must meet only its own gateway.
+  _tessalo_links_target("${T_LIBS}" nuvtessalo_gateway _gateway)
+  if(_gateway OR "xmpp_tessaloadmin" IN_LIST T_LOCKS)
+    list(APPEND T_LOCKS port9982)
   endif()
   if(T_LOCKS)
     list(REMOVE_DUPLICATES T_LOCKS)
