@@ -15,7 +15,22 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
+
+namespace {
+
+// A program or X server a test starts dies with the test even when the test
+// itself is killed or aborts (a time-out of its own, a crash): left over, it
+// would still hold its port or display for the tests that come after.
+class TestChildProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
+};
+
+} // namespace
 
 TestEnv::TestEnv()
     : mcDir(QDir::tempPath() + QStringLiteral("/tessalo-test-XXXXXX"))
@@ -213,7 +228,7 @@ QProcess *TestEnv::startOwnXvfb(const QString &strScreen, const QStringList &lst
 {
     // -displayfd 1: the server picks a free display and writes its number on
     // our end of its stdout.
-    QProcess *pServer = new QProcess;
+    QProcess *pServer = new TestChildProcess;
     pServer->setProcessChannelMode(QProcess::SeparateChannels);
     pServer->start(QStringLiteral("Xvfb"),
                    QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
@@ -349,7 +364,7 @@ QProcess *TestEnv::startProgram(const QString &strName, const QStringList &lstAr
         if (n > 0)
             oEnv.insert(strPair.left(n), strPair.mid(n + 1));
     }
-    QProcess *pProcess = new QProcess;
+    QProcess *pProcess = new TestChildProcess;
     pProcess->setProcessEnvironment(oEnv);
     pProcess->setWorkingDirectory(home());
     pProcess->setProcessChannelMode(QProcess::ForwardedChannels);
