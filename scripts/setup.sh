@@ -17,10 +17,30 @@ done
 if ((${#missing[@]})); then
   say "installing ${#missing[@]} Debian packages (a few minutes on a fresh machine): ${missing[*]}"
   SUDO=""; [[ $(id -u) -eq 0 ]] || SUDO=sudo
+  # The machine's own package manager may hold its lock (a freshly booted
+  # machine runs its updates): wait for it, at most APT_LOCK_WAIT seconds.
+  apt_run() { # apt-get arguments...
+    local out rc deadline=$((SECONDS + ${APT_LOCK_WAIT:-600})) waited=0
+    out=$(mktemp)
+    while :; do
+      { rc=0; $SUDO apt-get -o DPkg::Lock::Timeout=0 "$@" 2>&1 || rc=$?; echo "$rc" >"$out.rc"; } | tee "$out"
+      rc=$(cat "$out.rc")
+      if ((rc != 0)) && grep -qE 'Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock directory' "$out" \
+         && ((SECONDS < deadline)); then
+        ((waited)) || say "another package manager holds the lock: waiting for it (at most ${APT_LOCK_WAIT:-600} s)"
+        waited=1
+        sleep 3
+        continue
+      fi
+      rm -f "$out" "$out.rc"
+      return "$rc"
+    done
+  }
   say "apt-get update"
-  $SUDO apt-get update -q
+  # --error-on=any: a list that could not be fetched fails the update.
+  apt_run update -q --error-on=any || { say "error: apt-get update failed (output above): check the machine's package sources and network"; exit 1; }
   say "apt-get install"
-  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+  apt_run install -y -q --no-install-recommends "${missing[@]}" || { say "error: apt-get install failed (output above)"; exit 1; }
 else
   say "the ${#PKGS[@]} Debian packages are installed"
 fi
