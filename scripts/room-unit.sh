@@ -160,6 +160,11 @@ if [[ ! -e $CONF/.provisioned ]]; then
   provide roomcodeshow.txt "" "room code shown with the room name"
   provide refreshtime.txt "30" "room code renewed every 30 minutes"
   provide strDateTime.txt "255,255,255"$'\n' "date shown (white)"
+  # The share folder receives the participants' files and the whiteboard's
+  # saves; it lives in the data folder unless the user named another one.
+  provide ShareDirPath.txt "$TESSALO_HOME/TessaloData"$'\n' "share folder $TESSALO_HOME/TessaloData"
+  share=$(head -n1 "$CONF/ShareDirPath.txt")
+  [[ -z $share || -d $share ]] || { mkdir -p "$share" && say "  made the share folder $share"; }
   # The unit's client plays each presenter's sound with the receiver of the
   # port it gives them, VideoPlayer/<port>.exe (ports 7001, 7003 ... 7023).
   mkdir -p "$TESSALO_HOME/VideoPlayer"

@@ -422,6 +422,7 @@ private:
     QString mstrBareStreamWhy;
     double mdStepOverride = -1;   // a step's own time, when it measured a baseline after it
     bool mbSkipped = false;
+    QStringList mlstNotPassed;    // steps that failed, or were skipped for a failed one
 };
 
 void RoomScenario::initTestCase()
@@ -458,6 +459,29 @@ void RoomScenario::initTestCase()
 void RoomScenario::init()
 {
     mcStepClock.start();
+    // A step that needs an earlier one is skipped once that one failed or
+    // was itself skipped, so a broken meeting stops early instead of waiting
+    // out each later step.
+    static const QHash<QString, QStringList> kNeeds = {
+        {QStringLiteral("wrongCodeIsRefused"), {QStringLiteral("unitIsRunning")}},
+        {QStringLiteral("loginWithRoomCode"), {QStringLiteral("unitIsRunning")}},
+        {QStringLiteral("staffJoins"), {QStringLiteral("unitIsRunning")}},
+        {QStringLiteral("presentOnRoomDisplay"), {QStringLiteral("loginWithRoomCode"), QStringLiteral("staffJoins")}},
+        {QStringLiteral("soundReachesRoomUnit"), {QStringLiteral("presentOnRoomDisplay")}},
+        {QStringLiteral("fileReachesShareFolder"), {QStringLiteral("loginWithRoomCode")}},
+        {QStringLiteral("chatBothWays"), {QStringLiteral("loginWithRoomCode"), QStringLiteral("staffJoins")}},
+        {QStringLiteral("stopBringsRoomScreensBack"), {QStringLiteral("presentOnRoomDisplay")}},
+        {QStringLiteral("whiteboardOnRoomUnit"), {QStringLiteral("unitIsRunning")}},
+        {QStringLiteral("logoutLeavesNothing"), {QStringLiteral("loginWithRoomCode")}},
+    };
+    const QString strStep = QString::fromLatin1(QTest::currentTestFunction());
+    for (const QString &strNeeded : kNeeds.value(strStep)) {
+        if (mlstNotPassed.contains(strNeeded)) {
+            mbSkipped = true;
+            mlstNotPassed.append(strStep);
+            QSKIP(qPrintable(QStringLiteral("needs %1, which did not pass").arg(strNeeded)));
+        }
+    }
 }
 
 void RoomScenario::cleanup()
@@ -466,6 +490,8 @@ void RoomScenario::cleanup()
     mdStepOverride = -1;
     const QString strStep = QString::fromLatin1(QTest::currentTestFunction());
     mlstTimeline.append(qMakePair(strStep, dSeconds));
+    if (QTest::currentTestFailed() && !mlstNotPassed.contains(strStep))
+        mlstNotPassed.append(strStep);
     std::printf("room-scenario: %s: %s (%.2f s)\n", qPrintable(strStep),
                 QTest::currentTestFailed() ? "FAIL" : mbSkipped ? "skipped" : "ok", dSeconds);
     mbSkipped = false;

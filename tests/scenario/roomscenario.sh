@@ -18,12 +18,11 @@ children_of() { # <pid>
   return 0
 }
 
-# The unit's share folder lives in the test's folder, not in /var/www.
-mkdir -p "$CONF" "$VAR/unit/share"
-printf '%s\n' "$VAR/unit/share" >"$CONF/ShareDirPath.txt"
-# The room admits database accounts only, so a participant's request for
-# the display waits for a staff member's grant.
-printf '1\n' >"$CONF/chkPresentationMode.txt"
+# Nothing is written by hand: the first start provisions the share folder
+# (inside the data folder), and the scenario sets the room to database
+# accounts for its run (so that a participant's request for the display
+# waits for a staff member's grant) and puts it back.
+mkdir -p "$CONF"
 
 echo "== a start that fails part-way: NUVMouseServer exits at once"
 BAD=$WORK/badbuild
@@ -50,12 +49,16 @@ echo "== the meeting"
 # The unit plays sound into a file the test can read (no sound card here).
 printf '\n[audio]\noutput_driver=wav\noutput_file=%s\n' "$WORK/room-sound.wav" >>"$CONF/unit.ini"
 ended_before=$(grep -c ' ended (' "$OUT" || true)
+player_ended_before=$(grep -c 'NUVPlayer ended (' "$OUT" || true)
 rc=0
 ip netns exec "$NS" env TESSALO_VAR="$VAR" TESSALO_BUILD="$BUILD" ROOM_SOUND_FILE="$WORK/room-sound.wav" \
   "$ROOT/scripts/room-scenario.sh" \
   >"$WORK/scenario.out" 2>&1 || rc=$?
 sed 's/^/    /' "$WORK/scenario.out"
 (( rc == 0 )) || { show_out; fail "the scenario failed (exit status $rc)"; }
+[[ $(head -n1 "$CONF/ShareDirPath.txt") == "$VAR/unit/TessaloData" ]] || fail "the first start did not name the share folder in the data folder"
+[[ ! -e $CONF/chkPresentationMode.txt ]] || fail "the scenario did not put the room's presentation mode back"
+grep -q "room-scenario: NUVPlayer is back" "$WORK/scenario.out" || fail "the scenario did not restart NUVPlayer for the presentation mode"
 for step in unitIsRunning wrongCodeIsRefused loginWithRoomCode staffJoins presentOnRoomDisplay soundReachesRoomUnit \
             fileReachesShareFolder chatBothWays stopBringsRoomScreensBack whiteboardOnRoomUnit logoutLeavesNothing; do
   grep -q "^room-scenario: $step: ok" "$WORK/scenario.out" || fail "step $step did not pass"
@@ -65,7 +68,11 @@ if grep -lE "duplicate connection name|is still in use" "$VAR"/unit/Tessalolog/*
   fail "a program of the room unit added a database connection again (files above)"
 fi
 # The meeting ended no program of the room unit.
-(( $(grep -c ' ended (' "$OUT" || true) == ended_before )) || { show_out; fail "a program of the room unit ended during the meeting"; }
+# (Besides the two restarts of NUVPlayer the scenario made for the presentation mode.)
+restarts=$(grep -c "room-scenario: restarting NUVPlayer" "$WORK/scenario.out" || true)
+ended_now=$(grep -c ' ended (' "$OUT" || true)
+player_ended=$(( $(grep -c 'NUVPlayer ended (' "$OUT" || true) - player_ended_before ))
+(( ended_now - ended_before == restarts && player_ended == restarts )) || { show_out; fail "a program of the room unit ended during the meeting"; }
 
 echo "== the unit's client killed part-way"
 client=$(pid_of Tessalo)
