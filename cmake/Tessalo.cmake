@@ -68,10 +68,13 @@ function(tessalo_add_qtest)
   # The gateway build's engine opens its control-server link (127.0.0.1:9982,
   # logged in as the admin, retried on a timer) when it is made, and sends
   # the room's presence lists over it: a test holding the control server's
-  # port must meet only its own gateway.
+  # port must meet only its own gateway. It also tells the display program
+  # on 127.0.0.1:9984 to hide or show its screens (<HideAll>, <ShowAll>) as
+  # the room changes: a test of the display program's commands must not get
+  # another test's.
   _tessalo_links_target("${T_LIBS}" nuvtessalo_gateway _gateway)
   if(_gateway OR "xmpp_tessaloadmin" IN_LIST T_LOCKS)
-    list(APPEND T_LOCKS port9982)
+    list(APPEND T_LOCKS port9982 port9984)
   endif()
   if(T_LOCKS)
     list(REMOVE_DUPLICATES T_LOCKS)
