@@ -34,6 +34,9 @@ MAX_QUICK=5           # quick failures in a row before it is given up
 # does every process they start: after a stop nothing with it may be left.
 export_mark="TESSALO_ROOM_UNIT=$TESSALO_HOME:$$"
 LOGDIR=$TESSALO_HOME/Tessalolog
+# Each unit has a runtime folder of its own (Qt warns without one, and units
+# side by side would share the system temporary folder's).
+export XDG_RUNTIME_DIR=$TESSALO_HOME/.runtime
 declare -A PID STARTED_AT QUICK NEXT_START WAITING GIVEN_UP
 services_started=0
 
@@ -147,7 +150,8 @@ fi
 # (shown, renewed every 30 minutes) and the date. Done once: a file the user
 # has written, changed or removed since is left as it is.
 CONF=$TESSALO_HOME/config
-mkdir -p "$CONF" "$LOGDIR"
+mkdir -p "$CONF" "$LOGDIR" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 if [[ ! -e $CONF/.provisioned ]]; then
   say "step: first start, writing the room's settings to $CONF"
   provide() { # file content
