@@ -275,9 +275,11 @@ void CMainWindow::slotKBoard()
 
 void CMainWindow::ChkDesktopEnvironment()
 {
-    const QString strFolder = QDir::tempPath() + QStringLiteral("/Tessalo");
-    if (!QDir(strFolder).exists())
-        QDir().mkpath(strFolder);
+    const QString strFolder = SettingsPage::privateTempFolder();
+    if (strFolder.isEmpty()) {
+        mstrDesktopEnv = QString::fromLocal8Bit(qgetenv("DESKTOP_SESSION")).trimmed();
+        return;
+    }
     const QString strFile = strFolder + QStringLiteral("/DesktopEnvironment.txt");
     // The session name is taken from this program's own environment, as the
     // shell would expand it, and kept in the file the unit's tools know.

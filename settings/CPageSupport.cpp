@@ -1,5 +1,10 @@
 #include "CPageSupport.h"
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "CMainWindow.h"
 #include "CSCControl.h"
 #include "CStyleLoad.h"
@@ -7,6 +12,8 @@
 #include "CChildProcess.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QDesktopWidget>
 #include <QFrame>
 #include <QIcon>
@@ -148,6 +155,23 @@ bool startProgram(const QString &strName, const QString &strDefault, const QStri
 QString usbMountFolder()
 {
     return CUnitConfig::sysPath(QStringLiteral("/tmp/tessalolic"));
+}
+
+QString privateTempFolder()
+{
+    const QByteArray baFolder = QFile::encodeName(QDir::tempPath() + QStringLiteral("/Tessalo"));
+    if (::mkdir(baFolder.constData(), 0700) != 0 && errno != EEXIST) {
+        qWarning("settings: cannot make the scratch folder %s: %s", baFolder.constData(), std::strerror(errno));
+        return QString();
+    }
+    struct stat oStat;
+    if (::lstat(baFolder.constData(), &oStat) != 0 || !S_ISDIR(oStat.st_mode) || oStat.st_uid != ::geteuid()
+        || (oStat.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        qWarning("settings: %s is not a folder of this user's alone; its scratch files are not written",
+                 baFolder.constData());
+        return QString();
+    }
+    return QFile::decodeName(baFolder);
 }
 
 QString brandOf(const CStyleLoad *pStyle)

@@ -53,6 +53,12 @@ bool startProgram(const QString &strName, const QString &strDefault, const QStri
 // The folder at which the control server mounts a USB drive.
 QString usbMountFolder();
 
+// "Tessalo" in the system temporary folder, for the program's scratch files:
+// made with mode 0700 when missing, and used only when it is a real folder
+// (no link) of this user that nobody else may write to. Empty, with a log
+// line, when it is not.
+QString privateTempFolder();
+
 } // namespace SettingsPage
 
 #endif

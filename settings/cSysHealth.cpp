@@ -38,12 +38,14 @@ cSysHealth::~cSysHealth()
 
 QString cSysHealth::TcpPortsFile()
 {
-    return QDir::tempPath() + QStringLiteral("/ActiveTcpPorts.txt");
+    const QString strFolder = SettingsPage::privateTempFolder();
+    return strFolder.isEmpty() ? QString() : strFolder + QStringLiteral("/ActiveTcpPorts.txt");
 }
 
 QString cSysHealth::ServiceStatusFile()
 {
-    return QDir::tempPath() + QStringLiteral("/ServiceStatus.txt");
+    const QString strFolder = SettingsPage::privateTempFolder();
+    return strFolder.isEmpty() ? QString() : strFolder + QStringLiteral("/ServiceStatus.txt");
 }
 
 void cSysHealth::SetDefaultSetting()

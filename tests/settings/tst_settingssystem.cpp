@@ -540,7 +540,7 @@ void TestSettingsSystem::healthColours()
     QVERIFY(!pHealth->frmShareCollab->isVisible());
     const QString strGrey = QStringLiteral("background-color: rgb(170,170,170);");
     QCOMPARE(pHealth->frmDBSrvr->styleSheet(), strGrey);
-    QCOMPARE(mpEnv->readFile(QStringLiteral("tmp/ActiveTcpPorts.txt")).split('\n').first(), QByteArray("0.0.0.0:3306"));
+    QCOMPARE(mpEnv->readFile(QStringLiteral("tmp/Tessalo/ActiveTcpPorts.txt")).split('\n').first(), QByteArray("0.0.0.0:3306"));
     // A second click while it is visible makes no second window.
     pPage->btnSysHealth->click();
     QCOMPARE(pPage->mpSysHealth, pHealth);
@@ -622,7 +622,7 @@ void TestSettingsSystem::healthOfRealServers()
 
     for (const QString &strKey : {QStringLiteral("database/port"), QStringLiteral("xmpp/port"), QStringLiteral("ldap/port")})
         QVERIFY2(pHealth->mlstTcpPorts.contains(mpEnv->iniValue(strKey).toInt()), qPrintable(strKey));
-    const QList<QByteArray> lstFile = mpEnv->readFile(QStringLiteral("tmp/ActiveTcpPorts.txt")).split('\n');
+    const QList<QByteArray> lstFile = mpEnv->readFile(QStringLiteral("tmp/Tessalo/ActiveTcpPorts.txt")).split('\n');
     QVERIFY(lstFile.contains("127.0.0.1:5222"));
     QVERIFY(lstFile.contains("127.0.0.1:7777")); // the XMPP server's file proxy
     QVERIFY(pHealth->mlstProcesses.contains(QStringLiteral("epmd")));

@@ -45,6 +45,8 @@ private slots:
     void draggingMovesTheWindow();
     void desktopSession_data();
     void desktopSession();
+    void scratchFolderNotOursIsNotWritten_data();
+    void scratchFolderNotOursIsNotWritten();
 
 private:
     QWidget *visiblePage() const;
@@ -294,6 +296,42 @@ void TestSettingsWindow::desktopSession()
     QCOMPARE(mpWindow->mstrDesktopEnv, strSession);
     QCOMPARE(mpEnv->readFile(QStringLiteral("tmp/Tessalo/DesktopEnvironment.txt")), strSession.toLocal8Bit() + "\n");
     qputenv("DESKTOP_SESSION", "LXDE");
+}
+
+// The scratch folder in the system temporary folder is used only when it is
+// this user's own folder: a link planted there by someone else, or a folder
+// others may write to, gets no file, and the session is still known.
+void TestSettingsWindow::scratchFolderNotOursIsNotWritten_data()
+{
+    QTest::addColumn<bool>("bLink");
+    QTest::newRow("a link to another folder") << true;
+    QTest::newRow("a folder everyone may write to") << false;
+}
+
+void TestSettingsWindow::scratchFolderNotOursIsNotWritten()
+{
+    QFETCH(bool, bLink);
+    const QString strScratch = mpEnv->path(QStringLiteral("tmp/Tessalo"));
+    const QString strDecoy = mpEnv->path(QStringLiteral("decoy"));
+    QDir(strScratch).removeRecursively();
+    QFile::remove(strScratch);
+    QVERIFY(QDir().mkpath(strDecoy));
+    if (bLink) {
+        QVERIFY(QFile::link(strDecoy, strScratch));
+    } else {
+        QVERIFY(QDir().mkpath(strScratch));
+        QVERIFY(QFile::setPermissions(strScratch, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner | QFileDevice::WriteOther
+                                                      | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    }
+    qputenv("DESKTOP_SESSION", "GNOME");
+    mpWindow = openSettingsWindow();
+    QCOMPARE(mpWindow->mstrDesktopEnv, QStringLiteral("GNOME"));
+    QVERIFY(!QFileInfo::exists(strDecoy + QStringLiteral("/DesktopEnvironment.txt")));
+    QVERIFY(!QFileInfo::exists(strScratch + QStringLiteral("/DesktopEnvironment.txt")));
+    qputenv("DESKTOP_SESSION", "LXDE");
+    QFile::remove(strScratch);
+    QDir(strScratch).removeRecursively();
 }
 
 SHELL_TEST_MAIN(TestSettingsWindow)
