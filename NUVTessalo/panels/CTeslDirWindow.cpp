@@ -256,8 +256,8 @@ void CTeslDirWindow::FillTableWidget(const QString &strPath)
     }
     mtblWidgetData->setRowCount(0);
     const int nOs = pMaster ? pMaster->mpData->GetOsType() : 0;
-    const QString strLanguage = pMaster && !pMaster->mpData->mstrLanguage.isEmpty() ? pMaster->mpData->mstrLanguage
-                                                                                    : QStringLiteral("en");
+    // The dates are written in the user-interface language.
+    const QString strLanguage = pmMainWindow ? pmMainWindow->languageCode() : QStringLiteral("en");
     // An empty path would be the working directory: it lists nothing.
     const QFileInfoList lstEntries = strPath.isEmpty()
         ? QFileInfoList()

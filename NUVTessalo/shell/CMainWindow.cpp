@@ -178,6 +178,12 @@ CMainWindow::CMainWindow(QWidget *pParent)
         onSlotLoginBtnClicked(true);
 }
 
+QString CMainWindow::languageCode() const
+{
+    const QString strCode = mpLanguage ? mpLanguage->languageCode() : QString();
+    return strCode.isEmpty() ? QStringLiteral("en") : strCode;
+}
+
 CMainWindow::~CMainWindow()
 {
     // Hidden while it and its engine are whole: focus leaves its fields now,

@@ -45,6 +45,8 @@ public:
     QString ConfigFolder() const { return mstrConfigPath; }
     QString ApplicationName() const { return mstrGlbAppName; }
     CNUVMaster *Master() const { return mpMaster.data(); }
+    // The code of the user-interface language ("en" when none is set).
+    QString languageCode() const;
     const CStyleLoad &StyleLoader() const { return mcStyleLoad; }
     static QString VersionText() { return QStringLiteral("V-1.6.0215.332"); }
 

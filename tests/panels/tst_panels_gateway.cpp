@@ -445,6 +445,10 @@ void TstPanelsGateway::browserListing()
     QCOMPARE(pTable->cellWidget(browserRow(QStringLiteral("notes.txt")), 6)->property("iconPath").toString(),
              QStringLiteral(":/l/Delete-Trash-256.png"));
     QCOMPARE(cell(QStringLiteral("notes.txt"), 7), mstrShare + QStringLiteral("/notes.txt"));
+    // The date in the long format of the interface language's locale.
+    QCOMPARE(cell(QStringLiteral("notes.txt"), 1),
+             QLocale(mpWindow->languageCode())
+                 .toString(QFileInfo(mstrShare + QStringLiteral("/notes.txt")).lastModified(), QLocale::LongFormat));
 
     // Details of a clicked name.
     pTable->itemClicked(pTable->item(browserRow(QStringLiteral("notes.txt")), 0));
