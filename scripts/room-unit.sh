@@ -37,6 +37,9 @@ LOGDIR=$TESSALO_HOME/Tessalolog
 # Each unit has a runtime folder of its own (Qt warns without one, and units
 # side by side would share the system temporary folder's).
 export XDG_RUNTIME_DIR=$TESSALO_HOME/.runtime
+# The programs' debug lines stay out of their .out files (their own log files
+# keep what they trace); QT_LOGGING_RULES='*.debug=true' brings them back.
+export QT_LOGGING_RULES=${QT_LOGGING_RULES:-*.debug=false}
 declare -A PID STARTED_AT QUICK NEXT_START WAITING GIVEN_UP
 services_started=0
 
