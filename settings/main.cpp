@@ -1,4 +1,5 @@
 #include "CMainWindow.h"
+#include "CFontSubstitutes.h"
 
 #include <QApplication>
 #include <QFont>
@@ -6,6 +7,7 @@
 int main(int argc, char **argv)
 {
     QApplication oApp(argc, argv);
+    installFontSubstitutes();
     QFont oFont(QStringLiteral("Verdana"));
     oFont.setPixelSize(13);
     QApplication::setFont(oFont);

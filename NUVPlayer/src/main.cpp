@@ -1,6 +1,7 @@
 #include "Player.h"
 
 #include "CUnitConfig.h"
+#include "CFontSubstitutes.h"
 
 #include <QApplication>
 #include <QFile>
@@ -10,6 +11,7 @@
 int main(int argc, char *argv[])
 {
     QApplication oApp(argc, argv);
+    installFontSubstitutes();
 
     QString strLanguage = QStringLiteral("en");
     QFile oLanguage(CUnitConfig::configFile(QStringLiteral("language.txt")));

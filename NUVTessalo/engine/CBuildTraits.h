@@ -31,6 +31,16 @@ public:
 
     static void install(CBuildTraits *pTraits);   // takes ownership
     static const CBuildTraits *current();         // never null once installed
+
+    // The fonts of the program. Before the application object: Verdana (or
+    // its substitute where it is missing) as the application font, and the
+    // participant build's font resolution: it is laid out for a desktop that
+    // draws one point as one pixel (72 dots per inch), so unless QT_FONT_DPI
+    // says otherwise its fonts are sized so here too.
+    static void prepareFonts();
+    // Once the application object exists (it drops class fonts set before
+    // it): each widget class's font at the build's size.
+    static void installWidgetFonts();
 };
 
 // Defined once per build (gateway/ or participant/); called only by main.
