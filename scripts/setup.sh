@@ -46,9 +46,18 @@ else
 fi
 
 JOBS=${TESSALO_JOBS:-$(nproc)}
-say "configuring the build in $BUILD"
-# shellcheck disable=SC2086 # TESSALO_CMAKE_OPTIONS holds several options
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=${TESSALO_BUILD_TYPE:-RelWithDebInfo} ${TESSALO_CMAKE_OPTIONS:-} >/dev/null
+# A configured build folder is configured again only when its options
+# changed: the build itself re-runs CMake when a CMakeLists.txt changed.
+OPTIONS="-DCMAKE_BUILD_TYPE=${TESSALO_BUILD_TYPE:-RelWithDebInfo} ${TESSALO_CMAKE_OPTIONS:-}"
+if [[ -f $BUILD/CMakeCache.txt && $(cat "$BUILD/.setup-options" 2>/dev/null) == "$OPTIONS" ]]; then
+  say "the build in $BUILD is configured"
+else
+  say "configuring the build in $BUILD"
+  rm -f "$BUILD/.setup-options"
+  # shellcheck disable=SC2086 # the options are several words
+  cmake -S "$ROOT" -B "$BUILD" $OPTIONS >/dev/null
+  printf '%s' "$OPTIONS" >"$BUILD/.setup-options"
+fi
 if (($#)); then
   say "building $*"
   cmake --build "$BUILD" -j"$JOBS" --target "$@"
