@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Round trips per second of "getPlS" against the real NUVPlayer on 9984, on
 # one connection and on 50 connections at once, printed beside a bare
-# loopback echo server driven by the same client in the same run, with the
-# ratio of the two. Each figure alternates six slices of the two, so a
+# loopback echo server (a process of its own, as NUVPlayer is) driven by the
+# same client in the same run, with the ratio of the two. Each figure alternates six slices of the two, so a
 # change of the machine's load meets both alike.
 #
 #   ip netns exec NAME bench/player_commands.sh [build-dir] [seconds-per-figure]
@@ -42,7 +42,7 @@ BENCH_DIR=$(dirname "$0") "$PY" - "$SECONDS_EACH" "$PLAYER_PID" <<'PYEOF'
 import os, sys
 sys.path.insert(0, os.environ['BENCH_DIR'])
 import benchlib
-import selectors, socket, sys, threading, time
+import selectors, socket, subprocess, sys, threading, time
 
 seconds = float(sys.argv[1])
 player_pid = int(sys.argv[2])
@@ -60,32 +60,40 @@ def wait_port(port, limit=10.0):
             time.sleep(0.1)
     return False
 
+# The echo is a process of its own, as NUVPlayer is: a thread of this
+# client would share its process and its interpreter's lock, which is not the
+# work the server does. It ends when this client's pipe to it closes.
+ECHO = r"""
+import os, selectors, socket, sys, threading
+srv = socket.socket()
+srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+srv.bind(('127.0.0.1', 0))
+srv.listen(128)
+print(srv.getsockname()[1], flush=True)
+threading.Thread(target=lambda: (sys.stdin.read(), os._exit(0)), daemon=True).start()
+sel = selectors.DefaultSelector()
+sel.register(srv, selectors.EVENT_READ)
+while True:
+    for key, _ in sel.select():
+        if key.fileobj is srv:
+            c, _ = srv.accept()
+            c.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            sel.register(c, selectors.EVENT_READ)
+        else:
+            try:
+                data = key.fileobj.recv(65536)
+                if data:
+                    key.fileobj.sendall(b'getPlS|0' if data == b'getPlS' else data)
+            except OSError:
+                data = b''
+            if not data:
+                sel.unregister(key.fileobj)
+                key.fileobj.close()
+"""
+
 def echo_server():
-    srv = socket.socket()
-    srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    srv.bind(('127.0.0.1', 0))
-    srv.listen(128)
-    sel = selectors.DefaultSelector()
-    sel.register(srv, selectors.EVENT_READ)
-    def loop():
-        while True:
-            for key, _ in sel.select():
-                if key.fileobj is srv:
-                    c, _ = srv.accept()
-                    c.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-                    sel.register(c, selectors.EVENT_READ)
-                else:
-                    try:
-                        data = key.fileobj.recv(65536)
-                        if data:
-                            key.fileobj.sendall(b'getPlS|0' if data == b'getPlS' else data)
-                    except OSError:
-                        data = b''
-                    if not data:
-                        sel.unregister(key.fileobj)
-                        key.fileobj.close()
-    threading.Thread(target=loop, daemon=True).start()
-    return srv.getsockname()[1]
+    proc = subprocess.Popen([sys.executable, '-c', ECHO], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    return int(proc.stdout.readline()), proc
 
 def run(port, connections, count=None, seconds=seconds):
     """Each connection writes getPlS and waits for its 8-byte reply, over and over,
@@ -122,7 +130,7 @@ def run(port, connections, count=None, seconds=seconds):
 
 if not wait_port(9984):
     raise SystemExit('NUVPlayer did not listen on 9984')
-echo = echo_server()
+echo, echo_proc = echo_server()
 print('NUVPlayer resident memory before: %d KiB' % rss_kib())
 print('%-34s %14s %14s %8s' % ('round trips per second', 'NUVPlayer', 'echo baseline', 'ratio'))
 # The load of a shared machine drifts within seconds: each figure alternates
