@@ -187,6 +187,7 @@ private slots:
     void announcementsOnlyFromTheUnitForItsOwnServer();
     void unitsOwnPanelShares_data();
     void unitsOwnPanelShares();
+    void unitsOwnParticipantListShares();
     void participantOfPairedRoomSavesFile();
     void stopOnOneEndsItOnBoth();
 
@@ -488,6 +489,23 @@ void TstPairingUnits::unitsOwnPanelShares()
     QFile oCopy(mcA.share() + stored);
     QVERIFY(oCopy.open(QIODevice::ReadOnly));
     QCOMPARE(sha(oCopy.readAll()), sha(baContent));
+}
+
+// The master row of the unit's own participant list asks the pair question;
+// "Yes" and a chosen file open it on every paired unit.
+void TstPairingUnits::unitsOwnParticipantListShares()
+{
+    const QByteArray baContent = TransferSupport::randomBytes(180000);
+    const int nFrom = masterLines();
+    const int nOpened = mcB.opened().size();
+    const int nFromA = mcA.mcProcess.lines().size();
+    mcA.command(QStringLiteral("share Yes ") + source(QStringLiteral("list/plan.txt"), baContent));
+    QVERIFY(!mcA.mcProcess.waitFor(QStringLiteral("shared"), nFromA).isEmpty());
+    QVERIFY(!masterWait(QStringLiteral("relayed 127.0.0.2 PairOpenOnly http://127.0.0.1:9980/plan.txt 1"), nFrom).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(mcB.opened().size(), nOpened + 1, knWaitMs);
+    QFile oStored(mcB.share() + QStringLiteral("plan.txt"));
+    QVERIFY(oStored.open(QIODevice::ReadOnly));
+    QCOMPARE(sha(oStored.readAll()), sha(baContent));
 }
 
 // A participant of room B sees the pair button while the room is paired,
