@@ -20,9 +20,13 @@ say() { printf 'room-unit: %s\n' "$*"; }
 # The unit's programs, in the order the unit starts them, and what each one
 # shows when it is ready: ports it listens on, or (the unit's own client) its
 # XMPP login.
-PROGRAMS=(NUVApiServer NUVPlayer NUVMouseServer NUVViewer Tessalo)
+# PairFileServer serves the pair folder the client writes (both take it
+# from unit.ini relative to the same working folder) and CallBridge the call
+# panel, each on the unit's address of config/ipadd.txt.
+PROGRAMS=(NUVApiServer NUVPlayer NUVMouseServer NUVViewer PairFileServer CallBridge Tessalo)
 declare -A READY=([NUVApiServer]="port 9982" [NUVPlayer]="port 9984" [NUVMouseServer]="port 9989"
-                  [NUVViewer]="port 9990 9991" [Tessalo]="login tessaloadmin")
+                  [NUVViewer]="port 9990 9991" [PairFileServer]="port 9980" [CallBridge]="port 9979"
+                  [Tessalo]="login tessaloadmin")
 # Outside programs that these start; built with them.
 OUTSIDE=(TessaloSettings Stream audiorecv launchapp AudioSwitcher NuvAud ksbclient_linux NUVPresentationServer)
 XMPP_HOST=127.0.0.1
@@ -209,7 +213,7 @@ launch() {
   local p=$1
   # The output of the run before stays beside the new one.
   [[ -f $LOGDIR/$p.out ]] && mv -f "$LOGDIR/$p.out" "$LOGDIR/$p.out.1"
-  env "$export_mark" "$BUILD/bin/$p" >"$LOGDIR/$p.out" 2>&1 {LOCKFD}>&- &
+  env "$export_mark" "$BUILD/bin/$p" >"$LOGDIR/$p.out" 2>&1 {LOCKFD}>&- </dev/null &
   PID[$p]=$!
   STARTED_AT[$p]=$SECONDS
   WAITING[$p]=1

@@ -316,7 +316,7 @@ const Row s_aSubjectRows[] = {
          m->ReciveAutoPassCode(i.strBody, i.strFromBare, i.strFromDomain);
      }},
     {"UserList", Condition::FromUnitMaster, Sender::Anyone,
-     [](CLogin *, CNUVMaster *m, const Incoming &i) { m->ReciveUserList(i.strBody); }},
+     [](CLogin *, CNUVMaster *m, const Incoming &i) { m->ReciveUserList(i.strBody, i.strFromBare); }},
     {"SetStreamingIpConf", Condition::FromAdmin, Sender::Unit,
      [](CLogin *p, CNUVMaster *, const Incoming &i) { emit p->SetStreamingIpConfRecived(i.strBody, i.strHost); }},
     {"SetStreamingIp", Condition::FromAdmin, Sender::Unit,

@@ -163,7 +163,11 @@ public:
     void OnPairUrlRecived(const QString &strAddress, const QString &strWord);
     void RecivePassCode(const QString &strCode, const QString &strBareJid, const QString &strDomain);
     void ReciveAutoPassCode(const QString &strCode, const QString &strBareJid, const QString &strDomain);
-    void ReciveUserList(const QString &strDocument);
+    // The master's list of the paired units. On a participant (whose unit
+    // the master pairs, never the participant) it also says whether the
+    // participant's room is paired: a list with units is, an empty one
+    // is not.
+    void ReciveUserList(const QString &strDocument, const QString &strFromBare = QString());
     void ShowNameForViewDisplay(const QString &strUser);
     void StartDisplay(const QString &strAddress, bool bFlag);
     void StopDisplayfromGateway(const QString &strAddress);

@@ -7,6 +7,8 @@
 //                    "ManualPair": a Yes/Cancel box; Yes pairs at once or
 //                    answers "ManualPairAccept", Cancel answers "PassCodeClose"
 //   master -> unit   subject "UserList": the master's gateways
+//   master -> participant  "UserList" as well: the room is paired while the
+//                    list names units (the pair button and question show)
 //   master -> unit   "PairOpen..." subjects: a file to open
 //
 // The dispatcher passes these on only from a master account. The pass code
@@ -114,10 +116,13 @@ void CNUVMaster::OnPairingCloseRecive(const QString &, const QString &, bool)
 
 // Entries of earlier lists stay; a later entry for an address replaces the
 // earlier one.
-void CNUVMaster::ReciveUserList(const QString &strDocument)
+void CNUVMaster::ReciveUserList(const QString &strDocument, const QString &strFromBare)
 {
     CPairUserListParser oParser;
     oParser.xmlToParse(strDocument);
+    // A participant's list is the whole group of its room's unit.
+    if (!mbGateway)
+        mpData->mmapLocations.clear();
     for (const CPairUserListParser::PairUserListInfo &oInfo : CPairUserListParser::sPairUserListInfoVector) {
         // A list cut short (or written with space between the elements)
         // leaves an entry without address: no unit can be reached by it.
@@ -129,6 +134,14 @@ void CNUVMaster::ReciveUserList(const QString &strDocument)
         oLocation.mstrAddress = oInfo.mcstrLocationIp;
         oLocation.mstrLocationName = oInfo.mcstrLocationName;
         mpData->mmapLocations.insert(oInfo.mcstrLocationIp, oLocation);
+    }
+    if (!mbGateway && !strFromBare.isEmpty()) {
+        const bool bPaired = !mpData->mmapLocations.isEmpty();
+        if (bPaired != !mpData->GetPairingJid().isEmpty()) {
+            CNUVFunc::WriteLog(QStringLiteral("CWRULP"), bPaired ? QStringLiteral("PAIRED") : QStringLiteral("ALONE"));
+            mpData->SetPairingJid(bPaired ? strFromBare : QString());
+            EngineWindow::setPairingDetails(mpMainWindow, bPaired ? 1 : 0);
+        }
     }
     emit PairUserListRecived(true);
 }

@@ -4,6 +4,7 @@
 //   the unit's admin account        -> the admin, "openOnly"/"openAll" (asked;
 //                                      "openAll" without asking on OS type 1)
 //   a master account while paired   -> the unit's admin, "PairOpenOnly"/"PairOpenAll"
+//                                      (on the room unit: stored and announced by it)
 //   tablets, a master in streaming mode -> refused with a notice
 // Program files (".EXE"/".BAT" anywhere in the path, any case) are never sent.
 #include "CParticipantWindow.h"
@@ -79,10 +80,13 @@ void CParticipantWindow::FillTransferCllicked(int nRow, int)
     if (!resolveTarget(nRow, &strTarget, &strMode))
         return;
     CNUVMaster *pMaster = master();
-    if (pMaster->mbGateway) {
+    const bool bForPairs = strMode.startsWith(QLatin1String("Pair"));
+    if (pMaster->mbGateway && !bForPairs) {
         // The room unit picks the file in its shared-folder browser.
         pmMainWindow->OpenTeslDir(strTarget, 0);
     } else {
+        // (On the room unit a file for the paired rooms is stored and
+        // announced by the unit itself.)
         const QStringList lstFiles =
             QFileDialog::getOpenFileNames(this, tr("Select files to open"), QString(), QString());
         if (lstFiles.isEmpty())

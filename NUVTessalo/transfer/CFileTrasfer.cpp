@@ -123,6 +123,18 @@ QString CFileTrasfer::StoredName(const QString &strOffered)
     return strName;
 }
 
+QString CFileTrasfer::PairStoredName(const QString &strOffered)
+{
+    QString strName = StoredName(strOffered);
+    strName.replace(QLatin1Char('|'), QLatin1Char('_'));
+    return strName;
+}
+
+bool CFileTrasfer::IsPairDescription(const QString &strDescription)
+{
+    return isPairMode(modeOf(strDescription));
+}
+
 bool CFileTrasfer::IsRefusedName(const QString &strName)
 {
     if (strName.isEmpty() || strName.startsWith(QLatin1Char('.')))
@@ -190,6 +202,13 @@ void CFileTrasfer::FileToSend(const QString &strJid, const QString &strPath, con
 {
     CMainWindow *pWindow = mpMaster ? mpMaster->mpMainWindow : nullptr;
     const QString strBare = QXmppUtils::jidToBareJid(strJid);
+    // The room unit does not offer files to itself: what its own user
+    // shares with the paired rooms it stores and announces at once.
+    if (mpMaster->mbGateway && IsPairDescription(strDescription)
+        && strBare == mpMaster->mpData->GetT7AdminJid()) {
+        SharePairFiles({strPath}, strDescription);
+        return;
+    }
     const auto it = mpMaster->mpData->mmapParticipants.constFind(strBare);
     if (it == mpMaster->mpData->mmapParticipants.constEnd() || it->mstrResource.isEmpty()) {
         // Without a session of the peer there is nobody to take the offer.
@@ -243,7 +262,7 @@ bool CFileTrasfer::acceptOnUnit(QXmppTransferJob *pJob)
     if (eMode == Mode::Normal)
         return true;   // listed in the panel only
 
-    const QString strName = StoredName(pJob->fileName());
+    const QString strName = isPairMode(eMode) ? PairStoredName(pJob->fileName()) : StoredName(pJob->fileName());
     if (strName.isEmpty() || IsRefusedName(strName)) {
         decline(pJob, QStringLiteral("NAME"));
         return false;
@@ -335,7 +354,6 @@ void CFileTrasfer::onSlotJobStarted(QXmppTransferJob *pJob)
 
 void CFileTrasfer::finishOnUnit(QXmppTransferJob *pJob)
 {
-    CNUVData *pData = mpMaster->mpData.data();
     const QString strDescription = pJob->fileInfo().description();
     const Mode eMode = modeOf(strDescription);
     const QString strLocal = pJob->localFileUrl().toLocalFile();
@@ -347,6 +365,14 @@ void CFileTrasfer::finishOnUnit(QXmppTransferJob *pJob)
         mpMaster->OpenCloudFile(strLocal, strDescription, QXmppUtils::jidToUser(pJob->jid()));
         return;
     }
+    announcePairFile(strLocal, strDescription);
+}
+
+void CFileTrasfer::announcePairFile(const QString &strLocal, const QString &strDescription)
+{
+    CNUVData *pData = mpMaster->mpData.data();
+    const Mode eMode = modeOf(strDescription);
+    const QString strStored = QFileInfo(strLocal).fileName();
     QString strUrl = QStringLiteral("http://") + pData->mstrUnitAddress + QStringLiteral(":9980/") + strStored;
     QString strSubject = strDescription;
     if (eMode == Mode::PairSelected) {
@@ -380,6 +406,53 @@ void CFileTrasfer::finishOnUnit(QXmppTransferJob *pJob)
         else if (!QFile::copy(strLocal, strTarget))
             CNUVFunc::WriteLog(QStringLiteral("CFILCPYX"), QStringLiteral("FAILED"));
     }
+}
+
+int CFileTrasfer::SharePairFiles(const QStringList &lstFiles, const QString &strDescription)
+{
+    CNUVData *pData = mpMaster->mpData.data();
+    CMainWindow *pWindow = mpMaster->mpMainWindow;
+    if (!mpMaster->mbGateway || !IsPairDescription(strDescription))
+        return 0;
+    if (!QFileInfo(pData->mstrSharePath).isDir()) {
+        CNUVFunc::WriteLog(QStringLiteral("CFTSPFX"), QStringLiteral("NO SHARE FOLDER"));
+        if (pWindow)
+            pWindow->ShowErrorWindow(tr("File sharing is not possible as cloud directory does not exists. "), 3);
+        return 0;
+    }
+    const QString strShare = withSlash(pData->mstrSharePath);
+    const QString strFolder = withSlash(pData->mstrMasterPath.isEmpty() ? PairFolder() : pData->mstrMasterPath);
+    QDir().mkpath(strFolder);
+    int nStored = 0;
+    QString strProblem;
+    for (const QString &strFile : lstFiles) {
+        const QFileInfo oSource(strFile);
+        if (!oSource.isFile() || !oSource.isReadable()) {
+            CNUVFunc::WriteLog(QStringLiteral("CFTSPFX"), QStringLiteral("NOFILE"));
+            strProblem = tr("Problem with File Access.");
+            continue;
+        }
+        const QString strName = PairStoredName(oSource.fileName());
+        if (strName.isEmpty() || IsRefusedName(strName)) {
+            CNUVFunc::WriteLog(QStringLiteral("CFTSPFX"), QStringLiteral("NAME"));
+            strProblem = tr("This file can not be shared with the paired rooms.");
+            continue;
+        }
+        // Its name must be free in both folders, as for an arriving file.
+        const QString strPath = strFolder + FreeName({strFolder, strShare}, strName, QTime::currentTime());
+        if (!InsideFolder(strFolder, strPath) || !QFile::copy(strFile, strPath)) {
+            CNUVFunc::WriteLog(QStringLiteral("CFTSPFX"), QStringLiteral("COPY ") + strPath);
+            QFile::remove(strPath);
+            strProblem = tr("Problem with File Access.");
+            continue;
+        }
+        CNUVFunc::WriteLog(QStringLiteral("CFTSPF"), strPath);
+        announcePairFile(strPath, strDescription);
+        ++nStored;
+    }
+    if (pWindow && !strProblem.isEmpty())
+        pWindow->ShowErrorWindow(strProblem, 3);
+    return nStored;
 }
 
 void CFileTrasfer::onSlotJobFinished(QXmppTransferJob *pJob)

@@ -55,6 +55,9 @@ public:
     // The name an offered file is stored under: the base name of the
     // offered name made safe; empty when it names nothing ("", ".", "..").
     static QString StoredName(const QString &strOffered);
+    // The name a file shared with paired rooms is stored under: a "|" would
+    // end the name in the pair file URL, so it becomes "_".
+    static QString PairStoredName(const QString &strOffered);
     // True for names the room unit refuses to store: hidden names and names
     // whose suffixes the web server or the desktop would run.
     static bool IsRefusedName(const QString &strName);
@@ -75,6 +78,14 @@ public:
 
     Q_INVOKABLE void FileToSend(const QString &strJid, const QString &strPath, const QString &strDescription);
 
+    // On the room unit: files its own user shares with the paired rooms
+    // (a "PairOpen..." description). Each is stored in the pair folder as
+    // an arriving file would be and then announced (and copied into the
+    // share folder) as on arrival. Returns how many were stored.
+    int SharePairFiles(const QStringList &lstFiles, const QString &strDescription);
+    // True for the descriptions of files for paired rooms.
+    static bool IsPairDescription(const QString &strDescription);
+
     QXmppTransferManager *Manager() const { return mpManager.data(); }
 
 signals:
@@ -91,6 +102,9 @@ private:
     // The room unit's own answer to an offer; false when it declined.
     bool acceptOnUnit(QXmppTransferJob *pJob);
     void finishOnUnit(QXmppTransferJob *pJob);
+    // The steps after a pair file is in the pair folder: the announcement
+    // to the master, the share folder copy of the forms that open it.
+    void announcePairFile(const QString &strLocal, const QString &strDescription);
     void decline(QXmppTransferJob *pJob, const QString &strWhy);
     void bringPanelForward();
     void connectPanel();

@@ -184,12 +184,24 @@ void CPairControlWindow::SendCollabFile(const QString &strDescription, const QSt
     CNUVMaster *pMaster = mpMainWindow ? mpMainWindow->Master() : nullptr;
     if (!pMaster)
         return;
-    const QString strAdmin = pMaster->mpData->GetT7AdminJid();
-    if (strAdmin.isEmpty() || !pMaster->mpData->mmapParticipants.contains(strAdmin))
-        return;
     CFileTrasfer *pTransfer = CFileTrasfer::OfSession(pMaster);
-    if (!pTransfer)
+    if (!pTransfer) {
+        CNUVFunc::WriteLog(QStringLiteral("CPCSCFX"), QStringLiteral("NO SESSION"));
         return;
+    }
+    // The room unit's own user: the unit stores and announces the files
+    // itself (it offers nothing to its own account).
+    if (pMaster->mbGateway) {
+        pTransfer->SharePairFiles(lstFiles, strDescription);
+        return;
+    }
+    const QString strAdmin = pMaster->mpData->GetT7AdminJid();
+    if (strAdmin.isEmpty() || !pMaster->mpData->mmapParticipants.contains(strAdmin)) {
+        CNUVFunc::WriteLog(QStringLiteral("CPCSCFX"), QStringLiteral("NO UNIT"));
+        if (mpMainWindow)
+            mpMainWindow->ShowErrorWindow(tr("The room unit is not online; the file was not sent."), 3);
+        return;
+    }
     for (const QString &strFile : lstFiles)
         pTransfer->FileToSend(strAdmin, strFile, strDescription);
 }

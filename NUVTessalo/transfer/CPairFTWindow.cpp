@@ -85,7 +85,9 @@ bool CPairHttpDownload::AllowedUrl(const QUrl &oUrl, const CNUVMaster *pMaster)
     const QString strHost = oUrl.host();
     if (strHost.isEmpty())
         return false;
-    // The file server of this unit or of a unit of its pairing group.
+    // The file server of this unit or of a unit of its pairing group (the
+    // master sends the group's list to the units and their participants
+    // whenever it changes, before any file of the group).
     if (strHost != pMaster->mpData->mstrUnitAddress && !pMaster->mpData->mmapLocations.contains(strHost))
         return false;
     // One name right below the server's root.
@@ -153,6 +155,12 @@ void CPairHttpDownload::onSlotReadyRead()
 {
     if (!mpReply || !mpFile)
         return;
+    // Once per reply: a line per arrival would fill the log with a large
+    // file.
+    if (!mbReadLogged) {
+        mbReadLogged = true;
+        CNUVFunc::WriteLog(QStringLiteral("onSlotReadyRead"), mcRequest.url().path());
+    }
     const int nStatus = mpReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (nStatus < 200 || nStatus > 299) {
         mpReply->readAll();   // an error page is no part of the file

@@ -90,6 +90,7 @@ private:
     QByteArray mbaChunk;   // the one read buffer
     qint64 mnMaxBytes;   // read once: the setting is looked up in the file
     bool mbDone = false;
+    bool mbReadLogged = false;   // the trace line of the first arrival is written
     QString mstrError;
 };
 

@@ -149,9 +149,15 @@ CSkypeWindow::CSkypeWindow(QWidget *pParent, CMainWindow *pMainWindow)
     mclabelTime->setText(mcCallTime.toString(QStringLiteral("hh:mm:ss")));
     mlabelWait->hide();
 
-    // The bridge's place is the installation's; the panel connects as soon
-    // as it exists.
-    ConnectToServer(CUnitConfig::stringValue(QStringLiteral("call/bridge_host"), QStringLiteral("127.0.0.1")),
+    // The bridge's place is the installation's, by default the room unit
+    // (on a participant's laptop too); the panel connects as soon as it
+    // exists.
+    QString strUnit;
+    if (mpMainWindow && mpMainWindow->Master() && !mpMainWindow->Master()->mpData.isNull())
+        strUnit = mpMainWindow->Master()->mpData->mstrUnitAddress.trimmed();
+    if (strUnit.isEmpty())
+        strUnit = QStringLiteral("127.0.0.1");
+    ConnectToServer(CUnitConfig::stringValue(QStringLiteral("call/bridge_host"), strUnit),
                     quint16(CUnitConfig::intValue(QStringLiteral("call/bridge_port"), knDefaultBridgePort)));
 }
 

@@ -6,7 +6,12 @@
 // server of that address. Opening a file goes through xdg-open, a recorder
 // that appends to <home>/opened.txt.
 //
-//   pairing_unit ADDRESS CA_CERTIFICATE
+//   pairing_unit ADDRESS CA_CERTIFICATE [participant USER]
+//
+// With "participant USER" it is a participant's client of that room instead
+// (the participant build's client, logged in as USER, an account it
+// registers on the XMPP server of the address and removes at its end), with
+// no pair file server.
 //
 // Reports on standard output, one line each:
 //   ready <display> <home> <full jid>    logged in
@@ -16,11 +21,20 @@
 //   dialog-closed
 //   paired <jid> | unpaired              the pairing JID changed
 //   rows <text>|<text>...                the paired units panel was refilled (column 1 of each row)
+//   pairbutton visible | hidden          the participant list's pair button (once the list is open)
+//   pairrow <file name>                  the pair transfer window shows a new row
 //   failed <why>                         the unit could not start
 // Takes on standard input:
 //   panel                                opens the paired units panel (asks the master for the list)
 //   stop                                 "Click here to stop pairing", answered Yes
 //   say <subject> <body>                 a message of the unit's client to the master account
+//   drop all|pat|row <path>              the file dropped on the paired units panel: on "File transfer
+//                                        to all ...", on "... all participants", or on the first row
+//                                        (its question answered Yes)
+//   list                                 opens the participant list
+//   share Yes|YesToAll <path>            the master row's file cell of the participant list clicked,
+//                                        the pair question answered so, the file chosen
+//   save <folder>                        the first "Save" of the pair transfer window, into the folder
 //   quit
 
 #include "BoxAnswerer.h"
@@ -29,13 +43,22 @@
 #include "CNUVData.h"
 #include "CNUVMaster.h"
 #include "CPairControlWindow.h"
+#include "CPairFTWindow.h"
 #include "CPairingWindow.h"
+#include "CParticipantWindow.h"
+#include "PairingSupport.h"
 #include "TestEnv.h"
 #include "TrackingSession.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QToolButton>
 #include <QPointer>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -70,16 +93,47 @@ QStringList panelRows(CMainWindow *pWindow)
     return lstRows;
 }
 
+// A file dropped on the panel at the point, as the desktop hands it.
+void dropOn(QWidget *pTarget, const QPoint &oAt, const QString &strPath)
+{
+    QMimeData oData;
+    oData.setUrls({QUrl::fromLocalFile(strPath)});
+    QDragEnterEvent oEnter(oAt, Qt::CopyAction, &oData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pTarget, &oEnter);
+    QDropEvent oDrop(oAt, Qt::CopyAction, &oData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pTarget, &oDrop);
+}
+
+CParticipantWindow *participantList(CMainWindow *pWindow)
+{
+    return qobject_cast<CParticipantWindow *>(pWindow->SidePanel(QStringLiteral("Participant_Window")));
+}
+
+// The rows of the pair transfer window, in list order.
+QList<CPairFTProgWindow *> pairRows(CMainWindow *pWindow)
+{
+    QList<CPairFTProgWindow *> lstRows;
+    if (!pWindow->mpPairFTWindow)
+        return lstRows;
+    QListWidget *pList = pWindow->mpPairFTWindow->mWidgetList;
+    for (int i = 0; i < pList->count(); ++i)
+        if (auto *pRow = qobject_cast<CPairFTProgWindow *>(pList->itemWidget(pList->item(i))))
+            lstRows << pRow;
+    return lstRows;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: pairing_unit ADDRESS CA_CERTIFICATE\n");
+        std::fprintf(stderr, "usage: pairing_unit ADDRESS CA_CERTIFICATE [participant USER]\n");
         return 2;
     }
     const QString strAddress = QString::fromLocal8Bit(argv[1]);
     const QString strCa = QString::fromLocal8Bit(argv[2]);
+    const bool bParticipant = argc >= 5 && QByteArray(argv[3]) == "participant";
+    const QString strUser = bParticipant ? QString::fromLocal8Bit(argv[4]) : QString();
     TestEnv oEnv;
     if (!oEnv.servicesUp()) {
         say(QStringLiteral("failed services are not running"));
@@ -109,15 +163,32 @@ int main(int argc, char **argv)
     int nResult = 0;
     {
         QApplication oApp(argc, argv);
-        QProcess *pServer = oEnv.startProgram(QStringLiteral("PairFileServer"),
-                                              {QStringLiteral("--address"), strAddress, QStringLiteral("--folder"), strPair});
-        if (!pServer || pServer->state() != QProcess::Running) {
-            say(QStringLiteral("failed the pair file server did not start"));
+        if (!bParticipant) {
+            QProcess *pServer = oEnv.startProgram(
+                QStringLiteral("PairFileServer"), {QStringLiteral("--address"), strAddress, QStringLiteral("--folder"), strPair});
+            if (!pServer || pServer->state() != QProcess::Running) {
+                say(QStringLiteral("failed the pair file server did not start"));
+                return 1;
+            }
+        } else if (!TestEnv::ejabberdctl({QStringLiteral("register"), strUser, strAddress,
+                                          CNUVMaster::ParticipantXmppPassword()})
+                        .contains(QLatin1String("successfully registered"))) {
+            say(QStringLiteral("failed no account ") + strUser);
             return 1;
         }
-        CMainWindow *pWindow = TrackingSession::createWindow(true);
+        struct Unregister
+        {
+            QString mstrUser, mstrHost;
+            ~Unregister()
+            {
+                if (!mstrUser.isEmpty())
+                    TestEnv::ejabberdctl({QStringLiteral("unregister"), mstrUser, mstrHost});
+            }
+        } oUnregister{strUser, strAddress};
+        CMainWindow *pWindow = TrackingSession::createWindow(!bParticipant);
         CNUVMaster *pMaster = pWindow->Master();
-        if (!TrackingSession::login(pMaster, pMaster->mpData->GetAppAdminName(), QStringLiteral("4"))) {
+        if (!TrackingSession::login(pMaster, bParticipant ? strUser : pMaster->mpData->GetAppAdminName(),
+                                    bParticipant ? QStringLiteral("9") : QStringLiteral("4"))) {
             say(QStringLiteral("failed no login at ") + strAddress);
             delete pWindow;
             return 1;
@@ -135,6 +206,8 @@ int main(int argc, char **argv)
         bool bShown = false;
         bool bFocused = false;
         QString strPairing;
+        QString strPairButton;
+        QSet<QObject *> setRowsSeen;
         QTimer oWatch;
         QObject::connect(&oWatch, &QTimer::timeout, [&]() {
             if (pWindow->mpPairingWindow && pWindow->mpPairingWindow != pShown) {
@@ -175,6 +248,20 @@ int main(int argc, char **argv)
                 strPairing = strNow;
                 say(strNow.isEmpty() ? QStringLiteral("unpaired") : QStringLiteral("paired ") + strNow);
             }
+            if (CParticipantWindow *pList = participantList(pWindow)) {
+                const QString strButton =
+                    pList->mbtnPair->isVisibleTo(pList) ? QStringLiteral("visible") : QStringLiteral("hidden");
+                if (strButton != strPairButton) {
+                    strPairButton = strButton;
+                    say(QStringLiteral("pairbutton ") + strButton);
+                }
+            }
+            for (CPairFTProgWindow *pRow : pairRows(pWindow)) {
+                if (setRowsSeen.contains(pRow))
+                    continue;
+                setRowsSeen.insert(pRow);
+                say(QStringLiteral("pairrow ") + pRow->Download()->FileInfo()->GetFileName());
+            }
         });
         oWatch.start(100);
         // Queued: the panel refills its table from the same signal.
@@ -211,6 +298,62 @@ int main(int argc, char **argv)
                 } else if (strWord == QLatin1String("say")) {
                     pMaster->SendNuvMsg(strLine.section(QLatin1Char(' '), 2), strLine.section(QLatin1Char(' '), 1, 1),
                                         pMaster->mpData->GetT7MasterJid());
+                } else if (strWord == QLatin1String("drop")) {
+                    if (!pWindow->SidePanel(QStringLiteral("PairControlWindow")))
+                        pWindow->OnPairControlClicked();
+                    auto *pPanel =
+                        qobject_cast<CPairControlWindow *>(pWindow->SidePanel(QStringLiteral("PairControlWindow")));
+                    const QString strWhere = strLine.section(QLatin1Char(' '), 1, 1);
+                    const QString strPath = strLine.section(QLatin1Char(' '), 2);
+                    if (!pPanel) {
+                        say(QStringLiteral("failed no panel"));
+                        continue;
+                    }
+                    QPoint oAt = pPanel->mcTblWidgetCollabList->geometry().center();
+                    if (strWhere == QLatin1String("all"))
+                        oAt = pPanel->mWidgetButtons->pos() + pPanel->mbtnAllT7->geometry().center();
+                    else if (strWhere == QLatin1String("pat"))
+                        oAt = pPanel->mWidgetButtons->pos() + pPanel->mbtnAllPat->geometry().center();
+                    BoxAnswerer *pAnswer = new BoxAnswerer(QMessageBox::Yes);
+                    QTimer::singleShot(20000, pAnswer, &QObject::deleteLater);
+                    QTimer::singleShot(0, pPanel, [pPanel, oAt, strPath]() {
+                        dropOn(pPanel, oAt, strPath);
+                        say(QStringLiteral("dropped"));
+                    });
+                } else if (strWord == QLatin1String("list")) {
+                    if (!participantList(pWindow))
+                        pWindow->mcpushbtnParticipantlist->click();
+                } else if (strWord == QLatin1String("share")) {
+                    if (!participantList(pWindow))
+                        pWindow->mcpushbtnParticipantlist->click();
+                    CParticipantWindow *pList = participantList(pWindow);
+                    int nRow = -1;
+                    QTableWidget *pTable = pList ? pList->mcTblWidgetParticipantList : nullptr;
+                    for (int i = 0; pTable && i < pTable->rowCount(); ++i)
+                        if (pTable->item(i, 9) && pTable->item(i, 9)->text() == pMaster->mpData->GetT7MasterJid())
+                            nRow = i;
+                    if (nRow < 0) {
+                        say(QStringLiteral("failed no master row"));
+                        continue;
+                    }
+                    BoxAnswerer *pAnswer = new BoxAnswerer(strLine.section(QLatin1Char(' '), 1, 1));
+                    QTimer::singleShot(20000, pAnswer, &QObject::deleteLater);
+                    PairingSupport::answerNextFileDialog({strLine.section(QLatin1Char(' '), 2)});
+                    QTimer::singleShot(0, pList, [pList, nRow]() {
+                        pList->FillTransferCllicked(nRow, 5);
+                        say(QStringLiteral("shared"));
+                    });
+                } else if (strWord == QLatin1String("save")) {
+                    CPairFTProgWindow *pOffered = nullptr;
+                    for (CPairFTProgWindow *pRow : pairRows(pWindow))
+                        if (!pOffered && pRow->mbtnAccept->text() == QLatin1String("Save"))
+                            pOffered = pRow;
+                    if (!pOffered) {
+                        say(QStringLiteral("failed no row to save"));
+                        continue;
+                    }
+                    PairingSupport::answerNextFileDialog({strLine.section(QLatin1Char(' '), 1)});
+                    QTimer::singleShot(0, pOffered->mbtnAccept, &QPushButton::click);
                 } else if (strWord == QLatin1String("quit")) {
                     QApplication::quit();
                 }

@@ -5,7 +5,11 @@
 // typed into each unit's dialog with xdotool; files that participants of one
 // room share with the paired rooms reach the other unit over its peer's
 // port 9980 and open there; the master relays each announcement only where
-// its form says; stopping the pairing on one unit ends it on both.
+// its form says; stopping the pairing on one unit ends it on both. The
+// unit's own user shares from its paired units panel (dropped files), and
+// a participant's client (the participant build, pairing_unit participant)
+// sees the pair button while its room is paired and saves a file shared
+// with it.
 
 #include "ShellTestMain.h"
 #include "TestEnv.h"
@@ -96,11 +100,15 @@ struct Unit
     QString mstrHome;
     QString mstrJid;   // the client's full JID
 
-    bool start(const QString &strAddress, const QString &strCa)
+    // A room unit, or with strUser a participant's client of its room.
+    bool start(const QString &strAddress, const QString &strCa, const QString &strUser = QString())
     {
         mstrAddress = strAddress;
         mcProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        mcProcess.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pairing_unit"), {strAddress, strCa});
+        QStringList lstArgs{strAddress, strCa};
+        if (!strUser.isEmpty())
+            lstArgs << QStringLiteral("participant") << strUser;
+        mcProcess.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pairing_unit"), lstArgs);
         if (!mcProcess.waitForStarted(10000))
             return false;
         const QStringList lst = mcProcess.waitFor(QStringLiteral("ready "), 0, 60000).split(QLatin1Char(' '));
@@ -177,6 +185,10 @@ private slots:
     void relayFollowsTheForm_data();
     void relayFollowsTheForm();
     void announcementsOnlyFromTheUnitForItsOwnServer();
+    void unitsOwnPanelShares_data();
+    void unitsOwnPanelShares();
+    void unitsOwnParticipantListShares();
+    void participantOfPairedRoomSavesFile();
     void stopOnOneEndsItOnBoth();
 
 private:
@@ -188,6 +200,7 @@ private:
     TestEnv *mpEnv;
     Unit mcA;
     Unit mcB;
+    Unit mcCarl;   // a participant's client in room B
     LineProcess mcMaster;
     QString mstrPassword;
     TransferPeer *mpAnna = nullptr;   // a participant in room A
@@ -235,7 +248,7 @@ void TstPairingUnits::cleanupTestCase()
     qDeleteAll(mlstPeers);
     mlstPeers.clear();
     mcMaster.stop();
-    for (Unit *pUnit : {&mcA, &mcB}) {
+    for (Unit *pUnit : {&mcCarl, &mcA, &mcB}) {
         if (pUnit->mcProcess.state() == QProcess::Running) {
             pUnit->command(QStringLiteral("quit"));
             if (!pUnit->mcProcess.waitForFinished(15000))
@@ -296,12 +309,16 @@ void TstPairingUnits::pairBothUnits()
     }
 }
 
+// (The master also sends each unit its list when the group changes: rows
+// are reported before the panel exists too.)
 void TstPairingUnits::panelsListEachOther()
 {
+    const int nFromA = mcA.mcProcess.lines().size();
     mcA.command(QStringLiteral("panel"));
-    QCOMPARE(mcA.mcProcess.waitFor(QStringLiteral("rows ")), QStringLiteral("rows Room B 127.0.0.2"));
+    QVERIFY(!mcA.mcProcess.waitFor(QStringLiteral("rows Room B 127.0.0.2"), nFromA).isEmpty());
+    const int nFromB = mcB.mcProcess.lines().size();
     mcB.command(QStringLiteral("panel"));
-    QCOMPARE(mcB.mcProcess.waitFor(QStringLiteral("rows ")), QStringLiteral("rows Room A 127.0.0.1"));
+    QVERIFY(!mcB.mcProcess.waitFor(QStringLiteral("rows Room A 127.0.0.1"), nFromB).isEmpty());
 }
 
 void TstPairingUnits::fileSharedInOneRoomOpensInTheOther_data()
@@ -418,6 +435,103 @@ void TstPairingUnits::announcementsOnlyFromTheUnitForItsOwnServer()
     QCOMPARE(mcB.opened().size(), nOpened);
 }
 
+void TstPairingUnits::unitsOwnPanelShares_data()
+{
+    QTest::addColumn<QString>("where");    // drop on the panel: all, pat, row
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("form");     // as announced
+    QTest::addColumn<QString>("stored");   // at A, in the announced URL
+    QTest::addColumn<QString>("taken");    // a file of that name in B's share folder already
+    QTest::addColumn<QString>("atB");      // the name B stores it under
+    QTest::newRow("every paired unit") << "all" << "Budget Q4.pdf" << "PairOpenOnly" << "Budget_Q4.pdf" << ""
+                                       << "Budget_Q4.pdf";
+    QTest::newRow("the unit of the row, a bar in the name")
+        << "row" << "north|south.txt" << "PairOpenSelected" << "north_south.txt" << "" << "north_south.txt";
+    QTest::newRow("a name taken at B") << "all" << "taken.txt" << "PairOpenOnly" << "taken.txt" << "taken.txt"
+                                       << "taken_1.txt";
+}
+
+// The unit's own user drops a file on its paired units panel: unit A stores
+// it in its pair folder, announces it, and B fetches it byte for byte into
+// its share folder and opens it. A file already in B's share folder is
+// kept as it was.
+void TstPairingUnits::unitsOwnPanelShares()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, name);
+    QFETCH(QString, form);
+    QFETCH(QString, stored);
+    QFETCH(QString, taken);
+    QFETCH(QString, atB);
+    if (!taken.isEmpty()) {
+        QFile oTaken(mcB.share() + taken);
+        QVERIFY(oTaken.open(QIODevice::WriteOnly));
+        oTaken.write("B's own file");
+    }
+    const QByteArray baContent = TransferSupport::randomBytes(250000);
+    const int nFrom = masterLines();
+    const int nOpened = mcB.opened().size();
+    mcA.command(QStringLiteral("drop ") + where + QLatin1Char(' ') + source(QStringLiteral("panel/") + name, baContent));
+    const QString strUrl = QStringLiteral("http://127.0.0.1:9980/") + stored;
+    QVERIFY(!masterWait(QStringLiteral("relayed 127.0.0.2 ") + form + QLatin1Char(' ') + strUrl + QStringLiteral(" 1"), nFrom)
+                 .isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(mcB.opened().size(), nOpened + 1, knWaitMs);
+    QCOMPARE(QUrl(mcB.opened().last()).toLocalFile(), mcB.share() + atB);
+    QFile oStored(mcB.share() + atB);
+    QVERIFY(oStored.open(QIODevice::ReadOnly));
+    QCOMPARE(sha(oStored.readAll()), sha(baContent));
+    if (!taken.isEmpty()) {
+        QFile oTaken(mcB.share() + taken);
+        QVERIFY(oTaken.open(QIODevice::ReadOnly));
+        QCOMPARE(oTaken.readAll(), QByteArray("B's own file"));
+    }
+    // The forms that open the file leave a copy in A's own share folder.
+    QFile oCopy(mcA.share() + stored);
+    QVERIFY(oCopy.open(QIODevice::ReadOnly));
+    QCOMPARE(sha(oCopy.readAll()), sha(baContent));
+}
+
+// The master row of the unit's own participant list asks the pair question;
+// "Yes" and a chosen file open it on every paired unit.
+void TstPairingUnits::unitsOwnParticipantListShares()
+{
+    const QByteArray baContent = TransferSupport::randomBytes(180000);
+    const int nFrom = masterLines();
+    const int nOpened = mcB.opened().size();
+    const int nFromA = mcA.mcProcess.lines().size();
+    mcA.command(QStringLiteral("share Yes ") + source(QStringLiteral("list/plan.txt"), baContent));
+    QVERIFY(!mcA.mcProcess.waitFor(QStringLiteral("shared"), nFromA).isEmpty());
+    QVERIFY(!masterWait(QStringLiteral("relayed 127.0.0.2 PairOpenOnly http://127.0.0.1:9980/plan.txt 1"), nFrom).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(mcB.opened().size(), nOpened + 1, knWaitMs);
+    QFile oStored(mcB.share() + QStringLiteral("plan.txt"));
+    QVERIFY(oStored.open(QIODevice::ReadOnly));
+    QCOMPARE(sha(oStored.readAll()), sha(baContent));
+}
+
+// A participant of room B sees the pair button while the room is paired,
+// and saves a file that unit A's user shares with all participants.
+void TstPairingUnits::participantOfPairedRoomSavesFile()
+{
+    const QString strEtc = TestEnv::varDir() + QStringLiteral("/services/ejabberd/etc/");
+    QVERIFY(mcCarl.start(kHostB, strEtc + QStringLiteral("c2.pem"), XmppPeer::uniqueName(QStringLiteral("carl"))));
+    mcCarl.command(QStringLiteral("list"));
+    QVERIFY(!mcCarl.mcProcess.waitFor(QStringLiteral("pairbutton visible")).isEmpty());
+    const QByteArray baContent = TransferSupport::randomBytes(200000);
+    const int nFrom = masterLines();
+    mcA.command(QStringLiteral("drop pat ") + source(QStringLiteral("panel/agenda.txt"), baContent));
+    QVERIFY(!masterWait(QStringLiteral("relayed 127.0.0.2 PairOpenAll http://127.0.0.1:9980/agenda.txt"), nFrom).isEmpty());
+    QVERIFY(!mcCarl.mcProcess.waitFor(QStringLiteral("pairrow agenda.txt")).isEmpty());
+    const QString strFolder = mpEnv->path(QStringLiteral("carl-saved"));
+    QDir().mkpath(strFolder);
+    mcCarl.command(QStringLiteral("save ") + strFolder);
+    QFile oSaved(strFolder + QStringLiteral("/agenda.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(oSaved.exists() && oSaved.size() == baContent.size(), knWaitMs);
+    QVERIFY(oSaved.open(QIODevice::ReadOnly));
+    QCOMPARE(sha(oSaved.readAll()), sha(baContent));
+    // Nothing of the download is left beside it.
+    QCOMPARE(QDir(strFolder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("agenda.txt")});
+}
+
 // Stopping on A ends the pairing of B, now alone, too; neither unit's
 // files reach the other afterwards.
 void TstPairingUnits::stopOnOneEndsItOnBoth()
@@ -425,11 +539,15 @@ void TstPairingUnits::stopOnOneEndsItOnBoth()
     const int nFrom = masterLines();
     const int nFromB = mcB.mcProcess.lines().size();
     const int nFromA = mcA.mcProcess.lines().size();
+    const int nFromCarl = mcCarl.mcProcess.lines().size();
     mcA.command(QStringLiteral("stop"));
     QVERIFY(!mcA.mcProcess.waitFor(QStringLiteral("unpaired"), nFromA).isEmpty());
     QVERIFY(!masterWait(QStringLiteral("closed 127.0.0.1"), nFrom).isEmpty());
     QVERIFY(!masterWait(QStringLiteral("closed 127.0.0.2"), nFrom).isEmpty());
     QVERIFY(!mcB.mcProcess.waitFor(QStringLiteral("unpaired"), nFromB).isEmpty());
+    // The participant's client hides the pair button.
+    if (mcCarl.mcProcess.state() == QProcess::Running)
+        QVERIFY(!mcCarl.mcProcess.waitFor(QStringLiteral("pairbutton hidden"), nFromCarl).isEmpty());
     const int nOpenedA = mcA.opened().size();
     const int nOpenedB = mcB.opened().size();
     const QString strSid = mpAnna->sendFile(mcA.mstrJid, source(QStringLiteral("late.txt"), "late"),

@@ -63,6 +63,16 @@ adminpw=$(awk -F= '/^admin_password=/{print $2}' "$CONF/unit.ini")
 ip netns exec "$NS" /usr/bin/python3 "$ROOT/tests/support/xmpp_presence.py" 127.0.0.1 tessalomaster@127.0.0.1 \
   "$adminpw" tessaloadmin@127.0.0.1 60 || fail "the unit's client is not seen online"
 
+echo "== the pair file server serves the pair folder on the unit's address, the call bridge listens there"
+served=$(sed -n 's/^serving \(.*\) on 127\.0\.0\.1:9980$/\1/p' "$VAR/unit/Tessalolog/PairFileServer.out")
+[[ -n $served && -d $served ]] || fail "PairFileServer does not say which folder it serves on 127.0.0.1:9980"
+printf 'pair words\n' >"$served/roomunit-check.txt"
+got=$(ip netns exec "$NS" curl -s --max-time 20 http://127.0.0.1:9980/roomunit-check.txt)
+rm -f "$served/roomunit-check.txt"
+[[ $got == "pair words" ]] || fail "the pair file server did not serve a file of $served (got \"$got\")"
+[[ -n $(ip netns exec "$NS" ss -Hltn "src 127.0.0.1 and sport = :9979") ]] || fail "no call bridge on 127.0.0.1:9979"
+echo "ok: $served served on 127.0.0.1:9980; call bridge on 127.0.0.1:9979"
+
 echo "== a program killed with SIGKILL comes back"
 viewer=$(pid_of NUVViewer)
 [[ -n $viewer ]] || fail "no NUVViewer running"

@@ -1,7 +1,8 @@
 // CallBridge [--address ADDRESS] [--port PORT] [--contacts FILE]
 //
 // The call bridge of the room unit. Address and port are [call] bridge_host
-// and bridge_port of unit.ini (127.0.0.1 and 9979 unless set); the contact
+// and bridge_port of unit.ini (unless set: the unit's address of
+// config/ipadd.txt, else 127.0.0.1, and 9979); the contact
 // list is the file of [call] contacts_file or --contacts, one name a line,
 // the bridge's own account first. Events of the call client are read from
 // standard input (see CCallBridge.h).
@@ -23,8 +24,12 @@ int main(int argc, char **argv)
     std::signal(SIGTERM, [](int) { QCoreApplication::exit(0); });
     QCommandLineParser oParser;
     oParser.addHelpOption();
+    // The call panel of a participant's laptop dials the unit's address.
+    QString strUnit = CUnitConfig::readValueFile(QStringLiteral("ipadd.txt"));
+    if (strUnit.isEmpty())
+        strUnit = QStringLiteral("127.0.0.1");
     oParser.addOption({QStringLiteral("address"), QStringLiteral("Address to listen on."), QStringLiteral("address"),
-                       CUnitConfig::stringValue(QStringLiteral("call/bridge_host"), QStringLiteral("127.0.0.1"))});
+                       CUnitConfig::stringValue(QStringLiteral("call/bridge_host"), strUnit)});
     oParser.addOption({QStringLiteral("port"), QStringLiteral("Port to listen on."), QStringLiteral("port"),
                        QString::number(CUnitConfig::intValue(QStringLiteral("call/bridge_port"), 9979))});
     oParser.addOption({QStringLiteral("contacts"), QStringLiteral("The contact list file."), QStringLiteral("file"),

@@ -3,7 +3,7 @@
 // Serves the pair folder read-only over HTTP. The folder is [client]
 // pair_folder of unit.ini (relative to the working folder, as the client
 // takes it) unless --folder names one; the address is the unit's address
-// (127.0.0.1 unless given), the port 9980.
+// (config/ipadd.txt, else 127.0.0.1, unless given), the port 9980.
 #include "CPairFileServer.h"
 #include "CUnitConfig.h"
 
@@ -20,8 +20,12 @@ int main(int argc, char **argv)
     std::signal(SIGTERM, [](int) { QCoreApplication::exit(0); });
     QCommandLineParser oParser;
     oParser.addHelpOption();
+    // Other units fetch from the address the unit announces: its own.
+    QString strUnit = CUnitConfig::readValueFile(QStringLiteral("ipadd.txt"));
+    if (strUnit.isEmpty())
+        strUnit = QStringLiteral("127.0.0.1");
     oParser.addOption({QStringLiteral("address"), QStringLiteral("Address to serve on."), QStringLiteral("address"),
-                       QStringLiteral("127.0.0.1")});
+                       strUnit});
     oParser.addOption({QStringLiteral("port"), QStringLiteral("Port to serve on."), QStringLiteral("port"),
                        QStringLiteral("9980")});
     oParser.addOption({QStringLiteral("folder"), QStringLiteral("Folder to serve."), QStringLiteral("folder")});

@@ -121,9 +121,13 @@ void CPairingMaster::onPresence(const QString &strAddress, const QXmppPresence &
         if (QXmppUtils::jidToDomain(strBare) != strAddress
             || QXmppUtils::jidToUser(strBare) == mstrUser)
             return;
-        oUnit.mlstOnline.removeAll(strBare);
-        if (oPresence.type() == QXmppPresence::Available)
+        const bool bWasOnline = oUnit.mlstOnline.removeAll(strBare) > 0;
+        if (oPresence.type() == QXmppPresence::Available) {
             oUnit.mlstOnline << strBare;
+            // (A change of status only is no new session.)
+            if (!bWasOnline && oUnit.mbPaired)
+                tellParticipant(strAddress, strBare);
+        }
         return;
     }
     if (oPresence.type() == QXmppPresence::Unavailable) {
@@ -150,6 +154,7 @@ void CPairingMaster::onMessage(const QString &strAddress, const QXmppMessage &oM
         if (strBody == QLatin1String("PassCodePass")) {
             oUnit.mbPaired = true;
             report(QStringLiteral("paired ") + strAddress);
+            tellGroup();
         } else if (strBody == QLatin1String("PassCodeClose")) {
             leave(strAddress);
         } else if (strBody == QLatin1String("GetUserLsit") && oUnit.mbPaired) {
@@ -177,21 +182,43 @@ void CPairingMaster::leave(const QString &strAddress)
     for (const Unit &oUnit : qAsConst(mmapUnits))
         if (oUnit.mbPaired)
             lstPaired << oUnit.mstrAddress;
-    if (lstPaired.size() != 1)
-        return;
-    const QString strLast = lstPaired.first();
-    mmapUnits[strLast].mbPaired = false;
-    send(strLast, QStringLiteral("Command"), QStringLiteral("PassCodeCloseMaster"));
-    report(QStringLiteral("closed ") + strLast);
+    if (lstPaired.size() == 1) {
+        const QString strLast = lstPaired.first();
+        mmapUnits[strLast].mbPaired = false;
+        send(strLast, QStringLiteral("Command"), QStringLiteral("PassCodeCloseMaster"));
+        report(QStringLiteral("closed ") + strLast);
+    }
+    tellGroup();
 }
 
-QString CPairingMaster::UserListFor(const QString &strFor) const
+void CPairingMaster::tellParticipant(const QString &strAddress, const QString &strBare)
+{
+    const Unit oUnit = mmapUnits.value(strAddress);
+    send(strAddress, QStringLiteral("UserList"), oUnit.mbPaired ? UserListFor(strAddress) : UserListFor(QString(), false),
+         strBare);
+}
+
+void CPairingMaster::tellGroup()
+{
+    for (const Unit &oUnit : qAsConst(mmapUnits)) {
+        const QString strList = oUnit.mbPaired ? UserListFor(oUnit.mstrAddress) : UserListFor(QString(), false);
+        // A unit's own client keeps the entries of earlier lists: only a
+        // list with units tells it something.
+        if (oUnit.mbPaired && strList != UserListFor(QString(), false))
+            send(oUnit.mstrAddress, QStringLiteral("UserList"), strList);
+        for (const QString &strTo : oUnit.mlstOnline)
+            send(oUnit.mstrAddress, QStringLiteral("UserList"), strList, strTo);
+        report(QStringLiteral("told ") + oUnit.mstrAddress + QLatin1Char(' ') + QString::number(oUnit.mlstOnline.size()));
+    }
+}
+
+QString CPairingMaster::UserListFor(const QString &strFor, bool bUnits) const
 {
     QString strDocument;
     QXmlStreamWriter oWriter(&strDocument);
     oWriter.writeStartElement(QStringLiteral("UserList"));
     for (const Unit &oUnit : mmapUnits) {
-        if (!oUnit.mbPaired || oUnit.mstrAddress == strFor)
+        if (!bUnits || !oUnit.mbPaired || oUnit.mstrAddress == strFor)
             continue;
         // The units' reader takes the two children by position: no white
         // space between the elements.

@@ -15,9 +15,13 @@ class QXmppPresence;
 // client answered the code with "PassCodePass"; only paired units get the
 // group's list and each other's pair file announcements. When a unit leaves
 // and one paired unit is left alone, that unit's pairing is ended too
-// ("PassCodeCloseMaster"). Every step is
-// reported as one line on standard output ("code", "paired", "closed",
-// "list", "relayed", "refused", "online", "error" and the unit's address).
+// ("PassCodeCloseMaster"). Whenever the group changes, each paired unit's
+// client is sent its new list, and the participants online at every unit
+// get their unit's list (empty while it is not paired), as does a
+// participant coming online: a participant's client shows the pair button
+// while its room is paired. Every step is reported as one line on standard
+// output ("code", "paired", "closed", "list", "told", "relayed", "refused",
+// "online", "error" and the unit's address).
 class CPairingMaster : public QObject
 {
     Q_OBJECT
@@ -40,13 +44,17 @@ public:
     void Start();
 
     static QString RandomCode();
-    // The "UserList" document of the paired units other than strFor.
-    QString UserListFor(const QString &strFor) const;
+    // The "UserList" document of the paired units other than strFor (an
+    // empty list without bUnits).
+    QString UserListFor(const QString &strFor, bool bUnits = true) const;
 
 private:
     void onMessage(const QString &strAddress, const QXmppMessage &oMessage);
     void onPresence(const QString &strAddress, const QXmppPresence &oPresence);
     void leave(const QString &strAddress);
+    // Every unit's list to its paired client and to its participants.
+    void tellGroup();
+    void tellParticipant(const QString &strAddress, const QString &strBare);
     void relay(const QString &strFrom, const QString &strSubject, const QString &strUrl);
     void send(const QString &strAddress, const QString &strSubject, const QString &strBody,
               const QString &strTo = QString());
