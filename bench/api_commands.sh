@@ -40,7 +40,8 @@
 #                   bytes each way): what the topology itself costs on this
 #                   machine, with nothing of the server in it
 # The ratios are to the echo of the same run; "relayed / bare" is the
-# server's relay beside the bare one. The server's processor time per
+# server's relay beside the bare one (in Python, and in C: bench/bare_relay.c,
+# built with cc when one is found). The server's processor time per
 # command (user + system, from /proc) is printed beside each of its rows:
 # unlike a rate it hardly depends on what else the machine runs.
 set -eu
@@ -81,13 +82,22 @@ sed "s/^name=.*/name=$DB/" "$INI" >"$WORK/home/config/unit.ini"
 mariadb --defaults-extra-file="$WORK/my.cnf" -e "CREATE DATABASE \`$DB\` CHARACTER SET utf8mb4"
 mariadb --defaults-extra-file="$WORK/my.cnf" "$DB" <"$SRC/db/ksb.sql"
 
+# The bare relay once more in C, where a compiler is found: the same hops
+# without an interpreter in them.
+BARE_C=""
+if command -v cc >/dev/null 2>&1 && cc -O2 -o "$WORK/bare_relay" "$SRC/bench/bare_relay.c" 2>"$WORK/cc.out"; then
+    BARE_C=$WORK/bare_relay
+else
+    echo "no C compiler (cc): the bare C relay row is left out" >&2
+fi
+
 . "$SRC/bench/ports.sh"
 bench_hold_port 9982
 
 TESSALO_HOME=$WORK/home "$BUILD/bin/NUVApiServer" >"$WORK/server.out" 2>&1 &
 SERVER_PID=$!
 
-BENCH_DIR=$(dirname "$0") "$PY" - "$COUNT" "$SERVER_PID" <<'PYEOF'
+BARE_C=$BARE_C BENCH_DIR=$(dirname "$0") "$PY" - "$COUNT" "$SERVER_PID" <<'PYEOF'
 import os, sys
 sys.path.insert(0, os.environ['BENCH_DIR'])
 import benchlib
@@ -260,6 +270,12 @@ bare_admin = subprocess.Popen([sys.executable, "-c", ADMIN, str(bare_port)], std
 bare_admin.stdout.readline()
 echo = subprocess.Popen([sys.executable, "-c", ECHO], stdout=subprocess.PIPE, text=True)
 echo_port = int(echo.stdout.readline())
+bare_c = bare_c_admin = None
+if os.environ.get("BARE_C"):
+    bare_c = subprocess.Popen([os.environ["BARE_C"]], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    bare_c_port = int(bare_c.stdout.readline())
+    bare_c_admin = subprocess.Popen([sys.executable, "-c", ADMIN, str(bare_c_port)], stdout=subprocess.PIPE, text=True)
+    bare_c_admin.stdout.readline()
 try:
     login = rec("tessalosetting", "Login")
     relayed = rec("tessalosetting", "PList")
@@ -272,6 +288,7 @@ try:
     direct_row = ("NUVApiServer direct (InvalidCommand)", PORT, direct, line_done, login)
     relayed_row = ("NUVApiServer relayed PList + Response", PORT, relayed, line_done, login)
     bare_row = ("bare relay, same two hops (no server)", bare_port, relayed, line_done, login)
+    bare_c_row = ("bare relay in C, same two hops", bare_c_port, relayed, line_done, login) if bare_c else None
     # The load of a shared machine drifts within seconds: every figure is
     # measured in slices, the rows of a pass taking turns, so a change of the
     # load meets the echo and what is compared with it alike. The relayed
@@ -280,7 +297,7 @@ try:
     # stretch of relayed ones (also with no server in them), which would
     # otherwise fall on the direct slices that follow.
     SLICES = 5
-    passes = [[echo_row, direct_row], [echo_row, relayed_row, bare_row]]
+    passes = [[echo_row, direct_row], [echo_row, relayed_row, bare_row] + ([bare_c_row] if bare_c_row else [])]
     figures = {}
     server_cpu = {}
     for p, rows in enumerate(passes):
@@ -315,8 +332,15 @@ try:
     bare_rate = figures[(1, bare_row[0])]
     print("%-44s %12s %12s %14.2f %14.2f" % ("relayed / bare relay", "", "",
                                             relayed_rate[0] / bare_rate[0], relayed_rate[1] / bare_rate[1]))
+    if bare_c_row:
+        bare_c_rate = figures[(1, bare_c_row[0])]
+        print("%-44s %12s %12s %14.2f %14.2f" % ("relayed / bare relay in C", "", "",
+                                                relayed_rate[0] / bare_c_rate[0], relayed_rate[1] / bare_c_rate[1]))
     print("NUVApiServer resident memory after %d commands: %d KiB" % (served, rss_kib()))
     print("goals: relayed >= 0.33 of the echo, direct >= 0.70, neither falling from 1 to 50 connections")
 finally:
     admin.kill(); echo.kill(); bare.kill(); bare_admin.kill()
+    for p in (bare_c, bare_c_admin):
+        if p:
+            p.kill()
 PYEOF
