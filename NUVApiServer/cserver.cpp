@@ -573,9 +573,18 @@ bool CServer::RightsAllow(int nId, const CCommandParser::CmdInformation &oCmd, Q
     }
     if (strWhy.isEmpty())
         return true;
+    // What the peer sent is logged on one line, whatever it holds.
+    const auto fnPlain = [](QString strText, int nMax) {
+        strText.truncate(nMax);
+        for (QChar &c : strText) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                c = QLatin1Char('?');
+        }
+        return strText;
+    };
     LogFile(QStringLiteral("Refused"), QStringLiteral("%1 %2 from %3 (%4): %5")
-                                           .arg(oCmd.mcstrCmd, oCmd.mcstrP1.left(16), it->strIP,
-                                                it->strUserName.left(64), strWhy));
+                                           .arg(fnPlain(oCmd.mcstrCmd, 32), fnPlain(oCmd.mcstrP1, 16), it->strIP,
+                                                fnPlain(it->strUserName, 64), strWhy));
     WriteToRequestedClient(pSocket, QStringLiteral("Error12"));
     return false;
 }

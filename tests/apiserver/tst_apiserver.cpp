@@ -212,6 +212,10 @@ void TestApiServer::replies_data()
     QTest::newRow("ApiClient from its own listed address")
         << strRemote << L{rec("ApiClient", "127.0.0.2", "Login", "00:11:22:33:44:55")}
         << QByteArray("Login\r\nLogin|1\r\n");
+    QTest::newRow("ApiClient does not administer the unit")
+        << strRemote << L{rec("ApiClient", "127.0.0.2", "Login"), rec("ApiClient", "", "Reboot"),
+                          rec("ApiClient", "", "RCode", "Get", "Code"), rec("ApiClient", "", "RCode", "Get", "RTime")}
+        << QByteArray("Login\r\nLogin|1\r\nError12\r\nError12\r\nRCode|Get|RTime|30\r\n");
     QTest::newRow("ApiClient naming another listed address")
         << strRemote << L{rec("ApiClient", "127.0.0.3", "Login")} << QByteArray("Login\r\nLogin|0\r\n");
     QTest::newRow("ApiClient from an unlisted address")
