@@ -282,13 +282,14 @@ void CServer::SaveConnectedUsersInfo(QTcpSocket *pSocket, const QString &strIp, 
     vmapSocktWidAuthnticatdUser.insert(pSocket, oEntry);
 }
 
-void CServer::SaveAuthenticatedUserInfo(QTcpSocket *pSocket, const QString &strUserName)
+void CServer::SaveAuthenticatedUserInfo(QTcpSocket *pSocket, const QString &strUserName, bool bAdministrator)
 {
     auto it = vmapSocktWidAuthnticatdUser.find(pSocket);
     if (it == vmapSocktWidAuthnticatdUser.end())
         return;
     it->strUserName = strUserName;
     it->userAuthnticatd = true;
+    it->bAdministrator = bAdministrator;
     if (it->pLoginTimer)
         it->pLoginTimer->stop();
     // A session's user name changes only here: the relay's list of admin
@@ -371,8 +372,9 @@ void CServer::logIn()
     static const QString strLoginFail = QStringLiteral("Error13\nLogin Fail.\nPlease Login Again:");
 
     if (IsThisAppMaster(oCmd.mcstrUN)) {
-        if (sqlDB->Login(oCmd.mcstrUN, oCmd.mcstrPwd) == 1)
-            SaveAuthenticatedUserInfo(pSocket, oCmd.mcstrUN);
+        bool bAdministrator = false;
+        if (sqlDB->Login(oCmd.mcstrUN, oCmd.mcstrPwd, &bAdministrator) == 1)
+            SaveAuthenticatedUserInfo(pSocket, oCmd.mcstrUN, bAdministrator);
         else
             RefuseLogin(pSocket, strLoginFail);
         return;
@@ -400,9 +402,10 @@ void CServer::logIn()
         return;
     }
 
-    if (sqlDB->Login(oCmd.mcstrUN, oCmd.mcstrPwd) == 1) {
+    bool bAdministrator = false;
+    if (sqlDB->Login(oCmd.mcstrUN, oCmd.mcstrPwd, &bAdministrator) == 1) {
         WriteToRequestedClient(pSocket, QStringLiteral("Login Successful.\nNow Please send a command:"));
-        SaveAuthenticatedUserInfo(pSocket, oCmd.mcstrUN);
+        SaveAuthenticatedUserInfo(pSocket, oCmd.mcstrUN, bAdministrator);
     } else {
         RefuseLogin(pSocket, strLoginFail);
     }
@@ -502,9 +505,13 @@ void CServer::CheckCmd()
             WriteToRequestedClient(pSocket, QStringLiteral("Error12"));
             return;
         }
+        if (!RightsAllow(itWord.value(), oCmd, pSocket))
+            return;
         break;
     case Check::SilentSession:
         if (!ChkAuthorisedUser(oCmd.mcstrUN, pSocket))
+            return;
+        if (!RightsAllow(itWord.value(), oCmd, pSocket))
             return;
         break;
     case Check::Routed:
@@ -521,11 +528,65 @@ void CServer::AccessLoggedInUsersInfo(int nId, QTcpSocket *pSocket)
         WriteToRequestedClient(pSocket, QStringLiteral("Error12"));
         return;
     }
+    if (!RightsAllow(nId, oCmd, pSocket))
+        return;
     // Words the server answers itself, words for the display program and
     // words for the admin client each have their handler registered.
     const auto itHandler = mMapHandlers.constFind(nId);
     if (itHandler != mMapHandlers.constEnd())
         itHandler->fnRun(oCmd, pSocket, DescriptorOf(pSocket));
+}
+
+bool CServer::RightsAllow(int nId, const CCommandParser::CmdInformation &oCmd, QTcpSocket *pSocket)
+{
+    const auto it = vmapSocktWidAuthnticatdUser.constFind(pSocket);
+    if (it == vmapSocktWidAuthnticatdUser.constEnd())
+        return false;
+    // The unit's own programs (the room unit's client, the settings program)
+    // run everything.
+    if (it->bLocalClient)
+        return true;
+    const auto fnIs = [](const QString &strText, const char *pszWord) {
+        return strText.trimmed().compare(QLatin1String(pszWord), Qt::CaseInsensitive) == 0;
+    };
+    QString strWhy;
+    if (nId == 5 && fnIs(oCmd.mcstrP1, "get") && fnIs(oCmd.mcstrP2, "Code")) {
+        // The code participants type is read at the room display only.
+        strWhy = QStringLiteral("the room code is not read out to the network");
+    } else if (!it->bAdministrator) {
+        switch (nId) {
+        case 2:  // IpSetting
+        case 14: // Reset
+        case 15: // Reboot
+        case 16: // PowerOff
+        case 20: // SetSSID
+            strWhy = QStringLiteral("needs an administrator account");
+            break;
+        case 5:  // RCode Set
+        case 9:  // PrsMode Set (switching it on removes the accounts)
+            if (fnIs(oCmd.mcstrP1, "set"))
+                strWhy = QStringLiteral("needs an administrator account");
+            break;
+        default:
+            break;
+        }
+    }
+    if (strWhy.isEmpty())
+        return true;
+    // What the peer sent is logged on one line, whatever it holds.
+    const auto fnPlain = [](QString strText, int nMax) {
+        strText.truncate(nMax);
+        for (QChar &c : strText) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                c = QLatin1Char('?');
+        }
+        return strText;
+    };
+    LogFile(QStringLiteral("Refused"), QStringLiteral("%1 %2 from %3 (%4): %5")
+                                           .arg(fnPlain(oCmd.mcstrCmd, 32), fnPlain(oCmd.mcstrP1, 16), it->strIP,
+                                                fnPlain(it->strUserName, 64), strWhy));
+    WriteToRequestedClient(pSocket, QStringLiteral("Error12"));
+    return false;
 }
 
 bool CServer::ChkCmdForServer(const QString &strCmd) const

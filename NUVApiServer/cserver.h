@@ -84,6 +84,7 @@ public:
         quint64 nSocketDescrptr = 0; // the connection id
         bool userAuthnticatd = false;
         bool bLocalClient = false;   // peer address equals the connection's local address
+        bool bAdministrator = false; // logged in under one of the fixed administrator accounts
         CCommandRecord::Input oInput; // bytes read and not yet handled
         bool bHeld = false;          // a refused login's pause is running
         QTimer *pLoginTimer = nullptr; // runs until the session logs in; closes it when it runs out
@@ -118,7 +119,7 @@ public:
     // Sessions.
     void logIn();
     void SaveConnectedUsersInfo(QTcpSocket *pSocket, const QString &strIp, quint64 nSocketFD);
-    void SaveAuthenticatedUserInfo(QTcpSocket *pSocket, const QString &strUserName);
+    void SaveAuthenticatedUserInfo(QTcpSocket *pSocket, const QString &strUserName, bool bAdministrator = false);
     bool ChkAuthorisedUser(const QString &strUserName, QTcpSocket *pSocket) const;
     // The room unit's own client: an admin account logged in over 127.0.0.1.
     bool IsAdminClient(const AuthenticatedUserInfo &oEntry) const;
@@ -353,6 +354,11 @@ private:
     bool ReadAndProcess(QTcpSocket *pSocket);
     void parseXML(QTcpSocket *pSocket);
     void RefuseLogin(QTcpSocket *pSocket, const QString &strReply);
+    // Whether the session may run the command it sent: power, network,
+    // admission, account and reset commands need the unit's own programs or
+    // a fixed administrator account, and the room code is never read out
+    // to the network. A refusal is answered "Error12" and logged.
+    bool RightsAllow(int nId, const CCommandParser::CmdInformation &oCmd, QTcpSocket *pSocket);
     static int LoginIdleTimeoutMs();
     void RemoveConnection(QTcpSocket *pSocket);
     void HandleResponse(const CCommandParser::CmdInformation &oCmd, QTcpSocket *pSocket);

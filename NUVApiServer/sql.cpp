@@ -137,42 +137,51 @@ bool CSQL::Run(QSqlQuery &oQuery, const QString &strStatement, const QVariantLis
     return false;
 }
 
-int CSQL::Login(const QString &strUser, const QString &strPassword)
+int CSQL::Login(const QString &strUser, const QString &strPassword, bool *pbAdministrator)
 {
+    if (pbAdministrator)
+        *pbAdministrator = false;
     QSqlQuery oQuery(mydb);
     const bool bOk = Run(oQuery,
                          QStringLiteral("SELECT u.AppUserID, u.AppLoginName, "
-                                        "EXISTS (SELECT 1 FROM AppUserGroups g WHERE g.AppuserID = u.AppUserID) "
+                                        "EXISTS (SELECT 1 FROM AppUserGroups g WHERE g.AppuserID = u.AppUserID "
+                                        "AND g.AppGroupID = 4) "
                                         "FROM AppUserList u WHERE u.AppLoginName = ? AND u.Password = MD5(?)"),
                          {text(strUser), text(strPassword)});
     LogFile(QStringLiteral("Login : "), strUser);
     bool bMatched = false;
+    int nBest = 0;
     while (bOk && oQuery.next()) {
         bMatched = true;
-        if (OpensControlSession(oQuery.value(0).toInt(), oQuery.value(1).toString(), oQuery.value(2).toBool())) {
-            LogFile(QStringLiteral("Login While loop : "), QStringLiteral("InsideLoop"));
-            return 1;
-        }
+        nBest = qMax(nBest, ControlSessionRights(oQuery.value(0).toInt(), oQuery.value(1).toString(),
+                                                 oQuery.value(2).toBool()));
+    }
+    if (nBest > 0) {
+        LogFile(QStringLiteral("Login While loop : "), QStringLiteral("InsideLoop"));
+        if (pbAdministrator)
+            *pbAdministrator = nBest == 2;
+        return 1;
     }
     if (bMatched)
-        LogFile(QStringLiteral("Login Refused"), QStringLiteral("visitor account: ") + strUser);
+        LogFile(QStringLiteral("Login Refused"), QStringLiteral("neither a fixed nor a staff account: ") + strUser);
     return 0;
 }
 
-bool CSQL::OpensControlSession(int nId, const QString &strStoredName, bool bInGroup) const
+int CSQL::ControlSessionRights(int nId, const QString &strStoredName, bool bStaff) const
 {
-    // Only the room unit's display program enters visitors, with the visitor
-    // password every client knows: such an account must not control the unit.
     if (CServer::vnWhoAmI != 0)
-        return true;
-    // The unit's fixed accounts, accounts the administrator put in a group,
-    // and rows that carry exactly one of the unit's own account names (the
-    // display program never enters those for a visitor). The stored name is
-    // compared, not the typed one: the table's collation lets "TessaloMaster"
-    // or "tessalomäster" match "tessalomaster".
-    if (nId <= LastFixedAccountId || bInGroup)
-        return true;
-    return mcpServer && (mcpServer->IsThisAppMaster(strStoredName) || mcpServer->IsThisAppAdmin(strStoredName));
+        return 2;
+    // The unit's fixed accounts and rows that carry exactly one of the
+    // unit's own account names (the display program never enters those for
+    // a visitor) administer the unit; staff accounts (group 4) control the
+    // meeting. Visitors and participant accounts, whose passwords every
+    // client or participant knows, open no session. The stored name is
+    // compared, not the typed one: the table's collation lets
+    // "TessaloMaster" or "tessalomäster" match "tessalomaster".
+    if (nId <= LastFixedAccountId
+        || (mcpServer && (mcpServer->IsThisAppMaster(strStoredName) || mcpServer->IsThisAppAdmin(strStoredName))))
+        return 2;
+    return bStaff ? 1 : 0;
 }
 
 bool CSQL::ChkLoginOfApiClient(const QString &strAddress)

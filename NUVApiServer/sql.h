@@ -33,9 +33,12 @@ public:
     explicit CSQL(CServer *pServer, QObject *parent = nullptr);
 
     // 1 when AppUserList has a row with the name and the MD5 of the password
-    // that may open a control session, else 0. On the room unit a visitor's
-    // account may not (OpensControlSession); the other roles admit any row.
-    int Login(const QString &strUser, const QString &strPassword);
+    // that may open a control session, else 0. On the room unit only the
+    // fixed accounts and staff accounts may (OpensControlSession); the other
+    // roles admit any row. *pbAdministrator (when given) tells whether the
+    // session may also run the administrator's commands: the fixed accounts
+    // on the room unit, every account in the other roles.
+    int Login(const QString &strUser, const QString &strPassword, bool *pbAdministrator = nullptr);
     // True when deviceinventory lists the address.
     bool ChkLoginOfApiClient(const QString &strAddress);
     // Network status of a device's report rows ("All": every row).
@@ -87,7 +90,8 @@ private:
     // connection was lost. The query is left positioned before its first row.
     bool Run(QSqlQuery &oQuery, const QString &strStatement, const QVariantList &lstValues);
     bool LostConnection(const QSqlQuery &oQuery) const;
-    bool OpensControlSession(int nId, const QString &strStoredName, bool bInGroup) const;
+    // 0 the row opens no session, 1 a staff session, 2 an administrator's.
+    int ControlSessionRights(int nId, const QString &strStoredName, bool bStaff) const;
     QString ErrorText(const QSqlQuery &oQuery) const;
 
     qint64 mnLastOpenAttempt = 0;

@@ -161,16 +161,28 @@ void Player::SetCaptureCardInfo()
     }
 }
 
+QString Player::addressText(const QHostAddress &oAddress)
+{
+    bool bIpv4 = false;
+    const quint32 nIpv4 = oAddress.toIPv4Address(&bIpv4);
+    if (bIpv4)
+        return QHostAddress(nIpv4).toString();
+    return oAddress.toString();
+}
+
 QString Player::peerAddressText(const QTcpSocket *socket)
 {
     if (!socket)
         return QString();
-    const QHostAddress oPeer = socket->peerAddress();
-    bool bIpv4 = false;
-    const quint32 nIpv4 = oPeer.toIPv4Address(&bIpv4);
-    if (bIpv4)
-        return QHostAddress(nIpv4).toString();
-    return oPeer.toString();
+    return addressText(socket->peerAddress());
+}
+
+bool Player::isUnitConnection(const QTcpSocket *socket)
+{
+    if (!socket)
+        return false;
+    const QString strPeer = addressText(socket->peerAddress());
+    return !strPeer.isEmpty() && strPeer == addressText(socket->localAddress());
 }
 
 void Player::writeReply(QTcpSocket *socket, const QString &strReply)
@@ -232,20 +244,52 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
     }
     nuvPlayer->writeLog(QStringLiteral("coming to accept commands"));
 
-    if (text.contains(QLatin1String(PlayerCommandWord::ScreenLock)))
-        ShowLockedScreen();
-    else if (mbLockShowing)
-        hideLockedScreen();
+    // The display's own state changes only on the unit's own word.
+    const bool bFromUnit = isUnitConnection(pSocket);
+    const QString strSender = bFromUnit ? QString() : peerAddressText(pSocket);
+    const bool bPresenter = !bFromUnit && !strSender.isEmpty() && mlstPresenters.contains(strSender);
+    const auto refused = [this](const char *pcWhat) {
+        nuvPlayer->writeLog(QLatin1String(pcWhat) + QStringLiteral(" refused: not from the unit"));
+    };
+
+    if (bFromUnit) {
+        if (text.contains(QLatin1String(PlayerCommandWord::ScreenLock)))
+            ShowLockedScreen();
+        else if (mbLockShowing)
+            hideLockedScreen();
+    } else if (text.contains(QLatin1String(PlayerCommandWord::ScreenLock))) {
+        refused("scrlock");
+    }
 
     // Split only for the words that take arguments: the frequent queries
     // ("getPlS") need no list.
     const auto fields = [&text]() { return text.split(QLatin1Char('|'), Qt::KeepEmptyParts); };
 
     if (text.startsWith(QLatin1String(PlayerCommandWord::PlayRecord))) {
-        nuvPlayer->ProcessCommand(text, pSocket);
+        if (bFromUnit) {
+            nuvPlayer->ProcessCommand(text, pSocket);
+        } else if (bPresenter) {
+            nuvPlayer->ProcessCommand(text, pSocket, strSender);
+        } else {
+            nuvPlayer->writeLog(QStringLiteral("Play record refused: the sender does not present"));
+        }
     } else if (text.startsWith(QLatin1String(PlayerCommandWord::RegisterRecord))) {
         RegisterUser(text, pSocket);
     } else if (text.startsWith(QLatin1String(PlayerCommandWord::HideAll))) {
+        if (!bFromUnit) {
+            refused("HideAll");
+            return;
+        }
+        // "<HideAll>" may name the presenters' addresses after it, each
+        // after a "|"; older clients send the word alone (no presenters).
+        QStringList lstPresenters;
+        const QStringList lstFields = fields();
+        for (int n = 1; n < lstFields.size(); ++n) {
+            const QHostAddress oAddress(lstFields.at(n).trimmed());
+            if (!oAddress.isNull())
+                lstPresenters << addressText(oAddress);
+        }
+        mlstPresenters = lstPresenters;
         nuvPlayer->writeLog(QStringLiteral("hide  msg comes"));
         mcCRandomCode->hideAll(1);
         if (nuvPlayer->isMediaPlaying()) {
@@ -253,6 +297,11 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
             QTimer::singleShot(snRaiseAgainMs, nuvPlayer, SLOT(SlotRaiseMediaPlayer()));
         }
     } else if (text.startsWith(QLatin1String(PlayerCommandWord::ShowAll))) {
+        if (!bFromUnit) {
+            refused("ShowAll");
+            return;
+        }
+        mlstPresenters.clear();
         nuvPlayer->writeLog(QStringLiteral("showall msg comes"));
         if (!nuvPlayer->isMediaPlaying())
             mcCRandomCode->hideAll(0);
@@ -275,8 +324,18 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
             nuvPlayer->writeLog(QStringLiteral("stopM without user and address ignored"));
             return;
         }
+        // Like the start, a stop from elsewhere concerns its sender only.
+        if (!bFromUnit && lstFields.at(2).trimmed() != strSender) {
+            nuvPlayer->writeLog(QStringLiteral("stopM refused: address is not the sender's"));
+            return;
+        }
         mcclsSettings->MousePlay(lstFields.at(1), lstFields.at(2), 0);
     } else if (text.startsWith(QLatin1String(PlayerCommandWord::SetVolume))) {
+        // The presenter's media panel has a volume slider too.
+        if (!bFromUnit && !bPresenter) {
+            refused("setVol");
+            return;
+        }
         const QStringList lstFields = fields();
         if (lstFields.size() < 2) {
             nuvPlayer->writeLog(QStringLiteral("setVol without level ignored"));
@@ -315,6 +374,10 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
             writeReply(pSocket, strReply);
         }
     } else if (text.startsWith(QLatin1String(PlayerCommandWord::ShowRoomCode))) {
+        if (!bFromUnit) {
+            refused("showRcode");
+            return;
+        }
         mcCRandomCode->RandomCode(1);
     }
 }
@@ -444,10 +507,9 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
     const QString strModeFlag = bAccountMode ? QStringLiteral("1") : QString();
 
     if (!(strLevel > QLatin1String("14"))) {
-        // The name is shown as text, whatever markup it holds.
+        // A fixed text: nothing the peer sent reaches the room display.
         uishowversionMiss.lblTimerShow->setText(
-            strUser.toHtmlEscaped()
-            + QStringLiteral(" is running old version of software, please upgrading to latest version."));
+            QStringLiteral("A participant is running old version of software, please upgrading to latest version."));
         qwShowversionMissshow->show();
         QTimer::singleShot(snVersionNoticeMs, this, SLOT(SlotShowStreamTimer()));
         writeReply(pSocket, registerReply(QLatin1String(RegisterResult::Refused), strPwdField, QString(),

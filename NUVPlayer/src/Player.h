@@ -3,6 +3,7 @@
 
 #include "driver.h"
 
+#include <QHostAddress>
 #include <QLabel>
 #include <QString>
 #include <QTcpSocket>
@@ -26,6 +27,14 @@ struct frmShowVersionMiss
 // settings that the register handshake needs, shows the locked-screen
 // notice, and relays the media player's position, state and media name to
 // the connected clients.
+//
+// Who may send what: the unit's own programs (a connection whose peer
+// address is its local address) send everything. Anyone else may register,
+// ask (getVol, getPlS), start and stop the pointer client towards its own
+// address, and, while the unit's client names its address among the
+// presenters ("<HideAll>|address|..."), send Play records for its own file
+// relay and set the volume. Everything else from elsewhere is refused with
+// a trace line and no reply.
 //
 // Dispatch, in this order (first match handles the text; case-sensitive;
 // arguments are "|"-separated fields):
@@ -58,6 +67,12 @@ public:
 
     // The peer address of a connection, IPv4-mapped addresses in dotted form.
     static QString peerAddressText(const QTcpSocket *socket);
+    static QString addressText(const QHostAddress &oAddress);
+    // Whether a connection comes from the unit itself (its peer address is
+    // the address it reached us on).
+    static bool isUnitConnection(const QTcpSocket *socket);
+    // The presenters the unit's client last named in "<HideAll>".
+    QStringList presenterAddresses() const { return mlstPresenters; }
     // The Rcode of a Register reply for a client that did not send the code.
     static QString roomCodeMismatch(const QString &strTyped);
 
@@ -90,6 +105,7 @@ private:
     QWidget *qwShowversionMissshow = nullptr;
     QString strLogEnabled;
     bool mbLockShowing = false;
+    QStringList mlstPresenters;
 };
 
 #endif

@@ -143,6 +143,14 @@ bool NUVPlayVideo::isRelayLocation(const QString &strLocation)
     return oMatch.hasMatch() && oMatch.captured(2).toInt() == kRelayPort;
 }
 
+QString NUVPlayVideo::relayHost(const QString &strLocation)
+{
+    if (!isRelayLocation(strLocation))
+        return QString();
+    static const QRegularExpression oHost(QStringLiteral("^ftp://\\[?([^/@\\]]+?)\\]?:\\d+/"));
+    return oHost.match(strLocation).captured(1);
+}
+
 bool NUVPlayVideo::isStreamName(const QString &strName)
 {
     // The presentation server names its stream with letters, digits, ".",
@@ -152,7 +160,7 @@ bool NUVPlayVideo::isStreamName(const QString &strName)
     return oName.match(strName).hasMatch() && !strName.contains(QStringLiteral(".."));
 }
 
-void NUVPlayVideo::ProcessCommand(QString cmd, QTcpSocket *iTcpSocket)
+void NUVPlayVideo::ProcessCommand(QString cmd, QTcpSocket *iTcpSocket, const QString &strSender)
 {
     const int nNul = cmd.indexOf(QChar(0));
     if (nNul >= 0)
@@ -173,6 +181,23 @@ void NUVPlayVideo::ProcessCommand(QString cmd, QTcpSocket *iTcpSocket)
     }
     const Commands &oCommands = CServerCommandsXML::sServerCommands.mcCommands;
     const FileSelectedVector &vFiles = CServerCommandsXML::sServerCommands.mcFileSelectedVector;
+
+    if (!strSender.isEmpty()) {
+        // A presenter plays only what its own file relay serves; streams of
+        // the unit's server are the unit's own programs' to start.
+        if (oCommands.mnOperation == eOPMacMPlay) {
+            refuse(iTcpSocket, QStringLiteral("stream play refused: not from the unit"));
+            return;
+        }
+        if (oCommands.mnOperation == eOPMacSPlay) {
+            for (int n = 0; n + 1 < vFiles.size(); ++n) {
+                if (relayHost(vFiles.at(n).mcstrFileName.trimmed()) != strSender) {
+                    refuse(iTcpSocket, QStringLiteral("media location refused: not the sender's own relay"));
+                    return;
+                }
+            }
+        }
+    }
 
     switch (oCommands.mnOperation) {
     case eOPWsPause:

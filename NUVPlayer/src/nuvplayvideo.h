@@ -45,7 +45,11 @@ public:
     explicit NUVPlayVideo(QWidget *pParent = nullptr);
     ~NUVPlayVideo() override;
 
-    void ProcessCommand(QString cmd, QTcpSocket *iTcpSocket);
+    // strSender empty: the record comes from the unit's own programs and may
+    // name any location. Otherwise it is the address of the presenter that
+    // sent it: a file play must name that presenter's own file relay, and a
+    // stream play (the unit's own streaming server) is refused.
+    void ProcessCommand(QString cmd, QTcpSocket *iTcpSocket, const QString &strSender = QString());
 
     void PuseVideo();
     void ResumeVideo();
@@ -68,6 +72,8 @@ public:
     // Whether a location is one a participant's file relay makes
     // ("ftp://", its address, ":9954/", the file name).
     static bool isRelayLocation(const QString &strLocation);
+    // The host of a relay location ("" when it is none), brackets removed.
+    static QString relayHost(const QString &strLocation);
     // Whether a File text of a stream request is a plain stream name.
     static bool isStreamName(const QString &strName);
 

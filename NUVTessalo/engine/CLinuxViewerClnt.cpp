@@ -5,17 +5,23 @@
 
 #include <QFile>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtEndian>
 
 CLinuxViewerClnt::CLinuxViewerClnt(CNUVMaster *pEngine, QObject *pParent)
     : QObject(pParent)
     , mpEngine(pEngine)
     , mpSocket(new QTcpSocket)
+    , mpRedialTimer(new QTimer(this))
 {
     // The link is dialled by its first send (the logged-in code at the end
     // of the room login), not here: an engine that never sends never
     // reaches for the viewer's port.
     connect(mpSocket, &QTcpSocket::readyRead, this, &CLinuxViewerClnt::SlotReadyToRead);
+    connect(mpSocket, &QTcpSocket::disconnected, this, &CLinuxViewerClnt::onDisconnected);
+    connect(mpSocket, &QTcpSocket::connected, this, &CLinuxViewerClnt::onConnected);
+    mpRedialTimer->setInterval(knReconnectMs);
+    connect(mpRedialTimer, &QTimer::timeout, this, &CLinuxViewerClnt::onRedial);
 }
 
 CLinuxViewerClnt::~CLinuxViewerClnt()
@@ -29,12 +35,42 @@ void CLinuxViewerClnt::CreateClientSocket()
     mpSocket->connectToHost(QStringLiteral("127.0.0.1"), knPort, QIODevice::ReadWrite);
 }
 
+void CLinuxViewerClnt::onDisconnected()
+{
+    mbRedialing = false;
+    if (mpEngine && mpEngine->mbLoggedIn && !mpRedialTimer->isActive())
+        mpRedialTimer->start();
+}
+
+void CLinuxViewerClnt::onRedial()
+{
+    if (!mpEngine || !mpEngine->mbLoggedIn || mpSocket->state() == QAbstractSocket::ConnectedState) {
+        mpRedialTimer->stop();
+        return;
+    }
+    if (mpSocket->state() != QAbstractSocket::UnconnectedState)
+        mpSocket->abort();
+    // Without waiting: the engine's own work goes on meanwhile.
+    mbRedialing = true;
+    CreateClientSocket();
+}
+
+void CLinuxViewerClnt::onConnected()
+{
+    mpRedialTimer->stop();
+    if (!mbRedialing)
+        return;
+    mbRedialing = false;
+    if (mpEngine)
+        mpEngine->ViewerLinkRestored();
+}
+
 void CLinuxViewerClnt::sendItem(const QByteArray &baItem)
 {
-    if (mpSocket->state() == QAbstractSocket::UnconnectedState) {
+    if (mpSocket->state() == QAbstractSocket::UnconnectedState)
         CreateClientSocket();
+    if (mpSocket->state() != QAbstractSocket::ConnectedState)
         mpSocket->waitForConnected(knConnectWaitMs);
-    }
     if (mpSocket->state() != QAbstractSocket::ConnectedState) {
         // A connection still pending would hold every later send back.
         if (mpSocket->state() == QAbstractSocket::ConnectingState

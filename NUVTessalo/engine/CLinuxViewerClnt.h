@@ -7,6 +7,7 @@
 
 class CNUVMaster;
 class QTcpSocket;
+class QTimer;
 
 // The room unit's own client's link to the viewer program beside it
 // (127.0.0.1:9991). The constructor only makes the socket; a send that finds
@@ -20,6 +21,11 @@ class QTcpSocket;
 // Viewer to client: short answers, recognised by their first two characters
 // after trimming ("26", "27", "30"); anything else is kept in the answer
 // file DataFromViewerSocket.txt of the config folder.
+//
+// Once the link has been up, a link that goes (the viewer ended or was
+// restarted) is dialled again every knReconnectMs while the engine is logged
+// in; when it is back the engine tells the viewer again what it told it at
+// login (ViewerLinkRestored).
 class CLinuxViewerClnt : public QObject
 {
     Q_OBJECT
@@ -32,11 +38,16 @@ public:
         knStopPresentOne = 24,
         knStopPresentTwo = 25,
         knLoggedIn = 28,
-        knCloseUserDisplay = 29
+        knCloseUserDisplay = 29,
+        // Followed by a length and a text: the addresses, separated by
+        // blanks, from which the viewer takes presentations (all of them;
+        // an empty text allows none).
+        knPresenters = 31
     };
     static const quint16 knPort = 9991;
     static const int knConnectWaitMs = 1000;
     static const int knWriteWaitMs = 500;
+    static const int knReconnectMs = 1000;
 
     CLinuxViewerClnt(CNUVMaster *pEngine, QObject *pParent = nullptr);
     ~CLinuxViewerClnt() override;
@@ -51,6 +62,11 @@ public:
 public slots:
     void SlotReadyToRead();
 
+private slots:
+    void onDisconnected();
+    void onRedial();
+    void onConnected();
+
 private:
     void CreateClientSocket();
     void sendItem(const QByteArray &baItem);
@@ -58,6 +74,8 @@ private:
 
     CNUVMaster *mpEngine;
     QTcpSocket *mpSocket;
+    QTimer *mpRedialTimer;
+    bool mbRedialing = false;
 };
 
 #endif

@@ -230,6 +230,8 @@ void CLogin::NUVSendMessage(const QString &strBody, const QString &strSubject, c
     CNUVFunc::WriteLog(QStringLiteral("CLWSM"), QStringLiteral("WSM"));
     if (!mpClient)
         return;
+    if (mpMaster && strSubject == QLatin1String("Command") && strBody == QLatin1String("Present"))
+        mpMaster->NoteDisplayGrant(QXmppUtils::jidToBareJid(strTo));
     QXmppMessage oMessage;
     oMessage.setType(QXmppMessage::Chat);
     oMessage.setSubject(strSubject);

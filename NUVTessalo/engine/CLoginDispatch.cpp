@@ -426,6 +426,8 @@ void CLogin::OnSlotPresenceChanged(const QString &strBareJid, const QString &str
             if (bUnit && pData->IsThisAppMaster(oRecord.mstrUserName))
                 mpMaster->CloseCheckCardStateTimer();
             pData->mmapParticipants.remove(strBareJid);
+            pData->msetGrantedJids.remove(strBareJid);
+            pData->mhPresenterAddress.remove(strBareJid);
             mpMaster->SetIdToRemove(strBareJid);
             mpMaster->ParticipantAdded(false, false, strBareJid);
             if (bUnit) {
@@ -479,6 +481,9 @@ void CLogin::OnSlotPresenceChanged(const QString &strBareJid, const QString &str
                     mpMaster->CheckForAudioChannelToStart(true, strBareJid);
                 oRecord.mnState = 1;
             } else if (strWord == QLatin1String("NotPresenting")) {
+                // A grant lasts until its presentation ends.
+                if (oRecord.mnState == 1)
+                    pData->msetGrantedJids.remove(strBareJid);
                 oRecord.mnState = 0;
                 if (bWithGroup)
                     oRecord.mnControl = 0;

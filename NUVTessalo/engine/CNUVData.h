@@ -1,7 +1,9 @@
 #ifndef CNUVDATA_H
 #define CNUVDATA_H
 
+#include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -98,6 +100,11 @@ public:
     int mnLocalScreens = 1;
     QMap<QString, participantDetails> mmapOwnDetails;
     QMap<QString, participantDetails> mmapParticipants;
+    // Room unit: the participants it told "Present" (bare JIDs), until they
+    // stop presenting or leave, and the register address of each allowed
+    // presenter as the unit's own login table holds it.
+    QSet<QString> msetGrantedJids;
+    QHash<QString, QString> mhPresenterAddress;
     QMap<QString, LocationDetails> mmapLocations;
     QString mstrPairingJid;
     QString mstrPassCode;

@@ -136,6 +136,16 @@ public:
     void CloseCheckCardStateTimer();
     void SendMessageToNUVPlayer();
     void SetGatewayDisplaySetting();
+    // Room unit: who may show a presentation. The display program hears the
+    // addresses of those who present now (after "<HideAll>"), the viewer the
+    // addresses of everyone allowed (its link's presenter list, sent when it
+    // changes or, bForce, again).
+    QStringList AllowedPresenterAddresses(bool bPresentingOnly);
+    void UpdateViewerPresenters(bool bForce = false);
+    // The unit is about to tell a participant "Present".
+    void NoteDisplayGrant(const QString &strBareJid);
+    // The viewer link came back after the viewer was gone.
+    void ViewerLinkRestored();
     void WriteUpdateNUVApiClient(const QString &strUser, const QString &strKey, const QString &strValue, int nValue);
     void RequestRejected(const QString &strUser);
     void RequestForDisplay();
@@ -174,6 +184,7 @@ public:
 
     CSql *mpSql = nullptr;
     QString mstrIdToRemove;
+    QString mstrViewerPresenters; // the presenter list the viewer was last sent
     // Client preferences (participant only): the auto-hide check slides the
     // window to the screen edge after the chosen delay, then again at that
     // interval while auto hide stays on.

@@ -9,6 +9,9 @@
 #include "CNUVMaster.h"
 
 #include "CEngineWindow.h"
+#include "CLinuxViewerClnt.h"
+#include "CNUVData.h"
+#include "CSql.h"
 #include "CNUVFunc.h"
 #include "CUnitConfig.h"
 #include "CPartCall.h"
@@ -16,6 +19,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -49,13 +53,84 @@ void runDetached(const QString &strProgram, const QStringList &lstArgs, const ch
 
 // The display program hides its own screens while anything else is on the
 // room display; media it plays itself is left alone.
+//
+// "<HideAll>" names the addresses of those presenting, each after a "|": the
+// display program takes media plays from them alone (older display programs
+// read the word and ignore the rest).
 void CNUVMaster::SendMessageToNUVPlayer()
 {
     const bool bWhiteBoard = EngineWindow::whiteBoardOpen(mpMainWindow);
-    if (anyonePresenting(mpData.data()) || CheckRunningCard() || CheckRunningCardTwo() || bWhiteBoard || mbMirroring)
-        SendCommand(QByteArrayLiteral("<HideAll>"));
-    else if (!mpData->mbMediaPlaying)
+    if (anyonePresenting(mpData.data()) || CheckRunningCard() || CheckRunningCardTwo() || bWhiteBoard || mbMirroring) {
+        QByteArray baWord = QByteArrayLiteral("<HideAll>");
+        for (const QString &strAddress : AllowedPresenterAddresses(true))
+            baWord += '|' + strAddress.toLatin1();
+        SendCommand(baWord);
+    } else if (!mpData->mbMediaPlaying) {
         SendCommand(QByteArrayLiteral("<ShowAll>"));
+    }
+    UpdateViewerPresenters();
+}
+
+// Participants the unit granted the display, and staff members, who present
+// without asking. Each is named by the address it registered from with the
+// display program (the unit's own login table), never by one it reported.
+QStringList CNUVMaster::AllowedPresenterAddresses(bool bPresentingOnly)
+{
+    QStringList lstAddresses;
+    if (!mbGateway)
+        return lstAddresses;
+    for (const participantDetails &oRecord : mpData->mmapParticipants) {
+        const bool bAllowed = mpData->msetGrantedJids.contains(oRecord.mstrBareJid) || oRecord.mnGroupId == 4;
+        if (!bAllowed || (bPresentingOnly && oRecord.mnState != 1))
+            continue;
+        QString strAddress = mpData->mhPresenterAddress.value(oRecord.mstrBareJid);
+        if (strAddress.isEmpty() && mpSql) {
+            const QHostAddress oAddress(mpSql->LoggedInLocation(oRecord.mstrUserName));
+            bool bIpv4 = false;
+            const quint32 nIpv4 = oAddress.toIPv4Address(&bIpv4);
+            if (!oAddress.isNull())
+                strAddress = bIpv4 ? QHostAddress(nIpv4).toString() : oAddress.toString();
+            if (!strAddress.isEmpty())
+                mpData->mhPresenterAddress.insert(oRecord.mstrBareJid, strAddress);
+        }
+        if (!strAddress.isEmpty() && !lstAddresses.contains(strAddress))
+            lstAddresses << strAddress;
+    }
+    lstAddresses.sort();
+    return lstAddresses;
+}
+
+void CNUVMaster::UpdateViewerPresenters(bool bForce)
+{
+    if (!mbGateway || !mpViewerClient)
+        return;
+    const QString strList = AllowedPresenterAddresses(false).join(QLatin1Char(' '));
+    if (!bForce && strList == mstrViewerPresenters)
+        return;
+    mstrViewerPresenters = strList;
+    mpViewerClient->SendCommand(int(CLinuxViewerClnt::knPresenters));
+    mpViewerClient->SendCommand(strList.size());
+    if (!strList.isEmpty())
+        mpViewerClient->SendCommand(strList);
+}
+
+void CNUVMaster::NoteDisplayGrant(const QString &strBareJid)
+{
+    if (!mbGateway || strBareJid.isEmpty())
+        return;
+    // The viewer hears of the grant before the participant does, so the
+    // stream that follows finds its address allowed.
+    mpData->msetGrantedJids.insert(strBareJid);
+    UpdateViewerPresenters();
+}
+
+void CNUVMaster::ViewerLinkRestored()
+{
+    if (!mbLoggedIn || !mpViewerClient)
+        return;
+    CNUVFunc::WriteLog(QStringLiteral("CWMVLR"), QStringLiteral("VLR"));
+    mpViewerClient->SendCommand(int(CLinuxViewerClnt::knLoggedIn));
+    UpdateViewerPresenters(true);
 }
 
 // With energy saving on the display configuration may rest while the room is

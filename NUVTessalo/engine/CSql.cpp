@@ -98,3 +98,16 @@ void CSql::DeleteUserFromLoggedInTable(const QString &strUser)
     const bool bOk = oQuery.exec();
     CNUVFunc::WriteLog(QStringLiteral("CSDUFLT"), bOk ? QString() : oQuery.lastError().text());
 }
+
+QString CSql::LoggedInLocation(const QString &strUser)
+{
+    QSqlQuery oQuery(connection());
+    oQuery.prepare(QStringLiteral("SELECT Location FROM UserLoggedIn WHERE UserName = ? "
+                                  "ORDER BY Success DESC, ProcessDateTime DESC LIMIT 1"));
+    oQuery.addBindValue(strUser);
+    if (!oQuery.exec()) {
+        CNUVFunc::WriteLog(QStringLiteral("CSLLIL"), oQuery.lastError().text());
+        return QString();
+    }
+    return oQuery.next() ? oQuery.value(0).toString().trimmed() : QString();
+}

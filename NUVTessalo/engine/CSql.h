@@ -45,6 +45,9 @@ public:
     bool InsertProjectorLog(StructProjectorLog *pRow);
     void UpdateUserLoggedInTable(const QString &strUser);
     void DeleteUserFromLoggedInTable(const QString &strUser);
+    // The address the display program saw the user register from (its
+    // newest room login, a confirmed one first); empty when there is none.
+    QString LoggedInLocation(const QString &strUser);
 
 private:
     QSqlDatabase connection();

@@ -91,13 +91,15 @@ bool TestApiServer::seed(TestEnv &env)
     QSqlQuery oQuery(oDb);
     // Name, password, group (0: none) and AppUserID (0: the next one). On the
     // room unit an account opens a control session when it is one of the
-    // fixed accounts (1 to 3), has a group, or carries exactly one of the
-    // unit's own names; any other row is a visitor's.
+    // fixed accounts (1 to 3), a staff account (group 4), or carries exactly
+    // one of the unit's own names; any other row is a visitor's or a
+    // participant's.
     struct User { const char *pszName; const char *pszPassword; int nGroup; int nId; };
     const User aUsers[] = {{"alice", "secret", 4, 0},
                            {"bob", "bobpw", 4, 0},
                            {"o'brien\\x", "p\"w;'--", 4, 0},
-                           {"nopw", "", 9, 0},
+                           {"nopw", "", 4, 0},
+                           {"carol", "carolpw", 9, 0},
                            {"tessalomaster", "masterpw", 0, 0},
                            {"tessaloadmin", "adminpw", 0, 0},
                            {"su", "supw", 0, 1},
@@ -190,6 +192,8 @@ void TestApiServer::replies_data()
                                              << QByteArray("Login\r\n" + kLoginOk);
     QTest::newRow("quote trick refused") << strRemote << L{rec("alice' OR '1'='1", "x' OR '1'='1", "Login")}
                                          << QByteArray("Login\r\n" + kLoginFail);
+    QTest::newRow("participant account opens no session") << strRemote << L{rec("carol", "carolpw", "Login")}
+                                                          << QByteArray("Login\r\n" + kLoginFail);
     QTest::newRow("empty password") << strRemote << L{rec("nopw", "", "Login")} << QByteArray("Login\r\n" + kLoginOk);
     QTest::newRow("failure keeps the earlier session")
         << strRemote << L{rec("alice", "secret", "Login"), rec("bob", "wrong", "Login"), rec("bob", "", "PList"),
@@ -208,6 +212,10 @@ void TestApiServer::replies_data()
     QTest::newRow("ApiClient from its own listed address")
         << strRemote << L{rec("ApiClient", "127.0.0.2", "Login", "00:11:22:33:44:55")}
         << QByteArray("Login\r\nLogin|1\r\n");
+    QTest::newRow("ApiClient does not administer the unit")
+        << strRemote << L{rec("ApiClient", "127.0.0.2", "Login"), rec("ApiClient", "", "Reboot"),
+                          rec("ApiClient", "", "RCode", "Get", "Code"), rec("ApiClient", "", "RCode", "Get", "RTime")}
+        << QByteArray("Login\r\nLogin|1\r\nError12\r\nError12\r\nRCode|Get|RTime|30\r\n");
     QTest::newRow("ApiClient naming another listed address")
         << strRemote << L{rec("ApiClient", "127.0.0.3", "Login")} << QByteArray("Login\r\nLogin|0\r\n");
     QTest::newRow("ApiClient from an unlisted address")
@@ -338,7 +346,7 @@ void TestApiServer::answerForAGoneConnectionReachesNobody()
         ControlPeer oGone(QStringLiteral("127.0.0.2"));
         oGone.send(rec("alice", "secret", "Login"));
         QCOMPARE(oGone.drain(), QByteArray("Login\r\n" + kLoginOk));
-        oGone.send(rec("alice", "", "Reset"));
+        oGone.send(rec("alice", "", "PList", "cnt"));
         strGoneId = CCommandParser::parse(QString::fromLatin1(oAdmin.readUntil("</P>\r\n"))).mcstrP7;
         QVERIFY(!strGoneId.isEmpty());
         oGone.close();
@@ -352,8 +360,8 @@ void TestApiServer::answerForAGoneConnectionReachesNobody()
         QCOMPARE(pPeer->drain(), QByteArray("Login\r\n" + kLoginOk));
         lstNew << pPeer;
     }
-    oAdmin.send(rec("tessaloadmin", "", "Response", "Reset|1", strGoneId));
-    oAdmin.send(rec("tessaloadmin", "", "Response", "Reset|1", QStringLiteral("not a number")));
+    oAdmin.send(rec("tessaloadmin", "", "Response", "PList|cnt|1", strGoneId));
+    oAdmin.send(rec("tessaloadmin", "", "Response", "PList|cnt|1", QStringLiteral("not a number")));
     QCOMPARE(oAdmin.drain(), QByteArray());
     for (const auto &pPeer : lstNew)
         QCOMPARE(pPeer->drain(), QByteArray());

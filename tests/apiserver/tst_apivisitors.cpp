@@ -2,9 +2,14 @@
 // 9984) and NUVApiServer (9982) over one scratch unit database, the real
 // ejabberd, and a room-control peer on the network (bound to 127.0.0.2). A
 // visitor's account, made by the display program with the visitor password
-// every client knows, must not log in; the unit's fixed accounts, its own
-// account names and staff accounts still do. "shutdown" is a stand-in that
-// records its runs.
+// every client knows, must not log in, nor a participant account; the unit's
+// fixed accounts, its own account names and staff accounts still do. What a
+// session may do follows its account: power, network, admission and reset
+// commands need a fixed administrator account, and the room code is never
+// read out to the network; the attacker is a process of its own on
+// 127.0.0.2 with a plain socket. "shutdown" is a stand-in that records its
+// runs.
+#include "OutsidePeer.h"
 #include "TestEnv.h"
 #include "apipeer.h"
 
@@ -42,6 +47,9 @@ private slots:
     void visitorAccountsOpenNoSession();
     void unitAccountsStillLogIn_data();
     void unitAccountsStillLogIn();
+    void networkSessionRights_data();
+    void networkSessionRights();
+    void unitProgramsKeepEveryRight();
 
 private:
     bool addAccount(const QString &strName, const QString &strPassword, int nGroup, int nId = 0);
@@ -161,7 +169,7 @@ void TestApiVisitors::unitAccountsStillLogIn_data()
     QTest::addColumn<QByteArray>("reply");
     QTest::newRow("fixed account") << "su" << "supw" << kLoginOk;
     QTest::newRow("master account") << "tessalomaster" << "masterpw" << QByteArray();
-    QTest::newRow("participant account") << "~part" << "partpw" << kLoginOk;
+    QTest::newRow("participant account") << "~part" << "partpw" << kLoginFail;
     QTest::newRow("staff account") << "~staff" << "staffpw" << kLoginOk;
 }
 
@@ -179,13 +187,109 @@ void TestApiVisitors::unitAccountsStillLogIn()
     ControlPeer oPeer(QStringLiteral("127.0.0.2"));
     QVERIFY(oPeer.connected());
     QCOMPARE(oPeer.ask(login(user, password)), QByteArray("Login\r\n" + reply));
+    if (reply == kLoginFail) {
+        QCOMPARE(oPeer.ask(rec(user, QStringLiteral("IpInfo"))), QByteArray("Error12\r\n"));
+        return;
+    }
     // The session is open: a command that needs one is carried out.
-    if (QTest::currentDataTag() == QLatin1String("staff account")) {
+    QCOMPARE(oPeer.ask(rec(user, QStringLiteral("IpInfo"))), QByteArray("Ip_Read_Abort\r\n"));
+    if (QTest::currentDataTag() == QLatin1String("fixed account")) {
+        QFile::remove(mstrRecord);
         QCOMPARE(oPeer.ask(rec(user, QStringLiteral("PowerOff"))), QByteArray("PowerOff|1\r\n"));
         QTRY_VERIFY(shutdownRan());
-    } else {
-        QCOMPARE(oPeer.ask(rec(user, QStringLiteral("IpInfo"))), QByteArray("Ip_Read_Abort\r\n"));
+        QFile::remove(mstrRecord);
     }
+}
+
+void TestApiVisitors::networkSessionRights_data()
+{
+    QTest::addColumn<QString>("user");       // "~": this run's prefix
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QByteArray>("loginReply");
+    QTest::addColumn<QStringList>("command"); // Cmd, P1, P2, P3
+    QTest::addColumn<QByteArray>("reply");
+    using L = QStringList;
+    const QByteArray baNo = "Error12\r\n";
+    const QString strStaff = QStringLiteral("~staff");
+    const QString strSu = QStringLiteral("su");
+    const QString strPart = QStringLiteral("~part");
+
+    // A participant's own password opens nothing.
+    QTest::newRow("participant reads the code") << strPart << "partpw" << kLoginFail << L{"RCode", "Get", "Code"} << baNo;
+    QTest::newRow("participant powers off") << strPart << "partpw" << kLoginFail << L{"PowerOff"} << baNo;
+    // Staff control the meeting, not the unit.
+    QTest::newRow("staff reads the code") << strStaff << "staffpw" << kLoginOk << L{"RCode", "Get", "Code"} << baNo;
+    QTest::newRow("staff switches the code off") << strStaff << "staffpw" << kLoginOk
+                                                 << L{"RCode", "Set", "ActiveStatus", "0"} << baNo;
+    QTest::newRow("staff sets the code time") << strStaff << "staffpw" << kLoginOk << L{"RCode", "set", "RTime", "5"}
+                                              << baNo;
+    QTest::newRow("staff reboots") << strStaff << "staffpw" << kLoginOk << L{"Reboot"} << baNo;
+    QTest::newRow("staff powers off") << strStaff << "staffpw" << kLoginOk << L{"PowerOff"} << baNo;
+    QTest::newRow("staff switches the mode") << strStaff << "staffpw" << kLoginOk << L{"PrsMode", "Set", "1"} << baNo;
+    QTest::newRow("staff resets the room") << strStaff << "staffpw" << kLoginOk << L{"Reset"} << baNo;
+    QTest::newRow("staff sets the network") << strStaff << "staffpw" << kLoginOk
+                                            << L{"IpSetting", "10.0.0.9", "255.255.255.0"} << baNo;
+    QTest::newRow("staff names the Wi-Fi") << strStaff << "staffpw" << kLoginOk << L{"SetSSID", "evil"} << baNo;
+    // What staff still do.
+    QTest::newRow("staff reads whether a code is on") << strStaff << "staffpw" << kLoginOk
+                                                      << L{"RCode", "Get", "ActiveStatus"}
+                                                      << QByteArray("RCode|Get|ActiveStatus|0\r\n");
+    QTest::newRow("staff reads the mode") << strStaff << "staffpw" << kLoginOk << L{"PrsMode", "Get"}
+                                          << QByteArray("PrsMode|Get|0\r\n");
+    QTest::newRow("staff reads the network") << strStaff << "staffpw" << kLoginOk << L{"IpInfo"}
+                                             << QByteArray("Ip_Read_Abort\r\n");
+    // The fixed administrator administers, but never reads the code out.
+    QTest::newRow("administrator reads the code") << strSu << "supw" << kLoginOk << L{"RCode", "get", "code"} << baNo;
+    QTest::newRow("administrator sets the code time") << strSu << "supw" << kLoginOk << L{"RCode", "Set", "RTime", "5"}
+                                                      << QByteArray("RCode|Set|RTime|1\r\n");
+    QTest::newRow("administrator switches the mode") << strSu << "supw" << kLoginOk << L{"PrsMode", "Set", "0"}
+                                                     << QByteArray("PrsMode|Set|Error64\r\n");
+}
+
+void TestApiVisitors::networkSessionRights()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QByteArray, loginReply);
+    QFETCH(QStringList, command);
+    QFETCH(QByteArray, reply);
+    user.replace(QLatin1Char('~'), mstrPrefix);
+    mpEnv->writeConfigFile(QStringLiteral("roomcodevalue.txt"), "4817");
+    mpEnv->removeConfigFile(QStringLiteral("roomcode.txt"));
+    QFile::remove(mstrRecord);
+
+    while (command.size() < 4)
+        command << QString();
+    const QByteArray baCommand = CCommandParser::CreateRecord(user, QString(), command.at(0), command.at(1),
+                                                              command.at(2), command.at(3)).toLatin1();
+    const OutsidePeer::Result oResult =
+        OutsidePeer::exchange(kApiPort, {login(user, password), baCommand, controlProbe()}, controlProbeReply());
+    QVERIFY(oResult.bConnected);
+    QCOMPARE(oResult.baReceived, QByteArray("Login\r\n") + loginReply + reply + controlProbeReply());
+    QVERIFY(!oResult.baReceived.contains("4817"));
+    QVERIFY(!shutdownRan());
+    QCOMPARE(mpEnv->readFile(QStringLiteral("config/roomcodevalue.txt")), QByteArray("4817"));
+}
+
+// The unit's own programs (the room unit's client, the settings program)
+// connect from the unit's address and keep every command.
+void TestApiVisitors::unitProgramsKeepEveryRight()
+{
+    mpEnv->writeConfigFile(QStringLiteral("roomcodevalue.txt"), "4817");
+    ControlPeer oSettings;
+    QVERIFY(oSettings.connected());
+    oSettings.login(QStringLiteral("tessalosetting"));
+    QCOMPARE(oSettings.ask(rec(QStringLiteral("tessalosetting"), QStringLiteral("RCode"), QStringLiteral("Get"),
+                               QStringLiteral("Code"))),
+             QByteArray("RCode|Get|Code|4817\r\n"));
+    QCOMPARE(oSettings.ask(rec(QStringLiteral("tessalosetting"), QStringLiteral("RCode"), QStringLiteral("Set"),
+                               QStringLiteral("RTime"), QStringLiteral("10"))),
+             QByteArray("RCode|Set|RTime|1\r\n"));
+    QFile::remove(mstrRecord);
+    QCOMPARE(oSettings.ask(rec(QStringLiteral("tessalosetting"), QStringLiteral("Reboot"))),
+             QByteArray("Reboot|1\r\n"));
+    QTRY_VERIFY(shutdownRan());
+    QFile::remove(mstrRecord);
 }
 
 QTEST_GUILESS_MAIN(TestApiVisitors)

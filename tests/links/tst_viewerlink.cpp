@@ -1,12 +1,15 @@
 // The room unit's own client's viewer link, across a real socket: a
 // listener of the test on 127.0.0.1:9991 plays the viewer program, one on
-// 9984 the display program. Codes are checked byte for byte.
+// 9984 the display program. Codes are checked byte for byte. The presenters
+// the client allows are named by the address the unit's login table (a
+// scratch unit database) holds for them.
 #include "CLinuxViewerClnt.h"
 #include "CNUVNotification.h"
 #include "LinksSupport.h"
 #include "TestEnv.h"
 
 #include <QFile>
+#include <QSqlQuery>
 #include <QtTest>
 
 class TestViewerLink : public QObject
@@ -30,6 +33,8 @@ private slots:
     void captureReleases_data();
     void captureReleases();
     void leavingPresenterClosed();
+    void grantReachesTheViewerFirst();
+    void restartedViewerGetsTheLinkBack();
 
 private:
     QByteArray le(qint32 n) { QByteArray b(4, 0); qToLittleEndian(n, b.data()); return b; }
@@ -57,6 +62,8 @@ private:
 void TestViewerLink::initTestCase()
 {
     mpEnv = new TestEnv;
+    QVERIFY2(mpEnv->servicesUp(), "run scripts/services.sh up first");
+    QVERIFY(!mpEnv->createScratchDatabase().isEmpty());
     mpEnv->writeConfigFile(QStringLiteral("ipadd.txt"), "127.0.0.1\n");
     mpEnv->setIniValue(QStringLiteral("client/viewer_answer_file_max_bytes"), QStringLiteral("2048"));
     mpDisplay = new TestPeer(9984);
@@ -308,6 +315,60 @@ void TestViewerLink::leavingPresenterClosed()
     mpViewer->data().clear();
     mpEngine->ForceShutdownUserDisplay(QStringLiteral("bob"), QStringLiteral("bob@127.0.0.1"));
     QCOMPARE(mpViewer->takeBytes(11), QByteArray("\x1d\0\0\0\x03\0\0\0bob", 11));
+}
+
+// The viewer hears whom the unit let present before the participant is
+// told; the display program hears who presents with its hide word.
+void TestViewerLink::grantReachesTheViewerFirst()
+{
+    {
+        QSqlQuery oQuery(mpEnv->database());
+        QVERIFY(oQuery.exec(QStringLiteral("INSERT INTO UserLoggedIn (UserName, Location, ProcessDateTime, Success) "
+                                           "VALUES ('anna', '127.0.0.5', now(), 1)")));
+    }
+    const QString strJid = QStringLiteral("anna@127.0.0.1");
+    participantDetails oAnna;
+    oAnna.mstrBareJid = strJid;
+    oAnna.mstrUserName = QStringLiteral("anna");
+    oAnna.mnGroupId = 9;
+    mpEngine->mpData->mmapParticipants.insert(strJid, oAnna);
+    mpViewer->data().clear();
+    // A participant is allowed only once it was granted.
+    mpEngine->SendMessageToNUVPlayer();
+    QCOMPARE(sentBeforeMarker(), QByteArray());
+    mpEngine->NoteDisplayGrant(strJid);
+    QCOMPARE(sentBeforeMarker(), le(31) + le(9) + QByteArray("127.0.0.5"));
+
+    mpDisplay->data().clear();
+    mpEngine->mpData->mmapParticipants[strJid].mnState = 1;
+    mpEngine->SendMessageToNUVPlayer();
+    QCOMPARE(mpDisplay->takeUntil("127.0.0.5"), QByteArray("<HideAll>|127.0.0.5"));
+    QCOMPARE(sentBeforeMarker(), QByteArray());
+
+    // It leaves: nobody is allowed any more.
+    mpEngine->mpData->mmapParticipants.remove(strJid);
+    mpEngine->mpData->msetGrantedJids.remove(strJid);
+    mpEngine->mpData->mhPresenterAddress.remove(strJid);
+    mpEngine->SendMessageToNUVPlayer();
+    QCOMPARE(sentBeforeMarker(), le(31) + le(0));
+    QCOMPARE(mpDisplay->takeUntil("<ShowAll>"), QByteArray("<ShowAll>"));
+}
+
+// A viewer that went and came back gets the link again, with what the
+// client told it at login.
+void TestViewerLink::restartedViewerGetsTheLinkBack()
+{
+    const bool bWasLoggedIn = mpEngine->mbLoggedIn;
+    mpEngine->mbLoggedIn = true;
+    delete mpViewer;
+    mpViewer = nullptr;
+    TestPeer *pRestarted = new TestPeer(CLinuxViewerClnt::knPort);
+    QVERIFY2(pRestarted->isListening(), "port 9991 is taken");
+    mpViewer = pRestarted;
+    QVERIFY(mpViewer->waitForConnection(1, 20000));
+    QCOMPARE(mpViewer->takeBytes(12), le(CLinuxViewerClnt::knLoggedIn) + le(31) + le(0));
+    QCOMPARE(sentBeforeMarker(), QByteArray());
+    mpEngine->mbLoggedIn = bWasLoggedIn;
 }
 
 QTEST_MAIN(TestViewerLink)

@@ -1,7 +1,11 @@
 // The real NUVPlayer under an X server of its own, driven over its command
 // port 9984: replies, volume through a recording amixer, the locked-screen
-// notice, the trace log switch, the pointer client copies, and hostile input.
+// notice, the trace log switch, the pointer client copies, hostile input,
+// and who may send what: a host on the network (a process of its own from
+// 127.0.0.2) against the unit's own programs (127.0.0.1) and a presenter the
+// unit's client names.
 
+#include "OutsidePeer.h"
 #include "TestEnv.h"
 #include "playerclient.h"
 
@@ -49,6 +53,37 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(acceptedCount() > nBefore, kDeadlineMs);
         PlayerClient oMarker;
         QCOMPARE(oMarker.ask("getPlS"), QByteArray("getPlS|0"));
+    }
+
+    QString traceLog() const
+    {
+        return QString::fromUtf8(mcEnv.readFile(QStringLiteral("Tessalolog/PlayerLog.txt")));
+    }
+
+    // settle() for a text that a host on the network sends, from a process
+    // of its own; what the program wrote to it comes back.
+    // A text that has a reply waits for it (baReply); one without waits a
+    // moment for anything that should not come.
+    QByteArray settleFrom(const QString &strFrom, const QByteArray &baCommand, const QByteArray &baReply = QByteArray())
+    {
+        const int nBefore = acceptedCount();
+        const OutsidePeer::Result oResult =
+            OutsidePeer::exchange(9984, {baCommand}, baReply, baReply.isEmpty() ? 300 : kDeadlineMs, strFrom);
+        if (!oResult.bConnected)
+            return QByteArrayLiteral("<not connected>");
+        if (!QTest::qWaitFor([&]() { return acceptedCount() > nBefore; }, kDeadlineMs))
+            return QByteArrayLiteral("<not handled>");
+        PlayerClient oMarker;
+        oMarker.ask("getPlS");
+        return oResult.baReceived;
+    }
+
+    static QByteArray playRecord(int nOperation, const QString &strLocalIp, const QString &strFile)
+    {
+        return QStringLiteral("<Play><Commands><OSType>en</OSType><Operation>%1</Operation><UserHandle>1</UserHandle>"
+                              "<UserNickName>guest</UserNickName><LocalIP>%2</LocalIP><FileSelected><File>%3</File>"
+                              "</FileSelected></Commands></Play>")
+            .arg(nOperation).arg(strLocalIp, strFile).toUtf8();
     }
 
     QList<QStringList> mixerRuns() const
@@ -561,6 +596,92 @@ private slots:
         qDeleteAll(lstOpen);
         QTRY_VERIFY_WITH_TIMEOUT(openSockets(nPid) <= nBaseline, 10000);
         QCOMPARE(oWarm.ask("getPlS"), QByteArray("getPlS|0"));
+    }
+
+    // A host on the network changes nothing on the room display.
+    void originRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QString>("refusal");   // the trace line it leaves
+        QTest::newRow("screen lock") << QByteArray("scrlock") << "scrlock refused: not from the unit";
+        QTest::newRow("hide the room screens") << QByteArray("<HideAll>") << "HideAll refused: not from the unit";
+        QTest::newRow("name itself presenter") << QByteArray("<HideAll>|127.0.0.2") << "HideAll refused: not from the unit";
+        QTest::newRow("show the room screens") << QByteArray("<ShowAll>") << "ShowAll refused: not from the unit";
+        QTest::newRow("mute the room") << QByteArray("setVol|0") << "setVol refused: not from the unit";
+        QTest::newRow("show the room code") << QByteArray("showRcode|") << "showRcode refused: not from the unit";
+        QTest::newRow("stop another's pointer") << QByteArray("stopM|guest one|127.0.0.1")
+                                                << "stopM refused: address is not the sender's";
+        QTest::newRow("play its own file") << playRecord(14, QStringLiteral("127.0.0.2"),
+                                                         QStringLiteral("ftp://127.0.0.2:9954/evil.mp4"))
+                                           << "Play record refused: the sender does not present";
+        QTest::newRow("start a stream") << playRecord(13, QStringLiteral("127.0.0.2"), QStringLiteral("demo.sdp"))
+                                        << "Play record refused: the sender does not present";
+        QTest::newRow("stop the media") << playRecord(12, QStringLiteral("127.0.0.2"), QString())
+                                        << "Play record refused: the sender does not present";
+    }
+
+    void originRefusals()
+    {
+        QFETCH(QByteArray, command);
+        QFETCH(QString, refusal);
+        mcEnv.writeConfigFile(QStringLiteral("audiocard.txt"), "0");
+        mcEnv.writeConfigFile(QStringLiteral("audiolevel.txt"), "33");
+        QFile::remove(mstrMixerRecord);
+        const int nLogBefore = traceLog().size();
+
+        QCOMPARE(settleFrom(QStringLiteral("127.0.0.2"), command), QByteArray());
+        QVERIFY2(traceLog().mid(nLogBefore).contains(refusal), qPrintable(traceLog().mid(nLogBefore)));
+        QVERIFY(!traceLog().mid(nLogBefore).contains(QLatin1String("Coming to play file")));
+        QVERIFY(lockWindow() != Lock::Shown);
+        QVERIFY(mixerRuns().isEmpty());
+        PlayerClient oUnit;
+        QCOMPARE(oUnit.ask("getVol|"), QByteArray("getVol|33"));
+    }
+
+    // The unit's own programs drive the display; the presenter the unit's
+    // client names plays what its own file relay serves, and no more.
+    void presenterPlaysOwnFilesOnly()
+    {
+        mcEnv.writeConfigFile(QStringLiteral("audiocard.txt"), "0");
+        mcEnv.writeConfigFile(QStringLiteral("audiolevel.txt"), "33");
+        QFile::remove(mstrMixerRecord);
+        const QString strPresenter = QStringLiteral("127.0.0.3");
+        PlayerClient oUnit;
+        int nLog = traceLog().size();
+        settle(oUnit, "<HideAll>|" + strPresenter.toLatin1());
+        QVERIFY(traceLog().mid(nLog).contains(QLatin1String("hide  msg comes")));
+
+        // Its volume slider works; another host's does not.
+        QCOMPARE(settleFrom(strPresenter, "setVol|40"), QByteArray());
+        QCOMPARE(mixerRuns().size(), 1);
+        QCOMPARE(oUnit.ask("getVol|"), QByteArray("getVol|40"));
+        QCOMPARE(settleFrom(QStringLiteral("127.0.0.2"), "setVol|0"), QByteArray());
+        QCOMPARE(mixerRuns().size(), 1);
+
+        // A file of another host, or the unit's stream server, is refused.
+        nLog = traceLog().size();
+        QCOMPARE(settleFrom(strPresenter, playRecord(14, strPresenter, QStringLiteral("ftp://127.0.0.2:9954/evil.mp4")),
+                            "-1"),
+                 QByteArray("-1"));
+        QVERIFY(traceLog().mid(nLog).contains(QLatin1String("media location refused: not the sender's own relay")));
+        nLog = traceLog().size();
+        QCOMPARE(settleFrom(strPresenter, playRecord(13, strPresenter, QStringLiteral("demo.sdp")), "-1"), QByteArray("-1"));
+        QVERIFY(traceLog().mid(nLog).contains(QLatin1String("stream play refused: not from the unit")));
+        QVERIFY(!traceLog().contains(QLatin1String("Coming to play file")));
+
+        // Its own file is played (the relay is not there: the player gives up).
+        nLog = traceLog().size();
+        settleFrom(strPresenter, playRecord(14, strPresenter, QStringLiteral("ftp://127.0.0.3:9954/talk.mp4")));
+        QVERIFY(traceLog().mid(nLog).contains(QLatin1String("Coming to play file")));
+        settle(oUnit, playRecord(12, QStringLiteral("127.0.0.1"), QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(PlayerClient().ask("getPlS").endsWith("getPlS|0"), kDeadlineMs);
+
+        // Once nobody presents, it is a host like any other.
+        settle(oUnit, "<ShowAll>");
+        nLog = traceLog().size();
+        settleFrom(strPresenter, playRecord(14, strPresenter, QStringLiteral("ftp://127.0.0.3:9954/talk.mp4")));
+        QVERIFY(traceLog().mid(nLog).contains(QLatin1String("Play record refused: the sender does not present")));
+        QVERIFY(!traceLog().mid(nLog).contains(QLatin1String("Coming to play file")));
     }
 };
 

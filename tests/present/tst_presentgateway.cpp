@@ -1,9 +1,14 @@
 // The room unit's own client as a program (build/bin/Tessalo under an own X
 // server, one screen) moderating real XMPP peers: requests to present, the
 // staff's answers, making room, audio ports for presenters and the
-// disconnect of a viewer.
+// disconnect of a viewer; the real viewer shows a presentation only from the
+// participant the unit granted the display, not from a host on the network
+// (a process of its own on 127.0.0.2).
 #include <QSqlQuery>
+#include <QTcpSocket>
 #include <QtTest>
+
+#include "OutsidePeer.h"
 
 #include "XmppPeer.h"
 #include "PresentSupport.h"
@@ -32,6 +37,7 @@ private slots:
     void audioPortsFollowPresenters();
     void foreignReceiverTakesPort();
     void viewerStopDisconnectsItsAddress();
+    void grantedPresenterAloneReachesTheViewer();
 
 private:
     XmppPeer *peer(const QString &strPrefix, const QString &strStatus);
@@ -297,6 +303,67 @@ void TestPresentGateway::viewerStopDisconnectsItsAddress()
     pPeer->send(kAdminJid, QStringLiteral("CloseDisplay"), QStringLiteral("10.0.0.7; touch x"));
     QTRY_COMPARE_WITH_TIMEOUT(fileText(strRecord), QByteArray("-ksbcontrolapp\n-ksbdisconnect\n10.0.0.7; touch x\n"),
                               5000);
+}
+
+void TestPresentGateway::grantedPresenterAloneReachesTheViewer()
+{
+    // The room's viewer as the unit runs it, with its output kept here.
+    QProcess oViewer;
+    oViewer.setProcessEnvironment(mpEnv->environment());
+    oViewer.setProcessChannelMode(QProcess::MergedChannels);
+    oViewer.start(TestEnv::binDir() + QStringLiteral("/NUVViewer"), QStringList());
+    QVERIFY(oViewer.waitForStarted(5000));
+    QByteArray baOut;
+    const auto fnSaid = [&](const QByteArray &baNeedle) {
+        return QTest::qWaitFor([&]() {
+            oViewer.waitForReadyRead(50);
+            baOut += oViewer.readAll();
+            return baOut.contains(baNeedle);
+        }, kDeadlineMs);
+    };
+    QVERIFY2(fnSaid("listening for presentations"), baOut.constData());
+
+    XmppPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
+    QVERIFY(pPeer);
+    // The address the display program saw it register from.
+    {
+        QSqlQuery oQuery(mpEnv->database());
+        oQuery.prepare(QStringLiteral("INSERT INTO UserLoggedIn (UserName, Location, ProcessDateTime, Success) "
+                                      "VALUES (?, '127.0.0.3', now(), 1)"));
+        oQuery.addBindValue(pPeer->jid().section(QLatin1Char('@'), 0, 0));
+        QVERIFY(oQuery.exec());
+    }
+    pPeer->send(kAdminJid, QStringLiteral("Command"), QStringLiteral("GrantDisplayMe"));
+    QTRY_VERIFY_WITH_TIMEOUT(pPeer->find(QStringLiteral("Command"), QStringLiteral("Present")) >= 0, kDeadlineMs);
+    QVERIFY2(fnSaid("presenters allowed: 127.0.0.3"), baOut.constData());
+
+    // A host on the network that sends the header is closed.
+    const OutsidePeer::Result oAttack = OutsidePeer::exchange(
+        9990, {QByteArray("TESSALO-PRESENT 1 mallory\n") + QByteArray(1880, '\x47')}, QByteArray(), 10000);
+    QVERIFY(oAttack.bConnected);
+    QVERIFY2(fnSaid("presentation from 127.0.0.2 refused"), baOut.constData());
+
+    // The granted participant's stream is taken.
+    QTcpSocket oPresenter;
+    oPresenter.bind(QHostAddress(QStringLiteral("127.0.0.3")));
+    oPresenter.connectToHost(QStringLiteral("127.0.0.1"), 9990);
+    QVERIFY(oPresenter.waitForConnected(5000));
+    oPresenter.write("TESSALO-PRESENT 1 granted\n");
+    QVERIFY(oPresenter.waitForBytesWritten(5000));
+    QVERIFY2(fnSaid("presentation of granted from 127.0.0.3 started"), baOut.constData());
+    QVERIFY(!baOut.contains("presentation of mallory"));
+
+    // Its presentation ends: the grant with it.
+    const int nUpdates = displayUpdates();
+    pPeer->setStatus(QStringLiteral("Presenting|9"));
+    QVERIFY(presencesHandled(nUpdates, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(mpDisplay->received().contains("<HideAll>|127.0.0.3"), kDeadlineMs);
+    oPresenter.close();
+    pPeer->setStatus(QStringLiteral("NotPresenting|9"));
+    QVERIFY2(fnSaid("presenters allowed: none"), baOut.constData());
+
+    oViewer.kill();
+    oViewer.waitForFinished(5000);
 }
 
 QTEST_MAIN(TestPresentGateway)

@@ -81,6 +81,13 @@ kill -9 "$viewer"
 wait_out "NUVViewer ended (killed by signal 9)" 30
 wait_out "NUVViewer is back" 120
 echo "ok: NUVViewer back $((SECONDS - killed_at))s after SIGKILL"
+# The unit's client dials its link to the viewer again and says it is in.
+deadline=$((SECONDS + 60))
+until grep -qF "the room unit's client logged in" "$VAR/unit/Tessalolog/NUVViewer.out" 2>/dev/null; do
+  (( SECONDS < deadline )) || { tail -n 20 "$VAR/unit/Tessalolog/NUVViewer.out"; fail "the unit's client did not link to the restarted viewer"; }
+  sleep 0.5
+done
+echo "ok: the unit's client linked to the restarted viewer $((SECONDS - killed_at))s after SIGKILL"
 
 echo "== what the room stores, and a setting the user changes"
 sql "INSERT INTO AppUserList (AppLoginName, Password) VALUES ('keeper', MD5('pw'));

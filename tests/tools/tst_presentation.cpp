@@ -2,8 +2,11 @@
 // scrambled argument on an own Xvfb, sends the display to the real NUVViewer
 // on port 9990; the viewer link on 127.0.0.1:9991 is driven byte by byte;
 // the RTSP form is read back with ffprobe; the gateway control client ends a
-// presentation by address.
+// presentation by address. Presentations from the network are shown only
+// from the addresses the link allows, and no more than the grid shows; a
+// host on the network is a process of its own on 127.0.0.2.
 #include "CNUVFunc.h"
+#include "OutsidePeer.h"
 #include "TestEnv.h"
 
 #include <QElapsedTimer>
@@ -11,6 +14,9 @@
 #include <QTcpSocket>
 #include <QtEndian>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -53,11 +59,21 @@ private slots:
     void badArguments_data();
     void badArguments();
     void noDisplay();
+    void presentersAllowedByTheLink_data();
+    void presentersAllowedByTheLink();
+    void tilesCappedAtTheGrid();
+    void junkOnTheLink_data();
+    void junkOnTheLink();
 
 private:
     QProcess *startPresenter(const QString &strArgument, bool bWithDisplay = true);
     bool waitForViewer(const QByteArray &baNeedle, int nTimeoutMs);
     QByteArray linkExchange(const QList<QByteArray> &lstWrites, const QByteArray &baExpected);
+    // The presenter list on the link (code 31), and the viewer's word on it.
+    bool allowPresenters(const QByteArray &baList, const QByteArray &baTaken = "<as sent>");
+    // A presenter of the test on a socket bound to strFrom; null when the
+    // connection fails.
+    QTcpSocket *present(const QString &strFrom, const QByteArray &baUser);
 
     TestEnv *mpEnv = nullptr;
     QProcess *mpViewer = nullptr;
@@ -272,6 +288,151 @@ void TestPresentation::noDisplay()
     QVERIFY(hasEnded(pPresenter, 5000));
     QCOMPARE(pPresenter->exitCode(), 3);
     QVERIFY(pPresenter->readAll().contains("no X display to present"));
+}
+
+
+bool TestPresentation::allowPresenters(const QByteArray &baList, const QByteArray &baTaken)
+{
+    mbaViewerOut.clear();
+    if (linkExchange({item(31), item(baList.size()), baList}, QByteArray()) != QByteArray())
+        return false;
+    const QByteArray baWord = baTaken != "<as sent>" ? baTaken : baList.isEmpty() ? QByteArray("none") : baList;
+    return waitForViewer("presenters allowed: " + baWord + "\n", 10000);
+}
+
+QTcpSocket *TestPresentation::present(const QString &strFrom, const QByteArray &baUser)
+{
+    QTcpSocket *pSocket = new QTcpSocket(this);
+    pSocket->bind(QHostAddress(strFrom));
+    pSocket->connectToHost(QStringLiteral("127.0.0.1"), 9990);
+    if (!pSocket->waitForConnected(5000)) {
+        delete pSocket;
+        return nullptr;
+    }
+    pSocket->write("TESSALO-PRESENT 1 " + baUser + "\n");
+    pSocket->waitForBytesWritten(5000);
+    return pSocket;
+}
+
+void TestPresentation::presentersAllowedByTheLink_data()
+{
+    QTest::addColumn<QByteArray>("allowed");   // the list on the link
+    QTest::addColumn<QByteArray>("taken");     // what the viewer makes of it
+    QTest::addColumn<QString>("from");         // the presenter's address
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("granted presenter") << QByteArray("127.0.0.3") << QByteArray("127.0.0.3") << "127.0.0.3" << true;
+    QTest::newRow("one of two granted") << QByteArray("127.0.0.5 127.0.0.3") << QByteArray("127.0.0.5 127.0.0.3")
+                                        << "127.0.0.3" << true;
+    QTest::newRow("nobody granted") << QByteArray() << QByteArray("none") << "127.0.0.3" << false;
+    QTest::newRow("another address granted") << QByteArray("127.0.0.4") << QByteArray("127.0.0.4") << "127.0.0.3"
+                                             << false;
+    QTest::newRow("junk in the list") << QByteArray("127.0.0.3x ; host.example") << QByteArray("none") << "127.0.0.3"
+                                      << false;
+    // The unit's own programs present from its own address.
+    QTest::newRow("the unit itself") << QByteArray() << QByteArray("none") << "127.0.0.1" << true;
+}
+
+void TestPresentation::presentersAllowedByTheLink()
+{
+    QFETCH(QByteArray, allowed);
+    QFETCH(QByteArray, taken);
+    QFETCH(QString, from);
+    QFETCH(bool, shown);
+    QVERIFY2(allowPresenters(allowed, taken), mbaViewerOut.constData());
+
+    // A host on the network that sends the header is never shown.
+    mbaViewerOut.clear();
+    const OutsidePeer::Result oAttack = OutsidePeer::exchange(
+        9990, {QByteArray("TESSALO-PRESENT 1 mallory\n") + QByteArray(188 * 50, '\x47')}, QByteArray(), 10000);
+    QVERIFY(oAttack.bConnected);
+    QVERIFY2(waitForViewer("presentation from 127.0.0.2 refused", 10000), mbaViewerOut.constData());
+    QVERIFY(!mbaViewerOut.contains("presentation of mallory"));
+
+    std::unique_ptr<QTcpSocket> pPresenter(present(from, "anna"));
+    QVERIFY(pPresenter);
+    if (shown) {
+        QVERIFY2(waitForViewer("presentation of anna from " + from.toLatin1() + " started", 10000),
+                 mbaViewerOut.constData());
+        pPresenter->close();
+        QVERIFY(waitForViewer("presentation of anna from " + from.toLatin1() + " ended", 10000));
+    } else {
+        QVERIFY2(waitForViewer("presentation from " + from.toLatin1() + " refused", 10000), mbaViewerOut.constData());
+        QVERIFY(pPresenter->state() == QAbstractSocket::UnconnectedState || pPresenter->waitForDisconnected(10000));
+        QVERIFY(!mbaViewerOut.contains("presentation of anna"));
+    }
+}
+
+void TestPresentation::tilesCappedAtTheGrid()
+{
+    QVERIFY(allowPresenters("127.0.0.3"));
+    std::vector<std::unique_ptr<QTcpSocket>> lstPresenters;
+    for (int n = 1; n <= 4; ++n) {
+        lstPresenters.emplace_back(present(QStringLiteral("127.0.0.3"), "p" + QByteArray::number(n)));
+        QVERIFY(lstPresenters.back());
+        QVERIFY2(waitForViewer("presentation of p" + QByteArray::number(n) + " from 127.0.0.3 started", 10000),
+                 mbaViewerOut.constData());
+    }
+    // The fifth has no place: it is closed, the four stay.
+    std::unique_ptr<QTcpSocket> pFifth(present(QStringLiteral("127.0.0.3"), "p5"));
+    QVERIFY(pFifth);
+    QVERIFY2(waitForViewer("presentation of p5 from 127.0.0.3 refused: the display shows 4 pictures already", 10000),
+             mbaViewerOut.constData());
+    QVERIFY(pFifth->state() == QAbstractSocket::UnconnectedState || pFifth->waitForDisconnected(10000));
+    for (const auto &pPresenter : lstPresenters)
+        QCOMPARE(pPresenter->state(), QAbstractSocket::ConnectedState);
+    // One leaves: the next one gets its place.
+    lstPresenters.front()->close();
+    QVERIFY(waitForViewer("presentation of p1 from 127.0.0.3 ended", 10000));
+    std::unique_ptr<QTcpSocket> pNext(present(QStringLiteral("127.0.0.3"), "p6"));
+    QVERIFY(pNext);
+    QVERIFY2(waitForViewer("presentation of p6 from 127.0.0.3 started", 10000), mbaViewerOut.constData());
+    pNext->close();
+    for (const auto &pPresenter : lstPresenters)
+        pPresenter->close();
+    QVERIFY(waitForViewer("presentation of p6 from 127.0.0.3 ended", 10000));
+    QVERIFY(allowPresenters(QByteArray()));
+}
+
+void TestPresentation::junkOnTheLink_data()
+{
+    QTest::addColumn<QByteArray>("first");   // what the link sent before the junk
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("only junk") << QByteArray() << true;
+    QTest::newRow("junk after the login code") << item(28) << false;
+}
+
+void TestPresentation::junkOnTheLink()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(bool, closed);
+    // 1 MiB of codes nobody sends; a known code's bytes never occur in it.
+    QByteArray baJunk;
+    for (int n = 0; n < 262144; ++n)
+        baJunk += item(1000 + n % 5000);
+    mbaViewerOut.clear();
+    QTcpSocket oSocket;
+    oSocket.connectToHost(QStringLiteral("127.0.0.1"), 9991);
+    QVERIFY(oSocket.waitForConnected(5000));
+    if (!first.isEmpty()) {
+        oSocket.write(first);
+        oSocket.waitForBytesWritten(5000);
+        QVERIFY(waitForViewer("the room unit's client logged in", 10000));
+    }
+    oSocket.write(baJunk);
+    if (closed) {
+        QVERIFY(oSocket.waitForDisconnected(15000));
+        QVERIFY2(waitForViewer("sent only unknown codes, connection closed", 10000), mbaViewerOut.constData());
+    } else {
+        // The link is still served once the junk is through; the run is
+        // reported when it ends.
+        oSocket.write(item(21));
+        QByteArray baReply;
+        QVERIFY(QTest::qWaitFor([&]() { baReply += oSocket.readAll(); return baReply.contains("27"); }, 30000));
+        QVERIFY2(waitForViewer("262144 unknown viewer link codes ignored", 10000), mbaViewerOut.constData());
+    }
+    QCOMPARE(mbaViewerOut.count("unknown viewer link code "), 1);
+    // The viewer still serves the next link.
+    QCOMPARE(linkExchange({item(21)}, "27"), QByteArray("27"));
 }
 
 QTEST_GUILESS_MAIN(TestPresentation)

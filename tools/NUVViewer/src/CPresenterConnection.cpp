@@ -14,6 +14,10 @@ CPresenterConnection::CPresenterConnection(QTcpSocket *pSocket, QObject *pParent
     bool bOk = false;
     const quint32 nIp = mpSocket->peerAddress().toIPv4Address(&bOk);
     mstrPeer = bOk ? QHostAddress(nIp).toString() : mpSocket->peerAddress().toString();
+    bool bLocalOk = false;
+    const quint32 nLocal = mpSocket->localAddress().toIPv4Address(&bLocalOk);
+    const QString strLocal = bLocalOk ? QHostAddress(nLocal).toString() : mpSocket->localAddress().toString();
+    mbOwnAddress = !mstrPeer.isEmpty() && mstrPeer == strLocal;
     connect(mpSocket, &QTcpSocket::readyRead, this, &CPresenterConnection::onReadyRead);
     connect(mpSocket, &QTcpSocket::disconnected, this, &CPresenterConnection::onGone);
     mcHeaderTimer.setSingleShot(true);

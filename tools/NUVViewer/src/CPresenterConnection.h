@@ -24,6 +24,8 @@ public:
 
     QString user() const { return mstrUser; }
     QString peer() const { return mstrPeer; }
+    // The presenter runs on this machine: its address is the one it reached.
+    bool fromOwnAddress() const { return mbOwnAddress; }
     std::shared_ptr<CStreamBuffer> buffer() const { return mpBuffer; }
     void close();
 
@@ -43,6 +45,7 @@ private:
     QString mstrPeer;
     QTimer mcHeaderTimer;
     bool mbStreaming = false;
+    bool mbOwnAddress = false;
     bool mbClosed = false;
 };
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHostAddress>
 #include <QScreen>
 #include <QCoreApplication>
 #include <QTcpSocket>
@@ -82,6 +83,7 @@ bool CViewer::start(quint16 nStreamPort, quint16 nLinkPort)
         complain(QStringLiteral("cannot listen for the viewer link on 127.0.0.1:%1: %2").arg(nLinkPort).arg(mpLink->errorString()));
         return false;
     }
+    mbLinked = true;
     if (!CVlcVideo::instance())
         complain(QStringLiteral("libvlc does not start: presentations cannot be shown"));
     say(QStringLiteral("listening for presentations on port %1 and for the viewer link on 127.0.0.1:%2")
@@ -157,9 +159,28 @@ void CViewer::dropPicture(Picture &oPicture)
     oPicture = Picture();
 }
 
+bool CViewer::presenterAllowed(const CPresenterConnection *pConnection) const
+{
+    if (!mbLinked || pConnection->fromOwnAddress())
+        return true;
+    return mlstPresenters.contains(pConnection->peer());
+}
+
 void CViewer::onPresentationStarted(CPresenterConnection *pConnection)
 {
     const QString strWho = pConnection->user() + QStringLiteral(" from ") + pConnection->peer();
+    if (!presenterAllowed(pConnection)) {
+        complain(QStringLiteral("presentation from %1 refused: the room unit has not let that address present")
+                     .arg(pConnection->peer()));
+        pConnection->close();
+        return;
+    }
+    if (mpWindow->tileCount() >= CViewerWindow::MaxTiles) {
+        complain(QStringLiteral("presentation of %1 refused: the display shows %2 pictures already")
+                     .arg(strWho).arg(int(CViewerWindow::MaxTiles)));
+        pConnection->close();
+        return;
+    }
     say(QStringLiteral("presentation of %1 started").arg(strWho));
     Picture oPicture = showPicture();
     mhPresentations.insert(pConnection, oPicture);
@@ -272,6 +293,21 @@ void CViewer::onLinkCommand(CViewerLinkConnection *pFrom, int nCode, const QStri
     case CViewerLinkConnection::LoggedIn:
         say(QStringLiteral("the room unit's client logged in"));
         break;
+    case CViewerLinkConnection::Presenters: {
+        QStringList lstAddresses;
+        for (const QString &strWord : strText.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QHostAddress oAddress(strWord);
+            if (oAddress.isNull())
+                continue;
+            bool bIpv4 = false;
+            const quint32 nIpv4 = oAddress.toIPv4Address(&bIpv4);
+            lstAddresses << (bIpv4 ? QHostAddress(nIpv4).toString() : oAddress.toString());
+        }
+        mlstPresenters = lstAddresses;
+        say(QStringLiteral("presenters allowed: %1")
+                .arg(lstAddresses.isEmpty() ? QStringLiteral("none") : lstAddresses.join(QLatin1Char(' '))));
+        break;
+    }
     case CViewerLinkConnection::CloseUser: {
         int nClosed = 0;
         const QList<CPresenterConnection *> lstConnections = mhPresentations.keys();
@@ -285,7 +321,7 @@ void CViewer::onLinkCommand(CViewerLinkConnection *pFrom, int nCode, const QStri
         break;
     }
     default:
-        complain(QStringLiteral("unknown viewer link code %1 ignored").arg(nCode));
+        // The link reports unknown codes itself, once per run.
         break;
     }
 }

@@ -2,6 +2,7 @@
 #define CVIEWER_H
 
 #include <QHash>
+#include <QStringList>
 #include <QObject>
 #include <QTcpServer>
 
@@ -13,6 +14,11 @@ class CVlcVideo;
 class QWidget;
 
 // The viewer: presentations in on 9990, the client's link on 127.0.0.1:9991,
+// where the room unit's client names the addresses it lets present (code
+// 31). With a link, a presentation is shown only from one of those
+// addresses or from the unit itself; without one (a participant's viewer)
+// from anyone. At most CViewerWindow::MaxTiles pictures are shown; a
+// presentation beyond them is closed.
 // capture input 1 (a V4L2 device, [viewer]/capture_device, default
 // /dev/video0) shown full size or as picture-in-picture on request. While it
 // shows the capture input it keeps the flag file "running.txt" (or
@@ -57,7 +63,11 @@ private:
 
     void dialOut();
 
+    bool presenterAllowed(const CPresenterConnection *pConnection) const;
+
     QTcpServer mcStreams;
+    bool mbLinked = false;            // serves the client's link
+    QStringList mlstPresenters;       // what the client allowed last
     QString mstrOutHost;
     quint16 mnOutPort = 0;
     CViewerLinkServer *mpLink;

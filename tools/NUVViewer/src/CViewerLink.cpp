@@ -25,7 +25,7 @@ bool CViewerLinkConnection::takeItems(QByteArray &baBuffer, QList<Item> &lstItem
     int nPos = 0;
     while (baBuffer.size() - nPos >= 4) {
         const qint32 nCode = qFromLittleEndian<qint32>(baBuffer.constData() + nPos);
-        if (nCode != PostMessage && nCode != CloseUser) {
+        if (nCode != PostMessage && nCode != CloseUser && nCode != Presenters) {
             lstItems.append(Item{nCode, QString()});
             nPos += 4;
             continue;
@@ -46,13 +46,46 @@ bool CViewerLinkConnection::takeItems(QByteArray &baBuffer, QList<Item> &lstItem
     return true;
 }
 
+bool CViewerLinkConnection::isKnownCode(int nCode)
+{
+    switch (nCode) {
+    case CaptureCard: case PipMode: case PostMessage: case StopOne: case StopTwo:
+    case LoggedIn: case CloseUser: case Presenters:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CViewerLinkConnection::onReadyRead()
 {
     mbaBuffer += mpSocket->readAll();
     QList<Item> lstItems;
     const bool bOk = takeItems(mbaBuffer, lstItems);
-    for (const Item &oItem : lstItems)
-        emit command(this, oItem.nCode, oItem.strText);
+    for (const Item &oItem : lstItems) {
+        if (isKnownCode(oItem.nCode)) {
+            if (mbInJunk && mnJunkItems > 1)
+                std::fprintf(stderr, "NUVViewer: %d unknown viewer link codes ignored\n", mnJunkItems);
+            mbInJunk = false;
+            mnJunkItems = 0;
+            mbKnownSeen = true;
+            emit command(this, oItem.nCode, oItem.strText);
+            if (mpSocket->state() != QAbstractSocket::ConnectedState)
+                return;
+            continue;
+        }
+        if (!mbInJunk)
+            std::fprintf(stderr, "NUVViewer: unknown viewer link code %d ignored\n", oItem.nCode);
+        mbInJunk = true;
+        ++mnJunkItems;
+        if (!mbKnownSeen && mnJunkItems >= MaxJunkItems) {
+            std::fprintf(stderr, "NUVViewer: the viewer link sent only unknown codes, connection closed\n");
+            mbaBuffer.clear();
+            mpSocket->abort();
+            return;
+        }
+    }
+    std::fflush(stderr);
     if (!bOk) {
         std::fprintf(stderr, "NUVViewer: malformed item on the viewer link, connection closed\n");
         mpSocket->abort();

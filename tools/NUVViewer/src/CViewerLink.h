@@ -18,18 +18,24 @@ class QTcpSocket;
 //   23 <text> show a notice naming a user
 //   24, 25 stop the capture inputs (full-screen grant)
 //   28 the client logged in      29 <text> close the presentations of a user
+//   31 <text> the addresses (separated by blanks) presentations are taken
+//      from
 // Out: two-character answers, one per write: "26" a capture input is shown,
 // "27" none is.
 //
 // A text longer than MaxText ends the connection (the client never sends
-// one); an unknown code is logged and skipped.
+// one). Unknown codes are skipped; a run of them is logged once, when it
+// starts, and a connection that has sent nothing but unknown codes is closed
+// after MaxJunkItems of them.
 class CViewerLinkConnection : public QObject
 {
     Q_OBJECT
 public:
-    enum { MaxText = 1024 };
+    enum { MaxText = 1024, MaxJunkItems = 64 };
     enum Code { CaptureCard = 21, PipMode = 22, PostMessage = 23, StopOne = 24, StopTwo = 25,
-                CaptureOn = 26, CaptureOff = 27, LoggedIn = 28, CloseUser = 29, ShowRoomCode = 30 };
+                CaptureOn = 26, CaptureOff = 27, LoggedIn = 28, CloseUser = 29, ShowRoomCode = 30,
+                Presenters = 31 };
+    static bool isKnownCode(int nCode);
 
     CViewerLinkConnection(QTcpSocket *pSocket, QObject *pParent = nullptr);
 
@@ -49,6 +55,9 @@ private slots:
 private:
     QTcpSocket *mpSocket;
     QByteArray mbaBuffer;
+    bool mbKnownSeen = false;   // a known code has come on this connection
+    bool mbInJunk = false;      // the last item was an unknown code
+    int mnJunkItems = 0;        // unknown codes in the current run
 };
 
 class CViewerLinkServer : public QTcpServer

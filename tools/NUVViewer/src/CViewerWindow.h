@@ -14,6 +14,9 @@ class CViewerWindow : public QWidget
 {
     Q_OBJECT
 public:
+    // The grid shows up to 2 x 2 pictures.
+    enum { MaxTiles = 4 };
+
     explicit CViewerWindow(QWidget *pParent = nullptr);
 
     // A new black native window in the grid; its X window id is for libvlc.
