@@ -33,6 +33,13 @@ const int snDefaultRefreshMinutes = 30;
 const int snDefaultNewVisitorsPerMinute = 5;
 const int snDefaultVisitorCap = 1000;
 const qint64 snAdmissionWindowMs = 60000;
+// New visitor accounts from all addresses together in a minute, and the
+// days a visitor account lives unused (0: for ever).
+const int snDefaultNewVisitorsPerMinuteTotal = 60;
+const int snDefaultVisitorExpiryDays = 30;
+const int snExpiryCheckMs = 60000;
+const int snExpiryBatch = 500;
+const int snUnregisterTimeoutMs = 30000;
 // What the account tables' name columns hold, in characters.
 const int snMaxNameChars = 255;
 
@@ -100,6 +107,12 @@ CRandromCode::CRandromCode(QObject *parent)
     // time-outs keep a database that does not answer from holding it up.
     openDatabase();
     strPassword = mdbSqlite.password();
+
+    // Visitor accounts unused for their period go, now and every minute.
+    mpExpiryTimer = new QTimer(this);
+    connect(mpExpiryTimer, &QTimer::timeout, this, &CRandromCode::expireVisitors);
+    mpExpiryTimer->start(snExpiryCheckMs);
+    expireVisitors();
 
     mpCodeTimer = new QTimer(this);
     connect(mpCodeTimer, SIGNAL(timeout()), this, SLOT(updateCode()));
@@ -539,6 +552,10 @@ int CRandromCode::CreateUser(QString strnickName, QString strPassword, QString s
     pQuery->finish();
     if (nMatching > 0) {
         if (bCreate) {
+            // Admitted again: the account counts as used from now.
+            execWrite(QStringLiteral("UPDATE AppUserList SET ModifyDate = now() WHERE AppLoginName = ? "
+                                     "AND Password = MD5(?)"),
+                      {strnickName, strPassword});
             writeLog(QStringLiteral("coming to register"));
             registerXmppAccount(strnickName, strPassword);
         }
@@ -612,7 +629,22 @@ bool CRandromCode::AdmitNewVisitor(const QString &strnickName, const QString &st
             mMapNewVisitorTimes.remove(strAddress);
         return false;
     }
+    // And from all addresses together: many addresses cannot fill the
+    // visitor cap within minutes either.
+    const int nPerMinuteTotal = settingAtLeastZero(QStringLiteral("admission/new_visitors_per_minute_total"),
+                                                   snDefaultNewVisitorsPerMinuteTotal);
+    mvecAllNewVisitorTimes.erase(std::remove_if(mvecAllNewVisitorTimes.begin(), mvecAllNewVisitorTimes.end(), isOld),
+                                 mvecAllNewVisitorTimes.end());
+    if (mvecAllNewVisitorTimes.size() >= nPerMinuteTotal) {
+        refuseVisitor(strnickName, strAddress,
+                      QStringLiteral("%1 new visitors from all addresses within a minute")
+                          .arg(mvecAllNewVisitorTimes.size()));
+        if (vTimes.isEmpty())
+            mMapNewVisitorTimes.remove(strAddress);
+        return false;
+    }
     vTimes.append(nNow);
+    mvecAllNewVisitorTimes.append(nNow);
     return true;
 }
 
@@ -631,6 +663,92 @@ int CRandromCode::settingAtLeastZero(const QString &strKey, int nDefault)
         writeLog(strLine);
     }
     return nDefault;
+}
+
+void CRandromCode::expireVisitors()
+{
+    const int nDays = settingAtLeastZero(QStringLiteral("admission/visitor_expiry_days"), snDefaultVisitorExpiryDays);
+    if (nDays == 0 || mbBatchWrites || !openDatabase())
+        return;
+    // Visitors (past the fixed accounts, in no group) not admitted within
+    // the period and not in the room now.
+    QSqlQuery *pQuery = run(QStringLiteral("SELECT u.AppUserID, u.AppLoginName FROM AppUserList u "
+                                           "WHERE u.AppUserID > 3 AND COALESCE(u.ModifyDate, '1970-01-01') "
+                                           "< now() - INTERVAL ? DAY AND NOT EXISTS (SELECT 1 FROM AppUserGroups g "
+                                           "WHERE g.AppuserID = u.AppUserID) AND NOT EXISTS (SELECT 1 FROM "
+                                           "UserLoggedIn l WHERE l.UserName = u.AppLoginName) LIMIT ?"),
+                            {nDays, snExpiryBatch});
+    if (!pQuery)
+        return;
+    QVector<int> vIds;
+    QStringList lstNames;
+    while (pQuery->next()) {
+        vIds << pQuery->value(0).toInt();
+        lstNames << pQuery->value(1).toString();
+    }
+    pQuery->finish();
+    for (int i = 0; i < vIds.size(); ++i) {
+        if (!execWrite(QStringLiteral("DELETE FROM AppUserList WHERE AppUserID = ?"), {vIds.at(i)}))
+            return;
+        // The name's XMPP account goes once no row of the name is left (a
+        // name may have a row per password).
+        if (countOf(QStringLiteral("SELECT COUNT(*) FROM AppUserList WHERE AppLoginName = ?"), {lstNames.at(i)}) == 0
+            && !mlstUnregister.contains(lstNames.at(i)))
+            mlstUnregister << lstNames.at(i);
+    }
+    if (!vIds.isEmpty())
+        writeLog(QStringLiteral("%1 visitor accounts unused for %2 days removed").arg(vIds.size()).arg(nDays));
+    unregisterNext();
+}
+
+void CRandromCode::unregisterNext()
+{
+    // One removal at a time, each bounded, off the thread's way: the
+    // handshakes go on while the XMPP server's control program runs.
+    if (mpUnregister || mlstUnregister.isEmpty())
+        return;
+    const QString strName = mlstUnregister.takeFirst();
+    mpUnregister = new CChildProcess(this);
+    mpUnregister->setProcessChannelMode(QProcess::MergedChannels);
+    QTimer *pLimit = new QTimer(mpUnregister);
+    pLimit->setSingleShot(true);
+    connect(pLimit, &QTimer::timeout, mpUnregister, [this]() {
+        writeLog(QStringLiteral("XMPP account removal did not end, stopped"));
+        mpUnregister->kill();
+    });
+    connect(mpUnregister, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this, strName](int nCode, QProcess::ExitStatus eStatus) {
+                if (eStatus != QProcess::NormalExit || nCode != 0)
+                    writeLog(QStringLiteral("XMPP account of an expired visitor not removed: %1")
+                                 .arg(QString::fromLocal8Bit(mpUnregister->readAll()).trimmed().left(200)));
+                mpUnregister->deleteLater();
+                mpUnregister = nullptr;
+                emit xmppAccountRemoved(strName);
+                unregisterNext();
+            });
+    connect(mpUnregister, &QProcess::errorOccurred, this, [this](QProcess::ProcessError eError) {
+        if (eError != QProcess::FailedToStart)
+            return;
+        writeLog(QStringLiteral("XMPP control program did not start: %1").arg(mpUnregister->program()));
+        mpUnregister->deleteLater();
+        mpUnregister = nullptr;
+        mlstUnregister.clear();
+    });
+    pLimit->start(snUnregisterTimeoutMs);
+    mpUnregister->start(CUnitConfig::programPath(QStringLiteral("ejabberdctl"), QStringLiteral("/usr/sbin/ejabberdctl")),
+                        {QStringLiteral("unregister"), strName, xmppDomain()});
+}
+
+QString CRandromCode::xmppDomain() const
+{
+    // The XMPP domain is the unit's address; without a setting of its own it
+    // is the address in ipadd.txt, else the server's host.
+    QString strDomain = CUnitConfig::stringValue(QStringLiteral("xmpp/domain"));
+    if (strDomain.isEmpty())
+        strDomain = lastLineOf(vstrIPAddFile);
+    if (strDomain.isEmpty())
+        strDomain = CUnitConfig::stringValue(QStringLiteral("xmpp/host"), QStringLiteral("127.0.0.1"));
+    return strDomain;
 }
 
 void CRandromCode::refuseVisitor(const QString &strnickName, const QString &strAddress, const QString &strWhy)
@@ -663,13 +781,7 @@ int CRandromCode::CreateUserProfile(QString strnickName, QString strPassword, QS
 void CRandromCode::registerXmppAccount(const QString &strUser, const QString &strPassword)
 {
     const QString strHost = CUnitConfig::stringValue(QStringLiteral("xmpp/host"), QStringLiteral("127.0.0.1"));
-    // The XMPP domain is the unit's address; without a setting of its own it
-    // is the address in ipadd.txt, else the server's host.
-    QString strDomain = CUnitConfig::stringValue(QStringLiteral("xmpp/domain"));
-    if (strDomain.isEmpty())
-        strDomain = lastLineOf(vstrIPAddFile);
-    if (strDomain.isEmpty())
-        strDomain = strHost;
+    const QString strDomain = xmppDomain();
     CEjabReg *pReg = new CEjabReg(this);
     const QString strName = strUser;
     connect(pReg, &CEjabReg::finished, this,

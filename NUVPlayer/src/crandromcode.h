@@ -10,10 +10,12 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
 class CRoomScreens;
+class QProcess;
 class QSqlQuery;
 class QTimer;
 
@@ -112,10 +114,16 @@ public:
 
 public slots:
     void updateCode();
+    // Removes the visitor accounts (rows and XMPP accounts) unused for
+    // [admission] visitor_expiry_days (default 30, 0 never) that are not in
+    // the room; runs at start and every minute.
+    void expireVisitors();
 
 signals:
     // One in-band registration has ended (true: the server registered it).
     void xmppRegistrationFinished(QString strUser, bool bRegistered);
+    // The XMPP control program has ended for an expired visitor's account.
+    void xmppAccountRemoved(QString strUser);
 
 private:
     void SetFileName();
@@ -137,6 +145,8 @@ private:
     // default used.
     int settingAtLeastZero(const QString &strKey, int nDefault);
     void keepStoredCode();
+    void unregisterNext();
+    QString xmppDomain() const;
     bool hasRow(const QString &strSql, const QVariantList &lstValues);
     bool execWrite(const QString &strSql, const QVariantList &lstValues);
     qint64 countOf(const QString &strSql, const QVariantList &lstValues);
@@ -171,6 +181,13 @@ private:
     // Per client address, when (mcClock) its new visitor accounts of the
     // last minute were admitted.
     QHash<QString, QVector<qint64>> mMapNewVisitorTimes;
+    // The same for all addresses together.
+    QVector<qint64> mvecAllNewVisitorTimes;
+    QTimer *mpExpiryTimer = nullptr;
+    // XMPP accounts of expired visitors still to remove, and the removal
+    // under way.
+    QStringList mlstUnregister;
+    QProcess *mpUnregister = nullptr;
 };
 
 #endif

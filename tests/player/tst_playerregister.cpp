@@ -119,6 +119,8 @@ private:
     }
 
 
+    QByteArray traceLog() const { return mcEnv.readFile(QStringLiteral("Tessalolog/PlayerLog.txt")); }
+
     QStringList registeredXmppUsers()
     {
         return TestEnv::ejabberdctl({QStringLiteral("registered_users"), QStringLiteral("127.0.0.1")}).split(QLatin1Char('\n'));
@@ -546,6 +548,94 @@ private slots:
         for (const QString &strName : qAsConst(lstNames))
             nRegistered += lstRegistered.contains(strName) ? 1 : 0;
         QCOMPARE(nRegistered, admitted);
+    }
+
+    // The bound over all addresses together: many addresses, one each,
+    // make no more new accounts in a minute than it allows.
+    void admissionRateOverAllAddresses()
+    {
+        const QString strReturning = user(QStringLiteral("allback"));
+        mlstXmppUsers << strReturning;
+        setRoomCode(false);
+        QVERIFY(registerFrom(record(strReturning, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15")))
+                    .startsWith("<Register><UN>1</UN>"));
+        mcEnv.setIniValue(QStringLiteral("admission/new_visitors_per_minute_total"), QStringLiteral("4"));
+        // Admissions of the tests before count in the same minute: at most
+        // four new accounts, and once one is refused, the rest are too.
+        int nAdmitted = 0;
+        int nRefused = 0;
+        for (int n = 0; n < 8; ++n) {
+            const QString strAddress = QStringLiteral("127.0.0.%1").arg(20 + n);
+            const QString strName = user(QStringLiteral("all%1").arg(n));
+            const QByteArray baReply =
+                registerFrom(record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15")),
+                             strAddress);
+            if (baReply == reply("1", strAddress, "", "1", "")) {
+                QCOMPARE(nRefused, 0);
+                ++nAdmitted;
+                mlstXmppUsers << strName;
+            } else {
+                QCOMPARE(baReply, reply("0", strAddress, "", "0", ""));
+                QCOMPARE(accountRows(strName), 0);
+                ++nRefused;
+            }
+        }
+        QVERIFY2(nAdmitted <= 4 && nRefused >= 4, qPrintable(QString::number(nAdmitted)));
+        // Within the minute of the first admissions the bound holds; a
+        // returning visitor is not new.
+        QCOMPARE(registerFrom(record(strReturning, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15")),
+                              QStringLiteral("127.0.0.30")),
+                 reply("1", QStringLiteral("127.0.0.30"), "", "2", ""));
+        QVERIFY(traceLog().contains("new visitors from all addresses within a minute"));
+        mcEnv.setIniValue(QStringLiteral("admission/new_visitors_per_minute_total"), QStringLiteral("100000"));
+        setRoomCode(true);
+    }
+
+    // Visitor accounts unused for the period go, row and XMPP account; one
+    // in the room or admitted lately stays, and a removed name can come back.
+    void unusedVisitorsExpire()
+    {
+        const QString strOld = user(QStringLiteral("expold"));
+        const QString strRecent = user(QStringLiteral("exprecent"));
+        const QString strInRoom = user(QStringLiteral("expinroom"));
+        mlstXmppUsers << strOld << strRecent << strInRoom;
+        const int nBaseline = openSockets(mpPlayer->processId());
+        setRoomCode(false);
+        for (const QString &strName : {strOld, strRecent, strInRoom})
+            QCOMPARE(registerFrom(record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"))),
+                     reply("1", QStringLiteral("127.0.0.1"), "", "1", ""));
+        QVERIFY(socketsSettle(nBaseline));
+        QVERIFY(registeredXmppUsers().contains(strOld));
+        QSqlQuery oQuery(mcEnv.database());
+        QVERIFY(oQuery.prepare(QStringLiteral("UPDATE AppUserList SET ModifyDate = now() - INTERVAL 40 DAY "
+                                              "WHERE AppLoginName IN (?, ?)")));
+        oQuery.addBindValue(strOld);
+        oQuery.addBindValue(strInRoom);
+        QVERIFY(oQuery.exec());
+        // The old one has left the room; the other is still in it.
+        QVERIFY(oQuery.prepare(QStringLiteral("DELETE FROM UserLoggedIn WHERE UserName = ?")));
+        oQuery.addBindValue(strOld);
+        QVERIFY(oQuery.exec());
+        mcEnv.setIniValue(QStringLiteral("admission/visitor_expiry_days"), QStringLiteral("30"));
+
+        // The check runs every minute.
+        const QDeadlineTimer oDeadline(150000);
+        while (accountRows(strOld) != 0 && !oDeadline.hasExpired())
+            QTest::qWait(250);
+        QCOMPARE(accountRows(strOld), 0);
+        QCOMPARE(accountRows(strRecent), 1);
+        QCOMPARE(accountRows(strInRoom), 1);
+        while (registeredXmppUsers().contains(strOld) && !oDeadline.hasExpired())
+            QTest::qWait(250);
+        const QStringList lstRegistered = registeredXmppUsers();
+        QVERIFY(!lstRegistered.contains(strOld));
+        QVERIFY(lstRegistered.contains(strRecent));
+        QVERIFY(lstRegistered.contains(strInRoom));
+
+        QCOMPARE(registerFrom(record(strOld, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"))),
+                 reply("1", QStringLiteral("127.0.0.1"), "", "1", ""));
+        QCOMPARE(accountRows(strOld), 1);
+        setRoomCode(true);
     }
 
     void nameInUseFromAnotherAddress_data()
