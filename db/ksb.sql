@@ -17,7 +17,9 @@
 
 -- Accounts of the unit.
 --  NUVPlayer: enters visitors (Active "Y", ModifyDate now()) and checks
---    account users with their group at the register handshake.
+--    account users with their group at the register handshake; a visitor's
+--    ModifyDate is its last admission, and visitors unused for
+--    [admission] visitor_expiry_days are removed with their XMPP account.
 --  Tessalo (settings login), TessaloSettings (its own login) and
 --    NUVApiServer (command logins): count rows by AppLoginName and
 --    Password = MD5(typed password).

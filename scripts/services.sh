@@ -383,6 +383,12 @@ ini_get() { # group key default: from an existing unit.ini, else the default
 
 write_ini() {
   mkdir -p "$UNIT/config" "$UNIT/Tessalolog"
+  # The control program for our ejabberd node, as NUVPlayer runs it (unit.ini
+  # [programs] ejabberdctl): removing expired visitors' XMPP accounts.
+  mkdir -p "$E"
+  printf '#!/bin/sh\nexec ejabberdctl --config-dir "%s/etc" --logs "%s/log" --spool "%s/db" "$@"\n' \
+    "$E" "$E" "$E" >"$E/ejabberdctl.sh"
+  chmod 700 "$E/ejabberdctl.sh"
   local svcpw adminpw partpw
   svcpw=$(ini_get accounts service_password t4skbr2e659)
   adminpw=$(ini_get accounts admin_password v4rnish2qt7e)
@@ -409,6 +415,9 @@ admin_password=$adminpw
 
 [display]
 x_display=$(cat "$X/display" 2>/dev/null || true)
+
+[programs]
+ejabberdctl=$E/ejabberdctl.sh
 INI
   )
   # What the installation added to unit.ini (its programs, audio, media and

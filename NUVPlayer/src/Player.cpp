@@ -545,11 +545,17 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
     };
 
     const bool bVisitor = !bAccountMode && strPassword == CRandromCode::visitorPassword() && !strUser.isEmpty();
-    // A new visitor account is bounded per address and in all; a refused one
-    // is answered like a refused visitor and leaves no row behind, not even
-    // its room login.
-    if (bVisitor && codeMatches() && !mcCRandomCode->AdmitNewVisitor(strUser, strAddress)) {
-        finalReply(QLatin1String(RegisterResult::Refused), 0, QString());
+
+    // A name the account tables cannot hold is refused before anything is
+    // written or registered, with the refusal of the unit's mode: a refused
+    // visitor, or an account user whom no account matched.
+    const QString strUnstorable = CRandromCode::unstorableNameReason(strUser);
+    if (!strUnstorable.isEmpty()) {
+        mcCRandomCode->writeLog(QStringLiteral("name refused: ") + strUnstorable);
+        if (bAccountMode)
+            finalReply(QLatin1String(RegisterResult::Accepted), 1, QStringLiteral("0"));
+        else
+            finalReply(QLatin1String(RegisterResult::Refused), 0, QString());
         return;
     }
 
@@ -561,10 +567,22 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
         CRandromCode *p;
         ~SCommit() { p->commitWrites(); }
     } oCommit{mcCRandomCode};
+    // The name comes first: a name in use from another machine is answered
+    // before the room code is looked at, so it neither draws a code nor
+    // brings up the code window.
     if (!mcCRandomCode->IsUserAlreadyLoggedIn(strUser.trimmed(), strAddress, 0)) {
         mcCRandomCode->commitWrites();
         writeReply(pSocket, registerReply(QLatin1String(RegisterResult::NameInUse), strPwdField, QString(),
                                           QStringLiteral("2"), strCards, strModeFlag));
+        return;
+    }
+
+    // A new visitor account is bounded per address and in all; a refused one
+    // is answered like a refused visitor and leaves no row behind, not even
+    // its room login.
+    if (bVisitor && codeMatches() && !mcCRandomCode->AdmitNewVisitor(strUser, strAddress)) {
+        mcCRandomCode->rollbackWrites();
+        finalReply(QLatin1String(RegisterResult::Refused), 0, QString());
         return;
     }
 

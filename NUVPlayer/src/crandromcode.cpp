@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -32,6 +33,15 @@ const int snDefaultRefreshMinutes = 30;
 const int snDefaultNewVisitorsPerMinute = 5;
 const int snDefaultVisitorCap = 1000;
 const qint64 snAdmissionWindowMs = 60000;
+// New visitor accounts from all addresses together in a minute, and the
+// days a visitor account lives unused (0: for ever).
+const int snDefaultNewVisitorsPerMinuteTotal = 60;
+const int snDefaultVisitorExpiryDays = 30;
+const int snExpiryCheckMs = 60000;
+const int snExpiryBatch = 500;
+const int snUnregisterTimeoutMs = 30000;
+// What the account tables' name columns hold, in characters.
+const int snMaxNameChars = 255;
 
 // Whole file up to its first NUL, UTF-8.
 bool readFileText(const QString &strPath, QString &strText)
@@ -70,29 +80,39 @@ CRandromCode::CRandromCode(QObject *parent)
 
     // Refresh period first: the first code below is measured against it.
     QString strRefresh;
+    iDeskRefreshTime = snDefaultRefreshMinutes;
     if (readFileText(vstrRefreshSettings, strRefresh)) {
         bool bOk = false;
-        iDeskRefreshTime = strRefresh.trimmed().toInt(&bOk, 10);
-        if (!bOk)
-            iDeskRefreshTime = 0;
-    } else {
-        iDeskRefreshTime = snDefaultRefreshMinutes;
+        const int nMinutes = strRefresh.trimmed().toInt(&bOk, 10);
+        // A period that is no whole number of minutes above 0 would make
+        // every request a new code, so the code a participant just read
+        // from the screen is never the one its handshake gets.
+        if (bOk && nMinutes > 0)
+            iDeskRefreshTime = nMinutes;
+        else
+            writeLog(QStringLiteral("refreshtime.txt holds no period in minutes, %1 minutes used")
+                         .arg(snDefaultRefreshMinutes));
     }
 
     mpScreens = new CRoomScreens(this);
 
     strRandomCode.clear();
     mnCodeBornMs = mcClock.elapsed();
+    keepStoredCode();
     RandomCode(0);
 
     // A named connection, made once: the default one is left to whoever
     // links this class in, and a second object reuses it. Every statement
     // runs on the thread that serves the clients: the opener's short
     // time-outs keep a database that does not answer from holding it up.
-    mdbSqlite = CUnitDatabase::connection(QStringLiteral("player"));
+    openDatabase();
     strPassword = mdbSqlite.password();
-    if (!mdbSqlite.isOpen())
-        qWarning("NUVPlayer: unit database not open: %s", qPrintable(mdbSqlite.lastError().driverText()));
+
+    // Visitor accounts unused for their period go, now and every minute.
+    mpExpiryTimer = new QTimer(this);
+    connect(mpExpiryTimer, &QTimer::timeout, this, &CRandromCode::expireVisitors);
+    mpExpiryTimer->start(snExpiryCheckMs);
+    expireVisitors();
 
     mpCodeTimer = new QTimer(this);
     connect(mpCodeTimer, SIGNAL(timeout()), this, SLOT(updateCode()));
@@ -148,6 +168,30 @@ QString CRandromCode::RandomCode(int request)
     ShowCode(request);
     WriteRCToFile(strRandomCode);
     return strRandomCode;
+}
+
+void CRandromCode::keepStoredCode()
+{
+    // A restart within the code's period keeps the code on the screens, so
+    // a participant who has just read it is not refused. The code file is
+    // written when a code is made: its age is the code's.
+    if (!QFileInfo::exists(vstrRoomCodeFile))
+        return;
+    const QFileInfo oValue(vstrRoomCodeValue);
+    QString strStored;
+    if (!oValue.isFile() || !readFileText(vstrRoomCodeValue, strStored))
+        return;
+    strStored = strStored.trimmed();
+    static const QRegularExpression sCode(QStringLiteral("^[1-9]{4}$"));
+    if (!sCode.match(strStored).hasMatch())
+        return;
+    const qint64 nAgeMs = oValue.lastModified().msecsTo(QDateTime::currentDateTime());
+    if (nAgeMs < 0 || nAgeMs >= qint64(iDeskRefreshTime) * 60000)
+        return;
+    strRandomCode = strStored;
+    mnCodeBornMs = mcClock.elapsed() - nAgeMs;
+    mpScreens->showRoomCode(strRandomCode);
+    writeLog(QStringLiteral("room code of the last run kept"));
 }
 
 void CRandromCode::updateCode()
@@ -239,24 +283,101 @@ bool CRandromCode::isReservedAccountName(const QString &strName)
     return false;
 }
 
+QString CRandromCode::unstorableNameReason(const QString &strName)
+{
+    // The name goes to AppUserList and UserLoggedIn (varchar(255) of
+    // utf8mb4: 255 characters of any script) and becomes an XMPP account.
+    if (!strName.isEmpty() && strName.trimmed().isEmpty())
+        return QStringLiteral("only blanks");
+    const QVector<uint> vChars = strName.toUcs4();
+    if (vChars.size() > snMaxNameChars)
+        return QStringLiteral("%1 characters, more than %2").arg(vChars.size()).arg(snMaxNameChars);
+    for (const uint nChar : vChars) {
+        // One rule for every control character, C0, DEL and C1 alike.
+        if (QChar::category(nChar) == QChar::Other_Control)
+            return QStringLiteral("control character U+%1").arg(nChar, 4, 16, QLatin1Char('0'));
+        if (QChar::category(nChar) == QChar::Other_Surrogate || nChar == QChar::ReplacementCharacter)
+            return QStringLiteral("text that is not UTF-8");
+        // The XMPP server takes no account name with such a character (its
+        // name rules know only the characters of an old Unicode, nearly
+        // none of them outside the BMP): refused rather than a row with no
+        // XMPP account.
+        if (QChar::requiresSurrogates(nChar))
+            return QStringLiteral("character U+%1 outside the BMP").arg(nChar, 4, 16, QLatin1Char('0'));
+    }
+    return QString();
+}
+
 bool CRandromCode::openDatabase()
 {
-    if (mdbSqlite.isOpen())
+    if (mdbSqlite.isOpen() && !mbDatabaseLost)
         return true;
     // Statements prepared on an earlier session of the connection are gone
-    // with it.
+    // with it; the connection is made anew, with unit.ini as it is now.
     mhashStatements.clear();
     mbInTransaction = false;
-    return mdbSqlite.open();
+    mdbSqlite.close();
+    mdbSqlite = CUnitDatabase::connection(QStringLiteral("player"));
+    mbDatabaseLost = !mdbSqlite.isOpen();
+    if (mbDatabaseLost) {
+        const QString strLine = QStringLiteral("unit database is down: %1").arg(mdbSqlite.lastError().text());
+        qWarning("NUVPlayer: %s", qPrintable(strLine));
+        writeLog(strLine);
+    } else {
+        // The tables are utf8mb4; a connection left in the client library's
+        // three-byte utf8 could not carry a name from outside the BMP.
+        QSqlQuery oNames(mdbSqlite);
+        if (!oNames.exec(QStringLiteral("SET NAMES utf8mb4")))
+            writeLog(QStringLiteral("unit database: SET NAMES utf8mb4 failed: %1").arg(oNames.lastError().text()));
+        writeLog(QStringLiteral("unit database opened"));
+    }
+    return !mbDatabaseLost;
+}
+
+bool CRandromCode::isConnectionLost(const QSqlError &oError)
+{
+    // The client library's codes for a server that went away or cannot be
+    // reached, and the server's own for a connection it ended at shutdown.
+    static const char *const sCodes[] = {"2002", "2003", "2006", "2013", "2055", "1053", "1927"};
+    if (oError.type() == QSqlError::ConnectionError)
+        return true;
+    const QString strCode = oError.nativeErrorCode();
+    for (const char *pcCode : sCodes) {
+        if (strCode == QLatin1String(pcCode))
+            return true;
+    }
+    return false;
 }
 
 QSqlQuery *CRandromCode::run(const QString &strSql, const QVariantList &lstValues)
 {
+    // Once the connection is lost, nothing more is tried until the next
+    // handshake opens it again.
+    if (mbDatabaseLost)
+        return nullptr;
+    QSqlQuery *pQuery = runOnce(strSql, lstValues);
+    if (pQuery || !isConnectionLost(mLastError))
+        return pQuery;
+    // A database restarted since the last statement: one new connection,
+    // and the statement again, unless it belonged to a transaction that
+    // went with the old connection.
+    const bool bInTransaction = mbInTransaction;
+    mbDatabaseLost = true;
+    writeLog(QStringLiteral("unit database connection lost: %1").arg(mLastError.text()));
+    if (bInTransaction || !openDatabase())
+        return nullptr;
+    return runOnce(strSql, lstValues);
+}
+
+QSqlQuery *CRandromCode::runOnce(const QString &strSql, const QVariantList &lstValues)
+{
     QSharedPointer<QSqlQuery> pQuery = mhashStatements.value(strSql);
     if (!pQuery) {
         pQuery = QSharedPointer<QSqlQuery>::create(mdbSqlite);
-        if (!pQuery->prepare(strSql))
+        if (!pQuery->prepare(strSql)) {
+            mLastError = pQuery->lastError();
             return nullptr;
+        }
         mhashStatements.insert(strSql, pQuery);
     }
     for (int i = 0; i < lstValues.size(); ++i) {
@@ -268,6 +389,7 @@ QSqlQuery *CRandromCode::run(const QString &strSql, const QVariantList &lstValue
             pQuery->bindValue(i, v);
     }
     if (!pQuery->exec()) {
+        mLastError = pQuery->lastError();
         mhashStatements.remove(strSql);
         return nullptr;
     }
@@ -301,6 +423,23 @@ qint64 CRandromCode::countOf(const QString &strSql, const QVariantList &lstValue
     const qint64 nCount = pQuery->next() ? pQuery->value(0).toLongLong() : -1;
     pQuery->finish();
     return nCount;
+}
+
+void CRandromCode::beginWrites()
+{
+    // Each handshake starts with the database open, if it can be: after a
+    // failure, the next handshake is the next try.
+    openDatabase();
+    mbBatchWrites = true;
+}
+
+void CRandromCode::rollbackWrites()
+{
+    mbBatchWrites = false;
+    if (!mbInTransaction)
+        return;
+    mbInTransaction = false;
+    mdbSqlite.rollback();
 }
 
 void CRandromCode::commitWrites()
@@ -397,17 +536,26 @@ int CRandromCode::CreateUser(QString strnickName, QString strPassword, QString s
     // check of the unit's accounts); a statement that fails finds neither.
     qint64 nNamed = 0;
     qint64 nMatching = 0;
-    if (QSqlQuery *pQuery = run(QStringLiteral("SELECT COUNT(*), COUNT(CASE WHEN Password = MD5(?) THEN 1 END) "
-                                               "FROM AppUserList WHERE AppLoginName = ?"),
-                                {strPassword, strnickName})) {
-        if (pQuery->next()) {
-            nNamed = pQuery->value(0).toLongLong();
-            nMatching = pQuery->value(1).toLongLong();
-        }
-        pQuery->finish();
+    QSqlQuery *pQuery = run(QStringLiteral("SELECT COUNT(*), COUNT(CASE WHEN Password = MD5(?) THEN 1 END) "
+                                           "FROM AppUserList WHERE AppLoginName = ?"),
+                            {strPassword, strnickName});
+    if (!pQuery) {
+        // Without the lookup nothing is known of the name: no account, and
+        // no XMPP registration that no row would count.
+        writeLog(QStringLiteral("unit database is down, no visitor account made"));
+        return 1;
     }
+    if (pQuery->next()) {
+        nNamed = pQuery->value(0).toLongLong();
+        nMatching = pQuery->value(1).toLongLong();
+    }
+    pQuery->finish();
     if (nMatching > 0) {
         if (bCreate) {
+            // Admitted again: the account counts as used from now.
+            execWrite(QStringLiteral("UPDATE AppUserList SET ModifyDate = now() WHERE AppLoginName = ? "
+                                     "AND Password = MD5(?)"),
+                      {strnickName, strPassword});
             writeLog(QStringLiteral("coming to register"));
             registerXmppAccount(strnickName, strPassword);
         }
@@ -421,9 +569,12 @@ int CRandromCode::CreateUser(QString strnickName, QString strPassword, QString s
         writeLog(QStringLiteral("visitor name held by another account, no account made"));
         return 1;
     }
-    execWrite(QStringLiteral("INSERT INTO AppUserList (AppLoginName, Password, Active, ModifyDate) "
-                             "VALUES (?, md5(?), 'Y', now())"),
-              {strnickName, strPassword});
+    if (!execWrite(QStringLiteral("INSERT INTO AppUserList (AppLoginName, Password, Active, ModifyDate) "
+                                  "VALUES (?, md5(?), 'Y', now())"),
+                   {strnickName, strPassword})) {
+        writeLog(QStringLiteral("visitor row not stored (%1), no XMPP account made").arg(mLastError.text()));
+        return 1;
+    }
     writeLog(QStringLiteral("coming to register"));
     registerXmppAccount(strnickName, strPassword);
     return 1;
@@ -433,25 +584,36 @@ bool CRandromCode::AdmitNewVisitor(const QString &strnickName, const QString &st
 {
     // Only a name that no account holds makes anything new.
     openDatabase();
-    if (isReservedAccountName(strnickName)
-        || countOf(QStringLiteral("SELECT COUNT(AppUserID) FROM AppUserList WHERE AppLoginName = ?"),
-                   {strnickName}) > 0)
+    if (isReservedAccountName(strnickName))
+        return true;
+    const qint64 nHeld = countOf(QStringLiteral("SELECT COUNT(AppUserID) FROM AppUserList WHERE AppLoginName = ?"),
+                                 {strnickName});
+    // Without the database no visitor can be counted nor found: none is
+    // admitted until it is back.
+    if (nHeld < 0) {
+        refuseVisitor(strnickName, strAddress, QStringLiteral("the unit database is down"));
+        return false;
+    }
+    if (nHeld > 0)
         return true;
 
-    const int nCap = CUnitConfig::intValue(QStringLiteral("admission/max_visitor_accounts"), snDefaultVisitorCap);
+    const int nCap = settingAtLeastZero(QStringLiteral("admission/max_visitor_accounts"), snDefaultVisitorCap);
     // The display program's visitors: past the fixed accounts and in no group.
     const qint64 nVisitors = countOf(QStringLiteral("SELECT COUNT(*) FROM AppUserList u WHERE u.AppUserID > 3 AND "
                                                     "NOT EXISTS (SELECT 1 FROM AppUserGroups g "
                                                     "WHERE g.AppuserID = u.AppUserID)"),
                                      {});
-    // Without the database the count is unknown; the address rate still holds.
+    if (nVisitors < 0) {
+        refuseVisitor(strnickName, strAddress, QStringLiteral("the unit database is down"));
+        return false;
+    }
     if (nVisitors >= nCap) {
         refuseVisitor(strnickName, strAddress, QStringLiteral("%1 visitor accounts, the limit").arg(nVisitors));
         return false;
     }
 
-    const int nPerMinute = CUnitConfig::intValue(QStringLiteral("admission/new_visitors_per_minute"),
-                                                 snDefaultNewVisitorsPerMinute);
+    const int nPerMinute = settingAtLeastZero(QStringLiteral("admission/new_visitors_per_minute"),
+                                              snDefaultNewVisitorsPerMinute);
     const qint64 nNow = mcClock.elapsed();
     const auto isOld = [nNow](qint64 nWhen) { return nNow - nWhen >= snAdmissionWindowMs; };
     // Addresses whose minute is over are forgotten, so the table stays small.
@@ -467,8 +629,126 @@ bool CRandromCode::AdmitNewVisitor(const QString &strnickName, const QString &st
             mMapNewVisitorTimes.remove(strAddress);
         return false;
     }
+    // And from all addresses together: many addresses cannot fill the
+    // visitor cap within minutes either.
+    const int nPerMinuteTotal = settingAtLeastZero(QStringLiteral("admission/new_visitors_per_minute_total"),
+                                                   snDefaultNewVisitorsPerMinuteTotal);
+    mvecAllNewVisitorTimes.erase(std::remove_if(mvecAllNewVisitorTimes.begin(), mvecAllNewVisitorTimes.end(), isOld),
+                                 mvecAllNewVisitorTimes.end());
+    if (mvecAllNewVisitorTimes.size() >= nPerMinuteTotal) {
+        refuseVisitor(strnickName, strAddress,
+                      QStringLiteral("%1 new visitors from all addresses within a minute")
+                          .arg(mvecAllNewVisitorTimes.size()));
+        if (vTimes.isEmpty())
+            mMapNewVisitorTimes.remove(strAddress);
+        return false;
+    }
     vTimes.append(nNow);
+    mvecAllNewVisitorTimes.append(nNow);
     return true;
+}
+
+int CRandromCode::settingAtLeastZero(const QString &strKey, int nDefault)
+{
+    const int nValue = CUnitConfig::intValue(strKey, nDefault);
+    if (nValue >= 0)
+        return nValue;
+    // A negative bound is a mistake in unit.ini, not a wish to admit no one
+    // (nor everyone): the default holds, and the log says so once per value.
+    const QString strLine = QStringLiteral("unit.ini %1 = %2 is negative, refused: %3 used")
+                                .arg(strKey).arg(nValue).arg(nDefault);
+    if (!mSetSettingWarnings.contains(strLine)) {
+        mSetSettingWarnings.insert(strLine);
+        qWarning("NUVPlayer: %s", qPrintable(strLine));
+        writeLog(strLine);
+    }
+    return nDefault;
+}
+
+void CRandromCode::expireVisitors()
+{
+    const int nDays = settingAtLeastZero(QStringLiteral("admission/visitor_expiry_days"), snDefaultVisitorExpiryDays);
+    if (nDays == 0 || mbBatchWrites || !openDatabase())
+        return;
+    // Visitors (past the fixed accounts, in no group) not admitted within
+    // the period and not in the room now.
+    QSqlQuery *pQuery = run(QStringLiteral("SELECT u.AppUserID, u.AppLoginName FROM AppUserList u "
+                                           "WHERE u.AppUserID > 3 AND COALESCE(u.ModifyDate, '1970-01-01') "
+                                           "< now() - INTERVAL ? DAY AND NOT EXISTS (SELECT 1 FROM AppUserGroups g "
+                                           "WHERE g.AppuserID = u.AppUserID) AND NOT EXISTS (SELECT 1 FROM "
+                                           "UserLoggedIn l WHERE l.UserName = u.AppLoginName) LIMIT ?"),
+                            {nDays, snExpiryBatch});
+    if (!pQuery)
+        return;
+    QVector<int> vIds;
+    QStringList lstNames;
+    while (pQuery->next()) {
+        vIds << pQuery->value(0).toInt();
+        lstNames << pQuery->value(1).toString();
+    }
+    pQuery->finish();
+    for (int i = 0; i < vIds.size(); ++i) {
+        if (!execWrite(QStringLiteral("DELETE FROM AppUserList WHERE AppUserID = ?"), {vIds.at(i)}))
+            return;
+        // The name's XMPP account goes once no row of the name is left (a
+        // name may have a row per password).
+        if (countOf(QStringLiteral("SELECT COUNT(*) FROM AppUserList WHERE AppLoginName = ?"), {lstNames.at(i)}) == 0
+            && !mlstUnregister.contains(lstNames.at(i)))
+            mlstUnregister << lstNames.at(i);
+    }
+    if (!vIds.isEmpty())
+        writeLog(QStringLiteral("%1 visitor accounts unused for %2 days removed").arg(vIds.size()).arg(nDays));
+    unregisterNext();
+}
+
+void CRandromCode::unregisterNext()
+{
+    // One removal at a time, each bounded, off the thread's way: the
+    // handshakes go on while the XMPP server's control program runs.
+    if (mpUnregister || mlstUnregister.isEmpty())
+        return;
+    const QString strName = mlstUnregister.takeFirst();
+    mpUnregister = new CChildProcess(this);
+    mpUnregister->setProcessChannelMode(QProcess::MergedChannels);
+    QTimer *pLimit = new QTimer(mpUnregister);
+    pLimit->setSingleShot(true);
+    connect(pLimit, &QTimer::timeout, mpUnregister, [this]() {
+        writeLog(QStringLiteral("XMPP account removal did not end, stopped"));
+        mpUnregister->kill();
+    });
+    connect(mpUnregister, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this, strName](int nCode, QProcess::ExitStatus eStatus) {
+                if (eStatus != QProcess::NormalExit || nCode != 0)
+                    writeLog(QStringLiteral("XMPP account of an expired visitor not removed: %1")
+                                 .arg(QString::fromLocal8Bit(mpUnregister->readAll()).trimmed().left(200)));
+                mpUnregister->deleteLater();
+                mpUnregister = nullptr;
+                emit xmppAccountRemoved(strName);
+                unregisterNext();
+            });
+    connect(mpUnregister, &QProcess::errorOccurred, this, [this](QProcess::ProcessError eError) {
+        if (eError != QProcess::FailedToStart)
+            return;
+        writeLog(QStringLiteral("XMPP control program did not start: %1").arg(mpUnregister->program()));
+        mpUnregister->deleteLater();
+        mpUnregister = nullptr;
+        mlstUnregister.clear();
+    });
+    pLimit->start(snUnregisterTimeoutMs);
+    mpUnregister->start(CUnitConfig::programPath(QStringLiteral("ejabberdctl"), QStringLiteral("/usr/sbin/ejabberdctl")),
+                        {QStringLiteral("unregister"), strName, xmppDomain()});
+}
+
+QString CRandromCode::xmppDomain() const
+{
+    // The XMPP domain is the unit's address; without a setting of its own it
+    // is the address in ipadd.txt, else the server's host.
+    QString strDomain = CUnitConfig::stringValue(QStringLiteral("xmpp/domain"));
+    if (strDomain.isEmpty())
+        strDomain = lastLineOf(vstrIPAddFile);
+    if (strDomain.isEmpty())
+        strDomain = CUnitConfig::stringValue(QStringLiteral("xmpp/host"), QStringLiteral("127.0.0.1"));
+    return strDomain;
 }
 
 void CRandromCode::refuseVisitor(const QString &strnickName, const QString &strAddress, const QString &strWhy)
@@ -501,13 +781,7 @@ int CRandromCode::CreateUserProfile(QString strnickName, QString strPassword, QS
 void CRandromCode::registerXmppAccount(const QString &strUser, const QString &strPassword)
 {
     const QString strHost = CUnitConfig::stringValue(QStringLiteral("xmpp/host"), QStringLiteral("127.0.0.1"));
-    // The XMPP domain is the unit's address; without a setting of its own it
-    // is the address in ipadd.txt, else the server's host.
-    QString strDomain = CUnitConfig::stringValue(QStringLiteral("xmpp/domain"));
-    if (strDomain.isEmpty())
-        strDomain = lastLineOf(vstrIPAddFile);
-    if (strDomain.isEmpty())
-        strDomain = strHost;
+    const QString strDomain = xmppDomain();
     CEjabReg *pReg = new CEjabReg(this);
     const QString strName = strUser;
     connect(pReg, &CEjabReg::finished, this,

@@ -6,12 +6,16 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QSharedPointer>
+#include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
 class CRoomScreens;
+class QProcess;
 class QSqlQuery;
 class QTimer;
 
@@ -86,6 +90,9 @@ public:
     static QString visitorPassword();
     // The unit's fixed account names: no visitor may take them.
     static bool isReservedAccountName(const QString &strName);
+    // Why a name cannot be stored as an account name (too long for the
+    // tables, a control character, only blanks), or empty when it can.
+    static QString unstorableNameReason(const QString &strName);
 
     // Trace log.
     void writeLog(QString text);
@@ -96,15 +103,27 @@ public:
     // login and account row cost the database one commit, not one each.
     // commitWrites() ends it; the handshake calls it before it replies, so
     // the rows are in the database when the client reads the reply.
-    void beginWrites() { mbBatchWrites = true; }
+    // beginWrites() also opens the database again when it was lost;
+    // rollbackWrites() drops what the handshake wrote so far.
+    void beginWrites();
     void commitWrites();
+    void rollbackWrites();
+    // Whether the last statement found the database gone (until the next
+    // handshake opens it again).
+    bool isDatabaseLost() const { return mbDatabaseLost; }
 
 public slots:
     void updateCode();
+    // Removes the visitor accounts (rows and XMPP accounts) unused for
+    // [admission] visitor_expiry_days (default 30, 0 never) that are not in
+    // the room; runs at start and every minute.
+    void expireVisitors();
 
 signals:
     // One in-band registration has ended (true: the server registered it).
     void xmppRegistrationFinished(QString strUser, bool bRegistered);
+    // The XMPP control program has ended for an expired visitor's account.
+    void xmppAccountRemoved(QString strUser);
 
 private:
     void SetFileName();
@@ -120,6 +139,14 @@ private:
     // then finish() it. A statement that fails is forgotten, so the next
     // run prepares it again (the connection may have been opened anew).
     QSqlQuery *run(const QString &strSql, const QVariantList &lstValues);
+    QSqlQuery *runOnce(const QString &strSql, const QVariantList &lstValues);
+    static bool isConnectionLost(const QSqlError &oError);
+    // An [admission] bound of unit.ini; a negative one is logged and the
+    // default used.
+    int settingAtLeastZero(const QString &strKey, int nDefault);
+    void keepStoredCode();
+    void unregisterNext();
+    QString xmppDomain() const;
     bool hasRow(const QString &strSql, const QVariantList &lstValues);
     bool execWrite(const QString &strSql, const QVariantList &lstValues);
     qint64 countOf(const QString &strSql, const QVariantList &lstValues);
@@ -145,12 +172,22 @@ private:
     QHash<QString, QSharedPointer<QSqlQuery>> mhashStatements;
     bool mbBatchWrites = false;
     bool mbInTransaction = false;
+    bool mbDatabaseLost = false;
+    QSqlError mLastError;
+    QSet<QString> mSetSettingWarnings;
     int iDeskRefreshTime = 30;
     CRoomScreens *mpScreens = nullptr;
     QTimer *mpCodeTimer = nullptr;
     // Per client address, when (mcClock) its new visitor accounts of the
     // last minute were admitted.
     QHash<QString, QVector<qint64>> mMapNewVisitorTimes;
+    // The same for all addresses together.
+    QVector<qint64> mvecAllNewVisitorTimes;
+    QTimer *mpExpiryTimer = nullptr;
+    // XMPP accounts of expired visitors still to remove, and the removal
+    // under way.
+    QStringList mlstUnregister;
+    QProcess *mpUnregister = nullptr;
 };
 
 #endif

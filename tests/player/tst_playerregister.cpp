@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -118,6 +119,8 @@ private:
     }
 
 
+    QByteArray traceLog() const { return mcEnv.readFile(QStringLiteral("Tessalolog/PlayerLog.txt")); }
+
     QStringList registeredXmppUsers()
     {
         return TestEnv::ejabberdctl({QStringLiteral("registered_users"), QStringLiteral("127.0.0.1")}).split(QLatin1Char('\n'));
@@ -179,6 +182,8 @@ private slots:
         // A name that stays logged in from elsewhere across the program's start
         // must not survive it: the table is emptied.
         QSqlQuery oQuery(mcEnv.database());
+        // Names from outside the BMP are read back too.
+        QVERIFY(oQuery.exec(QStringLiteral("SET NAMES utf8mb4")));
         QVERIFY(oQuery.exec(QStringLiteral("INSERT INTO UserLoggedIn (UserName, Location, Success) "
                                            "VALUES ('before', '10.0.0.5', 1)")));
 
@@ -191,6 +196,10 @@ private slots:
         PlayerClient oClient;
         QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
         QCOMPARE(loggedInRows(QStringLiteral("before")), 0);
+        // The trace log from here on (the replies' log switch was read at
+        // the start), for the lines a refusal leaves.
+        QDir().mkpath(mcEnv.path(QStringLiteral("Tessalolog")));
+        mcEnv.writeConfigFile(QStringLiteral("enabllog.txt"));
     }
 
     void cleanupTestCase()
@@ -541,13 +550,106 @@ private slots:
         QCOMPARE(nRegistered, admitted);
     }
 
+    // The bound over all addresses together: many addresses, one each,
+    // make no more new accounts in a minute than it allows.
+    void admissionRateOverAllAddresses()
+    {
+        const QString strReturning = user(QStringLiteral("allback"));
+        mlstXmppUsers << strReturning;
+        setRoomCode(false);
+        QVERIFY(registerFrom(record(strReturning, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15")))
+                    .startsWith("<Register><UN>1</UN>"));
+        mcEnv.setIniValue(QStringLiteral("admission/new_visitors_per_minute_total"), QStringLiteral("4"));
+        // Admissions of the tests before count in the same minute: at most
+        // four new accounts, and once one is refused, the rest are too.
+        int nAdmitted = 0;
+        int nRefused = 0;
+        for (int n = 0; n < 8; ++n) {
+            const QString strAddress = QStringLiteral("127.0.0.%1").arg(20 + n);
+            const QString strName = user(QStringLiteral("all%1").arg(n));
+            const QByteArray baReply =
+                registerFrom(record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15")),
+                             strAddress);
+            if (baReply == reply("1", strAddress, "", "1", "")) {
+                QCOMPARE(nRefused, 0);
+                ++nAdmitted;
+                mlstXmppUsers << strName;
+            } else {
+                QCOMPARE(baReply, reply("0", strAddress, "", "0", ""));
+                QCOMPARE(accountRows(strName), 0);
+                ++nRefused;
+            }
+        }
+        QVERIFY2(nAdmitted <= 4 && nRefused >= 4, qPrintable(QString::number(nAdmitted)));
+        // Within the minute of the first admissions the bound holds; a
+        // returning visitor is not new.
+        QCOMPARE(registerFrom(record(strReturning, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15")),
+                              QStringLiteral("127.0.0.30")),
+                 reply("1", QStringLiteral("127.0.0.30"), "", "2", ""));
+        QVERIFY(traceLog().contains("new visitors from all addresses within a minute"));
+        mcEnv.setIniValue(QStringLiteral("admission/new_visitors_per_minute_total"), QStringLiteral("100000"));
+        setRoomCode(true);
+    }
+
+    // Visitor accounts unused for the period go, row and XMPP account; one
+    // in the room or admitted lately stays, and a removed name can come back.
+    void unusedVisitorsExpire()
+    {
+        const QString strOld = user(QStringLiteral("expold"));
+        const QString strRecent = user(QStringLiteral("exprecent"));
+        const QString strInRoom = user(QStringLiteral("expinroom"));
+        mlstXmppUsers << strOld << strRecent << strInRoom;
+        const int nBaseline = openSockets(mpPlayer->processId());
+        setRoomCode(false);
+        for (const QString &strName : {strOld, strRecent, strInRoom})
+            QCOMPARE(registerFrom(record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"))),
+                     reply("1", QStringLiteral("127.0.0.1"), "", "1", ""));
+        QVERIFY(socketsSettle(nBaseline));
+        QVERIFY(registeredXmppUsers().contains(strOld));
+        QSqlQuery oQuery(mcEnv.database());
+        QVERIFY(oQuery.prepare(QStringLiteral("UPDATE AppUserList SET ModifyDate = now() - INTERVAL 40 DAY "
+                                              "WHERE AppLoginName IN (?, ?)")));
+        oQuery.addBindValue(strOld);
+        oQuery.addBindValue(strInRoom);
+        QVERIFY(oQuery.exec());
+        // The old one has left the room; the other is still in it.
+        QVERIFY(oQuery.prepare(QStringLiteral("DELETE FROM UserLoggedIn WHERE UserName = ?")));
+        oQuery.addBindValue(strOld);
+        QVERIFY(oQuery.exec());
+        mcEnv.setIniValue(QStringLiteral("admission/visitor_expiry_days"), QStringLiteral("30"));
+
+        // The check runs every minute.
+        const QDeadlineTimer oDeadline(150000);
+        while (accountRows(strOld) != 0 && !oDeadline.hasExpired())
+            QTest::qWait(250);
+        QCOMPARE(accountRows(strOld), 0);
+        QCOMPARE(accountRows(strRecent), 1);
+        QCOMPARE(accountRows(strInRoom), 1);
+        while (registeredXmppUsers().contains(strOld) && !oDeadline.hasExpired())
+            QTest::qWait(250);
+        const QStringList lstRegistered = registeredXmppUsers();
+        QVERIFY(!lstRegistered.contains(strOld));
+        QVERIFY(lstRegistered.contains(strRecent));
+        QVERIFY(lstRegistered.contains(strInRoom));
+
+        QCOMPARE(registerFrom(record(strOld, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"))),
+                 reply("1", QStringLiteral("127.0.0.1"), "", "1", ""));
+        QCOMPARE(accountRows(strOld), 1);
+        setRoomCode(true);
+    }
+
     void nameInUseFromAnotherAddress_data()
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("modeFlag");
-        QTest::newRow("visitors") << 0 << QString::fromLatin1(scVisitorPassword) << QString();
-        QTest::newRow("database mode") << 1 << QStringLiteral("partpw") << QStringLiteral("1");
+        QTest::addColumn<bool>("roomCode");
+        QTest::newRow("visitors") << 0 << QString::fromLatin1(scVisitorPassword) << QString() << false;
+        QTest::newRow("database mode") << 1 << QStringLiteral("partpw") << QStringLiteral("1") << false;
+        QTest::newRow("visitors, code in force") << 0 << QString::fromLatin1(scVisitorPassword) << QString()
+                                                 << true;
+        QTest::newRow("database mode, code in force") << 1 << QStringLiteral("partpw") << QStringLiteral("1")
+                                                      << true;
     }
 
     void nameInUseFromAnotherAddress()
@@ -555,14 +657,20 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, password);
         QFETCH(QString, modeFlag);
-        const QString strName = user(QStringLiteral("inuse%1").arg(mode));
+        QFETCH(bool, roomCode);
+        const QString strName =
+            user(QStringLiteral("inuse%1%2").arg(mode).arg(roomCode ? QStringLiteral("c") : QString()));
         if (mode == 1)
             addAccount(strName, password, 9);
         mlstXmppUsers << strName;
         setMode(mode);
-        setRoomCode(false);
-        const QByteArray baRecord = record(strName, password, QString(), QStringLiteral("15"));
+        setRoomCode(roomCode);
+        const QByteArray baRecord = record(strName, password, roomCode ? mstrCode : QString(), QStringLiteral("15"));
         QVERIFY(registerFrom(baRecord).startsWith("<Register><UN>1</UN>"));
+        // From here on, every draw of the room code runs the display script.
+        const QString strRecord = mcEnv.path(QStringLiteral("inuse.rec"));
+        QFile::remove(strRecord);
+        mcEnv.writeConfigFile(QStringLiteral("UnSetDisplayConf.sh"), "echo run >> '" + strRecord.toUtf8() + "'\n");
 
         // The unit's own client confirms the login.
         QSqlQuery oQuery(mcEnv.database());
@@ -575,10 +683,110 @@ private slots:
         QCOMPARE(rowCount(QStringLiteral("SELECT COUNT(*) FROM UserLoggedIn WHERE UserName = ? AND Location = ?"),
                           {strName, QStringLiteral("127.0.0.1")}),
                  1);
-        // From the address it is logged in at, the name passes.
+        // The refusal came before the room code: no code window, no script.
+        QVERIFY(!QFileInfo::exists(strRecord));
+        QCOMPARE(QString::fromLatin1(mcEnv.readFile(QStringLiteral("config/roomcodevalue.txt"))), mstrCode);
+        // From the address it is logged in at, the name passes, and with the
+        // code in force its reply draws the code as before.
         QVERIFY(registerFrom(baRecord).startsWith("<Register><UN>1</UN>"));
+        QCOMPARE(QFileInfo::exists(strRecord), roomCode);
+        mcEnv.writeConfigFile(QStringLiteral("UnSetDisplayConf.sh"), "exit 0\n");
         setMode(0);
         setRoomCode(true);
+    }
+
+    // Names the account tables cannot hold are refused before any row or
+    // XMPP account is made; names they can hold, in any script, are stored
+    // as they came.
+    void unstorableNames_data()
+    {
+        QTest::addColumn<QString>("suffix");     // after this run's prefix
+        QTest::addColumn<int>("length");         // above 0: the whole name padded to this many characters
+        QTest::addColumn<QChar>("pad");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("stored");
+        const QChar cCjk(0x4e2d);
+        QTest::newRow("255 characters") << QString() << 255 << QChar('l') << 0 << true;
+        QTest::newRow("255 characters, non-ASCII") << QString() << 255 << cCjk << 0 << true;
+        QTest::newRow("256 characters") << QString() << 256 << QChar('m') << 0 << false;
+        QTest::newRow("256 characters, non-ASCII") << QString() << 256 << QChar(0x6587) << 0 << false;
+        QTest::newRow("64 KiB") << QString() << 65536 << QChar('k') << 0 << false;
+        QTest::newRow("tab") << QStringLiteral("a\tb") << 0 << QChar() << 0 << false;
+        QTest::newRow("newline") << QStringLiteral("a\nb") << 0 << QChar() << 0 << false;
+        QTest::newRow("carriage return") << QStringLiteral("a\rb") << 0 << QChar() << 0 << false;
+        QTest::newRow("DEL") << QStringLiteral("a\x7f" "b") << 0 << QChar() << 0 << false;
+        QTest::newRow("C1 control") << QStringLiteral("a\u0085b") << 0 << QChar() << 0 << false;
+        QTest::newRow("control character, database mode") << QStringLiteral("a\tc") << 0 << QChar() << 1 << false;
+        QTest::newRow("too long, database mode") << QString() << 300 << QChar('n') << 1 << false;
+        QTest::newRow("accents and CJK") << QStringLiteral("\u00e9\u4e2d") << 0 << QChar() << 0 << true;
+        // The XMPP server takes no name with it: refused, not half made.
+        QTest::newRow("outside the BMP") << QStringLiteral("e\U0001F600") << 0 << QChar() << 0 << false;
+        QTest::newRow("accents, CJK and outside the BMP") << QStringLiteral("\u00e9\u4e2d\U0001F600") << 0
+                                                          << QChar() << 0 << false;
+    }
+
+    void unstorableNames()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(int, length);
+        QFETCH(QChar, pad);
+        QFETCH(int, mode);
+        QFETCH(bool, stored);
+        QString strName = user(suffix);
+        if (length > 0)
+            strName += QString(length - strName.size(), pad);
+        const int nBaseline = openSockets(mpPlayer->processId());
+        setMode(mode);
+        setRoomCode(false);
+        const QString strPassword = mode == 1 ? QStringLiteral("any") : QString::fromLatin1(scVisitorPassword);
+        const QByteArray baReply = registerFrom(record(strName, strPassword, QString(), QStringLiteral("15")));
+        setMode(0);
+        setRoomCode(true);
+        const QString strA = QStringLiteral("127.0.0.1");
+        if (stored) {
+            mlstXmppUsers << strName;
+            QCOMPARE(baReply, reply("1", strA, "", "1", ""));
+            QCOMPARE(accountRows(strName), 1);
+            QCOMPARE(loggedInRows(strName), 1);
+            // The row holds the very name, character for character.
+            QSqlQuery oQuery(mcEnv.database());
+            QVERIFY(oQuery.prepare(QStringLiteral("SELECT AppLoginName FROM AppUserList WHERE AppLoginName = ?")));
+            oQuery.addBindValue(strName);
+            QVERIFY(oQuery.exec() && oQuery.next());
+            QCOMPARE(oQuery.value(0).toString(), strName);
+            const QDeadlineTimer oDeadline(30000);
+            while (!registeredXmppUsers().contains(strName) && !oDeadline.hasExpired())
+                QTest::qWait(200);
+            QVERIFY(registeredXmppUsers().contains(strName));
+            return;
+        }
+        QCOMPARE(baReply, mode == 1 ? reply("1", strA, "", "1", "0") : reply("0", strA, "", "0", ""));
+        QCOMPARE(rowCount(QStringLiteral("SELECT COUNT(*) FROM AppUserList WHERE AppLoginName LIKE ?"),
+                          {strName.left(200) + QLatin1Char('%')}),
+                 0);
+        QCOMPARE(rowCount(QStringLiteral("SELECT COUNT(*) FROM UserLoggedIn WHERE UserName LIKE ?"),
+                          {strName.trimmed().left(200) + QLatin1Char('%')}),
+                 0);
+        QVERIFY(socketsSettle(nBaseline));
+        QVERIFY(!registeredXmppUsers().contains(strName));
+    }
+
+    // A negative bound in unit.ini is a mistake: it is logged, and the
+    // default holds instead of a bound of 0 that would admit no visitor.
+    void negativeBoundRefused()
+    {
+        mcEnv.setIniValue(QStringLiteral("admission/max_visitor_accounts"), QStringLiteral("-5"));
+        const QString strName = user(QStringLiteral("negcap"));
+        mlstXmppUsers << strName;
+        setRoomCode(false);
+        QCOMPARE(registerFrom(record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"))),
+                 reply("1", QStringLiteral("127.0.0.1"), "", "1", ""));
+        setRoomCode(true);
+        mcEnv.setIniValue(QStringLiteral("admission/max_visitor_accounts"), QStringLiteral("100000"));
+        QCOMPARE(accountRows(strName), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(mcEnv.readFile(QStringLiteral("Tessalolog/PlayerLog.txt"))
+                                     .contains("admission/max_visitor_accounts = -5 is negative, refused: 1000 used"),
+                                 10000);
     }
 
     void unconfirmedLoginMovesAddress()

@@ -7,6 +7,7 @@
 
 #include "TestEnv.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -48,12 +49,13 @@ private slots:
 
     void codesAreFourDigitsOfOneToNine()
     {
-        mpEnv->writeConfigFile(QStringLiteral("refreshtime.txt"), "0");
+        mpEnv->writeConfigFile(QStringLiteral("refreshtime.txt"), "1");
         CRandromCode oCode;
         static const QRegularExpression sRe(QStringLiteral("^[1-9]{4}$"));
         QSet<QString> setCodes;
         QSet<QChar> setDigits;
         for (int n = 0; n < 400; ++n) {
+            oCode.backdateCode(60000);
             const QString strCode = oCode.RandomCode(0);
             QVERIFY2(sRe.match(strCode).hasMatch(), qPrintable(strCode));
             setCodes << strCode;
@@ -62,7 +64,8 @@ private slots:
         }
         QVERIFY(setCodes.size() > 300);
         QCOMPARE(setDigits.size(), 9);
-        // With a period of 0 every request is a new code: no display script.
+        // A request after the period is a new code: no display script.
+        oCode.backdateCode(60000);
         oCode.RandomCode(1);
         QCOMPARE(scriptRuns(), 0);
     }
@@ -74,9 +77,13 @@ private slots:
         QTest::newRow("missing") << QByteArray() << 30;
         QTest::newRow("5") << QByteArray("5") << 5;
         QTest::newRow("blanks and line end") << QByteArray(" 10 \n") << 10;
-        QTest::newRow("not a number") << QByteArray("ten") << 0;
-        QTest::newRow("empty") << QByteArray("") << 0;
-        QTest::newRow("two lines") << QByteArray("5\n6\n") << 0;
+        // No period in minutes: the default, never a new code per request.
+        QTest::newRow("not a number") << QByteArray("ten") << 30;
+        QTest::newRow("empty") << QByteArray("") << 30;
+        QTest::newRow("two lines") << QByteArray("5\n6\n") << 30;
+        QTest::newRow("zero") << QByteArray("0") << 30;
+        QTest::newRow("negative") << QByteArray("-5") << 30;
+        QTest::newRow("binary junk") << QByteArray("\x01\xff\xfe 7", 5) << 30;
     }
 
     void refreshPeriod()
@@ -137,20 +144,78 @@ private slots:
 
     void valueFileOnlyWhileRoomCodeInForce()
     {
-        mpEnv->writeConfigFile(QStringLiteral("refreshtime.txt"), "0");
+        mpEnv->writeConfigFile(QStringLiteral("refreshtime.txt"), "1");
         mpEnv->removeConfigFile(QStringLiteral("roomcode.txt"));
         CRandromCode oCode;
+        oCode.backdateCode(60000);
         oCode.RandomCode(0);
         QVERIFY(!valueFileWritten());
         mpEnv->writeConfigFile(QStringLiteral("roomcode.txt"), "1,2,3");
+        oCode.backdateCode(60000);
         const QString strCode = oCode.RandomCode(0);
         QCOMPARE(QString::fromLatin1(mpEnv->readFile(QStringLiteral("config/roomcodevalue.txt"))), strCode);
         // The code shown on screen no longer counts once the flag is gone,
         // but the file keeps the last one.
         mpEnv->removeConfigFile(QStringLiteral("roomcode.txt"));
+        oCode.backdateCode(60000);
         oCode.RandomCode(0);
         QCOMPARE(QString::fromLatin1(mpEnv->readFile(QStringLiteral("config/roomcodevalue.txt"))), strCode);
         QVERIFY(oCode.GetRoomCode().isEmpty());
+    }
+
+    // A new start finds the code of the last run in roomcodevalue.txt: kept
+    // while its period (counted from when the file was written) runs, with
+    // the rest of the period, else a new one.
+    void restartKeepsValidCode_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("ageSeconds");   // negative: written in the future
+        QTest::addColumn<bool>("roomCode");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("fresh") << QByteArray("8751") << 3 << true << true;
+        QTest::newRow("near the end of the period") << QByteArray("8751") << 290 << true << true;
+        QTest::newRow("period over") << QByteArray("8751") << 301 << true << false;
+        QTest::newRow("written in the future") << QByteArray("8751") << -600 << true << false;
+        QTest::newRow("a 0 in it") << QByteArray("8750") << 3 << true << false;
+        QTest::newRow("five digits") << QByteArray("87511") << 3 << true << false;
+        QTest::newRow("junk") << QByteArray("\x01\xffxy") << 3 << true << false;
+        QTest::newRow("room code not in force") << QByteArray("8751") << 3 << false << false;
+    }
+
+    void restartKeepsValidCode()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, roomCode);
+        QFETCH(bool, kept);
+        mpEnv->writeConfigFile(QStringLiteral("refreshtime.txt"), "5");
+        if (!roomCode)
+            mpEnv->removeConfigFile(QStringLiteral("roomcode.txt"));
+        mpEnv->writeConfigFile(QStringLiteral("roomcodevalue.txt"), stored);
+        QFile oValue(mpEnv->configDir() + QStringLiteral("/roomcodevalue.txt"));
+        QVERIFY(oValue.open(QIODevice::ReadWrite));
+        QVERIFY(oValue.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                                   QFileDevice::FileModificationTime));
+        oValue.close();
+
+        CRandromCode oCode;
+        QCOMPARE(oCode.currentCode() == QLatin1String("8751"), kept);
+        QVERIFY(QRegularExpression(QStringLiteral("^[1-9]{4}$")).match(oCode.currentCode()).hasMatch());
+        QCOMPARE(oCode.screens()->codeOnlyText(), QStringLiteral("Code: ") + oCode.currentCode());
+        if (roomCode)
+            QCOMPARE(QString::fromLatin1(mpEnv->readFile(QStringLiteral("config/roomcodevalue.txt"))),
+                     oCode.currentCode());
+        QCOMPARE(scriptRuns(), 0);
+        if (!kept)
+            return;
+        // The kept code ends where its period ends, not a full period later.
+        forgetValueFile();
+        oCode.backdateCode(qint64(300 - ageSeconds) * 1000 - 2000);
+        QCOMPARE(oCode.RandomCode(0), QStringLiteral("8751"));
+        QVERIFY(!valueFileWritten());
+        oCode.backdateCode(3000);
+        oCode.RandomCode(0);
+        QVERIFY(valueFileWritten());
     }
 
     void roomNameText_data()

@@ -59,6 +59,7 @@ TestEnv::TestEnv()
         // Tests admit many new visitors from one address within a minute; the
         // tests of the limit itself set it again.
         setIniValue(QStringLiteral("admission/new_visitors_per_minute"), QStringLiteral("100000"));
+        setIniValue(QStringLiteral("admission/new_visitors_per_minute_total"), QStringLiteral("100000"));
     }
 }
 
