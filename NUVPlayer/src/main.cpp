@@ -1,5 +1,6 @@
 #include "Player.h"
 
+#include "CConnectionLimit.h"
 #include "CUnitConfig.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Every connection holds a descriptor.
+    CConnectionLimit::raiseDescriptorLimit();
     QApplication oApp(argc, argv);
 
     QString strLanguage = QStringLiteral("en");

@@ -6,6 +6,7 @@
 // the bridge's own account first. Events of the call client are read from
 // standard input (see CCallBridge.h).
 #include "CCallBridge.h"
+#include "CConnectionLimit.h"
 #include "CUnitConfig.h"
 
 #include <QCommandLineParser>
@@ -19,6 +20,7 @@
 
 int main(int argc, char **argv)
 {
+    CConnectionLimit::raiseDescriptorLimit();
     QCoreApplication oApp(argc, argv);
     std::signal(SIGTERM, [](int) { QCoreApplication::exit(0); });
     QCommandLineParser oParser;
