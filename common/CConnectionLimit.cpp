@@ -58,8 +58,6 @@ CConnectionLimit::CConnectionLimit(const QString &strName, const QString &strKey
     const long nDescriptors = softDescriptorLimit();
     if (nDescriptors > 0 && mcLimits.nTotal > nDescriptors - DescriptorReserve)
         mcLimits.nTotal = int(qMax<long>(1, nDescriptors - DescriptorReserve));
-    if (mcLimits.nPerAddress > mcLimits.nTotal)
-        mcLimits.nPerAddress = mcLimits.nTotal;
 }
 
 long CConnectionLimit::raiseDescriptorLimit()
