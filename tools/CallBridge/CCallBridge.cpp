@@ -84,7 +84,13 @@ void CCallBridge::reply(const QString &strText)
 void CCallBridge::onCommand(QTcpSocket *pSocket, const QByteArray &baCommand)
 {
     const QString strCommand = QString::fromLatin1(baCommand);
-    report(QStringLiteral("got ") + strCommand);
+    // Commands are a few bytes: the report of a longer read is cut, so a
+    // peer cannot fill the output.
+    if (strCommand.size() > MaxReportedChars)
+        report(QStringLiteral("got ") + strCommand.left(MaxReportedChars)
+               + QStringLiteral("... (%1 bytes)").arg(strCommand.size()));
+    else
+        report(QStringLiteral("got ") + strCommand);
     if (mlstContacts.isEmpty()) {
         pSocket->write("STATUS|NOTATT");
         return;

@@ -37,7 +37,8 @@ public:
         DefaultMaxConnectionsPerAddress = 8,
         DefaultFirstRecordS = 10,
         MaxQueuedBytes = 256 * 1024,
-        QueuedCloseFactor = 4
+        QueuedCloseFactor = 4,
+        MaxReportedChars = 256
     };
 
     void ClientEvent(const QString &strLine);
