@@ -91,7 +91,7 @@ inline qint64 residentKb(qint64 nPid)
 
 inline int descriptorCount(qint64 nPid)
 {
-    return QDir(QStringLiteral("/proc/%1/fd").arg(nPid)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
+    return QDir(QStringLiteral("/proc/%1/fd").arg(nPid)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size();
 }
 
 #endif

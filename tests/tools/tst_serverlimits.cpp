@@ -13,6 +13,9 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 namespace {
 
 const int kPerAddress = 4;
@@ -67,10 +70,15 @@ private slots:
     void connectionsOverTheCapsClosed();
     void nonReaderStaysBounded_data() { servers(); }
     void nonReaderStaysBounded();
+    void descriptorsRunOutThenServed_data() { servers(); }
+    void descriptorsRunOutThenServed();
+    void pairFileServerKeepsOwnerOnlyFiles_data();
+    void pairFileServerKeepsOwnerOnlyFiles();
 
 private:
     void servers();
-    QProcess *start(const SServer &oServer);
+    // nDescriptors: the server's descriptor limit, when given.
+    QProcess *start(const SServer &oServer, rlim_t nDescriptors = 0, int nPerAddress = kPerAddress);
 
     std::unique_ptr<TestEnv> mpEnv;
 };
@@ -92,7 +100,7 @@ void TestServerLimits::servers()
                    QStringLiteral("pairing/file_server_"), "GET /none HTTP/1.0\r\n\r\n", "404 ", false, false};
 }
 
-QProcess *TestServerLimits::start(const SServer &oServer)
+QProcess *TestServerLimits::start(const SServer &oServer, rlim_t nDescriptors, int nPerAddress)
 {
     mpEnv = std::make_unique<TestEnv>();
     if (oServer.bX && mpEnv->startXvfb().isEmpty())
@@ -110,12 +118,22 @@ QProcess *TestServerLimits::start(const SServer &oServer)
     QDir().mkpath(strServed);
     mpEnv->setIniValue(QStringLiteral("client/pair_folder"), strServed + QLatin1Char('/'));
     mpEnv->setIniValue(oServer.strPrefix + QStringLiteral("max_connections"), QString::number(kTotal));
-    mpEnv->setIniValue(oServer.strPrefix + QStringLiteral("max_connections_per_address"), QString::number(kPerAddress));
+    mpEnv->setIniValue(oServer.strPrefix + QStringLiteral("max_connections_per_address"), QString::number(nPerAddress));
     mpEnv->setIniValue(oServer.strPrefix + QStringLiteral("first_record_timeout_s"), QString::number(kFirstRecordS));
     QStringList lstArgs = oServer.lstArgs;
     if (oServer.strProgram == QLatin1String("Stream"))
         lstArgs << strServed;
+    struct rlimit oOwn {};
+    ::getrlimit(RLIMIT_NOFILE, &oOwn);
+    if (nDescriptors > 0) {
+        // The server inherits it (it raises its soft limit to the hard one).
+        struct rlimit oLow {nDescriptors / 2, nDescriptors};
+        if (::setrlimit(RLIMIT_NOFILE, &oLow) != 0)
+            return nullptr;
+    }
     QProcess *pServer = mpEnv->startProgram(oServer.strProgram, lstArgs);
+    if (nDescriptors > 0)
+        ::setrlimit(RLIMIT_NOFILE, &oOwn);
     if (!TestEnv::waitForPort(oServer.nPort, 20000))
         return nullptr;
     return pServer;
@@ -184,6 +202,67 @@ void TestServerLimits::nonReaderStaysBounded()
           nBeforeKb, nAfterKb);
     QVERIFY2(nAfterKb - nBeforeKb < 64 * 1024, qPrintable(QStringLiteral("%1 kB more").arg(nAfterKb - nBeforeKb)));
     QCOMPARE(pServer->state(), QProcess::Running);
+}
+
+// The unit's own address has no total and a cap above the descriptor
+// limit here: its connections use up the descriptors. Once they are
+// released a peer from the network is served again.
+void TestServerLimits::descriptorsRunOutThenServed()
+{
+    QFETCH(SServer, server);
+    const rlim_t nLimit = 160;
+    QProcess *pServer = start(server, nLimit, 100000);
+    QVERIFY2(pServer, "the server did not start");
+    const qint64 nPid = pServer->processId();
+    // The soft limit was raised to the hard one.
+    QFile oLimits(QStringLiteral("/proc/%1/limits").arg(nPid));
+    QVERIFY(oLimits.open(QIODevice::ReadOnly));
+    const QByteArray baLimits = oLimits.readAll();
+    const QByteArray baFiles = baLimits.mid(baLimits.indexOf("Max open files")).split('\n').value(0).simplified();
+    QCOMPARE(baFiles, QByteArray("Max open files 160 160 files"));
+    {
+        HostilePeer oHold;
+        QVERIFY(oHold.run({QStringLiteral("hold"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                           QStringLiteral("--port"), QString::number(server.nPort), QStringLiteral("--count"),
+                           QString::number(int(nLimit) + 60)},
+                          120000)
+                > 0);
+        QVERIFY(QTest::qWaitFor([&]() { return descriptorCount(nPid) >= int(nLimit) - 2; }, 30000));
+        QCOMPARE(pServer->state(), QProcess::Running);
+    }
+    QVERIFY(answered(server, QStringLiteral("127.0.0.2")));
+    QVERIFY(answered(server, QStringLiteral("127.0.0.1")));
+    QCOMPARE(pServer->state(), QProcess::Running);
+}
+
+void TestServerLimits::pairFileServerKeepsOwnerOnlyFiles_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("status");
+    QTest::newRow("0644") << 0644 << QByteArray("HTTP/1.0 200 ");
+    QTest::newRow("0604") << 0604 << QByteArray("HTTP/1.0 200 ");
+    QTest::newRow("0600") << 0600 << QByteArray("HTTP/1.0 404 ");
+    QTest::newRow("0640") << 0640 << QByteArray("HTTP/1.0 404 ");
+}
+
+// Served as the file relay serves: what others may not read is not sent.
+void TestServerLimits::pairFileServerKeepsOwnerOnlyFiles()
+{
+    QFETCH(int, mode);
+    QFETCH(QByteArray, status);
+    SServer oServer{QStringLiteral("PairFileServer"), {QStringLiteral("--address"), QStringLiteral("127.0.0.1")}, 9980,
+                    QStringLiteral("pairing/file_server_"), QByteArray(), QByteArray(), false, false};
+    QProcess *pServer = start(oServer);
+    QVERIFY2(pServer, "the server did not start");
+    const QString strFile = mpEnv->path(QStringLiteral("served/notes.txt"));
+    QFile oFile(strFile);
+    QVERIFY(oFile.open(QIODevice::WriteOnly));
+    oFile.write("notes\n");
+    oFile.close();
+    QCOMPARE(::chmod(QFile::encodeName(strFile).constData(), mode_t(mode)), 0);
+    oServer.baFirst = "GET /notes.txt HTTP/1.0\r\n\r\n";
+    oServer.baAnswer = status;
+    QVERIFY(answered(oServer, QStringLiteral("127.0.0.2")));
 }
 
 QTEST_GUILESS_MAIN(TestServerLimits)
