@@ -16,7 +16,6 @@
 
 #include <memory>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace apitest;
@@ -65,12 +64,13 @@ private:
     qint64 trickle(QTcpSocket &oPeer, const QByteArray &baData);
     // Starts the server afresh with these unit.ini values (and the
     // descriptor limit nDescriptors, when given).
-    bool restartServer(const QMap<QString, QString> &mapIni, rlim_t nDescriptors = 0);
+    bool restartServer(const QMap<QString, QString> &mapIni, int nDescriptors = 0);
     // A legitimate client on the unit is answered now.
     static bool legitimateAnswered();
 
     std::unique_ptr<TestEnv> mpEnv;
     QProcess *mpServer = nullptr;
+    std::unique_ptr<QProcess> mpLimited; // the server under a descriptor limit of its own
 };
 
 void TestApiSlowPeers::initTestCase()
@@ -87,7 +87,7 @@ void TestApiSlowPeers::initTestCase()
     QVERIFY(TestEnv::waitForPort(kApiPort, 15000));
 }
 
-bool TestApiSlowPeers::restartServer(const QMap<QString, QString> &mapIni, rlim_t nDescriptors)
+bool TestApiSlowPeers::restartServer(const QMap<QString, QString> &mapIni, int nDescriptors)
 {
     if (mpServer) {
         mpServer->kill();
@@ -97,17 +97,15 @@ bool TestApiSlowPeers::restartServer(const QMap<QString, QString> &mapIni, rlim_
         return false;
     for (auto it = mapIni.constBegin(); it != mapIni.constEnd(); ++it)
         mpEnv->setIniValue(it.key(), it.value());
-    struct rlimit oOwn {};
-    ::getrlimit(RLIMIT_NOFILE, &oOwn);
+    mpLimited.reset();
     if (nDescriptors > 0) {
-        // The server inherits it (it raises its soft limit to the hard one).
-        struct rlimit oLow {nDescriptors, nDescriptors};
-        if (::setrlimit(RLIMIT_NOFILE, &oLow) != 0)
-            return false;
+        // It raises its soft limit to the hard one.
+        mpLimited.reset(startWithDescriptorLimit(*mpEnv, QStringLiteral("NUVApiServer"), {}, nDescriptors / 2,
+                                                 nDescriptors));
+        mpServer = mpLimited.get();
+    } else {
+        mpServer = mpEnv->startProgram(QStringLiteral("NUVApiServer"));
     }
-    mpServer = mpEnv->startProgram(QStringLiteral("NUVApiServer"));
-    if (nDescriptors > 0)
-        ::setrlimit(RLIMIT_NOFILE, &oOwn);
     return TestEnv::waitForPort(kApiPort, 15000);
 }
 
@@ -308,7 +306,7 @@ void TestApiSlowPeers::descriptorsRunOutThenServed()
     // A low descriptor limit, and caps above it for the unit's own address
     // (which counts only against its own cap): its connections use up the
     // descriptors.
-    const rlim_t nLimit = 200;
+    const int nLimit = 200;
     QVERIFY(restartServer({{QStringLiteral("api/login_idle_timeout_s"), QStringLiteral("120")},
                            {QStringLiteral("api/max_connections_per_address"), QStringLiteral("100000")}},
                           nLimit));
@@ -316,11 +314,11 @@ void TestApiSlowPeers::descriptorsRunOutThenServed()
         HostilePeer oHold;
         const int nHeld = oHold.run({QStringLiteral("hold"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
                                      QStringLiteral("--port"), QString::number(kApiPort), QStringLiteral("--count"),
-                                     QString::number(int(nLimit) + 100)},
+                                     QString::number(nLimit + 100)},
                                     120000);
-        QVERIFY2(nHeld > int(nLimit) / 2, qPrintable(QString::number(nHeld)));
+        QVERIFY2(nHeld > nLimit / 2, qPrintable(QString::number(nHeld)));
         // Out of descriptors: the server stops accepting but keeps running.
-        QVERIFY(QTest::qWaitFor([&]() { return descriptorCount(mpServer->processId()) >= int(nLimit) - 2; }, 30000));
+        QVERIFY(QTest::qWaitFor([&]() { return descriptorCount(mpServer->processId()) >= nLimit - 2; }, 30000));
         QCOMPARE(mpServer->state(), QProcess::Running);
     }
     // Released: a new peer from the network is served.

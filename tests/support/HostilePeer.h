@@ -17,6 +17,30 @@
 #include <csignal>
 #include <sys/prctl.h>
 
+// A program the test starts itself that dies with the test.
+class DyingChild : public QProcess
+{
+protected:
+    void setupChildProcess() override { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
+};
+
+// Starts build/bin/<name> as TestEnv::startProgram does, under a descriptor
+// limit of its own (prlimit: the test's own limit stays as it is).
+inline DyingChild *startWithDescriptorLimit(TestEnv &oEnv, const QString &strName, const QStringList &lstArgs,
+                                            int nSoft, int nHard)
+{
+    auto *pChild = new DyingChild;
+    pChild->setProcessEnvironment(oEnv.environment());
+    pChild->setWorkingDirectory(oEnv.home());
+    pChild->setProcessChannelMode(QProcess::ForwardedChannels);
+    pChild->start(QStringLiteral("prlimit"),
+                  QStringList{QStringLiteral("--nofile=%1:%2").arg(nSoft).arg(nHard), QStringLiteral("--"),
+                              TestEnv::binDir() + QLatin1Char('/') + strName}
+                      + lstArgs);
+    pChild->waitForStarted(5000);
+    return pChild;
+}
+
 class HostilePeer : public QProcess
 {
 public:

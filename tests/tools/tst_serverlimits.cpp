@@ -13,7 +13,6 @@
 
 #include <memory>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -78,9 +77,10 @@ private slots:
 private:
     void servers();
     // nDescriptors: the server's descriptor limit, when given.
-    QProcess *start(const SServer &oServer, rlim_t nDescriptors = 0, int nPerAddress = kPerAddress);
+    QProcess *start(const SServer &oServer, int nDescriptors = 0, int nPerAddress = kPerAddress);
 
     std::unique_ptr<TestEnv> mpEnv;
+    std::unique_ptr<QProcess> mpLimited; // a server under a descriptor limit of its own
 };
 
 void TestServerLimits::servers()
@@ -100,7 +100,7 @@ void TestServerLimits::servers()
                    QStringLiteral("pairing/file_server_"), "GET /none HTTP/1.0\r\n\r\n", "404 ", false, false};
 }
 
-QProcess *TestServerLimits::start(const SServer &oServer, rlim_t nDescriptors, int nPerAddress)
+QProcess *TestServerLimits::start(const SServer &oServer, int nDescriptors, int nPerAddress)
 {
     mpEnv = std::make_unique<TestEnv>();
     if (oServer.bX && mpEnv->startXvfb().isEmpty())
@@ -123,17 +123,16 @@ QProcess *TestServerLimits::start(const SServer &oServer, rlim_t nDescriptors, i
     QStringList lstArgs = oServer.lstArgs;
     if (oServer.strProgram == QLatin1String("Stream"))
         lstArgs << strServed;
-    struct rlimit oOwn {};
-    ::getrlimit(RLIMIT_NOFILE, &oOwn);
+    QProcess *pServer = nullptr;
+    mpLimited.reset();
     if (nDescriptors > 0) {
-        // The server inherits it (it raises its soft limit to the hard one).
-        struct rlimit oLow {nDescriptors / 2, nDescriptors};
-        if (::setrlimit(RLIMIT_NOFILE, &oLow) != 0)
-            return nullptr;
+        // It raises its soft limit to the hard one.
+        mpLimited.reset(startWithDescriptorLimit(*mpEnv, oServer.strProgram, lstArgs, int(nDescriptors / 2),
+                                                 int(nDescriptors)));
+        pServer = mpLimited.get();
+    } else {
+        pServer = mpEnv->startProgram(oServer.strProgram, lstArgs);
     }
-    QProcess *pServer = mpEnv->startProgram(oServer.strProgram, lstArgs);
-    if (nDescriptors > 0)
-        ::setrlimit(RLIMIT_NOFILE, &oOwn);
     if (!TestEnv::waitForPort(oServer.nPort, 20000))
         return nullptr;
     return pServer;
@@ -210,7 +209,7 @@ void TestServerLimits::nonReaderStaysBounded()
 void TestServerLimits::descriptorsRunOutThenServed()
 {
     QFETCH(SServer, server);
-    const rlim_t nLimit = 160;
+    const int nLimit = 160;
     QProcess *pServer = start(server, nLimit, 100000);
     QVERIFY2(pServer, "the server did not start");
     const qint64 nPid = pServer->processId();
@@ -222,12 +221,15 @@ void TestServerLimits::descriptorsRunOutThenServed()
     QCOMPARE(baFiles, QByteArray("Max open files 160 160 files"));
     {
         HostilePeer oHold;
-        QVERIFY(oHold.run({QStringLiteral("hold"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                           QStringLiteral("--port"), QString::number(server.nPort), QStringLiteral("--count"),
-                           QString::number(int(nLimit) + 60)},
-                          120000)
-                > 0);
-        QVERIFY(QTest::qWaitFor([&]() { return descriptorCount(nPid) >= int(nLimit) - 2; }, 30000));
+        const int nHeld = oHold.run({QStringLiteral("hold"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                                     QStringLiteral("--port"), QString::number(server.nPort), QStringLiteral("--count"),
+                                     QString::number(nLimit + 60)},
+                                    120000);
+        QVERIFY(nHeld > 0);
+        const bool bExhausted = QTest::qWaitFor([&]() { return descriptorCount(nPid) >= nLimit - 2; }, 30000);
+        QVERIFY2(bExhausted, qPrintable(QStringLiteral("%1 connections held, %2 descriptors open")
+                                            .arg(nHeld)
+                                            .arg(descriptorCount(nPid))));
         QCOMPARE(pServer->state(), QProcess::Running);
     }
     QVERIFY(answered(server, QStringLiteral("127.0.0.2")));
