@@ -1,4 +1,5 @@
 #include "cserver.h"
+#include "CConnectionLimit.h"
 
 #include "CSocketRead.h"
 #include "CSocketWrite.h"
@@ -33,6 +34,13 @@ CServer::CServer(QObject *parent)
     clientSocket = nullptr;
     vbLocalClient = false;
 
+    CConnectionLimit::Limits oLimits;
+    oLimits.nTotal = DefaultMaxConnections;
+    oLimits.nPerAddress = DefaultMaxConnectionsPerAddress;
+    // The login idle time-out below covers connections that never log in.
+    oLimits.nFirstRecordS = 0;
+    mpConnectionLimit = new CConnectionLimit(QStringLiteral("NUVApiServer"), QStringLiteral("api/"), oLimits, this);
+    mpConnectionLimit->watch(server);
     if (server->listen(QHostAddress::Any, ApiPort)) {
         vcpCCommandParser = new CCommandParser(this);
         connect(server, &QTcpServer::newConnection, this, &CServer::slotNewConnection);
@@ -185,9 +193,49 @@ void CServer::WriteToRequestedClient(QTcpSocket *pSocket, const QString &strText
     // A reply to a connection that has gone is lost without a message.
     if (!pSocket || pSocket->state() != QAbstractSocket::ConnectedState)
         return;
+    auto it = vmapSocktWidAuthnticatdUser.constFind(pSocket);
+    if (it != vmapSocktWidAuthnticatdUser.constEnd() && it->bClosing)
+        return;
     // Out now rather than on the event loop's next turn: a relayed request
     // otherwise waits one more turn at each hop.
     CSocketWrite::writeNow(pSocket, strText.toLatin1() + "\r\n");
+    // Its records stop being read once its replies pile up; what still
+    // grows (broadcasts, relayed answers) ends the connection.
+    if (pSocket->bytesToWrite() > MaxQueuedBytes() * QueuedCloseFactor)
+        RemoveConnectionLater(pSocket, QStringLiteral("closed: %1 bytes of replies unread").arg(pSocket->bytesToWrite()));
+}
+
+qint64 CServer::MaxQueuedBytes()
+{
+    static const int nBytes = CUnitConfig::intValue(QStringLiteral("api/max_queued_bytes"), DefaultMaxQueuedBytes);
+    return nBytes > 0 ? nBytes : int(DefaultMaxQueuedBytes);
+}
+
+bool CServer::PauseWhileBacklogged(QTcpSocket *pSocket)
+{
+    auto it = vmapSocktWidAuthnticatdUser.find(pSocket);
+    if (it == vmapSocktWidAuthnticatdUser.end())
+        return true;
+    if (!it->bPaused && pSocket->bytesToWrite() > MaxQueuedBytes()) {
+        it->bPaused = true;
+        LogFile(QStringLiteral("NewConnection"),
+                QStringLiteral("%1 bytes of replies unread: its records wait").arg(pSocket->bytesToWrite()));
+    }
+    return it->bPaused;
+}
+
+void CServer::OnBytesWritten(QTcpSocket *pSocket)
+{
+    auto it = vmapSocktWidAuthnticatdUser.find(pSocket);
+    if (it == vmapSocktWidAuthnticatdUser.end() || !it->bPaused || pSocket->bytesToWrite() > MaxQueuedBytes() / 2)
+        return;
+    it->bPaused = false;
+    // From the next turn: the socket is still inside its write.
+    const quint64 nId = it->nSocketDescrptr;
+    QTimer::singleShot(0, this, [this, nId]() {
+        if (QTcpSocket *pResumed = vMapSockWidDescptr.value(nId, nullptr))
+            ReadAndProcess(pResumed);
+    });
 }
 
 QString CServer::NormalisedAddress(const QHostAddress &oAddress)
@@ -208,6 +256,8 @@ void CServer::slotNewConnection()
         QTcpSocket *pSocket = server->nextPendingConnection();
         if (!pSocket)
             break;
+        if (!mpConnectionLimit->admit(pSocket))
+            continue;
         clientSocket = pSocket;
         pSocket->setReadBufferSize(SocketReadBufferBytes);
         // Replies and relayed records are small and answer a request: with
@@ -222,10 +272,11 @@ void CServer::slotNewConnection()
         // while a refused login holds the input back, and at the end.
         CSocketRead::route(pSocket, [this, pSocket]() {
             auto itReady = vmapSocktWidAuthnticatdUser.constFind(pSocket);
-            if (itReady == vmapSocktWidAuthnticatdUser.constEnd() || itReady->bHeld)
+            if (itReady == vmapSocktWidAuthnticatdUser.constEnd() || itReady->bHeld || itReady->bPaused)
                 return false;
             return ReadAndProcess(pSocket) || !vmapSocktWidAuthnticatdUser.contains(pSocket);
         });
+        connect(pSocket, &QTcpSocket::bytesWritten, this, [this, pSocket]() { OnBytesWritten(pSocket); });
         connect(pSocket, &QAbstractSocket::errorOccurred, this, [this, pSocket]() {
             if (pSocket->state() == QAbstractSocket::UnconnectedState)
                 RemoveConnection(pSocket);
@@ -248,12 +299,14 @@ void CServer::slotNewConnection()
             QTcpSocket *pIdle = vMapSockWidDescptr.value(nId, nullptr);
             if (!pIdle)
                 return;
-            AuthenticatedUserInfo &oIdle = vmapSocktWidAuthnticatdUser[pIdle];
+            auto itIdle = vmapSocktWidAuthnticatdUser.find(pIdle);
+            if (itIdle == vmapSocktWidAuthnticatdUser.end())
+                return;
             // Input restarts the clock, not the timer (a peer that sends a
             // byte at a time would otherwise cost a timer change per byte).
-            const qint64 nLeft = LoginIdleTimeoutMs() - oIdle.oSinceInput.elapsed();
+            const qint64 nLeft = LoginIdleTimeoutMs() - itIdle->oSinceInput.elapsed();
             if (nLeft > 0) {
-                oIdle.pLoginTimer->start(int(nLeft));
+                itIdle->pLoginTimer->start(int(nLeft));
                 return;
             }
             LogFile(QStringLiteral("NewConnection"),
@@ -336,6 +389,17 @@ QTcpSocket *CServer::SocketOf(const QString &strDescriptor) const
     bool bOk = false;
     const quint64 nId = strDescriptor.toULongLong(&bOk);
     return bOk ? vMapSockWidDescptr.value(nId, nullptr) : nullptr;
+}
+
+void CServer::RemoveConnectionLater(QTcpSocket *pSocket, const QString &strWhy)
+{
+    auto it = vmapSocktWidAuthnticatdUser.find(pSocket);
+    if (it == vmapSocktWidAuthnticatdUser.end() || it->bClosing)
+        return;
+    it->bClosing = true;
+    LogFile(QStringLiteral("NewConnection"), strWhy);
+    const quint64 nId = it->nSocketDescrptr;
+    QTimer::singleShot(0, this, [this, nId]() { RemoveConnection(vMapSockWidDescptr.value(nId, nullptr)); });
 }
 
 void CServer::RemoveConnection(QTcpSocket *pSocket)
@@ -423,7 +487,10 @@ void CServer::RefuseLogin(QTcpSocket *pSocket, const QString &strReply)
         if (!pHeld)
             return;
         WriteToRequestedClient(pHeld, strReply);
-        vmapSocktWidAuthnticatdUser[pHeld].bHeld = false;
+        auto itHeld = vmapSocktWidAuthnticatdUser.find(pHeld);
+        if (itHeld == vmapSocktWidAuthnticatdUser.end())
+            return;
+        itHeld->bHeld = false;
         // Records that arrived during the pause are handled now, in order.
         ReadAndProcess(pHeld);
     });
@@ -436,8 +503,9 @@ bool CServer::ReadAndProcess(QTcpSocket *pSocket)
     auto it = vmapSocktWidAuthnticatdUser.find(pSocket);
     if (!pSocket || it == vmapSocktWidAuthnticatdUser.end())
         return true;
-    // While a refused login's pause runs, input stays in the socket.
-    if (it->bHeld)
+    // While a refused login's pause runs, or while its replies wait to be
+    // read, input stays in the socket.
+    if (it->bHeld || it->bPaused || it->bClosing)
         return true;
     // One buffer for every read (the server runs on one thread); it keeps
     // its capacity between reads.
@@ -453,14 +521,31 @@ bool CServer::ReadAndProcess(QTcpSocket *pSocket)
         it->oSinceInput.restart();
     }
     parseXML(pSocket);
+    if (nNul >= 0)
+        RefuseCutRecord(pSocket);
     return bOpen;
+}
+
+void CServer::RefuseCutRecord(QTcpSocket *pSocket)
+{
+    // The rest of the record was dropped with the NUL byte: it can never
+    // end, so it is answered now rather than left to the idle time-out.
+    auto it = vmapSocktWidAuthnticatdUser.find(pSocket);
+    if (it == vmapSocktWidAuthnticatdUser.end() || it->bHeld || it->bPaused || it->bClosing
+        || it->oInput.bytes().trimmed().isEmpty())
+        return;
+    it->oInput.clear();
+    LogFile(QStringLiteral("Split Received"), QStringLiteral("record cut off by a NUL byte: refused"));
+    // Before a login the only record that counts is a login.
+    WriteToRequestedClient(pSocket, it->userAuthnticatd ? QStringLiteral("Error11")
+                                                        : QStringLiteral("Error13\nLogin Fail.\nPlease Login Again:"));
 }
 
 void CServer::parseXML(QTcpSocket *pSocket)
 {
     for (;;) {
         auto it = vmapSocktWidAuthnticatdUser.find(pSocket);
-        if (it == vmapSocktWidAuthnticatdUser.end() || it->bHeld)
+        if (it == vmapSocktWidAuthnticatdUser.end() || it->bHeld || it->bClosing || PauseWhileBacklogged(pSocket))
             return;
         QString strRecord;
         const CCommandRecord::TakeResult eResult = it->oInput.take(strRecord);
@@ -471,6 +556,12 @@ void CServer::parseXML(QTcpSocket *pSocket)
         if (eResult == CCommandRecord::Overflow) {
             LogFile(QStringLiteral("Split Received"),
                     QStringLiteral("input dropped: no record end within %1 bytes").arg(int(CCommandRecord::MaxPendingBytes)));
+            WriteToRequestedClient(pSocket, QStringLiteral("Error11"));
+            continue;
+        }
+        if (strRecord.size() > MaxRecordChars) {
+            LogFile(QStringLiteral("Split Received"),
+                    QStringLiteral("record of %1 characters refused unread").arg(strRecord.size()));
             WriteToRequestedClient(pSocket, QStringLiteral("Error11"));
             continue;
         }
@@ -627,7 +718,9 @@ void CServer::GetAndReturnResult(const QString &strResult, const QString &strSoc
 
 void CServer::SendUpdatedResultToAll(const QString &strResult)
 {
-    for (auto it = vMapSockWidDescptr.constBegin(); it != vMapSockWidDescptr.constEnd(); ++it) {
+    // A copy is walked: a write may end a session.
+    const QMap<quint64, QTcpSocket *> mapSessions = vMapSockWidDescptr;
+    for (auto it = mapSessions.constBegin(); it != mapSessions.constEnd(); ++it) {
         const auto itEntry = vmapSocktWidAuthnticatdUser.constFind(it.value());
         if (itEntry == vmapSocktWidAuthnticatdUser.constEnd() || !itEntry->userAuthnticatd
             || IsThisAppAdmin(itEntry->strUserName))

@@ -15,6 +15,7 @@
 
 #include <functional>
 
+class CConnectionLimit;
 class CDeviceInventory;
 class CNuvApiClient;
 class CSQL;
@@ -61,7 +62,21 @@ public:
         SocketReadBufferBytes = 256 * 1024,
         // A connection that has not logged in is closed after this long
         // without input ([api] login_idle_timeout_s of unit.ini).
-        DefaultLoginIdleTimeoutS = 60
+        DefaultLoginIdleTimeoutS = 60,
+        // Replies a connection may leave unread before the server stops
+        // reading its records ([api] max_queued_bytes); past
+        // QueuedCloseFactor times that (broadcasts go on while it does not
+        // read) the connection is closed.
+        DefaultMaxQueuedBytes = 256 * 1024,
+        QueuedCloseFactor = 4,
+        // A record longer than this is refused unparsed ("Error11"): the
+        // longest real record is a small fraction of it.
+        MaxRecordChars = 32 * 1024,
+        // Connections in all and from one address ([api] max_connections,
+        // max_connections_per_address); the unit's own programs count only
+        // against their own address.
+        DefaultMaxConnections = 512,
+        DefaultMaxConnectionsPerAddress = 128
     };
 
     // How a command word is checked before its handler runs.
@@ -87,6 +102,8 @@ public:
         bool bAdministrator = false; // logged in under one of the fixed administrator accounts
         CCommandRecord::Input oInput; // bytes read and not yet handled
         bool bHeld = false;          // a refused login's pause is running
+        bool bPaused = false;        // too many replies unread: its records wait
+        bool bClosing = false;       // to be closed from the event loop; nothing more is written
         QTimer *pLoginTimer = nullptr; // runs until the session logs in; closes it when it runs out
         QElapsedTimer oSinceInput;     // since the connection last sent anything
     };
@@ -353,6 +370,8 @@ private:
     // the read found the end of its stream (the socket then closes itself).
     bool ReadAndProcess(QTcpSocket *pSocket);
     void parseXML(QTcpSocket *pSocket);
+    // Answers the unfinished record a NUL byte cut off.
+    void RefuseCutRecord(QTcpSocket *pSocket);
     void RefuseLogin(QTcpSocket *pSocket, const QString &strReply);
     // Whether the session may run the command it sent: power, network,
     // admission, account and reset commands need the unit's own programs or
@@ -361,6 +380,14 @@ private:
     bool RightsAllow(int nId, const CCommandParser::CmdInformation &oCmd, QTcpSocket *pSocket);
     static int LoginIdleTimeoutMs();
     void RemoveConnection(QTcpSocket *pSocket);
+    // Ends a session from the event loop's next turn: the caller may be in
+    // the middle of using it (a broadcast, a read, a handler).
+    void RemoveConnectionLater(QTcpSocket *pSocket, const QString &strWhy);
+    static qint64 MaxQueuedBytes();
+    // True when the connection's unread replies are over the limit: its
+    // records wait (they are read again once it has read enough).
+    bool PauseWhileBacklogged(QTcpSocket *pSocket);
+    void OnBytesWritten(QTcpSocket *pSocket);
     void HandleResponse(const CCommandParser::CmdInformation &oCmd, QTcpSocket *pSocket);
     void HandleUpdate(const CCommandParser::CmdInformation &oCmd, QTcpSocket *pSocket);
     // Start-up of the device inventory's readers and of the role parts
@@ -371,6 +398,7 @@ private:
     // The sessions that are admin clients (IsAdminClient), by connection id.
     QMap<quint64, QTcpSocket *> mMapAdminClients;
     quint64 mnNextConnectionId = 1;
+    CConnectionLimit *mpConnectionLimit = nullptr;
     QByteArray mbaReadBuffer; // ReadAndProcess's, kept between reads
 };
 

@@ -1,4 +1,5 @@
 #include "cserver.h"
+#include "logfile.h"
 
 #include "CUnitConfig.h"
 #include "CChildProcess.h"
@@ -59,6 +60,9 @@ void CServer::PowerOffTheSystem(const QString &strSockFD)
     if (QTcpSocket *pSocket = SocketOf(strSockFD))
         pSocket->flush();
     LogFile(QStringLiteral("PowerOff"), QStringLiteral("shutdown"));
+    // The program may end this server before it returns: who switched the
+    // unit off is in the log first.
+    CLogFile::Flush();
     RunAndWait(ShutdownProgram(), {QStringLiteral("now")}, kShutdownTimeoutMs);
 }
 
@@ -68,6 +72,7 @@ void CServer::RebootTheSystem(const QString &strSockFD)
     if (QTcpSocket *pSocket = SocketOf(strSockFD))
         pSocket->flush();
     LogFile(QStringLiteral("Reboot"), QStringLiteral("shutdown -r"));
+    CLogFile::Flush();
     RunAndWait(ShutdownProgram(), {QStringLiteral("-r"), QStringLiteral("now")}, kShutdownTimeoutMs);
 }
 

@@ -205,6 +205,11 @@ CLogFile::CLogFile(QObject *parent)
 {
 }
 
+void CLogFile::Flush()
+{
+    flushPending();
+}
+
 QString CLogFile::logFilePath()
 {
     return logPath().strPath;

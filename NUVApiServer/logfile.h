@@ -10,7 +10,7 @@
 // Lines of the server and of its database layer land in call order, whole;
 // the lines of one turn of the event loop are written together when the
 // loop is about to wait (after the turn's replies), outside a running loop
-// when the call is made. The file is held open between lines and opened
+// when the call is made, and at once by Flush(). The file is held open between lines and opened
 // afresh when its path no longer names the open file (removed, replaced,
 // rotated). The log is always on.
 //
@@ -29,6 +29,9 @@ public:
     explicit CLogFile(QObject *parent = nullptr);
 
     static void WriteLog(const QString &strSource, const QString &strMessage);
+    // Writes the lines still pending now: before the server does something
+    // that may end it (the shutdown program, a stop signal).
+    static void Flush();
     static QString logFilePath();
 
     static int vsnLogLevel;

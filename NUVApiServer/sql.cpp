@@ -1,5 +1,8 @@
 #include "sql.h"
 
+#include <QFileInfo>
+#include <QStringList>
+
 #include "CUnitConfig.h"
 #include "CUnitDatabase.h"
 #include "cserver.h"
@@ -76,11 +79,36 @@ bool CSQL::OpenDatabase()
         return true;
     }
     LogFile(QStringLiteral("Database"), QStringLiteral("NotConnected"));
+    // Where the settings came from, when they are what is missing: the
+    // driver's own text then names its built-in socket, not the cause.
+    const QString strSettings = SettingsProblem();
+    if (!strSettings.isEmpty())
+        LogFile(QStringLiteral("Database"), strSettings);
     qDebug() << "Not Connected to Database";
     const QSqlError oError = mydb.lastError();
     if (oError.isValid())
         qDebug() << oError.text();
     return false;
+}
+
+QString CSQL::SettingsProblem()
+{
+    const QString strIni = CUnitConfig::iniPath();
+    const QFileInfo oIni(strIni);
+    if (!oIni.exists())
+        return QStringLiteral("settings file %1 is missing: [database] host, name, user and password are the built-in ones").arg(strIni);
+    if (!oIni.isReadable())
+        return QStringLiteral("settings file %1 cannot be read: [database] host, name, user and password are the built-in ones").arg(strIni);
+    QStringList lstMissing;
+    for (const char *pcKey : {"host", "name", "user", "password"}) {
+        const QString strKey = QStringLiteral("database/") + QLatin1String(pcKey);
+        if (!CUnitConfig::value(strKey).isValid())
+            lstMissing << QLatin1String(pcKey);
+    }
+    if (lstMissing.isEmpty())
+        return QString();
+    return QStringLiteral("settings file %1 has no [database] %2: the built-in value is used")
+        .arg(strIni, lstMissing.join(QStringLiteral(", ")));
 }
 
 bool CSQL::EnsureOpen()

@@ -85,6 +85,9 @@ public:
 
 private:
     bool OpenDatabase();
+    // What is wrong with unit.ini's [database] settings (the file and the
+    // keys), or empty when they are all there.
+    static QString SettingsProblem();
     bool EnsureOpen();
     // Prepares, binds and runs a statement; reopens and retries once when the
     // connection was lost. The query is left positioned before its first row.

@@ -26,7 +26,11 @@ protected:
     {
         if (pEvent->type() != QEvent::SockAct || pWatched != parent())
             return false;
-        return mfnReady();
+        // The handler may end the socket (a write to a peer that reset it
+        // aborts the socket, and its engine, notifier and this route go with
+        // it): it runs from a copy, and nothing of this object is used after.
+        const std::function<bool()> fnReady = mfnReady;
+        return fnReady();
     }
 
 private:

@@ -37,7 +37,9 @@ enum { ChunkBytes = 64 * 1024 };
 // fnReady runs when the socket is readable; true when it has read (with
 // readNow), false to let the socket read this time. Returns false when the
 // socket has no read notification to take over (then only readyRead()
-// comes, as for any socket). The route ends with the socket.
+// comes, as for any socket). The route ends with the socket. fnReady must
+// return true when the socket was closed while it ran (its notifier is
+// gone then).
 bool route(QTcpSocket *pSocket, const std::function<bool()> &fnReady);
 
 // Appends what the socket's own buffer and then the kernel hold to baOut,

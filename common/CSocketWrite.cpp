@@ -17,6 +17,8 @@ void CSocketWrite::writeNow(QAbstractSocket *pSocket, const QByteArray &baData)
         if (n > 0)
             nSent = n;
     }
+    // Queued, and written when the socket can take it: a flush here would
+    // write at once, and on a peer that reset the connection it aborts the
+    // socket inside the caller, which may still be using it.
     pSocket->write(baData.constData() + nSent, baData.size() - nSent);
-    pSocket->flush();
 }

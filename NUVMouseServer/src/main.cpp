@@ -1,3 +1,4 @@
+#include "CConnectionLimit.h"
 #include "CXDisplay.h"
 #include "myserver.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char *argv[])
                      pcName ? pcName : "");
         return 1;
     }
+    // Every connection holds a descriptor.
+    CConnectionLimit::raiseDescriptorLimit();
     QApplication oApp(argc, argv);
     Q_INIT_RESOURCE(mouseserver);
     // Overlays come and go with connections; none of them is the main window.

@@ -1,14 +1,23 @@
 #include "myserver.h"
 
+#include "CConnectionLimit.h"
+
 #include "label.h"
 #include "mythread.h"
 
 #include <QDebug>
 #include <QHostAddress>
+#include <QTcpSocket>
 
 MyServer::MyServer(QObject *parent)
     : QTcpServer(parent)
 {
+    CConnectionLimit::Limits oLimits;
+    oLimits.nTotal = DefaultMaxConnections;
+    oLimits.nPerAddress = DefaultMaxConnectionsPerAddress;
+    oLimits.nFirstRecordS = DefaultFirstRecordS;
+    mpLimit = new CConnectionLimit(QStringLiteral("NUVMouseServer"), QStringLiteral("mouse/"), oLimits, this);
+    mpLimit->watch(this);
 }
 
 bool MyServer::StartServer(int nWidth, int nHeight)
@@ -25,6 +34,15 @@ bool MyServer::StartServer(int nWidth, int nHeight)
 
 void MyServer::incomingConnection(qintptr socketDescriptor)
 {
+    auto *pSocket = new QTcpSocket;
+    if (!pSocket->setSocketDescriptor(socketDescriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
+        qWarning("NUVMouseServer: cannot take the connection: %s", qPrintable(pSocket->errorString()));
+        delete pSocket;
+        return;
+    }
+    if (!mpLimit->admit(pSocket))
+        return;
     pmLabelObj = new Label;
-    new MyThread(pmLabelObj, mnWidth, mnHeight, socketDescriptor, this);
+    auto *pConnection = new MyThread(pmLabelObj, mnWidth, mnHeight, pSocket, this);
+    pConnection->setLimit(mpLimit);
 }

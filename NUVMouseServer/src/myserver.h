@@ -6,14 +6,21 @@
 
 #include "label.h"
 
+class CConnectionLimit;
+
 // The pointer server's listener: TCP 9989 on every IPv4 address. Every
 // accepted connection gets its own overlay (Label) and its own MyThread,
-// which reads, parses and injects that user's records.
+// which reads, parses and injects that user's records. Connections are
+// bounded first (CConnectionLimit, the [mouse] keys of unit.ini), before an
+// overlay is made for them: so many from one address and in all, and a peer
+// elsewhere that sends no whole record within the first-record time is
+// closed.
 class MyServer : public QTcpServer
 {
     Q_OBJECT
 public:
     static const quint16 snPort = 9989;
+    enum { DefaultMaxConnections = 64, DefaultMaxConnectionsPerAddress = 16, DefaultFirstRecordS = 10 };
 
     explicit MyServer(QObject *parent = nullptr);
 
@@ -27,6 +34,9 @@ public:
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
+
+private:
+    CConnectionLimit *mpLimit = nullptr;
 };
 
 #endif

@@ -1,5 +1,7 @@
 #include "mythread.h"
 
+#include "CConnectionLimit.h"
+
 #include "CKeyTable.h"
 #include "CMouseParser.h"
 #include "MouseRecordType.h"
@@ -30,7 +32,27 @@ MyThread::MyThread(Label *pLabel, int nDeskTopWidth, int nDeskTopHeight, qintptr
         deleteLater();
         return;
     }
+    setUp();
+}
 
+MyThread::MyThread(Label *pLabel, int nDeskTopWidth, int nDeskTopHeight, QTcpSocket *pTaken, QObject *parent)
+    : QThread(parent)
+    , pSocket(pTaken)
+    , socketDescriptor(pTaken->socketDescriptor())
+    , vnDeskTopHeight(nDeskTopHeight)
+    , vnDeskTopWidth(nDeskTopWidth)
+    , pmLabelObj(pLabel)
+{
+    loadKeyTable();
+    setUp();
+}
+
+void MyThread::setUp()
+{
+    // Bounded, so that a peer whose acknowledgements wait keeps its records
+    // in its own socket.
+    pSocket->setReadBufferSize(snMaxQueuedBytes);
+    connect(pSocket, &QTcpSocket::bytesWritten, this, [this]() { resumeIfDrained(); });
     connect(pSocket, SIGNAL(readyRead()), this, SLOT(slotreadyRead()));
     connect(pSocket, SIGNAL(disconnected()), this, SLOT(slotdisconnected()), Qt::DirectConnection);
 
@@ -65,10 +87,24 @@ void MyThread::loadKeyTable()
     CKeyTable::load();
 }
 
+void MyThread::resumeIfDrained()
+{
+    if (!mbPaused || mbGone || pSocket->bytesToWrite() > snMaxQueuedBytes / 2)
+        return;
+    mbPaused = false;
+    // From the next turn: the socket is inside its write.
+    QTimer::singleShot(0, this, [this]() { slotreadyRead(); });
+}
+
 void MyThread::slotreadyRead()
 {
-    if (mbGone)
+    if (mbGone || mbPaused)
         return;
+    if (pSocket->bytesToWrite() > snMaxQueuedBytes) {
+        mbPaused = true;
+        qWarning("NUVMouseServer: a peer leaves its acknowledgements unread; its records wait");
+        return;
+    }
     mcFramer.append(pSocket->readAll());
     CPointerFramer::Kind eKind;
     QByteArray baPiece;
@@ -100,6 +136,10 @@ void MyThread::handleRecord(const QByteArray &baRecord)
     if (nZero >= 0)
         baText.truncate(nZero);
     data = baText.trimmed();
+    if (mpLimit) {
+        mpLimit->inUse(pSocket);
+        mpLimit = nullptr;
+    }
     ParsingXml(QString::fromUtf8(data));
     acknowledge();
 }

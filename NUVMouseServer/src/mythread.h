@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 
+class CConnectionLimit;
 class CMouseParser;
 class Label;
 class QTcpSocket;
@@ -42,6 +43,14 @@ public:
 
     MyThread(Label *pLabel, int nDeskTopWidth, int nDeskTopHeight, qintptr socketDescriptor,
              QObject *parent = nullptr);
+    // Takes over a socket that is connected already (and deletes it).
+    MyThread(Label *pLabel, int nDeskTopWidth, int nDeskTopHeight, QTcpSocket *pTaken, QObject *parent = nullptr);
+
+    // The connection's first whole record is reported to it.
+    void setLimit(CConnectionLimit *pLimit) { mpLimit = pLimit; }
+
+    // Acknowledgements a peer may leave unread before its records wait.
+    static const int snMaxQueuedBytes = 64 * 1024;
     ~MyThread() override;
 
     static void loadKeyTable();
@@ -81,10 +90,14 @@ private:
     void handleRecord(const QByteArray &baRecord);
     void refuseFragment(const QByteArray &baFragment, const char *pcWhy);
     void acknowledge();
+    void setUp();
+    void resumeIfDrained();
 
     CPointerFramer mcFramer;
     QTimer mcStallTimer;
     bool mbGone = false;
+    bool mbPaused = false;
+    CConnectionLimit *mpLimit = nullptr; // until the first record
 };
 
 #endif

@@ -431,8 +431,10 @@ void Player::WriteBackMessage(const char *text)
     const QByteArray baText(text);
     const QList<QTcpSocket *> lstSockets = mcpServerThreadObj->socketList;
     for (QTcpSocket *pSocket : lstSockets) {
-        if (pSocket->state() == QAbstractSocket::ConnectedState)
+        if (pSocket->state() == QAbstractSocket::ConnectedState) {
             pSocket->write(baText);
+            mcpServerThreadObj->closeIfBacklogged(pSocket);
+        }
     }
 }
 

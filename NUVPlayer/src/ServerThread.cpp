@@ -1,12 +1,20 @@
 #include "ServerThread.h"
 
+#include "CConnectionLimit.h"
 #include "CSocketRead.h"
 
 #include <QDebug>
 #include <QHostAddress>
+#include <QTimer>
 
 ServerThread::ServerThread(quint16 nPort)
 {
+    CConnectionLimit::Limits oLimits;
+    oLimits.nTotal = DefaultMaxConnections;
+    oLimits.nPerAddress = DefaultMaxConnectionsPerAddress;
+    oLimits.nFirstRecordS = DefaultFirstRecordS;
+    mpLimit = new CConnectionLimit(QStringLiteral("NUVPlayer"), QStringLiteral("player/"), oLimits, this);
+    mpLimit->watch(&mcTcpServer);
     if (!mcTcpServer.listen(QHostAddress(QStringLiteral("0.0.0.0")), nPort))
         qWarning("NUVPlayer: cannot listen on port %u: %s", unsigned(nPort),
                  qPrintable(mcTcpServer.errorString()));
@@ -29,7 +37,13 @@ void ServerThread::SlotTcpServer_DataArrival()
         QTcpSocket *pSocket = mcTcpServer.nextPendingConnection();
         if (!pSocket)
             break;
+        if (!mpLimit->admit(pSocket))
+            continue;
         mcTcpServerConnection = pSocket;
+        // Bounded, so that a peer that is not read while its replies wait
+        // keeps its commands in its own socket.
+        pSocket->setReadBufferSize(CSocketRead::ChunkBytes);
+        connect(pSocket, &QTcpSocket::bytesWritten, this, [this, pSocket]() { resumeIfDrained(pSocket); });
         socketList.append(pSocket);
         // Replies are a few bytes answering a request: no Nagle wait for the
         // acknowledgement of the previous one.
@@ -52,6 +66,16 @@ void ServerThread::SlotTcpServer_DataArrival()
 
 bool ServerThread::readCommand(QTcpSocket *pSocket)
 {
+    // Its replies wait to be read: its commands wait too (the socket reads
+    // into its bounded buffer, then stops).
+    if (mlstPaused.contains(pSocket))
+        return false;
+    if (pSocket->bytesToWrite() > MaxQueuedBytes) {
+        mlstPaused.append(pSocket);
+        qWarning("NUVPlayer: %lld bytes of replies unread on a connection; its commands wait",
+                 pSocket->bytesToWrite());
+        return false;
+    }
     mcTcpServerConnection = pSocket;
     // One buffer for every read (all run on the main thread); it keeps its
     // capacity between reads.
@@ -62,6 +86,7 @@ bool ServerThread::readCommand(QTcpSocket *pSocket)
     if (mbaRead.isEmpty())
         return bOpen;
     const int nNul = mbaRead.indexOf('\0');
+    mpLimit->inUse(pSocket);
     emit ArriveNewData(QString::fromUtf8(mbaRead.constData(), nNul >= 0 ? nNul : mbaRead.size()), pSocket);
     return bOpen;
 }
@@ -71,6 +96,29 @@ void ServerThread::dropSocket(QTcpSocket *pSocket)
     if (!pSocket || !socketList.contains(pSocket))
         return;
     socketList.removeAll(pSocket);
+    mlstPaused.removeAll(pSocket);
     pSocket->disconnect(this);
     pSocket->deleteLater();
+}
+
+void ServerThread::resumeIfDrained(QTcpSocket *pSocket)
+{
+    if (!mlstPaused.contains(pSocket) || pSocket->bytesToWrite() > MaxQueuedBytes / 2)
+        return;
+    mlstPaused.removeAll(pSocket);
+    // From the next turn: the socket is inside its write. What it read
+    // meanwhile waits in its buffer.
+    QPointer<QTcpSocket> pResumed(pSocket);
+    QTimer::singleShot(0, this, [this, pResumed]() {
+        if (pResumed && socketList.contains(pResumed.data()))
+            readCommand(pResumed.data());
+    });
+}
+
+void ServerThread::closeIfBacklogged(QTcpSocket *pSocket)
+{
+    if (!pSocket || !socketList.contains(pSocket) || pSocket->bytesToWrite() <= MaxQueuedBytes * QueuedCloseFactor)
+        return;
+    qWarning("NUVPlayer: closed a connection with %lld bytes of messages unread", pSocket->bytesToWrite());
+    QMetaObject::invokeMethod(pSocket, &QAbstractSocket::abort, Qt::QueuedConnection);
 }

@@ -19,9 +19,17 @@
 // and the dispatcher behind ArriveNewData run there, one read at a time. The
 // thread's run() only connects the listener's signal and ends.
 //
-// A connection stays open until its peer closes it. When it goes
+// Connections are bounded (CConnectionLimit, the [player] keys of unit.ini):
+// so many from one address and in all, and a peer elsewhere that sends no
+// command within the first-record time is closed; one that has sent a
+// command stays open until its peer closes it. A peer that does not read
+// its replies is not read either once MaxQueuedBytes of them wait, and is
+// closed when the display's own messages to it pile up past
+// MaxQueuedBytes * QueuedCloseFactor. When it goes
 // unconnected it leaves socketList and is deleted (later, from the event
 // loop), so a pointer to it held elsewhere must be a QPointer.
+class CConnectionLimit;
+
 class ServerThread : public QThread
 {
     Q_OBJECT
@@ -32,6 +40,18 @@ public:
     ~ServerThread() override;
 
     bool isListening() const { return mcTcpServer.isListening(); }
+
+    enum {
+        DefaultMaxConnections = 256,
+        DefaultMaxConnectionsPerAddress = 64,
+        DefaultFirstRecordS = 10,
+        MaxQueuedBytes = 256 * 1024,
+        QueuedCloseFactor = 4
+    };
+
+    // After a write that is not an answer: closes (from the event loop) a
+    // connection whose unread messages passed the limit.
+    void closeIfBacklogged(QTcpSocket *pSocket);
 
     // The open connections in the order they were accepted.
     QList<QTcpSocket *> socketList;
@@ -56,7 +76,11 @@ private:
     // Leaves the list and is deleted once control is back in the event loop.
     void dropSocket(QTcpSocket *pSocket);
 
+    void resumeIfDrained(QTcpSocket *pSocket);
+
     QTcpServer mcTcpServer;
+    CConnectionLimit *mpLimit = nullptr;
+    QList<QTcpSocket *> mlstPaused; // replies unread: not read until they are
     QPointer<QTcpSocket> mcTcpServerConnection;
     QByteArray mbaRead;
 };

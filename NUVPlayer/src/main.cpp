@@ -1,5 +1,6 @@
 #include "Player.h"
 
+#include "CConnectionLimit.h"
 #include "CUnitConfig.h"
 #include "CFontSubstitutes.h"
 
@@ -10,6 +11,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Every connection holds a descriptor.
+    CConnectionLimit::raiseDescriptorLimit();
     QApplication oApp(argc, argv);
     installFontSubstitutes();
 

@@ -74,6 +74,8 @@ private slots:
     void refusedLoginHoldsOnlyItsConnection();
     void databaseReopenedAfterLosingConnection();
     void databaseDownAtStartRefusesLogins();
+    void missingDatabaseSettingsAreNamed_data();
+    void missingDatabaseSettingsAreNamed();
 
 private:
     bool startServer(TestEnv &env);
@@ -631,6 +633,39 @@ void TestApiServer::databaseDownAtStartRefusesLogins()
     QVERIFY(baLog.contains(": Server -> Constructer\r\n"));
     QVERIFY(!baLog.contains("ooo"));
     QCOMPARE(env.readFile(QStringLiteral("config/nuvapilog.txt.1")), baOldLog);
+}
+
+void TestApiServer::missingDatabaseSettingsAreNamed_data()
+{
+    QTest::addColumn<QByteArray>("ini"); // empty: no unit.ini at all
+    QTest::addColumn<QByteArray>("logged");
+    QTest::newRow("no unit.ini") << QByteArray() << QByteArray("is missing: [database] host, name, user and password");
+    QTest::newRow("empty unit.ini") << QByteArray("\n") << QByteArray("has no [database] host, name, user, password");
+    QTest::newRow("no password")
+        << QByteArray("[database]\nhost=127.0.0.1\nport=1\nname=ksb\nuser=ksb\n") << QByteArray("has no [database] password");
+}
+
+void TestApiServer::missingDatabaseSettingsAreNamed()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QByteArray, logged);
+    mpEnv.reset();
+    mpServer = nullptr;
+    QVERIFY(QTest::qWaitFor([]() { return !portAnswers(kPort); }, 10000));
+
+    TestEnv env;
+    if (ini.isEmpty())
+        env.removeConfigFile(QStringLiteral("unit.ini"));
+    else
+        env.writeConfigFile(QStringLiteral("unit.ini"), ini);
+    QVERIFY(startServer(env));
+    // The file and the keys are named, not the driver's built-in socket.
+    const QString strIni = env.configDir() + QStringLiteral("/unit.ini");
+    QByteArray baLog;
+    QTRY_VERIFY((baLog = env.readFile(QStringLiteral("config/nuvapilog.txt"))).contains(": Database -> NotConnected\r\n"));
+    QVERIFY2(baLog.contains(": Database -> settings file " + strIni.toUtf8() + ' ' + logged), baLog.right(600));
+    mpServer->kill();
+    mpServer->waitForFinished(10000);
 }
 
 QTEST_GUILESS_MAIN(TestApiServer)

@@ -58,6 +58,7 @@ private slots:
     void power();
     void usbScripts();
     void commandsNeedASession();
+    void stopSignalWritesTheLog();
 
 private:
     QString sys(const QString &strRelative) const { return mstrSysRoot + QLatin1Char('/') + strRelative; }
@@ -66,6 +67,7 @@ private:
     // One entry per stand-in run: its name and arguments joined by blanks.
     QStringList runs() const;
 
+    QProcess *mpServer = nullptr;
     std::unique_ptr<TestEnv> mpEnv;
     std::unique_ptr<ControlPeer> mpSettings; // the settings program, logged in
     QString mstrSysRoot;
@@ -117,9 +119,14 @@ void TestApiSystem::initTestCase()
     mstrSysRoot = mpEnv->path(QStringLiteral("sysroot"));
     mstrRecord = mpEnv->path(QStringLiteral("runs.rec"));
     for (const char *pszName : kStandIns) {
+        // The shutdown program keeps the API log as it found it: what the
+        // server wrote before the machine went down.
+        const QByteArray baKeepLog = qstrcmp(pszName, "shutdown") == 0
+            ? "cp '" + mpEnv->configDir().toUtf8() + "/nuvapilog.txt' '" + mpEnv->path(QStringLiteral("log-at-shutdown.txt")).toUtf8() + "'\n"
+            : QByteArray();
         const QString strScript = mpEnv->writeScript(
             QStringLiteral("bin/") + QLatin1String(pszName),
-            QByteArray("printf '%s\\n' ") + pszName + " \"$@\" -- >> '" + mstrRecord.toUtf8() + "'\n");
+            baKeepLog + QByteArray("printf '%s\\n' ") + pszName + " \"$@\" -- >> '" + mstrRecord.toUtf8() + "'\n");
         mpEnv->setIniValue(QStringLiteral("programs/") + QLatin1String(pszName), strScript);
     }
     mpEnv->setIniValue(QStringLiteral("xmpp/stop_wait_ms"), QStringLiteral("0"));
@@ -127,9 +134,9 @@ void TestApiSystem::initTestCase()
     mpEnv->setIniValue(QStringLiteral("accounts/service_password"), QStringLiteral("svc-pw"));
     mpEnv->setIniValue(QStringLiteral("accounts/admin_password"), QStringLiteral("adm-pw"));
 
-    QProcess *pServer = mpEnv->startProgram(QStringLiteral("NUVApiServer"), {},
+    mpServer = mpEnv->startProgram(QStringLiteral("NUVApiServer"), {},
                                             {QStringLiteral("TESSALO_SYSROOT=") + mstrSysRoot});
-    QVERIFY(pServer->state() == QProcess::Running);
+    QVERIFY(mpServer->state() == QProcess::Running);
     QVERIFY(TestEnv::waitForPort(kApiPort, 15000));
 
     mpSettings = std::make_unique<ControlPeer>();
@@ -319,8 +326,11 @@ void TestApiSystem::power_data()
     QTest::addColumn<QString>("word");
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("run");
-    QTest::newRow("Reboot") << "Reboot" << QByteArray("Reboot|1\r\n") << "shutdown -r now";
-    QTest::newRow("PowerOff") << "PowerOff" << QByteArray("PowerOff|1\r\n") << "shutdown now";
+    QTest::addColumn<QByteArray>("logged");
+    QTest::newRow("Reboot") << "Reboot" << QByteArray("Reboot|1\r\n") << "shutdown -r now"
+                            << QByteArray(": Reboot -> shutdown -r\r\n");
+    QTest::newRow("PowerOff") << "PowerOff" << QByteArray("PowerOff|1\r\n") << "shutdown now"
+                              << QByteArray(": PowerOff -> shutdown\r\n");
 }
 
 void TestApiSystem::power()
@@ -328,11 +338,28 @@ void TestApiSystem::power()
     QFETCH(QString, word);
     QFETCH(QByteArray, reply);
     QFETCH(QString, run);
+    QFETCH(QByteArray, logged);
 
+    QFile::remove(mpEnv->path(QStringLiteral("log-at-shutdown.txt")));
     ControlPeer oPeer;
     oPeer.login(QStringLiteral("tessalosetting"));
     QCOMPARE(oPeer.ask(rec(QStringLiteral("tessalosetting"), word)), reply);
     QCOMPARE(runs(), QStringList{run});
+    // Who asked, and what was run, were in the log before the program ran.
+    const QByteArray baLog = mpEnv->readFile(QStringLiteral("log-at-shutdown.txt"));
+    QVERIFY2(baLog.contains("Split Received -> " + rec(QStringLiteral("tessalosetting"), word)), baLog.right(400));
+    QVERIFY2(baLog.endsWith(logged), baLog.right(400));
+}
+
+void TestApiSystem::stopSignalWritesTheLog()
+{
+    mpSettings->send(rec(QStringLiteral("tessalosetting"), QStringLiteral("LastWordBeforeStop")));
+    mpServer->terminate();
+    QVERIFY(mpServer->waitForFinished(15000));
+    QCOMPARE(mpServer->exitStatus(), QProcess::NormalExit);
+    const QByteArray baLog = mpEnv->readFile(QStringLiteral("config/nuvapilog.txt"));
+    QVERIFY(baLog.contains("<Cmd>LastWordBeforeStop</Cmd>"));
+    QVERIFY2(baLog.endsWith(": Server -> stopped by a signal\r\n"), baLog.right(400));
 }
 
 void TestApiSystem::usbScripts()

@@ -1,5 +1,8 @@
 #include "CCallBridge.h"
 
+#include "CConnectionLimit.h"
+
+#include <QTimer>
 #include <QXmlStreamWriter>
 
 #include <cstdio>
@@ -8,6 +11,12 @@ CCallBridge::CCallBridge(const QStringList &lstContacts, QObject *pParent)
     : QTcpServer(pParent)
     , mlstContacts(lstContacts)
 {
+    CConnectionLimit::Limits oLimits;
+    oLimits.nTotal = DefaultMaxConnections;
+    oLimits.nPerAddress = DefaultMaxConnectionsPerAddress;
+    oLimits.nFirstRecordS = DefaultFirstRecordS;
+    mpLimit = new CConnectionLimit(QStringLiteral("CallBridge"), QStringLiteral("call/bridge_"), oLimits, this);
+    mpLimit->watch(this);
 }
 
 void CCallBridge::report(const QString &strLine)
@@ -35,9 +44,30 @@ void CCallBridge::incomingConnection(qintptr nSocket)
         delete pSocket;
         return;
     }
+    if (!mpLimit->admit(pSocket))
+        return;
+    // Bounded, so that a panel that is not read keeps its commands in its
+    // own socket.
+    pSocket->setReadBufferSize(64 * 1024);
     mlstPanels << pSocket;
-    connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket]() { onCommand(pSocket, pSocket->readAll()); });
+    connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket]() { onReadable(pSocket); });
+    connect(pSocket, &QTcpSocket::bytesWritten, this, [this, pSocket]() {
+        if (pSocket->bytesToWrite() <= MaxQueuedBytes / 2 && pSocket->bytesAvailable() > 0)
+            QTimer::singleShot(0, pSocket, [this, pSocket]() { onReadable(pSocket); });
+    });
     connect(pSocket, &QTcpSocket::disconnected, pSocket, &QObject::deleteLater);
+}
+
+void CCallBridge::onReadable(QTcpSocket *pSocket)
+{
+    // Its replies wait to be read: its commands wait in its socket.
+    if (pSocket->bytesToWrite() > MaxQueuedBytes)
+        return;
+    const QByteArray baCommand = pSocket->readAll();
+    if (baCommand.isEmpty())
+        return;
+    mpLimit->inUse(pSocket);
+    onCommand(pSocket, baCommand);
 }
 
 void CCallBridge::reply(const QString &strText)
@@ -45,14 +75,22 @@ void CCallBridge::reply(const QString &strText)
     for (const QPointer<QTcpSocket> &pSocket : mlstPanels)
         if (pSocket && pSocket->state() == QAbstractSocket::ConnectedState) {
             pSocket->write(strText.toUtf8());
-            pSocket->flush();
+            // Closed from the event loop: this walks the panels.
+            if (pSocket->bytesToWrite() > MaxQueuedBytes * QueuedCloseFactor)
+                QMetaObject::invokeMethod(pSocket.data(), &QAbstractSocket::abort, Qt::QueuedConnection);
         }
 }
 
 void CCallBridge::onCommand(QTcpSocket *pSocket, const QByteArray &baCommand)
 {
     const QString strCommand = QString::fromLatin1(baCommand);
-    report(QStringLiteral("got ") + strCommand);
+    // Commands are a few bytes: the report of a longer read is cut, so a
+    // peer cannot fill the output.
+    if (strCommand.size() > MaxReportedChars)
+        report(QStringLiteral("got ") + strCommand.left(MaxReportedChars)
+               + QStringLiteral("... (%1 bytes)").arg(strCommand.size()));
+    else
+        report(QStringLiteral("got ") + strCommand);
     if (mlstContacts.isEmpty()) {
         pSocket->write("STATUS|NOTATT");
         return;

@@ -17,11 +17,29 @@
 // call, its end) come from standard input in this form: "ring <name>",
 // "progress", "finish", "refuse", "miss", or "say <text>" sent as it is.
 // Every command received is reported as "got <command>" on standard output.
+//
+// Connections are bounded (CConnectionLimit, [call] bridge_max_connections,
+// bridge_max_connections_per_address, bridge_first_record_timeout_s): a
+// peer elsewhere that sends no command in time is closed; a panel that has
+// sent one stays. A panel that does not read is not read either once
+// MaxQueuedBytes of replies wait, and is closed past QueuedCloseFactor times
+// that (call events go to every panel).
+class CConnectionLimit;
+
 class CCallBridge : public QTcpServer
 {
     Q_OBJECT
 public:
     explicit CCallBridge(const QStringList &lstContacts, QObject *pParent = nullptr);
+
+    enum {
+        DefaultMaxConnections = 32,
+        DefaultMaxConnectionsPerAddress = 8,
+        DefaultFirstRecordS = 10,
+        MaxQueuedBytes = 256 * 1024,
+        QueuedCloseFactor = 4,
+        MaxReportedChars = 256
+    };
 
     void ClientEvent(const QString &strLine);
     QString ContactList() const;
@@ -30,12 +48,14 @@ protected:
     void incomingConnection(qintptr nSocket) override;
 
 private:
+    void onReadable(QTcpSocket *pSocket);
     void onCommand(QTcpSocket *pSocket, const QByteArray &baCommand);
     void reply(const QString &strText);
     static void report(const QString &strLine);
 
     QStringList mlstContacts;
     QList<QPointer<QTcpSocket>> mlstPanels;
+    CConnectionLimit *mpLimit = nullptr;
     QString mstrState = QStringLiteral("clsFinished");
     QString mstrPeer;
 };

@@ -7,6 +7,7 @@
 // the bridge's own account first. Events of the call client are read from
 // standard input (see CCallBridge.h).
 #include "CCallBridge.h"
+#include "CConnectionLimit.h"
 #include "CUnitConfig.h"
 
 #include <QCommandLineParser>
@@ -20,6 +21,7 @@
 
 int main(int argc, char **argv)
 {
+    CConnectionLimit::raiseDescriptorLimit();
     QCoreApplication oApp(argc, argv);
     std::signal(SIGTERM, [](int) { QCoreApplication::exit(0); });
     QCommandLineParser oParser;

@@ -1,5 +1,7 @@
 #include "CPairFileServer.h"
 
+#include "CConnectionLimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -66,6 +68,7 @@ private:
             answer("405 Method Not Allowed", "only GET\n");
             return;
         }
+        mpServer->limit()->inUse(mpSocket);
         const QString strFile = mpServer->FileFor(lstLine.at(1));
         mcFile.setFileName(strFile);
         if (strFile.isEmpty() || !mcFile.open(QIODevice::ReadOnly)) {
@@ -108,6 +111,13 @@ CPairFileServer::CPairFileServer(const QString &strFolder, QObject *pParent)
     : QTcpServer(pParent)
     , mstrFolder(QFileInfo(strFolder).canonicalFilePath())
 {
+    CConnectionLimit::Limits oLimits;
+    oLimits.nTotal = DefaultMaxConnections;
+    oLimits.nPerAddress = DefaultMaxConnectionsPerAddress;
+    oLimits.nFirstRecordS = DefaultFirstRecordS;
+    mpLimit = new CConnectionLimit(QStringLiteral("PairFileServer"), QStringLiteral("pairing/file_server_"), oLimits,
+                                   this);
+    mpLimit->watch(this);
 }
 
 QString CPairFileServer::FileFor(const QByteArray &baPath) const
@@ -123,6 +133,9 @@ QString CPairFileServer::FileFor(const QByteArray &baPath) const
     const QString strReal = oFile.canonicalFilePath();
     if (strReal.isEmpty() || !oFile.isFile() || QFileInfo(strReal).absolutePath() != mstrFolder)
         return QString();
+    // A file kept from others (mode 0600) is not for the pairing peer either.
+    if (!(QFileInfo(strReal).permissions() & QFileDevice::ReadOther))
+        return QString();
     return strReal;
 }
 
@@ -133,5 +146,7 @@ void CPairFileServer::incomingConnection(qintptr nSocket)
         delete pSocket;
         return;
     }
+    if (!mpLimit->admit(pSocket))
+        return;
     new CPairFileSession(pSocket, this);
 }

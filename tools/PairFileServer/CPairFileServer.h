@@ -9,13 +9,23 @@
 // A read-only HTTP/1.0 server of one folder: "GET /<name>" answers the
 // regular file of that name right inside the folder (200 with its length),
 // anything else 404; a method other than GET gets 405, a request
-// that is not HTTP 400. Hidden names, names with "/" and links that lead out
-// of the folder are not served. One request per connection.
+// that is not HTTP 400. Hidden names, names with "/", owner-only files (not
+// readable by others) and links that lead out of the folder are not served.
+// One request per connection.
+//
+// Connections are bounded (CConnectionLimit, [pairing] file_server_*
+// keys): so many from one address and in all, and a peer elsewhere whose
+// request head is not in within the first-record time is closed.
+class CConnectionLimit;
+
 class CPairFileServer : public QTcpServer
 {
     Q_OBJECT
 public:
     explicit CPairFileServer(const QString &strFolder, QObject *pParent = nullptr);
+
+    enum { DefaultMaxConnections = 64, DefaultMaxConnectionsPerAddress = 8, DefaultFirstRecordS = 10 };
+    CConnectionLimit *limit() const { return mpLimit; }
 
     // The file a request path names, or empty when there is none to serve.
     QString FileFor(const QByteArray &baPath) const;
@@ -25,6 +35,7 @@ protected:
 
 private:
     QString mstrFolder;   // canonical
+    CConnectionLimit *mpLimit = nullptr;
 };
 
 #endif

@@ -5,6 +5,7 @@
 // takes it) unless --folder names one; the address is the unit's address
 // (config/ipadd.txt, else 127.0.0.1, unless given), the port 9980.
 #include "CPairFileServer.h"
+#include "CConnectionLimit.h"
 #include "CUnitConfig.h"
 
 #include <QCommandLineParser>
@@ -16,6 +17,7 @@
 
 int main(int argc, char **argv)
 {
+    CConnectionLimit::raiseDescriptorLimit();
     QCoreApplication oApp(argc, argv);
     std::signal(SIGTERM, [](int) { QCoreApplication::exit(0); });
     QCommandLineParser oParser;

@@ -1,5 +1,6 @@
 #include "CFtpServer.h"
 #include "CFtpSession.h"
+#include "CConnectionLimit.h"
 
 #include <QTcpSocket>
 #include <cstdio>
@@ -7,6 +8,12 @@
 CFtpServer::CFtpServer(const CFtpRoot &oRoot, qint64 nMaxQueuedBytes, QObject *pParent)
     : QTcpServer(pParent), mcRoot(oRoot), mnMaxQueued(nMaxQueuedBytes)
 {
+    CConnectionLimit::Limits oLimits;
+    oLimits.nTotal = DefaultMaxSessions;
+    oLimits.nPerAddress = DefaultMaxSessionsPerAddress;
+    oLimits.nFirstRecordS = DefaultLoginTimeoutS;
+    mpLimit = new CConnectionLimit(QStringLiteral("Stream"), QStringLiteral("media/relay_"), oLimits, this);
+    mpLimit->watch(this);
 }
 
 void CFtpServer::incomingConnection(qintptr nDescriptor)
@@ -16,15 +23,12 @@ void CFtpServer::incomingConnection(qintptr nDescriptor)
         delete pSocket;
         return;
     }
-    if (mnSessions >= MaxSessions) {
-        pSocket->write("421 Too many connections, try again later.\r\n");
-        pSocket->disconnectFromHost();
-        connect(pSocket, &QTcpSocket::disconnected, pSocket, &QObject::deleteLater);
+    if (!mpLimit->admit(pSocket))
         return;
-    }
     ++mnSessions;
     CFtpSession *pSession = new CFtpSession(pSocket, mcRoot, mnMaxQueued, this);
     connect(pSession, &CFtpSession::closed, this, &CFtpServer::onSessionClosed);
+    connect(pSession, &CFtpSession::loggedIn, this, [this, pSocket]() { mpLimit->inUse(pSocket); });
 }
 
 void CFtpServer::onSessionClosed()

@@ -151,6 +151,7 @@ void CFtpSession::handleLine(const QByteArray &baLine)
         }
         mbLoggedIn = true;
         reply("230 Logged in, read-only access.");
+        emit loggedIn();
         return;
     }
     if (baVerb == "QUIT") {

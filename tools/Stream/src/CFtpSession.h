@@ -46,6 +46,7 @@ public:
 
 signals:
     void closed();
+    void loggedIn();
 
 private slots:
     void onControlReadyRead();

@@ -11,6 +11,7 @@
 // own client its store, whose media table names the files it may play.
 // [media] relay_max_queued_bytes of unit.ini bounds the replies one session
 // may leave unread (256 KiB).
+#include "CConnectionLimit.h"
 #include "CFtpRoot.h"
 #include "CFtpServer.h"
 #include "CFtpSession.h"
@@ -29,6 +30,7 @@ static int usage(const char *pText)
 
 int main(int argc, char *argv[])
 {
+    CConnectionLimit::raiseDescriptorLimit();
     QCoreApplication app(argc, argv);
     QStringList lstArgs = app.arguments().mid(1);
     quint16 nPort = 9954;

@@ -1,0 +1,110 @@
+#!/bin/sh
+# What hostile peers cost the servers of a running room unit: for each of its
+# servers that listens (NUVApiServer 9982, NUVPlayer 9984, NUVMouseServer
+# 9989, the file relay 9954, the call bridge 9979, the pairing file server
+# 9980) it runs the attacks of tests/support/hostile_peer.py from 127.0.0.2
+# (many connections held open, then a peer that sends and never reads) and
+# prints the server's resident memory and open descriptors before and after,
+# and the slowest answer a legitimate client on the unit (127.0.0.1, a new
+# connection every 50 ms) got while the attacks ran.
+#
+#   ip netns exec NAME bench/server_limits.sh [held connections] [flood MiB]
+#
+# Run it where the unit runs (its namespace): the ports are the unit's.
+# Defaults: 300 connections, 64 MiB.
+cd "$(dirname "$0")/.." || exit 1
+exec /usr/bin/python3 - "${1:-300}" "${2:-64}" <<'PY'
+import os, socket, subprocess, sys, threading, time
+
+HELD, FLOOD_MIB = int(sys.argv[1]), int(sys.argv[2])
+PEER = os.path.join(os.getcwd(), "tests/support/hostile_peer.py")
+
+def api_record(cmd):
+    fields = "".join("<P%d></P%d>" % (n, n) for n in range(1, 11))
+    return ("<P><UN>probe</UN><Pwd></Pwd><Cmd>%s</Cmd>%s</P>" % (cmd, fields)).encode()
+
+def pointer_handshake():
+    rec = b"<CMD><T>R</T><K>1000</K><X>0</X><Y>0</Y><N>probe</N></CMD>"
+    return rec + b"-" * (65 - len(rec))
+
+# port, name, what the legitimate client sends, what its answer holds
+SERVERS = [
+    (9982, "NUVApiServer", api_record("Ping"), b"InvalidCommand|Ping"),
+    (9984, "NUVPlayer", b"getPlS", b"getPlS|"),
+    (9989, "NUVMouseServer", pointer_handshake(), b'<CMD I="R">'),
+    (9954, "Stream", b"NOOP\r\n", b"200 "),
+    (9979, "CallBridge", b"getstatus|", b"|"),
+    (9980, "PairFileServer", b"GET /none HTTP/1.0\r\n\r\n", b"HTTP/1."),
+]
+
+def listener_pid(port):
+    out = subprocess.run(["ss", "-Hltnp", "sport = :%d" % port], capture_output=True, text=True).stdout
+    if "pid=" not in out:
+        return None
+    return int(out.split("pid=")[1].split(",")[0])
+
+def rss_kb(pid):
+    try:
+        for line in open("/proc/%d/status" % pid):
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    except OSError:
+        pass
+    return -1
+
+def fds(pid):
+    try:
+        return len(os.listdir("/proc/%d/fd" % pid))
+    except OSError:
+        return -1
+
+def ask(port, send, expect):
+    start = time.monotonic()
+    try:
+        with socket.create_connection(("127.0.0.1", port), timeout=10) as sock:
+            sock.sendall(send)
+            got = b""
+            while expect not in got:
+                chunk = sock.recv(65536)
+                if not chunk:
+                    return None
+                got += chunk
+    except OSError:
+        return None
+    return (time.monotonic() - start) * 1000
+
+def legit_loop(port, send, expect, stop, worst):
+    while not stop.is_set():
+        ms = ask(port, send, expect)
+        worst[0] = max(worst[0], ms if ms is not None else float("inf"))
+        time.sleep(0.05)
+
+def run_peer(args, keep_s):
+    proc = subprocess.Popen(["/usr/bin/python3", PEER] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    first = proc.stdout.readline().strip()
+    time.sleep(keep_s)
+    proc.stdin.close()
+    proc.wait(timeout=60)
+    return first
+
+print("%-15s %6s %9s %9s %5s %5s %-14s %-16s %s" % ("server", "pid", "RSS kB", "after", "fds", "after",
+                                                     "held", "flood", "slowest legit answer"))
+for port, name, send, expect in SERVERS:
+    pid = listener_pid(port)
+    if pid is None:
+        print("%-15s not listening on %d" % (name, port))
+        continue
+    if ask(port, send, expect) is None:
+        print("%-15s does not answer its probe on %d" % (name, port))
+        continue
+    rss0, fd0 = rss_kb(pid), fds(pid)
+    stop, worst = threading.Event(), [0.0]
+    legit = threading.Thread(target=legit_loop, args=(port, send, expect, stop, worst))
+    legit.start()
+    held = run_peer(["hold", "--port", str(port), "--count", str(HELD)], 3)
+    flood = run_peer(["flood", "--port", str(port), "--send", send.hex(), "--bytes", str(FLOOD_MIB << 20)], 1)
+    stop.set()
+    legit.join()
+    slowest = "no answer" if worst[0] == float("inf") else "%.1f ms" % worst[0]
+    print("%-15s %6d %9d %9d %5d %5d %-14s %-16s %s" % (name, pid, rss0, rss_kb(pid), fd0, fds(pid), held, flood, slowest))
+PY

@@ -1,0 +1,86 @@
+#ifndef CCONNECTIONLIMIT_H
+#define CCONNECTIONLIMIT_H
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+class QAbstractSocket;
+class QTcpServer;
+class QTimer;
+
+// What the peers of one listening port may hold: how many connections one
+// address and all addresses together keep open, and how long a connection
+// may take to send its first whole record (its login, its handshake). A
+// connection over a limit is closed at once; one that never completes its
+// first record is closed when its time runs out. Once a connection is in
+// use (the server calls inUse()) it stays open as long as its peer keeps it.
+//
+// Connections from the machine itself (the peer's address is the one it
+// reached us on: the unit's own programs) count against their own address
+// only, so peers elsewhere that fill the total never lock them out, and
+// have no first-record time-out (the unit's own links may open long before
+// they are first used).
+//
+// The limits come from unit.ini, with the server's defaults: the keys
+// <prefix>max_connections, <prefix>max_connections_per_address and
+// <prefix>first_record_timeout_s (0 there: no time-out). The total is kept
+// below the process's descriptor limit.
+//
+// When the process runs out of descriptors, QTcpServer stops accepting for
+// good; watch() resumes it after a short pause.
+class CConnectionLimit : public QObject
+{
+    Q_OBJECT
+public:
+    struct Limits
+    {
+        int nTotal = 256;
+        int nPerAddress = 16;
+        int nFirstRecordS = 0; // 0: no time-out
+    };
+
+    // strName names the server in its log lines.
+    CConnectionLimit(const QString &strName, const QString &strKeyPrefix, const Limits &oDefaults,
+                     QObject *pParent = nullptr);
+
+    // Resumes accepting on pServer after the descriptors ran out.
+    void watch(QTcpServer *pServer);
+
+    // Counts a new connection; false when it is over a limit: the socket
+    // is then aborted and deleted later, and must not be used again.
+    // strWhat names the server in the log line of a refusal.
+    bool admit(QAbstractSocket *pSocket);
+    // The connection has sent its first whole record: no time-out from now.
+    void inUse(QAbstractSocket *pSocket);
+
+    int connectionCount() const { return mnOpen; }
+    const Limits &limits() const { return mcLimits; }
+
+    // Raises the soft limit of open descriptors to the hard one; the new
+    // soft limit.
+    static long raiseDescriptorLimit();
+
+    enum { ResumeAfterMs = 250, DescriptorReserve = 64 };
+
+private:
+    struct SEntry
+    {
+        QString strAddress;
+        bool bLocal = false;
+        QTimer *pFirstRecord = nullptr;
+    };
+    void release(QObject *pSocket);
+    void logRefusal(const QString &strAddress, const char *pcWhy);
+
+    QString mstrName;
+    Limits mcLimits;
+    QHash<QObject *, SEntry> mmapOpen;
+    QHash<QString, int> mmapPerAddress;
+    int mnOpen = 0;       // connections of peers elsewhere
+    bool mbResumeQueued = false;
+    qint64 mnLastRefusalLogMs = 0;
+    int mnRefusalsUnlogged = 0;
+};
+
+#endif

@@ -1,0 +1,271 @@
+// What one peer may cost the unit's other servers: the display program
+// (9984), the pointer server (9989), the file relay (9954), the call bridge
+// (9979) and the pairing file server (9980), each the real program with its
+// limits set low in unit.ini. The hostile peers are tests/support/
+// hostile_peer.py, from addresses of their own; the legitimate client is on
+// the unit (127.0.0.1), as the room display and the unit's own programs are.
+// One row per server: the cases are the same for all of them.
+#include "HostilePeer.h"
+#include "TestEnv.h"
+
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace {
+
+const int kPerAddress = 4;
+const int kTotal = 8;
+const int kFirstRecordS = 2;
+
+struct SServer
+{
+    QString strProgram;
+    QStringList lstArgs;
+    quint16 nPort;
+    QString strPrefix;    // of its unit.ini keys
+    QByteArray baFirst;   // a first record it answers
+    QByteArray baAnswer;  // in its answer
+    bool bStays;          // the connection stays open after its first answer
+    bool bX;              // needs an X server
+};
+
+QByteArray pointerHandshake()
+{
+    QByteArray ba("<CMD><T>R</T><K>1000</K><X>0</X><Y>0</Y><N>probe</N></CMD>");
+    return ba + QByteArray(65 - ba.size(), '-');
+}
+
+// Connects from strFrom, sends the first record and waits for the answer.
+bool answered(const SServer &oServer, const QString &strFrom, QTcpSocket *pKeep = nullptr)
+{
+    QTcpSocket oOwn;
+    QTcpSocket &oSocket = pKeep ? *pKeep : oOwn;
+    if (strFrom != QLatin1String("127.0.0.1"))
+        oSocket.bind(QHostAddress(strFrom));
+    oSocket.connectToHost(QHostAddress::LocalHost, oServer.nPort);
+    if (!oSocket.waitForConnected(5000))
+        return false;
+    oSocket.write(oServer.baFirst);
+    QByteArray baIn;
+    return QTest::qWaitFor([&]() {
+        baIn += oSocket.readAll();
+        return baIn.contains(oServer.baAnswer);
+    }, 15000);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(SServer)
+
+class TestServerLimits : public QObject
+{
+    Q_OBJECT
+private slots:
+    void connectionsOverTheCapsClosed_data() { servers(); }
+    void connectionsOverTheCapsClosed();
+    void nonReaderStaysBounded_data() { servers(); }
+    void nonReaderStaysBounded();
+    void descriptorsRunOutThenServed_data() { servers(); }
+    void descriptorsRunOutThenServed();
+    void pairFileServerKeepsOwnerOnlyFiles_data();
+    void pairFileServerKeepsOwnerOnlyFiles();
+
+private:
+    void servers();
+    // nDescriptors: the server's descriptor limit, when given.
+    QProcess *start(const SServer &oServer, int nDescriptors = 0, int nPerAddress = kPerAddress);
+
+    std::unique_ptr<TestEnv> mpEnv;
+    std::unique_ptr<QProcess> mpLimited; // a server under a descriptor limit of its own
+};
+
+void TestServerLimits::servers()
+{
+    QTest::addColumn<SServer>("server");
+    QTest::newRow("display program") << SServer{QStringLiteral("NUVPlayer"), {}, 9984, QStringLiteral("player/"),
+                                                "getPlS", "getPlS|", true, true};
+    QTest::newRow("pointer server") << SServer{QStringLiteral("NUVMouseServer"), {}, 9989, QStringLiteral("mouse/"),
+                                               pointerHandshake(), "<CMD I=\"R\">", true, true};
+    QTest::newRow("file relay") << SServer{QStringLiteral("Stream"), {QStringLiteral("-p"), QStringLiteral("9954")},
+                                           9954, QStringLiteral("media/relay_"), "USER a\r\nPASS b\r\n", "230 ", true,
+                                           false};
+    QTest::newRow("call bridge") << SServer{QStringLiteral("CallBridge"), {}, 9979, QStringLiteral("call/bridge_"),
+                                            "getstatus|", "cstatus|", true, false};
+    QTest::newRow("pairing file server")
+        << SServer{QStringLiteral("PairFileServer"), {QStringLiteral("--address"), QStringLiteral("127.0.0.1")}, 9980,
+                   QStringLiteral("pairing/file_server_"), "GET /none HTTP/1.0\r\n\r\n", "404 ", false, false};
+}
+
+QProcess *TestServerLimits::start(const SServer &oServer, int nDescriptors, int nPerAddress)
+{
+    mpEnv = std::make_unique<TestEnv>();
+    if (oServer.bX && mpEnv->startXvfb().isEmpty())
+        return nullptr;
+    // Never the shared unit database, nor the XMPP server.
+    mpEnv->setIniValue(QStringLiteral("database/name"), QStringLiteral("ksb_absent_for_test"));
+    mpEnv->setIniValue(QStringLiteral("xmpp/port"), QStringLiteral("1"));
+    const QString strContacts = mpEnv->path(QStringLiteral("contacts.txt"));
+    QFile oContacts(strContacts);
+    if (!oContacts.open(QIODevice::WriteOnly) || oContacts.write("me\nu1\n") != 6)
+        return nullptr;
+    oContacts.close();
+    mpEnv->setIniValue(QStringLiteral("call/contacts_file"), strContacts);
+    const QString strServed = mpEnv->path(QStringLiteral("served"));
+    QDir().mkpath(strServed);
+    mpEnv->setIniValue(QStringLiteral("client/pair_folder"), strServed + QLatin1Char('/'));
+    mpEnv->setIniValue(oServer.strPrefix + QStringLiteral("max_connections"), QString::number(kTotal));
+    mpEnv->setIniValue(oServer.strPrefix + QStringLiteral("max_connections_per_address"), QString::number(nPerAddress));
+    mpEnv->setIniValue(oServer.strPrefix + QStringLiteral("first_record_timeout_s"), QString::number(kFirstRecordS));
+    QStringList lstArgs = oServer.lstArgs;
+    if (oServer.strProgram == QLatin1String("Stream"))
+        lstArgs << strServed;
+    QProcess *pServer = nullptr;
+    mpLimited.reset();
+    if (nDescriptors > 0) {
+        // It raises its soft limit to the hard one.
+        mpLimited.reset(startWithDescriptorLimit(*mpEnv, oServer.strProgram, lstArgs, int(nDescriptors / 2),
+                                                 int(nDescriptors)));
+        pServer = mpLimited.get();
+    } else {
+        pServer = mpEnv->startProgram(oServer.strProgram, lstArgs);
+    }
+    if (!TestEnv::waitForPort(oServer.nPort, 20000))
+        return nullptr;
+    return pServer;
+}
+
+void TestServerLimits::connectionsOverTheCapsClosed()
+{
+    QFETCH(SServer, server);
+    QProcess *pServer = start(server);
+    QVERIFY2(pServer, "the server did not start");
+
+    // One host gets its own cap; a second fills the total; a third gets nothing.
+    const QString strPort = QString::number(server.nPort);
+    HostilePeer oFirst, oSecond, oThird;
+    QCOMPARE(oFirst.run({QStringLiteral("hold"), QStringLiteral("--bind"), QStringLiteral("127.0.0.2"),
+                         QStringLiteral("--port"), strPort, QStringLiteral("--count"), QString::number(2 * kPerAddress)}),
+             2 * kPerAddress);
+    QTRY_COMPARE_WITH_TIMEOUT(oFirst.openCount(), kPerAddress, 15000);
+    QVERIFY(answered(server, QStringLiteral("127.0.0.1")));
+    QCOMPARE(oSecond.run({QStringLiteral("hold"), QStringLiteral("--bind"), QStringLiteral("127.0.0.3"),
+                          QStringLiteral("--port"), strPort, QStringLiteral("--count"), QString::number(2 * kPerAddress)}),
+             2 * kPerAddress);
+    QTRY_COMPARE_WITH_TIMEOUT(oSecond.openCount(), kTotal - kPerAddress, 15000);
+    QCOMPARE(oThird.run({QStringLiteral("hold"), QStringLiteral("--bind"), QStringLiteral("127.0.0.4"),
+                         QStringLiteral("--port"), strPort, QStringLiteral("--count"), QStringLiteral("2")}),
+             2);
+    QTRY_COMPARE_WITH_TIMEOUT(oThird.openCount(), 0, 15000);
+    // The total is taken by others: the unit's own client is still served.
+    QVERIFY(answered(server, QStringLiteral("127.0.0.1")));
+
+    // Silent connections are closed after the first-record time; one that
+    // sent its record in time stays (where connections outlive an answer).
+    QTcpSocket oInUse;
+    QTRY_COMPARE_WITH_TIMEOUT(oFirst.openCount(), 0, (kFirstRecordS + 15) * 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(oSecond.openCount(), 0, 15000);
+    QVERIFY(answered(server, QStringLiteral("127.0.0.5"), &oInUse));
+    if (server.bStays) {
+        // A silent peer that came after it tells when its time would have run out.
+        HostilePeer oWitness;
+        QCOMPARE(oWitness.run({QStringLiteral("hold"), QStringLiteral("--bind"), QStringLiteral("127.0.0.6"),
+                               QStringLiteral("--port"), strPort, QStringLiteral("--count"), QStringLiteral("1")}),
+                 1);
+        QTRY_COMPARE_WITH_TIMEOUT(oWitness.openCount(), 0, (kFirstRecordS + 15) * 1000);
+        QCOMPARE(oInUse.state(), QAbstractSocket::ConnectedState);
+    }
+    QVERIFY(answered(server, QStringLiteral("127.0.0.1")));
+    QCOMPARE(pServer->state(), QProcess::Running);
+}
+
+void TestServerLimits::nonReaderStaysBounded()
+{
+    QFETCH(SServer, server);
+    // The flood must not be cut short by the first-record time.
+    QProcess *pServer = start(server);
+    QVERIFY2(pServer, "the server did not start");
+    const qint64 nBeforeKb = residentKb(pServer->processId());
+    HostilePeer oFlood;
+    const int nSent = oFlood.run({QStringLiteral("flood"), QStringLiteral("--port"), QString::number(server.nPort),
+                                  QStringLiteral("--send"), HostilePeer::hex(server.baFirst), QStringLiteral("--bytes"),
+                                  QString::number(256 * 1024 * 1024)},
+                                 180000);
+    QVERIFY(nSent > 0);
+    QVERIFY(answered(server, QStringLiteral("127.0.0.1")));
+    const qint64 nAfterKb = residentKb(pServer->processId());
+    qInfo("%s: a peer that never reads sent %d bytes; server %lld kB -> %lld kB", qPrintable(server.strProgram), nSent,
+          nBeforeKb, nAfterKb);
+    QVERIFY2(nAfterKb - nBeforeKb < 64 * 1024, qPrintable(QStringLiteral("%1 kB more").arg(nAfterKb - nBeforeKb)));
+    QCOMPARE(pServer->state(), QProcess::Running);
+}
+
+// The unit's own address has no total and a cap above the descriptor
+// limit here: its connections use up the descriptors. Once they are
+// released a peer from the network is served again.
+void TestServerLimits::descriptorsRunOutThenServed()
+{
+    QFETCH(SServer, server);
+    const int nLimit = 160;
+    QProcess *pServer = start(server, nLimit, 100000);
+    QVERIFY2(pServer, "the server did not start");
+    const qint64 nPid = pServer->processId();
+    // The soft limit was raised to the hard one.
+    QFile oLimits(QStringLiteral("/proc/%1/limits").arg(nPid));
+    QVERIFY(oLimits.open(QIODevice::ReadOnly));
+    const QByteArray baLimits = oLimits.readAll();
+    const QByteArray baFiles = baLimits.mid(baLimits.indexOf("Max open files")).split('\n').value(0).simplified();
+    QCOMPARE(baFiles, QByteArray("Max open files 160 160 files"));
+    {
+        HostilePeer oHold;
+        const int nHeld = oHold.run({QStringLiteral("hold"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                                     QStringLiteral("--port"), QString::number(server.nPort), QStringLiteral("--count"),
+                                     QString::number(nLimit + 60)},
+                                    120000);
+        QVERIFY(nHeld > 0);
+        const bool bExhausted = QTest::qWaitFor([&]() { return descriptorCount(nPid) >= nLimit - 2; }, 30000);
+        QVERIFY2(bExhausted, qPrintable(QStringLiteral("%1 connections held, %2 descriptors open")
+                                            .arg(nHeld)
+                                            .arg(descriptorCount(nPid))));
+        QCOMPARE(pServer->state(), QProcess::Running);
+    }
+    QVERIFY(answered(server, QStringLiteral("127.0.0.2")));
+    QVERIFY(answered(server, QStringLiteral("127.0.0.1")));
+    QCOMPARE(pServer->state(), QProcess::Running);
+}
+
+void TestServerLimits::pairFileServerKeepsOwnerOnlyFiles_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("status");
+    QTest::newRow("0644") << 0644 << QByteArray("HTTP/1.0 200 ");
+    QTest::newRow("0604") << 0604 << QByteArray("HTTP/1.0 200 ");
+    QTest::newRow("0600") << 0600 << QByteArray("HTTP/1.0 404 ");
+    QTest::newRow("0640") << 0640 << QByteArray("HTTP/1.0 404 ");
+}
+
+// Served as the file relay serves: what others may not read is not sent.
+void TestServerLimits::pairFileServerKeepsOwnerOnlyFiles()
+{
+    QFETCH(int, mode);
+    QFETCH(QByteArray, status);
+    SServer oServer{QStringLiteral("PairFileServer"), {QStringLiteral("--address"), QStringLiteral("127.0.0.1")}, 9980,
+                    QStringLiteral("pairing/file_server_"), QByteArray(), QByteArray(), false, false};
+    QProcess *pServer = start(oServer);
+    QVERIFY2(pServer, "the server did not start");
+    const QString strFile = mpEnv->path(QStringLiteral("served/notes.txt"));
+    QFile oFile(strFile);
+    QVERIFY(oFile.open(QIODevice::WriteOnly));
+    oFile.write("notes\n");
+    oFile.close();
+    QCOMPARE(::chmod(QFile::encodeName(strFile).constData(), mode_t(mode)), 0);
+    oServer.baFirst = "GET /notes.txt HTTP/1.0\r\n\r\n";
+    oServer.baAnswer = status;
+    QVERIFY(answered(oServer, QStringLiteral("127.0.0.2")));
+}
+
+QTEST_GUILESS_MAIN(TestServerLimits)
+#include "tst_serverlimits.moc"
