@@ -249,6 +249,13 @@ ejabberd_up() {
     if ((SECOND_HOST)) && ! grep -q "\"$XMPP_HOST2\"" "$E/etc/ejabberd.yml" 2>/dev/null; then
       log "ejabberd runs without domain $XMPP_HOST2: restarting it"
     else
+      # The accounts follow unit.ini also on a running server (a folder whose
+      # unit.ini held the built-in passwords gets its secrets now).
+      step "ejabberd: accounts" "$E/log/ejabberd.log"
+      ejabberd_domain "$XMPP_HOST" 0 accounts.sum
+      if [[ -f $E/made2 ]] && grep -q "\"$XMPP_HOST2\"" "$E/etc/ejabberd.yml" 2>/dev/null; then
+        ejabberd_domain "$XMPP_HOST2" 0 accounts2.sum
+      fi
       log "ejabberd already running"; return
     fi
   fi
