@@ -21,6 +21,13 @@ peer() { ip netns exec "$NS" /usr/bin/python3 "$PEER" "$@" 2>>"$WORK/peer.err"; 
 ejctl() { inns ejabberdctl --config-dir "$E/etc" --logs "$E/log" --spool "$E/db" "$@"; }
 ini() { awk -F= -v k="$1" '$1==k {sub(/^[^=]*=/,""); print; exit}' "$CONF/unit.ini"; }
 recorded() { cat "$WORK/shutdown.rec" "$WORK/reboot.rec" 2>/dev/null || true; }
+stop_unit() { # Ctrl-C, then nothing of it may be left
+  kill -INT "$UNIT"
+  wait "$UNIT" || true
+  UNIT=""
+  grep -q 'nothing of the room unit is left running' "$OUT" || { show_out; fail "room-unit.sh did not stop cleanly"; }
+  check_nothing_left "after Ctrl-C"
+}
 
 # The unit's client answers a room member; prints the full JID it answered from.
 unit_serves() { # <what>
@@ -82,7 +89,7 @@ echo "ok: the unit's client serves a member from $session"
 
 echo "== a second login as the unit's account (a separate process with the real password)"
 adminpw=$(ini admin_password)
-while read -r what resource; do
+while IFS='|' read -r what resource; do
   [[ $resource == own ]] && resource=${session#*/}
   rc=0; out=$(peer takeover 127.0.0.1 "tessaloadmin@127.0.0.1/$resource" "$adminpw" 180 ShutDown Restart) || rc=$?
   ((rc == 0)) || { show_out; fail "$what: the intruder's session was not replaced by the unit's client ($out)"; }
@@ -94,9 +101,9 @@ while read -r what resource; do
   [[ -z $(recorded) ]] || fail "$what: the intruder's words ran the power programs: $(recorded)"
   echo "ok: $what: replaced, the unit's client back as $session, nothing run"
 done <<'ROWS'
-another resource intruder
-the unit's own resource own
-QXmpp's default resource QXmpp
+another resource|intruder
+the unit's own resource|own
+QXmpp's default resource|QXmpp
 ROWS
 
 echo "== the XMPP server restarts"
@@ -115,5 +122,5 @@ echo "ok: the unit's client back after the XMPP server restart as $session"
 
 grep -q 'Tessalo ended' "$OUT" && { show_out; fail "the unit's client exited instead of logging in again"; }
 [[ -z $(recorded) ]] || fail "power programs ran: $(recorded)"
-stop_unit INT
+stop_unit
 echo "PASS"

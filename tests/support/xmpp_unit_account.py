@@ -17,6 +17,7 @@
 #       the client features ("GetClntFeature") and waits for the answer
 #       ("SetFeature"); prints "unit <full jid>" and exits 0, else 1.
 import asyncio
+import os
 import ssl
 import sys
 
@@ -125,13 +126,16 @@ def main():
     result = asyncio.get_event_loop().run_until_complete(run(peer, host, seconds))
     print(" ".join(str(r) for r in result), flush=True)
     if mode == "login":
-        sys.exit({"session": 0, "refused": 1}.get(result[0], 2))
-    if mode == "takeover":
-        sys.exit(0 if result[0] == "stream_error" and result[1] == "conflict" else 1)
-    if result[0] == "answered":
-        print(f"unit {result[1]}")
-        sys.exit(0)
-    sys.exit(1)
+        code = {"session": 0, "refused": 1}.get(result[0], 2)
+    elif mode == "takeover":
+        code = 0 if result[0] == "stream_error" and result[1] == "conflict" else 1
+    else:
+        code = 0 if result[0] == "answered" else 1
+        if code == 0:
+            print(f"unit {result[1]}", flush=True)
+    # Without the interpreter's teardown: the library's pending tasks have
+    # been seen to crash it there.
+    os._exit(code)
 
 
 if __name__ == "__main__":
