@@ -259,6 +259,8 @@ Room unit running.
   database      ksb on 127.0.0.1:3306
   directory     ldap://127.0.0.1:3890, dc=ksb,dc=test
   settings      login "su", first password in $TESSALO_VAR/services/settings.secret
+  accounts      the fixed XMPP accounts' passwords in config/unit.ini [accounts], made as
+                $TESSALO_VAR/services/admin.secret, service.secret and master.secret
   output        $LOGDIR/<program>.out
 Press Ctrl-C to stop.
 TXT

@@ -9,6 +9,15 @@
 #   Xvfb     a free display  for the room unit's GUI programs
 # and writes $TESSALO_VAR/unit/config/unit.ini pointing at them.
 #
+# The servers' passwords are random secrets made on the first "up" of a
+# folder and kept in $TESSALO_VAR/services/ (mode 0600): db.secret, ldap.secret,
+# settings.secret (the settings login su), and the fixed XMPP accounts'
+# admin.secret (tessaloadmin, oroadmin, tessalomaster, oromaster),
+# service.secret (nuvadmin) and master.secret (the central server's login to
+# units), which unit.ini [accounts] carries as admin_password,
+# service_password and master_password. A password the installation wrote
+# into unit.ini itself is kept.
+#
 # "up" is idempotent: a server that is already running from this folder is kept.
 # The database, the XMPP accounts and the directory are made on the first "up"
 # of a folder and kept by every later one; "reset" stops the servers and
@@ -102,7 +111,10 @@ stop_pid() {
 
 secret() { # a stable random secret kept in the services folder
   local f=$SVC/$1.secret
-  if [[ ! -s $f ]]; then (umask 077; openssl rand -hex 12 >"$f"); fi
+  if [[ ! -s $f ]]; then
+    (umask 077; openssl rand -hex 12 >"$f")
+    log "made a new secret: $f"
+  fi
   cat "$f"
 }
 
@@ -215,8 +227,8 @@ ejabberd_domain() {
     ejctl srg_user_add @all@ "$host" everyone "$host" >/dev/null
   fi
   local svcpw adminpw sum
-  svcpw=$(ini_get accounts service_password t4skbr2e659)
-  adminpw=$(ini_get accounts admin_password v4rnish2qt7e)
+  svcpw=$(account_password service_password service t4skbr2e659)
+  adminpw=$(account_password admin_password admin v4rnish2qt7e)
   sum=$(printf '%s\n%s\n' "$svcpw" "$adminpw" | sha256sum | cut -d' ' -f1)
   if ((fresh)) || [[ $(cat "$sumfile" 2>/dev/null) != "$sum" ]]; then
     local a pw
@@ -237,6 +249,13 @@ ejabberd_up() {
     if ((SECOND_HOST)) && ! grep -q "\"$XMPP_HOST2\"" "$E/etc/ejabberd.yml" 2>/dev/null; then
       log "ejabberd runs without domain $XMPP_HOST2: restarting it"
     else
+      # The accounts follow unit.ini also on a running server (a folder whose
+      # unit.ini held the built-in passwords gets its secrets now).
+      step "ejabberd: accounts" "$E/log/ejabberd.log"
+      ejabberd_domain "$XMPP_HOST" 0 accounts.sum
+      if [[ -f $E/made2 ]] && grep -q "\"$XMPP_HOST2\"" "$E/etc/ejabberd.yml" 2>/dev/null; then
+        ejabberd_domain "$XMPP_HOST2" 0 accounts2.sum
+      fi
       log "ejabberd already running"; return
     fi
   fi
@@ -381,6 +400,16 @@ ini_get() { # group key default: from an existing unit.ini, else the default
   printf '%s' "${v:-$3}"
 }
 
+# account_password <key> <secret name> <shipped value>: the fixed accounts'
+# password of unit.ini [accounts]; one that is missing or still the value
+# the programs fall back to is replaced by a random secret of this folder
+# (services/<secret name>.secret), made once and kept like db.secret.
+account_password() {
+  local v; v=$(ini_get accounts "$1" "")
+  if [[ -z $v || $v == "$3" ]]; then v=$(secret "$2"); fi
+  printf '%s' "$v"
+}
+
 write_ini() {
   mkdir -p "$UNIT/config" "$UNIT/Tessalolog"
   # The control program for our ejabberd node, as NUVPlayer runs it (unit.ini
@@ -389,9 +418,10 @@ write_ini() {
   printf '#!/bin/sh\nexec ejabberdctl --config-dir "%s/etc" --logs "%s/log" --spool "%s/db" "$@"\n' \
     "$E" "$E" "$E" >"$E/ejabberdctl.sh"
   chmod 700 "$E/ejabberdctl.sh"
-  local svcpw adminpw partpw
-  svcpw=$(ini_get accounts service_password t4skbr2e659)
-  adminpw=$(ini_get accounts admin_password v4rnish2qt7e)
+  local svcpw adminpw masterpw
+  svcpw=$(account_password service_password service t4skbr2e659)
+  adminpw=$(account_password admin_password admin v4rnish2qt7e)
+  masterpw=$(account_password master_password master "")
   (umask 077; cat >"$INI.new" <<INI
 [database]
 host=127.0.0.1
@@ -412,6 +442,7 @@ port=$LDAP_PORT
 [accounts]
 service_password=$svcpw
 admin_password=$adminpw
+master_password=$masterpw
 
 [display]
 x_display=$(cat "$X/display" 2>/dev/null || true)

@@ -28,6 +28,9 @@ public:
     virtual int widgetFontPoints() const = 0;
     // User interface language code, "en" when nothing else is chosen.
     virtual QString languageCode(const QString &strAppFolder) const = 0;
+    // XMPP password of the unit's own admin and master accounts; empty where
+    // the build never logs in as them.
+    virtual QString adminXmppPassword() const = 0;
 
     static void install(CBuildTraits *pTraits);   // takes ownership
     static const CBuildTraits *current();         // never null once installed

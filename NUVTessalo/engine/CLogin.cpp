@@ -6,6 +6,7 @@
 #include "CUnitConfig.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QSslSocket>
 
@@ -74,6 +75,7 @@ void CLogin::CreateClient()
     oConfig.setHost(mstrHost);
     oConfig.setPort(mnPort);
     oConfig.setJid(mstrJid);
+    oConfig.setResource(sessionResource());
     oConfig.setPassword(mstrPassword);
     oConfig.setAutoReconnectionEnabled(false);
     oConfig.setKeepAliveTimeout(10);
@@ -107,11 +109,31 @@ void CLogin::CreateClient()
     connect(mpClient, &QXmppClient::error, this, &CLogin::onSlotErrorOccured);
 }
 
+QString CLogin::sessionResource()
+{
+    QString strResource = QStringLiteral("s");
+    for (int i = 0; i < 4; ++i)
+        strResource += QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, QLatin1Char('0'));
+    return strResource;
+}
+
+bool CLogin::sameSession(const QString &strFullJid, const QString &strOther)
+{
+    const QString strResource = QXmppUtils::jidToResource(strFullJid);
+    return !strResource.isEmpty() && strResource == QXmppUtils::jidToResource(strOther)
+        && !CNUVFunc::NUVCompareString(QXmppUtils::jidToBareJid(strFullJid), QXmppUtils::jidToBareJid(strOther));
+}
+
 void CLogin::OnSlotClientConnected()
 {
     mpMaster->mpData->mmapOwnDetails.clear();
+    mpMaster->mpData->mstrUnitSessionJid.clear();
     if (!mpClient || !mpClient->isConnected())
         return;
+    // The room unit's own session is this one; a participant learns the
+    // unit's from the room's presence.
+    if (mpMaster->mbGateway)
+        mpMaster->mpData->mstrUnitSessionJid = mpClient->configuration().jid();
     // The first presence is in the stream's socket by now: send it before the
     // session setup (the relay start and its wait, the preferences, the
     // location table) holds the event loop, so the room sees us at once.
@@ -135,6 +157,11 @@ void CLogin::OnSlotDisconnectedRecived()
 {
     const int nError = mpClient ? int(mpClient->socketError()) : -1;
     CNUVFunc::WriteLog(QStringLiteral("CLSDR"), QString::number(nError) + QStringLiteral("CD"));
+    if (mpMaster->mbGateway)
+        mpMaster->mpData->mstrUnitSessionJid.clear();
+    // A logout or an error with a text has ended the session already.
+    if (mpMaster->mbLoggedIn)
+        emit SessionLost();
 }
 
 QString CLogin::socketErrorText(int nSocketError, const QString &strAppName, QString *pstrLog)

@@ -40,6 +40,11 @@ public:
     // strLog receives the short log code. Exposed for the tests of the tables.
     static QString socketErrorText(int nSocketError, const QString &strAppName, QString *pstrLog);
     static QString streamErrorText(int nCondition, QString *pstrLog);
+    // A new random resource for each session, so that no other login can
+    // name (and so replace) this one.
+    static QString sessionResource();
+    // The same session: bare JIDs alike in any case, the same resource.
+    static bool sameSession(const QString &strFullJid, const QString &strOther);
 
 signals:
     void ShowStopYourDisplay(int, bool);
@@ -48,6 +53,9 @@ signals:
     void FileAccepReject(bool);
     void FileRequestArrived(QString, QString);
     void ErrorGenrated(QString, int);
+    // The stream ended while the engine was logged in and no error text
+    // ended the session: the server replaced it or dropped it.
+    void SessionLost();
     void ChatMessageArrived(QString, QString, QString);
     void GrantControllDisplay();
     void OpenfilePath(QString);

@@ -89,11 +89,14 @@ bool conditionHolds(const CNUVData *pData, Condition eCondition, const Incoming 
 }
 
 // The unit's admin account on the unit's own server (the server stamps the
-// sender, so the domain tells our server's accounts from any other).
+// sender, so the domain tells our server's accounts from any other), and of
+// that account only the unit's own current session (CNUVData::
+// mstrUnitSessionJid): another login with the same name is not the unit.
 bool fromUnit(const CNUVData *pData, const Incoming &oIn)
 {
     return pData->IsThisAppAdmin(oIn.strFromUser) && !oIn.strHost.isEmpty()
-        && !CNUVFunc::NUVCompareString(oIn.strFromDomain, oIn.strHost);
+        && !CNUVFunc::NUVCompareString(oIn.strFromDomain, oIn.strHost)
+        && CLogin::sameSession(oIn.strFrom, pData->mstrUnitSessionJid);
 }
 
 bool senderAllowed(const CNUVData *pData, Sender eSender, const Incoming &oIn)
@@ -405,6 +408,18 @@ void CLogin::OnSlotPresenceChanged(const QString &strBareJid, const QString &str
     const QString strWord = lstParts.value(0);
     const bool bWithGroup = lstParts.size() >= 2;
     const int nTextGroup = bWithGroup ? lstParts.at(1).toInt() : 0;
+
+    // A participant takes the admin account's session that announced itself
+    // last as the unit's, on the unit's own server only, until it leaves.
+    const QString strFullJid = strBareJid + QLatin1Char('/') + strResource;
+    if (!bUnit && pData->IsThisAppAdmin(strUser)) {
+        if (oPresence.type() == QXmppPresence::Available
+            && !CNUVFunc::NUVCompareString(QXmppUtils::jidToDomain(strBareJid), mstrHost))
+            pData->mstrUnitSessionJid = strFullJid;
+        else if (oPresence.type() == QXmppPresence::Unavailable
+                 && CLogin::sameSession(strFullJid, pData->mstrUnitSessionJid))
+            pData->mstrUnitSessionJid.clear();
+    }
 
     if (oPresence.type() == QXmppPresence::Unavailable) {
         const auto it = pData->mmapParticipants.constFind(strBareJid);

@@ -109,6 +109,10 @@ public:
     QString mstrPairingJid;
     QString mstrPassCode;
     QString mstrT7AdminJid;
+    // Full JID of the unit's own current session: on the room unit its own
+    // client's, on a participant the admin account's session the room's
+    // presence announced last; empty while there is none.
+    QString mstrUnitSessionJid;
     QString mstrT7MasterJid;
     int mnOsType = 0;
     int mnT7Version = 0;

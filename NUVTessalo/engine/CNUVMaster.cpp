@@ -38,7 +38,8 @@ const char *const CNUVMaster::kProtocolLevel = "15";
 
 QString CNUVMaster::AdminXmppPassword()
 {
-    return CUnitConfig::stringValue(QStringLiteral("accounts/admin_password"), QStringLiteral("v4rnish2qt7e"));
+    const CBuildTraits *pTraits = CBuildTraits::current();
+    return pTraits ? pTraits->adminXmppPassword() : QString();
 }
 
 QString CNUVMaster::ParticipantXmppPassword()
@@ -52,6 +53,9 @@ CNUVMaster::CNUVMaster(CMainWindow *pWindow, QObject *)
 {
     const CBuildTraits *pTraits = CBuildTraits::current();
     const bool bGatewayBuild = pTraits && pTraits->isGateway();
+
+    mcReloginTimer.setSingleShot(true);
+    connect(&mcReloginTimer, &QTimer::timeout, this, &CNUVMaster::SlotRelogin);
 
     mstrAppPath = EngineWindow::applicationFolder(pWindow);
     mstrDataPath = EngineWindow::dataFolder(pWindow);
@@ -468,6 +472,7 @@ void CNUVMaster::CallLogin()
         mpLogin->loginCallAdvanceRoster(mstrLoginJid, mstrPassword, mstrUserName, mstrUnitAddress);
     connect(mpLogin.data(), &CLogin::ErrorGenrated, this, &CNUVMaster::onSlotErrorGenratedRecived,
             Qt::UniqueConnection);
+    connect(mpLogin.data(), &CLogin::SessionLost, this, &CNUVMaster::onSlotSessionLost, Qt::UniqueConnection);
     ConnectLoginSignals();
 }
 
@@ -476,6 +481,9 @@ void CNUVMaster::loginSuccess(bool bOk)
     emit loggedIn(bOk);
     WriteLocationTable();
     mbLoggedIn = true;
+    mcReloginTimer.stop();
+    mbReloginAttempt = false;
+    mnReloginTries = 0;
     CFileTrasfer::AttachToSession(this);
     CreateNotificationBridge();
     if (mbGateway) {

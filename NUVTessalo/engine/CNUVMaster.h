@@ -329,6 +329,12 @@ public:
     QPointer<QProcess> mpPresentationProcess;
     QString mstrViewerJid;
     QTimer mBandwidthTimer;
+    // The room unit's own client: the next login after its session was
+    // lost, and how many were tried since the last one that succeeded.
+    QTimer mcReloginTimer;
+    int mnReloginTries = 0;
+    bool mbReloginAttempt = false;   // the timer waits for an attempt's end
+    void ScheduleRelogin();
     int mnMaxSpeed = 0;
     float mfSlowSpeed = 0.0f;
     float mfCriticalSpeed = 0.0f;
@@ -370,6 +376,10 @@ public slots:
     void slotGetRcode();
     void SlotSetFstLoginFalse();
     void onSlotErrorGenratedRecived(QString strText, int nMode);
+    // The XMPP session ended without a logout (CLogin::SessionLost).
+    void onSlotSessionLost();
+    // The room unit's own client logs in again (mcReloginTimer).
+    void SlotRelogin();
     void SlotWifiReadyReadStandardError();
     void SlotWifiReadyReadStandardOutput();
     void onSlotSetCaptureCardState(bool bState);

@@ -37,6 +37,44 @@ void CNUVMaster::onSlotErrorGenratedRecived(QString strText, int nMode)
 {
     EngineWindow::showNotice(mpMainWindow, strText, 3);
     SendPresenceAtlogOut(nMode);
+    ScheduleRelogin();
+}
+
+// Replaced by another login of the account, or dropped without an error
+// text: the session ends as an error ends it.
+void CNUVMaster::onSlotSessionLost()
+{
+    CNUVFunc::WriteLog(QStringLiteral("CNMSL"), mpData->mstrOwnJid);
+    if (!mbGateway)
+        return;
+    SendPresenceAtlogOut(0);
+    ScheduleRelogin();
+}
+
+// The room unit's own client moderates the room and must not wait at its
+// login form: a session that ended without a logout, or a login attempt of
+// it that failed, is followed by a new attempt after 2 s, then after twice
+// the pause before (at most 30 s), until a login succeeds (loginSuccess
+// stops the timer). An attempt that gets no answer at all (the display
+// program silent) counts as failed after a minute.
+void CNUVMaster::ScheduleRelogin()
+{
+    if (!mbGateway || (mcReloginTimer.isActive() && !mbReloginAttempt))
+        return;
+    mbReloginAttempt = false;
+    const int nPause = qMin(2000 << qMin(mnReloginTries, 4), 30000);
+    ++mnReloginTries;
+    mcReloginTimer.start(nPause);
+}
+
+void CNUVMaster::SlotRelogin()
+{
+    if (mbLoggedIn)
+        return;
+    CNUVFunc::WriteLog(QStringLiteral("CNMRL"), QString::number(mnReloginTries));
+    mbReloginAttempt = true;
+    mcReloginTimer.start(60000);
+    EngineWindow::autoLogin(mpMainWindow, -1, 1);
 }
 
 void CNUVMaster::SendPresenceAtlogOut(int nMode)

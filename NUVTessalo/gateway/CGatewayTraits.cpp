@@ -32,6 +32,13 @@ QString CGatewayTraits::configFolder(const QString &) const
     return CUnitConfig::configPath();
 }
 
+// The installation's setting ([accounts] admin_password); the value the
+// accounts had before it was a setting is its fallback.
+QString CGatewayTraits::adminXmppPassword() const
+{
+    return CUnitConfig::stringValue(QStringLiteral("accounts/admin_password"), QStringLiteral("v4rnish2qt7e"));
+}
+
 QString CGatewayTraits::languageCode(const QString &) const
 {
     return CLanguageTrans::CodeFromFile(CUnitConfig::configPath());

@@ -15,6 +15,7 @@ public:
     QString configFolder(const QString &strAppFolder) const override;
     int widgetFontPoints() const override { return 9; }
     QString languageCode(const QString &strAppFolder) const override;
+    QString adminXmppPassword() const override;
 };
 
 #endif

@@ -15,6 +15,9 @@ public:
     QString configFolder(const QString &strAppFolder) const override;
     int widgetFontPoints() const override { return 12; }
     QString languageCode(const QString &strAppFolder) const override;
+    // A participant never logs in as the unit's own accounts: it holds no
+    // password of theirs.
+    QString adminXmppPassword() const override { return QString(); }
 
     // "TessaloParticipant" -> "Tessalo", "OroParticipant" -> "Oro": the
     // program of this build carries the brand followed by the build's name.

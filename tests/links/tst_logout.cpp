@@ -63,7 +63,10 @@ private slots:
     void untrustedCertificateIsTold();
 
 private:
-    void logIn();
+    // Answers the next login's register record (on a connection to the
+    // display after nBefore of them; by default after those there are now)
+    // and waits for the session.
+    void logIn(int nBefore = -1);
     QStringList killed() const;
     QStringList launched() const;
 
@@ -158,10 +161,11 @@ void TestLogout::cleanupTestCase()
     delete mpEnv;
 }
 
-void TestLogout::logIn()
+void TestLogout::logIn(int nBefore)
 {
     mlstSeen.clear();
-    const int nBefore = mpDisplay->connections();
+    if (nBefore < 0)
+        nBefore = mpDisplay->connections();
     QVERIFY(mpDisplay->waitForConnection(nBefore + 1, 10000));
     QVERIFY(mpDisplay->takeUntil("</Register>").startsWith("<Register><UN>tessaloadmin</UN>"));
     mpDisplay->socket()->write(s_baRegisterReply);
@@ -206,6 +210,7 @@ void TestLogout::errorLogoutSendsStopButNoPresence()
     mpWindow->onSlotLoginBtnClicked(true);
     logIn();
     mlstSeen.clear();
+    const int nConnections = mpDisplay->connections();
     mpEngine->onSlotErrorGenratedRecived(QStringLiteral("The unit closed the session."), 0);
     // Display refreshes ("<ShowAll>") for the room's changes may come first.
     QCOMPARE(mpDisplay->takeUntil("127.0.0.1").replace("<ShowAll>", ""), QByteArray("stopM|tessaloadmin|127.0.0.1"));
@@ -221,6 +226,8 @@ void TestLogout::errorLogoutSendsStopButNoPresence()
     for (const QXmppPresence &oPresence : qAsConst(mlstSeen))
         QVERIFY(oPresence.statusText() != QLatin1String("NotPresenting|4")
                 || oPresence.type() != QXmppPresence::Unavailable);
+    // The room unit's own client logs in again by itself.
+    logIn(nConnections);
 }
 
 QStringList TestLogout::killed() const
@@ -239,8 +246,10 @@ QStringList TestLogout::launched() const
 // the unit's viewer serves on throughout.
 void TestLogout::reloginAfterErrorIsWhole()
 {
-    mpWindow->onSlotLoginBtnClicked(true);
-    logIn();
+    if (!mpEngine->mbLoggedIn) {
+        mpWindow->onSlotLoginBtnClicked(true);
+        logIn();
+    }
     mpEngine->CheckForAudioChannelToStart(true, QStringLiteral("first@127.0.0.1"));
     const int nFirstReceiver = CNUVMaster::getProcIdByName("7001.exe");
     QVERIFY(nFirstReceiver > 0);
@@ -248,6 +257,7 @@ void TestLogout::reloginAfterErrorIsWhole()
     QTRY_COMPARE(launched().size(), 1);
 
     QFile::remove(mpEnv->path(QStringLiteral("killall.rec")));
+    const int nConnections = mpDisplay->connections();
     mpEngine->onSlotErrorGenratedRecived(QStringLiteral("Error 10 Network timed out."), 0);
     QCOMPARE(mpDisplay->takeUntil("127.0.0.1").replace("<ShowAll>", ""), QByteArray("stopM|tessaloadmin|127.0.0.1"));
     // The session's children are gone, and the engine refers to none of them.
@@ -266,8 +276,8 @@ void TestLogout::reloginAfterErrorIsWhole()
     oPresenter.write("TESSALO-PRESENT 1 bob\n");
     QTRY_VERIFY_WITH_TIMEOUT(mbaViewerOut.contains("presentation of bob from 127.0.0.1 started"), 10000);
 
-    mpWindow->onSlotLoginBtnClicked(true);
-    logIn();
+    // The next session is the one the client starts by itself.
+    logIn(nConnections);
     // The port of the ended receiver is free for the next presenter.
     mpEngine->CheckForAudioChannelToStart(true, QStringLiteral("second@127.0.0.1"));
     const int nSecondReceiver = CNUVMaster::getProcIdByName("7001.exe");
@@ -320,15 +330,14 @@ void TestLogout::untrustedCertificateIsTold()
         return false;
     };
     QTRY_VERIFY_WITH_TIMEOUT(shown(), 20000);
+    // With the right certificate the client's next attempt of its own logs in.
+    const int nConnections = mpDisplay->connections();
+    mpEnv->setIniValue(QStringLiteral("xmpp/ca_certificate"), strTrusted);
     QVERIFY(!mpEngine->mbLoggedIn);
     QCOMPARE(mpEngine->mstrRegResult, QStringLiteral("0"));
     QTRY_VERIFY(!mpWindow->mwidgetLogin->isHidden() && mpWindow->mWidgetAfterLogin->isHidden());
     QVERIFY(mpWindow->mcpushBtnLogin->isEnabled());
-
-    // With the right certificate the same form logs in.
-    mpEnv->setIniValue(QStringLiteral("xmpp/ca_certificate"), strTrusted);
-    mpWindow->onSlotLoginBtnClicked(true);
-    logIn();
+    logIn(nConnections);
 }
 
 QTEST_MAIN(TestLogout)

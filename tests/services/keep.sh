@@ -47,6 +47,29 @@ done
 [[ $(grep -c '^host=' "$VAR/unit/config/unit.ini") == 3 ]] || fail "up wrote a server address twice into unit.ini"
 echo "ok: rows, XMPP account, directory entry and added settings kept (${SECONDS}s)"
 
+echo "== a folder of an earlier version: unit.ini and the XMPP accounts with the built-in passwords"
+adminpw=$(awk -F= '/^admin_password=/{print $2}' "$VAR/unit/config/unit.ini")
+[[ $adminpw == "$(cat "$VAR/services/admin.secret")" ]] || fail "admin_password is not admin.secret"
+sed -i -e 's/^admin_password=.*/admin_password=v4rnish2qt7e/' -e 's/^service_password=.*/service_password=t4skbr2e659/' \
+  "$VAR/unit/config/unit.ini"
+rm "$VAR/services/admin.secret" "$VAR/services/service.secret"
+for a in tessaloadmin tessalomaster; do ejctl change_password $a 127.0.0.1 v4rnish2qt7e || fail "change_password $a"; done
+ejctl change_password nuvadmin 127.0.0.1 t4skbr2e659 || fail "change_password nuvadmin"
+printf 't4skbr2e659\nv4rnish2qt7e\n' | sha256sum | cut -d' ' -f1 >"$VAR/services/ejabberd/accounts.sum"
+run up || fail "up on the running servers failed"
+grep -q 'ejabberd already running' "$WORK/out" || fail "the running XMPP server was not kept"
+for row in "admin_password admin tessaloadmin" "service_password service nuvadmin"; do
+  read -r key name account <<<"$row"
+  pw=$(awk -F= -v k="$key" '$1==k {print $2}' "$VAR/unit/config/unit.ini")
+  [[ -s $VAR/services/$name.secret && $pw == "$(cat "$VAR/services/$name.secret")" ]] \
+    || fail "unit.ini $key is not the new $name.secret"
+  ejctl check_password "$account" 127.0.0.1 "$pw" || fail "$account does not log in with the new secret"
+  if ejctl check_password "$account" 127.0.0.1 v4rnish2qt7e || ejctl check_password "$account" 127.0.0.1 t4skbr2e659; then
+    fail "$account still logs in with a built-in password"
+  fi
+done
+echo "ok: the built-in passwords replaced by the folder's secrets (${SECONDS}s)"
+
 echo "== reset"
 run reset || fail "reset failed"
 for w in "the unit database" "the XMPP accounts" "the directory entries"; do

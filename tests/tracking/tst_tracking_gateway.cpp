@@ -451,14 +451,8 @@ void TstTrackingGateway::leaveWithoutRecordWritesNothing()
     mpLog->mark();
     pPeer->leave();
     QVERIFY(mpLog->waitFor(QStringLiteral("CLSPCU-") + pPeer->bareJid()));
-
-    // The unit's own account from elsewhere: its own record, never a participant.
-    XmppPeer oSecond;
-    QVERIFY(oSecond.login(mpMaster->mpData->GetAppAdminName(), mpEnv->iniValue(QStringLiteral("accounts/admin_password")),
-                          QStringLiteral("NotPresenting|4"), XmppPeer::uniqueName(QStringLiteral("second"))));
-    mpLog->mark();
-    oSecond.logout();
-    QVERIFY(mpLog->waitFor(QStringLiteral("CLSPCU-") + mstrAdminJid));
+    // (The unit's own account has no second session beside the unit's: the
+    // server replaces the older one, see tests/roomunit/session.sh.)
     QVERIFY(!mpMaster->mpData->mmapParticipants.contains(mstrAdminJid));
 
     QCOMPARE(rowsOf(pPeer->user()).size(), 1);

@@ -12,6 +12,7 @@
 #include "BoxAnswerer.h"
 #include "CChat.h"
 #include "CGatewayTraits.h"
+#include "CLogin.h"
 #include "CMainWindow.h"
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
@@ -57,7 +58,6 @@ private:
     CNUVMaster *mpMaster = nullptr;
     FakeDisplay *mpDisplay = nullptr;
     XmppPeer *mpMasterPeer = nullptr;   // tessalomaster
-    XmppPeer *mpAdminPeer = nullptr;    // a second resource of tessaloadmin
     XmppPeer *mpAlice = nullptr;
     XmppPeer *mpBob = nullptr;
     QString mstrShare;
@@ -109,7 +109,6 @@ void TestUnitCmdsGateway::cleanupTestCase()
     delete mpAlice;
     delete mpBob;
     delete mpMasterPeer;
-    delete mpAdminPeer;
     delete mpWindow;
     delete mpDisplay;
     delete mpEnv;
@@ -279,7 +278,9 @@ void TestUnitCmdsGateway::launcher()
 }
 
 // "ShutDown" and "Restart" run the unit's power programs only for the
-// unit's own admin account; nothing else in the room may power it off.
+// unit's own session of its admin account; nothing else in the room may
+// power it off (another login of the admin account replaces the unit's
+// session and is refused too: tests/roomunit/session.sh).
 void TestUnitCmdsGateway::powerOnlyFromAdmin()
 {
     QFile::remove(mpEnv->path(QStringLiteral("shutdown.rec")));
@@ -294,18 +295,13 @@ void TestUnitCmdsGateway::powerOnlyFromAdmin()
     QVERIFY(recorded(QStringLiteral("shutdown")).isEmpty());
     QVERIFY(recorded(QStringLiteral("reboot")).isEmpty());
 
-    mpAdminPeer = XmppPeer::fixed(QStringLiteral("tessaloadmin"), mpEnv->iniValue(QStringLiteral("accounts/admin_password")));
-    QVERIFY(mpAdminPeer);
-    // The engine's presence reaches a fresh session a moment after its login.
-    QString strEngineSeenByAdmin;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !(strEngineSeenByAdmin = mpAdminPeer->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1"))).isEmpty(), 10000);
-    mpAdminPeer->sendCommand(strEngineSeenByAdmin, QStringLiteral("ShutDown"));
+    // From the unit's own session.
+    const QString strOwn = mpMaster->mpData->mstrUnitSessionJid;
+    QCOMPARE(strOwn, strEngine);
+    mpMaster->mpLogin->NUVSendMessage(QStringLiteral("ShutDown"), QStringLiteral("Command"), strOwn);
     QTRY_COMPARE(recorded(QStringLiteral("shutdown")), QStringList() << "-h" << "now" << "---");
-    mpAdminPeer->sendCommand(strEngineSeenByAdmin, QStringLiteral("Restart"));
+    mpMaster->mpLogin->NUVSendMessage(QStringLiteral("Restart"), QStringLiteral("Command"), strOwn);
     QTRY_COMPARE(recorded(QStringLiteral("reboot")), QStringList() << "---");
-    delete mpAdminPeer;
-    mpAdminPeer = nullptr;
 }
 
 // The master's presence starts the 5 s checks: both inputs are reported at

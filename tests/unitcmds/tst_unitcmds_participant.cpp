@@ -4,6 +4,8 @@
 // the unit hands out to open.
 #include <QtTest>
 
+#include <QProcess>
+
 #include "CMainWindow.h"
 #include "CNUVAlertWindow.h"
 #include "CNUVMaster.h"
@@ -33,6 +35,7 @@ private slots:
     void openUrl_data();
     void openUrl();
     void reloginAfterErrorKeepsAutoHideWhole();
+    void unitWordsOnlyFromTheUnitsSession();
 
 private:
     QString engineJid() const;
@@ -252,6 +255,41 @@ void TestUnitCmdsParticipant::reloginAfterErrorKeepsAutoHideWhole()
     mpMaster->mpPrefrences->SetAutoHideVal(0);
     QVERIFY(oTicks.wait(5000));
     QVERIFY(!mpMaster->mpAutoHideTimer->isActive());
+}
+
+// Another login of the unit's account (a process of its own with the real
+// password, which replaces the unit's session and announces none of its
+// own) sends a word only the unit sends: it is not taken. Once the unit's
+// session is back (and replaced that one), the same word from it is.
+void TestUnitCmdsParticipant::unitWordsOnlyFromTheUnitsSession()
+{
+    UrlRecorder oUrls;
+    const QString strEngine = engineJid();
+    QVERIFY(!strEngine.isEmpty());
+    QProcess oIntruder;
+    oIntruder.setProcessChannelMode(QProcess::MergedChannels);
+    oIntruder.start(QStringLiteral("/usr/bin/python3"),
+                    {TestEnv::sourceDir() + QStringLiteral("/tests/support/xmpp_unit_account.py"),
+                     QStringLiteral("takeover"), QStringLiteral("127.0.0.1"),
+                     QStringLiteral("tessaloadmin@127.0.0.1/intruder"),
+                     mpEnv->iniValue(QStringLiteral("accounts/admin_password")), QStringLiteral("120"),
+                     strEngine + QStringLiteral("|OPENURL|http://127.0.0.1/downloadCont.php?file=aW50cnVkZXI=|alice")});
+    QByteArray baOut;
+    QTRY_VERIFY_WITH_TIMEOUT((baOut += oIntruder.readAll()).contains("read " + strEngine.toUtf8()), 60000);
+    QVERIFY2(baOut.contains("session tessaloadmin@127.0.0.1/intruder"), baOut.constData());
+    QCOMPARE(oUrls.mlstOpened, QList<QUrl>());
+    // The room learnt that the unit's session went; none is the unit's now.
+    QTRY_VERIFY(mpMaster->mpData->mstrUnitSessionJid.isEmpty());
+
+    // The unit's session again: it replaces the other login.
+    QVERIFY(mpAdmin->login(QStringLiteral("tessaloadmin"), mpEnv->iniValue(QStringLiteral("accounts/admin_password")),
+                           QStringLiteral("NotPresenting|4"), QStringLiteral("peer")));
+    QVERIFY(oIntruder.waitForFinished(60000));
+    baOut += oIntruder.readAll();
+    QVERIFY2(oIntruder.exitCode() == 0, baOut.constData());
+    QTRY_COMPARE(mpMaster->mpData->mstrUnitSessionJid, mpAdmin->bareJid() + QStringLiteral("/peer"));
+    mpAdmin->send(strEngine, QStringLiteral("OPENURL"), QStringLiteral("http://127.0.0.1/downloadCont.php?file=dW5pdA==|alice"));
+    QTRY_COMPARE(oUrls.mlstOpened, QList<QUrl>() << QUrl(QStringLiteral("http://127.0.0.1/downloadCont.php?file=dW5pdA==")));
 }
 
 QTEST_MAIN(TestUnitCmdsParticipant)

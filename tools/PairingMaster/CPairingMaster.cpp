@@ -74,7 +74,9 @@ void CPairingMaster::Start()
         QXmppConfiguration oConfig;
         oConfig.setHost(strAddress);
         oConfig.setPort(mnPort);
-        oConfig.setJid(mstrUser + QLatin1Char('@') + strAddress + QStringLiteral("/master"));
+        // A random resource of its own: no other login can name this session.
+        oConfig.setJid(mstrUser + QLatin1Char('@') + strAddress + QStringLiteral("/master-")
+                       + QString::number(QRandomGenerator::system()->generate64(), 16));
         oConfig.setPassword(mstrPassword);
         oConfig.setStreamSecurityMode(QXmppConfiguration::TLSEnabled);
         if (!mstrCaFile.isEmpty())
