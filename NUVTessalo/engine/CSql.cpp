@@ -98,3 +98,19 @@ void CSql::DeleteUserFromLoggedInTable(const QString &strUser)
     const bool bOk = oQuery.exec();
     CNUVFunc::WriteLog(QStringLiteral("CSDUFLT"), bOk ? QString() : oQuery.lastError().text());
 }
+
+bool CSql::AccountInGroup(const QString &strUser, int nGroup)
+{
+    if (strUser.isEmpty())
+        return false;
+    QSqlQuery oQuery(connection());
+    oQuery.prepare(QStringLiteral("SELECT 1 FROM AppUserGroups g JOIN AppUserList u ON g.AppuserID = u.AppUserID "
+                                  "WHERE u.AppLoginName = ? AND g.AppGroupID = ? LIMIT 1"));
+    oQuery.addBindValue(strUser);
+    oQuery.addBindValue(nGroup);
+    if (!oQuery.exec()) {
+        CNUVFunc::WriteLog(QStringLiteral("CSLAIG"), oQuery.lastError().text());
+        return false;
+    }
+    return oQuery.next();
+}

@@ -45,6 +45,10 @@ public:
     bool InsertProjectorLog(StructProjectorLog *pRow);
     void UpdateUserLoggedInTable(const QString &strUser);
     void DeleteUserFromLoggedInTable(const QString &strUser);
+    // True when an account of that login name belongs to the group in
+    // AppUserGroups (4 staff, 9 participant); false when it does not or the
+    // database cannot answer.
+    bool AccountInGroup(const QString &strUser, int nGroup);
 
 private:
     QSqlDatabase connection();
