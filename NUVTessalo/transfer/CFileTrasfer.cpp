@@ -484,7 +484,11 @@ bool CFileTrasfer::AcceptHeldOffer(QXmppTransferJob *pJob)
         return false;
     mlstHeld.removeAll(QPointer<QXmppTransferJob>(pJob));
     CNUVFunc::WriteLog(QStringLiteral("CFTAHO"), QXmppUtils::jidToBareJid(pJob->jid()));
-    // The folders may have filled while it waited.
+    // The sender may have left and the folders filled while it waited.
+    if (!mpMaster->mpData->mmapParticipants.contains(QXmppUtils::jidToBareJid(pJob->jid()))) {
+        refuse(pJob, QStringLiteral("NOT IN ROOM"), QStringLiteral("room"));
+        return false;
+    }
     const QString strBound = overBound(pJob);
     if (!QFileInfo(mpMaster->mpData->mstrSharePath).isDir()) {
         refuse(pJob, QStringLiteral("NO SHARE FOLDER"), QStringLiteral("folder"));
