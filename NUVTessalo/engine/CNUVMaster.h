@@ -223,6 +223,20 @@ public:
     // The canonical path of a file named by a peer, when it lies inside the
     // share folder; empty otherwise.
     QString ShareFilePath(const QString &strReference) const;
+    // True for the unit's own admin and master accounts and for accounts of
+    // the unit's server that the unit database puts in the staff group; what
+    // a client announces of itself does not count.
+    bool IsStaffSender(const QString &strBareJid) const;
+    // "openOnly" / "openAll" words from a peer (the dispatcher gives the
+    // sender's bare JID): only from members of the room; a web address for
+    // everybody only from staff.
+    void OnCloudWord(const QString &strBody, const QString &strMode, const QString &strFromBare);
+    // Tells a peer why the unit did not take its file offer (the stream id
+    // may be empty for a refused word): subject "FileRefused", body
+    // "<stream id>|<reason code>|<text>".
+    void TellFileRefused(const QString &strTo, const QString &strStreamId, const QString &strCode);
+    // A participant's client: the unit refused one of our offers.
+    void FileRefusedRecived(const QString &strBody);
     CChat *mpChat = nullptr;
     // The unit's outside applications, made on first need and kept for the
     // rest of the program run (CNUVMasterPanels.cpp).

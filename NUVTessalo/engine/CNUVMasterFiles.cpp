@@ -9,17 +9,24 @@
 //                        the user who shared it)
 //   any -> receiver      "FILECANCEL", body a transfer id
 //
-// What a peer names is checked before anything is opened: addresses only as
-// http or https and only when they come from the unit's admin or a master
-// account; file references only as files inside the share folder (resolved,
-// links included, before the test).
+//   unit -> participant  "FileRefused", body "<stream id>|<code>|<text>":
+//                        the unit did not take an offer or a word
+//
+// What a peer names is checked before anything is opened: "openOnly"
+// addresses only as http or https, from members of the room; "openAll"
+// addresses, which every participant opens, only from staff as the unit
+// database knows them; file references only as files inside the share folder
+// (resolved, links included, before the test) of a type the unit takes.
 
 #include "CNUVMaster.h"
 
 #include "CChat.h"
 #include "CEngineWindow.h"
+#include "CFileTrasfer.h"
+#include "CLogin.h"
 #include "CNUVFunc.h"
 #include "CPartCall.h"
+#include "CSql.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -68,7 +75,7 @@ void openAddress(CNUVMaster *pMaster, const QString &strAddress, bool bTrustedOr
         return;
     }
     const QString strPath = pMaster->ShareFilePath(strAddress);
-    if (strPath.isEmpty()) {
+    if (strPath.isEmpty() || CFileTrasfer::IsRefusedName(QFileInfo(strPath).fileName())) {
         CNUVFunc::WriteLog(QStringLiteral("CWOFPX"), QStringLiteral("REFUSED"));
         return;
     }
@@ -121,9 +128,9 @@ QString CNUVMaster::ShareFilePath(const QString &strReference) const
 void CNUVMaster::OpenCloudFile(const QString &strFile, const QString &strMode, const QString &strExtra)
 {
     if (strMode == QLatin1String("openOnly")) {
-        // The sharing user is the sender's account as the server stamped it.
-        const bool bTrusted = mpData->IsThisAppAdmin(strExtra) || mpData->IsThisAppMaster(strExtra);
-        openFileText(this, strFile + QLatin1Char('|') + strExtra, bTrusted);
+        // Callers pass only what members of the room or the unit itself
+        // named: a web address opens on the room display.
+        openFileText(this, strFile + QLatin1Char('|') + strExtra, true);
         return;
     }
     QString strAddress;
@@ -139,6 +146,56 @@ void CNUVMaster::OpenCloudFile(const QString &strFile, const QString &strMode, c
     const QStringList lstJids = mpData->mmapParticipants.keys();
     for (const QString &strJid : lstJids)
         SendNuvMsg(strAddress + QLatin1Char('|') + strExtra, QStringLiteral("OPENURL"), strJid);
+}
+
+bool CNUVMaster::IsStaffSender(const QString &strBareJid) const
+{
+    const QString strUser = QXmppUtils::jidToUser(strBareJid);
+    // Accounts of another server are nobody's staff here.
+    if (strUser.isEmpty() || QXmppUtils::jidToDomain(strBareJid) != mpData->mstrUnitAddress)
+        return false;
+    if (mpData->IsThisAppAdmin(strUser) || mpData->IsThisAppMaster(strUser))
+        return true;
+    return mpSql && mpSql->AccountInGroup(strUser, 4);
+}
+
+void CNUVMaster::OnCloudWord(const QString &strBody, const QString &strMode, const QString &strFromBare)
+{
+    const QString strUser = QXmppUtils::jidToUser(strFromBare);
+    const bool bOwn = QXmppUtils::jidToDomain(strFromBare) == mpData->mstrUnitAddress
+        && (mpData->IsThisAppAdmin(strUser) || mpData->IsThisAppMaster(strUser));
+    if (!bOwn && !mpData->mmapParticipants.contains(strFromBare)) {
+        CNUVFunc::WriteLog(QStringLiteral("CWOCFX"), QStringLiteral("NOT IN ROOM ") + strFromBare);
+        return;
+    }
+    const bool bAddress = strBody.contains(QLatin1String("http://")) || strBody.contains(QLatin1String("https://"));
+    if (strMode == QLatin1String("openAll") && bAddress && !bOwn && !IsStaffSender(strFromBare)) {
+        // Every participant opens what the unit sends as "OPENURL": a room
+        // member's address does not go out under the unit's name.
+        CNUVFunc::WriteLog(QStringLiteral("CWOCFX"), QStringLiteral("URL FROM PEER ") + strFromBare);
+        qWarning("Tessalo: a web address for everybody from %s refused: not staff", qPrintable(strFromBare));
+        TellFileRefused(strFromBare, QString(), QStringLiteral("link"));
+        return;
+    }
+    OpenCloudFile(strBody, strMode, strUser);
+}
+
+void CNUVMaster::TellFileRefused(const QString &strTo, const QString &strStreamId, const QString &strCode)
+{
+    if (!mpLogin || strTo.isEmpty())
+        return;
+    mpLogin->NUVSendMessage(strStreamId + QLatin1Char('|') + strCode + QLatin1Char('|')
+                                + CFileTrasfer::RefusalText(strCode, false),
+                            QStringLiteral("FileRefused"), strTo);
+}
+
+void CNUVMaster::FileRefusedRecived(const QString &strBody)
+{
+    const QString strStreamId = strBody.section(QLatin1Char('|'), 0, 0);
+    const QString strCode = strBody.section(QLatin1Char('|'), 1, 1);
+    CNUVFunc::WriteLog(QStringLiteral("CWFRR"), strStreamId + QLatin1Char(' ') + strCode);
+    if (CFileTrasfer *pTransfer = CFileTrasfer::OfSession(this))
+        pTransfer->OfferRefused(strStreamId, strCode);
 }
 
 // "OPENURL" reaches this slot only from the unit's admin account (the

@@ -48,6 +48,10 @@ public:
     // The address the display program saw the user register from (its
     // newest room login, a confirmed one first); empty when there is none.
     QString LoggedInLocation(const QString &strUser);
+    // True when an account of that login name belongs to the group in
+    // AppUserGroups (4 staff, 9 participant); false when it does not or the
+    // database cannot answer.
+    bool AccountInGroup(const QString &strUser, int nGroup);
 
 private:
     QSqlDatabase connection();

@@ -129,12 +129,13 @@ void CFileTransferWindow::setNewFileMark(QXmppTransferJob *pJob, int nMark)
     if (!pMaster)
         return;
     const QString strBare = QXmppUtils::jidToBareJid(pJob->jid());
-    participantDetails &oRecord = pMaster->mpData->mmapParticipants[strBare];
-    if (oRecord.mstrBareJid.isEmpty()) {
-        oRecord.mstrBareJid = strBare;
-        oRecord.mstrUserName = QXmppUtils::jidToUser(strBare);
-    }
-    oRecord.mnNewFile = nMark;
+    // Only a member still in the room is marked: a transfer never brings
+    // back one who left, nor makes a record for an account that is not in
+    // the room.
+    const auto it = pMaster->mpData->mmapParticipants.find(strBare);
+    if (it == pMaster->mpData->mmapParticipants.end())
+        return;
+    it->mnNewFile = nMark;
     pMaster->ParticipantAdded(true, false, strBare);
 }
 
@@ -358,7 +359,8 @@ void CFileTransferWindow::onSlotClientJobFinished(QXmppTransferJob *pJob)
     CNUVFunc::WriteLog(QStringLiteral("CFSCJF"), QStringLiteral("OSCJF"));
     const QString strKey = GroupKey(pJob);
     auto it = mmapGroups.find(strKey);
-    if (it == mmapGroups.end())
+    // Offers the unit refused at once never had a row: they end no group.
+    if (it == mmapGroups.end() || !it->mvecJobs.contains(QPointer<QXmppTransferJob>(pJob)))
         return;
     if (it->mnJobCount == 1) {
         CNUVFunc::WriteLog(QStringLiteral("CFSCJFM"), QStringLiteral("OSCJF1"));
@@ -483,10 +485,24 @@ CFTProgressWindow::CFTProgressWindow(QXmppTransferJob *pJob, CFileTransferWindow
     connect(mbtnAccept, &QPushButton::clicked, this, &CFTProgressWindow::SlotAcceptFile);
     CNUVFunc::WriteLog(QStringLiteral("CCFTPS"), QStringLiteral("C"));
     if (pPanel && pPanel->OnUnit()) {
-        mbtnAccept->setEnabled(false);
-        mbtnCancel->setEnabled(false);
+        // The unit takes files by itself; only a file that waits to be
+        // opened on the room display is the room's user's to open or decline.
+        const bool bHeld = heldTransfer() != nullptr;
+        mbtnAccept->setEnabled(bHeld);
+        mbtnCancel->setEnabled(bHeld);
+        if (bHeld) {
+            mbtnAccept->setText(tr("Open"));
+            mbtnAccept->setAccessibleName(QStringLiteral("accept"));
+        }
     }
     show();
+}
+
+CFileTrasfer *CFTProgressWindow::heldTransfer() const
+{
+    CMainWindow *pWindow = mpPanel ? mpPanel->ReturnMainWindow() : nullptr;
+    CFileTrasfer *pTransfer = pWindow ? CFileTrasfer::OfSession(pWindow->Master()) : nullptr;
+    return pTransfer && pTransfer->IsHeldOffer(mpJob) ? pTransfer : nullptr;
 }
 
 void CFTProgressWindow::removeRow()
@@ -507,8 +523,16 @@ void CFTProgressWindow::onSlotProgress(qint64 nDone, qint64 nTotal)
 void CFTProgressWindow::SlotAcceptFile()
 {
     CNUVFunc::WriteLog(QStringLiteral("CCFTAF"), QStringLiteral("ACCEPT"));
-    if (!mpJob || (mpPanel && mpPanel->OnUnit()))
+    if (!mpJob)
         return;
+    if (mpPanel && mpPanel->OnUnit()) {
+        if (CFileTrasfer *pTransfer = heldTransfer()) {
+            mbtnAccept->setEnabled(false);
+            mbtnCancel->setEnabled(false);
+            pTransfer->AcceptHeldOffer(mpJob);
+        }
+        return;
+    }
     if (mbtnAccept->accessibleName() == QLatin1String("open")) {
         CNUVFunc::WriteLog(QStringLiteral("CCFTAF"), QStringLiteral("OPE"));
         OpenfilePath(mpJob->localFileUrl().toString());
@@ -550,6 +574,11 @@ void CFTProgressWindow::onSlotAbortClicked()
     if (!mpJob)
         return;
     CNUVFunc::WriteLog(QStringLiteral("CCFTSLAC"), mpJob->sid());
+    if (mpPanel && mpPanel->OnUnit()) {
+        if (CFileTrasfer *pTransfer = heldTransfer())
+            pTransfer->DeclineHeldOffer(mpJob);
+        return;
+    }
     if (mpPanel)
         mpPanel->WithdrawOffer(mpJob);
     if (mpJob)

@@ -125,6 +125,9 @@ public slots:
 
 private:
     void removeRow();
+    // The room unit's transfer object when this row's offer waits for the
+    // room's user, else null.
+    CFileTrasfer *heldTransfer() const;
 
     QString mstrSavePath;
     CFileTransferWindow *mpPanel;

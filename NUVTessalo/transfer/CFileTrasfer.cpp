@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDesktopWidget>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -54,8 +55,45 @@ bool isPairMode(Mode eMode)
     return eMode == Mode::PairOpenOnly || eMode == Mode::PairOpenAll || eMode == Mode::PairSelected;
 }
 
-// Suffixes the unit's web server or desktop would run rather than serve.
-const char *const kRunnableSuffixes[] = {"php", "phtml", "phar", "cgi", "sh", "desktop", "exe", "bat"};
+// The types the room unit takes from peers: documents, pictures, audio and
+// video that its desktop opens with a viewer or player. Nothing a web server
+// or the desktop would run, nothing with macros or scripts (html, svg, docm).
+const char *const kAcceptedSuffixes[] = {
+    // documents
+    "pdf", "txt", "rtf", "csv", "odt", "ods", "odp", "odg", "doc", "docx", "xls", "xlsx", "ppt", "pptx",
+    "pps", "ppsx", "epub",
+    // pictures
+    "png", "jpg", "jpeg", "gif", "bmp", "tif", "tiff", "webp", "heic",
+    // audio
+    "mp3", "wav", "ogg", "oga", "opus", "flac", "m4a", "aac", "wma",
+    // video
+    "mp4", "m4v", "mkv", "avi", "mov", "wmv", "webm", "mpg", "mpeg", "ogv", "3gp"};
+
+// "openOnly" offers that wait for the room's user: per sender and in all.
+const int knHeldPerSender = 5;
+const int knHeldInAll = 20;
+
+QString withoutFormatChars(const QString &strText)
+{
+    QString strResult;
+    const QVector<uint> vecChars = strText.toUcs4();
+    for (uint nChar : vecChars)
+        if (QChar::category(nChar) != QChar::Other_Format)
+            strResult += QString::fromUcs4(&nChar, 1);
+    return strResult;
+}
+
+// Bytes of the regular files below a folder (links not followed).
+qint64 folderBytes(const QString &strFolder)
+{
+    qint64 nBytes = 0;
+    QDirIterator it(strFolder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        nBytes += it.fileInfo().size();
+    }
+    return nBytes;
+}
 
 QString withSlash(const QString &strFolder)
 {
@@ -123,9 +161,23 @@ QString CFileTrasfer::StoredName(const QString &strOffered)
     return strName;
 }
 
+QString CFileTrasfer::UnitStoredName(const QString &strOffered)
+{
+    QString strName = withoutFormatChars(StoredName(strOffered));
+    const int nLastDot = strName.lastIndexOf(QLatin1Char('.'));
+    // One suffix only: a web server that maps suffixes to handlers would
+    // run "x.php.pdf" as well.
+    for (int i = 0; i < nLastDot; ++i)
+        if (strName.at(i) == QLatin1Char('.'))
+            strName[i] = QLatin1Char('_');
+    if (strName.isEmpty() || strName == QLatin1String("."))
+        return QString();
+    return strName;
+}
+
 QString CFileTrasfer::PairStoredName(const QString &strOffered)
 {
-    QString strName = StoredName(strOffered);
+    QString strName = UnitStoredName(strOffered);
     strName.replace(QLatin1Char('|'), QLatin1Char('_'));
     return strName;
 }
@@ -137,16 +189,62 @@ bool CFileTrasfer::IsPairDescription(const QString &strDescription)
 
 bool CFileTrasfer::IsRefusedName(const QString &strName)
 {
-    if (strName.isEmpty() || strName.startsWith(QLatin1Char('.')))
+    const QString strPlain = withoutFormatChars(strName);
+    if (strPlain.isEmpty() || strPlain.startsWith(QLatin1Char('.')))
         return true;
-    // Every suffix counts, not only the last: a web server that maps
-    // suffixes to handlers runs "x.php.txt" as well.
-    const QStringList lstParts = strName.split(QLatin1Char('.'));
-    for (int i = 1; i < lstParts.size(); ++i)
-        for (const char *pszSuffix : kRunnableSuffixes)
-            if (lstParts.at(i).compare(QLatin1String(pszSuffix), Qt::CaseInsensitive) == 0)
-                return true;
-    return false;
+    const int nDot = strPlain.lastIndexOf(QLatin1Char('.'));
+    if (nDot < 0)
+        return true;
+    const QString strSuffix = strPlain.mid(nDot + 1);
+    for (const char *pszSuffix : kAcceptedSuffixes)
+        if (strSuffix.compare(QLatin1String(pszSuffix), Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
+
+namespace {
+
+// A byte count of unit.ini; a missing, empty or unreadable value is the default.
+qint64 bytesSetting(const QString &strKey, qint64 nDefault)
+{
+    bool bOk = false;
+    const qint64 nValue = CUnitConfig::value(strKey).toString().trimmed().toLongLong(&bOk);
+    return bOk && nValue >= 0 ? nValue : nDefault;
+}
+
+} // namespace
+
+qint64 CFileTrasfer::OfferMaxBytes()
+{
+    return bytesSetting(QStringLiteral("client/offer_max_bytes"), qint64(1) << 30);
+}
+
+qint64 CFileTrasfer::ShareQuotaBytes()
+{
+    return bytesSetting(QStringLiteral("client/share_quota_bytes"), qint64(8) << 30);
+}
+
+QString CFileTrasfer::RefusalText(const QString &strCode, bool bTranslated)
+{
+    static const struct
+    {
+        const char *pszCode;
+        const char *pszText;
+    } s_aTexts[] = {
+        {"type", QT_TRANSLATE_NOOP("CFileTrasfer", "The room takes only documents, pictures, audio and video files.")},
+        {"size", QT_TRANSLATE_NOOP("CFileTrasfer", "The file is larger than the room takes.")},
+        {"quota", QT_TRANSLATE_NOOP("CFileTrasfer", "The room's shared folder is full.")},
+        {"folder", QT_TRANSLATE_NOOP("CFileTrasfer", "The room has no shared folder.")},
+        {"room", QT_TRANSLATE_NOOP("CFileTrasfer", "Only members of the room can share files with it.")},
+        {"busy", QT_TRANSLATE_NOOP("CFileTrasfer", "Too many of your files wait to be opened in the room.")},
+        {"declined", QT_TRANSLATE_NOOP("CFileTrasfer", "The room did not open the file.")},
+        {"sent", QT_TRANSLATE_NOOP("CFileTrasfer", "More bytes came than the file announced.")},
+        {"link", QT_TRANSLATE_NOOP("CFileTrasfer", "Only staff can share a web address with everybody.")},
+    };
+    for (const auto &oText : s_aTexts)
+        if (strCode == QLatin1String(oText.pszCode))
+            return bTranslated ? tr(oText.pszText) : QString::fromLatin1(oText.pszText);
+    return bTranslated ? tr("The room did not take the file.") : QStringLiteral("The room did not take the file.");
 }
 
 QString CFileTrasfer::StampedName(const QString &strName, const QTime &oNow, int nSerial)
@@ -230,7 +328,23 @@ void CFileTrasfer::FileToSend(const QString &strJid, const QString &strPath, con
     if (!mpManager)
         return;
     mpManager->setProxy(QStringLiteral("proxy.") + mpMaster->mpData->mstrUnitAddress);
-    mpManager->sendFile(strFull, strPath, strDescription);
+    QXmppTransferJob *pJob = mpManager->sendFile(strFull, strPath, strDescription);
+    if (pJob) {
+        // Kept only so that a refusal can name the file.
+        if (mhashSentNames.size() > 256)
+            mhashSentNames.clear();
+        mhashSentNames.insert(pJob->sid(), pJob->fileName());
+    }
+}
+
+void CFileTrasfer::OfferRefused(const QString &strStreamId, const QString &strCode)
+{
+    const QString strName = mhashSentNames.take(strStreamId);
+    const QString strText = strName.isEmpty() ? RefusalText(strCode)
+                                              : ShownText(strName) + QStringLiteral(": ") + RefusalText(strCode);
+    CNUVFunc::WriteLog(QStringLiteral("CFTORX"), strCode);
+    if (mpMaster && mpMaster->mpMainWindow)
+        mpMaster->mpMainWindow->ShowErrorWindow(strText, 5);
 }
 
 // ------------------------------------------------------------ offers
@@ -241,20 +355,51 @@ void CFileTrasfer::decline(QXmppTransferJob *pJob, const QString &strWhy)
     pJob->abort();
 }
 
+void CFileTrasfer::refuse(QXmppTransferJob *pJob, const QString &strWhy, const QString &strCode)
+{
+    qWarning("Tessalo: file offer \"%s\" (%lld bytes) from %s refused: %s", qPrintable(ShownText(pJob->fileName())),
+             static_cast<long long>(pJob->fileSize()), qPrintable(QXmppUtils::jidToBareJid(pJob->jid())),
+             qPrintable(RefusalText(strCode, false)));
+    const QString strSid = pJob->sid();
+    const QString strTo = pJob->jid();
+    decline(pJob, strWhy);
+    mpMaster->TellFileRefused(strTo, strSid, strCode);
+}
+
+QString CFileTrasfer::overBound(QXmppTransferJob *pJob) const
+{
+    const qint64 nSize = pJob->fileSize();
+    if (nSize < 0 || nSize > OfferMaxBytes())
+        return QStringLiteral("size");
+    const CNUVData *pData = mpMaster->mpData.data();
+    qint64 nUsed = folderBytes(pData->mstrSharePath);
+    const QString strPair = pData->mstrMasterPath.isEmpty() ? PairFolder() : pData->mstrMasterPath;
+    if (QFileInfo(strPair).canonicalFilePath() != QFileInfo(pData->mstrSharePath).canonicalFilePath())
+        nUsed += folderBytes(strPair);
+    for (qint64 nReserved : mhashReserved)
+        nUsed += nReserved;
+    // The pair forms that are copied into the share folder count twice.
+    const Mode eMode = modeOf(pJob->fileInfo().description());
+    const qint64 nNeeded = (eMode == Mode::PairOpenOnly || eMode == Mode::PairSelected) ? 2 * nSize : nSize;
+    if (nUsed + nNeeded > ShareQuotaBytes())
+        return QStringLiteral("quota");
+    return QString();
+}
+
 bool CFileTrasfer::acceptOnUnit(QXmppTransferJob *pJob)
 {
     CNUVData *pData = mpMaster->mpData.data();
     CMainWindow *pWindow = mpMaster->mpMainWindow;
     const QString strBare = QXmppUtils::jidToBareJid(pJob->jid());
     if (!pData->mmapParticipants.contains(strBare)) {
-        decline(pJob, QStringLiteral("NOT IN ROOM"));
+        refuse(pJob, QStringLiteral("NOT IN ROOM"), QStringLiteral("room"));
         return false;
     }
     if (!QFileInfo(pData->mstrSharePath).isDir()) {
         if (pWindow)
             pWindow->ShowErrorWindow(tr("File sharing is not possible as cloud directory does not exists. "), 3);
         // Answered, so that the sender does not wait for ever.
-        decline(pJob, QStringLiteral("NO SHARE FOLDER"));
+        refuse(pJob, QStringLiteral("NO SHARE FOLDER"), QStringLiteral("folder"));
         return false;
     }
     const QString strDescription = pJob->fileInfo().description();
@@ -262,11 +407,48 @@ bool CFileTrasfer::acceptOnUnit(QXmppTransferJob *pJob)
     if (eMode == Mode::Normal)
         return true;   // listed in the panel only
 
-    const QString strName = isPairMode(eMode) ? PairStoredName(pJob->fileName()) : StoredName(pJob->fileName());
+    const QString strName = isPairMode(eMode) ? PairStoredName(pJob->fileName()) : UnitStoredName(pJob->fileName());
     if (strName.isEmpty() || IsRefusedName(strName)) {
-        decline(pJob, QStringLiteral("NAME"));
+        refuse(pJob, QStringLiteral("NAME"), QStringLiteral("type"));
         return false;
     }
+    const QString strBound = overBound(pJob);
+    if (!strBound.isEmpty()) {
+        refuse(pJob, strBound.toUpper(), strBound);
+        return false;
+    }
+    if (eMode == Mode::OpenOnly && !mpMaster->IsStaffSender(strBare)) {
+        // Shown on the room display only once the room's user opened it in
+        // the panel, as a plain offer is taken.
+        int nFromSender = 0;
+        for (int i = mlstHeld.size() - 1; i >= 0; --i) {
+            if (!mlstHeld.at(i) || mlstHeld.at(i)->state() != QXmppTransferJob::OfferState)
+                mlstHeld.removeAt(i);
+            else if (QXmppUtils::jidToBareJid(mlstHeld.at(i)->jid()) == strBare)
+                ++nFromSender;
+        }
+        if (nFromSender >= knHeldPerSender || mlstHeld.size() >= knHeldInAll) {
+            refuse(pJob, QStringLiteral("HELD"), QStringLiteral("busy"));
+            return false;
+        }
+        mlstHeld.append(pJob);
+        CNUVFunc::WriteLog(QStringLiteral("CFTFRSH"), strBare);
+        if (pWindow)
+            pWindow->ShowErrorWindow(ShownText(QXmppUtils::jidToUser(strBare))
+                                         + tr(" offers a file for the room display: open it in the file transfer panel."),
+                                     5);
+        return true;
+    }
+    if (eMode == Mode::OpenOnly && pWindow)
+        pWindow->ShowErrorWindow(tr("File sharing in progress"), 3);
+    return storeOnUnit(pJob);
+}
+
+bool CFileTrasfer::storeOnUnit(QXmppTransferJob *pJob)
+{
+    CNUVData *pData = mpMaster->mpData.data();
+    const Mode eMode = modeOf(pJob->fileInfo().description());
+    const QString strName = isPairMode(eMode) ? PairStoredName(pJob->fileName()) : UnitStoredName(pJob->fileName());
     const QString strShare = withSlash(pData->mstrSharePath);
     QString strFolder = strShare;
     QStringList lstFolders{strShare};
@@ -277,8 +459,6 @@ bool CFileTrasfer::acceptOnUnit(QXmppTransferJob *pJob)
         // must be free in both.
         lstFolders.prepend(strFolder);
     }
-    if (eMode == Mode::OpenOnly && pWindow)
-        pWindow->ShowErrorWindow(tr("File sharing in progress"), 3);
     const QString strStored = FreeName(lstFolders, strName, QTime::currentTime());
     const QString strPath = strFolder + strStored;
     if (!InsideFolder(strFolder, strPath)) {
@@ -291,7 +471,61 @@ bool CFileTrasfer::acceptOnUnit(QXmppTransferJob *pJob)
         CNUVFunc::WriteLog(QStringLiteral("CFTFRSWPS"), QStringLiteral("POSA"));
     else
         CNUVFunc::WriteLog(QStringLiteral("CFTFRSWP"), QStringLiteral("POO"));
-    return AcceptInto(pJob, strPath, true);
+    const qint64 nAnnounced = qMax<qint64>(0, pJob->fileSize());
+    // A sender that goes on past what it announced is cut off.
+    connect(pJob, &QXmppTransferJob::progress, this, [this, pJob, nAnnounced](qint64 nDone, qint64) {
+        if (nDone > nAnnounced && pJob->state() != QXmppTransferJob::FinishedState) {
+            CNUVFunc::WriteLog(QStringLiteral("CFTFRSX"), QStringLiteral("MORE THAN ANNOUNCED"));
+            qWarning("Tessalo: file from %s cut: more bytes than announced",
+                     qPrintable(QXmppUtils::jidToBareJid(pJob->jid())));
+            const QString strTo = pJob->jid();
+            const QString strSid = pJob->sid();
+            pJob->abort();
+            mpMaster->TellFileRefused(strTo, strSid, QStringLiteral("sent"));
+        }
+    });
+    mhashReserved.insert(pJob, nAnnounced);
+    if (!AcceptInto(pJob, strPath, true)) {
+        mhashReserved.remove(pJob);
+        return false;
+    }
+    return true;
+}
+
+bool CFileTrasfer::IsHeldOffer(QXmppTransferJob *pJob) const
+{
+    return pJob && pJob->state() == QXmppTransferJob::OfferState && mlstHeld.contains(QPointer<QXmppTransferJob>(pJob));
+}
+
+bool CFileTrasfer::AcceptHeldOffer(QXmppTransferJob *pJob)
+{
+    if (!IsHeldOffer(pJob))
+        return false;
+    mlstHeld.removeAll(QPointer<QXmppTransferJob>(pJob));
+    CNUVFunc::WriteLog(QStringLiteral("CFTAHO"), QXmppUtils::jidToBareJid(pJob->jid()));
+    // The sender may have left and the folders filled while it waited.
+    if (!mpMaster->mpData->mmapParticipants.contains(QXmppUtils::jidToBareJid(pJob->jid()))) {
+        refuse(pJob, QStringLiteral("NOT IN ROOM"), QStringLiteral("room"));
+        return false;
+    }
+    const QString strBound = overBound(pJob);
+    if (!QFileInfo(mpMaster->mpData->mstrSharePath).isDir()) {
+        refuse(pJob, QStringLiteral("NO SHARE FOLDER"), QStringLiteral("folder"));
+        return false;
+    }
+    if (!strBound.isEmpty()) {
+        refuse(pJob, strBound.toUpper(), strBound);
+        return false;
+    }
+    return storeOnUnit(pJob);
+}
+
+void CFileTrasfer::DeclineHeldOffer(QXmppTransferJob *pJob)
+{
+    if (!IsHeldOffer(pJob))
+        return;
+    mlstHeld.removeAll(QPointer<QXmppTransferJob>(pJob));
+    refuse(pJob, QStringLiteral("DECLINED"), QStringLiteral("declined"));
 }
 
 bool CFileTrasfer::AcceptInto(QXmppTransferJob *pJob, const QString &strPath, bool bNewOnly)
@@ -460,6 +694,8 @@ void CFileTrasfer::onSlotJobFinished(QXmppTransferJob *pJob)
     if (!pJob)
         return;
     CNUVFunc::WriteLog(QStringLiteral("CFTSJFS"), QStringLiteral("OSJF"));
+    mhashReserved.remove(pJob);
+    mlstHeld.removeAll(QPointer<QXmppTransferJob>(pJob));
     const bool bIncoming = pJob->direction() == QXmppTransferJob::IncomingDirection;
     // The job keeps its file open: what it wrote reaches the disk here.
     for (QFile *pFile : pJob->findChildren<QFile *>())

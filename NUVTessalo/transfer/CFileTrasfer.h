@@ -1,6 +1,8 @@
 #ifndef CFILETRASFER_H
 #define CFILETRASFER_H
 
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -27,11 +29,18 @@ class CNUVMaster;
 // The open and selected pair forms are also copied into the share folder.
 //
 // The room unit's own client answers offers by itself, and only offers from
-// accounts of its room: a stored name is the offered name made safe, never a
-// hidden name or one the web server or the desktop would run, and never one
-// that is already taken (a clash gets the time "hhmmss", a second clash in
-// the same second "_1", "_2" ...). A transfer that fails leaves no file and
-// is not announced.
+// accounts of its room: a stored name is the offered name made safe, without
+// format characters and with one suffix only (inner dots become "_"), of a
+// document, picture, audio or video type, and never one that is already
+// taken (a clash gets the time "hhmmss", a second clash in the same second
+// "_1", "_2" ...). An offer larger than [client] offer_max_bytes, or one that
+// would bring the share and pair folders over [client] share_quota_bytes, is
+// refused by its announced size; a transfer that sends more than it
+// announced is cut. A file a room member wants opened on the room display
+// ("openOnly") waits in the panel until the room's user opens it there,
+// unless its sender is staff. Every refusal is logged and the sender gets
+// "FileRefused" (see CNUVMaster::TellFileRefused). A transfer that fails
+// leaves no file and is not announced.
 //
 // One object per login: the engine makes it at every successful login and a
 // new one releases the earlier, so no offer is handled twice.
@@ -58,9 +67,34 @@ public:
     // The name a file shared with paired rooms is stored under: a "|" would
     // end the name in the pair file URL, so it becomes "_".
     static QString PairStoredName(const QString &strOffered);
-    // True for names the room unit refuses to store: hidden names and names
-    // whose suffixes the web server or the desktop would run.
+    // The name the room unit stores an offer under: StoredName without
+    // format characters (Unicode Cf, e.g. U+200B) and with every dot but the
+    // last made "_"; empty when nothing is left.
+    static QString UnitStoredName(const QString &strOffered);
+    // True for names the room unit refuses to store or open: empty and
+    // hidden names, and names whose suffix is not a document, picture, audio
+    // or video type (format characters are removed before the test).
     static bool IsRefusedName(const QString &strName);
+    // The bounds of [client] in unit.ini: one offer (offer_max_bytes,
+    // 1 GiB by default) and the share and pair folders together
+    // (share_quota_bytes, 8 GiB by default).
+    static qint64 OfferMaxBytes();
+    static qint64 ShareQuotaBytes();
+    // What a refusal code means, translated or (bTranslated false) as the
+    // English text the unit sends.
+    static QString RefusalText(const QString &strCode, bool bTranslated = true);
+
+    // The room unit's own client: an "openOnly" offer of a room member that
+    // waits for the room's user.
+    bool IsHeldOffer(QXmppTransferJob *pJob) const;
+    // The room's user opens it: it is taken into the share folder and opened
+    // when it has arrived. False when it could not be taken.
+    bool AcceptHeldOffer(QXmppTransferJob *pJob);
+    // The room's user declines it; the sender is told.
+    void DeclineHeldOffer(QXmppTransferJob *pJob);
+    // A participant's client: the unit refused the offer with that stream id
+    // (or, with an empty id, a word).
+    void OfferRefused(const QString &strStreamId, const QString &strCode);
     // A name that is free in every folder given: the name itself, else the
     // time-stamped name, else that with "_1", "_2" ... before the suffix.
     static QString FreeName(const QStringList &lstFolders, const QString &strName, const QTime &oNow);
@@ -101,16 +135,27 @@ public slots:
 private:
     // The room unit's own answer to an offer; false when it declined.
     bool acceptOnUnit(QXmppTransferJob *pJob);
+    bool storeOnUnit(QXmppTransferJob *pJob);
+    // The reason code when the offer is over a bound, else "".
+    QString overBound(QXmppTransferJob *pJob) const;
     void finishOnUnit(QXmppTransferJob *pJob);
     // The steps after a pair file is in the pair folder: the announcement
     // to the master, the share folder copy of the forms that open it.
     void announcePairFile(const QString &strLocal, const QString &strDescription);
     void decline(QXmppTransferJob *pJob, const QString &strWhy);
+    // Declines and tells the sender why (a reason code of RefusalText).
+    void refuse(QXmppTransferJob *pJob, const QString &strWhy, const QString &strCode);
     void bringPanelForward();
     void connectPanel();
 
     CNUVMaster *mpMaster;
     QPointer<QXmppTransferManager> mpManager;
+    // Room unit: bytes announced by the offers being received, and the
+    // "openOnly" offers that wait for the room's user.
+    QHash<QXmppTransferJob *, qint64> mhashReserved;
+    QList<QPointer<QXmppTransferJob>> mlstHeld;
+    // Participant: names of our outgoing offers by stream id.
+    QHash<QString, QString> mhashSentNames;
 };
 
 #endif

@@ -36,8 +36,8 @@ QString sha(const QByteArray &baData)
     return QString::fromLatin1(QCryptographicHash::hash(baData, QCryptographicHash::Sha256).toHex());
 }
 
-// A pair file server that misbehaves: "/cut.bin" announces 100000 bytes and
-// closes after 10, "/fail.bin" answers 500 with a body.
+// A pair file server that misbehaves: "/cut.pdf" announces 100000 bytes and
+// closes after 10, "/fail.pdf" answers 500 with a body.
 class FaultyServer : public QTcpServer
 {
 public:
@@ -51,7 +51,7 @@ protected:
         connect(pSocket, &QTcpSocket::readyRead, pSocket, [this, pSocket]() {
             const QByteArray baHead = pSocket->readAll();
             ++mnRequests;
-            if (baHead.startsWith("GET /cut.bin "))
+            if (baHead.startsWith("GET /cut.pdf "))
                 pSocket->write("HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n0123456789");
             else
                 pSocket->write("HTTP/1.0 500 Internal Server Error\r\nContent-Length: 5\r\n\r\noops!");
@@ -285,11 +285,12 @@ void TstPairingGateway::downloadRefused_data()
     QTest::addColumn<int>("requests");   // what the faulty server gets
     QTest::newRow("404") << "http://127.0.0.1:9980/missing.txt" << "could not be downloaded" << 0;
     QTest::newRow("outside the folder") << "http://127.0.0.1:9980/%2e%2e%2fconfig%2funit.ini" << "not offered" << 0;
-    QTest::newRow("cut body") << "http://127.0.0.3:9980/cut.bin" << "could not be downloaded" << 1;
-    QTest::newRow("server error") << "http://127.0.0.3:9980/fail.bin" << "could not be downloaded" << 1;
+    QTest::newRow("cut body") << "http://127.0.0.3:9980/cut.pdf" << "could not be downloaded" << 1;
+    QTest::newRow("server error") << "http://127.0.0.3:9980/fail.pdf" << "could not be downloaded" << 1;
     QTest::newRow("unlisted host") << "http://127.0.0.4:9980/a.txt" << "not offered" << 0;
     QTest::newRow("other port") << "http://127.0.0.3:9981/a.txt" << "not offered" << 0;
     QTest::newRow("runnable name") << "http://127.0.0.1:9980/run.desktop" << "can not be stored" << 0;
+    QTest::newRow("web page") << "http://127.0.0.1:9980/run.html" << "can not be stored" << 0;
 }
 
 // A failed download leaves nothing in the share folder, opens nothing and

@@ -127,7 +127,7 @@ int main(int argc, char **argv)
     QByteArray baData(nMegabytes * 1024 * 1024, Qt::Uninitialized);
     for (int i = 0; i < baData.size(); ++i)
         baData[i] = char((i * 2654435761u) >> 24);
-    const QString strSource = oEnv.path(QStringLiteral("big.bin"));
+    const QString strSource = oEnv.path(QStringLiteral("big.mp4"));
     {
         QFile oFile(strSource);
         oFile.open(QIODevice::WriteOnly);
@@ -156,7 +156,7 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double dXmpp = oClock.nsecsElapsed() / 1e9;
     oStall.mcTimer.stop();
-    const bool bSame = TransferPeer::sha256Of(strShare + QStringLiteral("big.bin")) == TransferPeer::sha256Of(strSource);
+    const bool bSame = TransferPeer::sha256Of(strShare + QStringLiteral("big.mp4")) == TransferPeer::sha256Of(strSource);
     const double dLoopback = loopbackSeconds(baData);
     std::printf("xmpp transfer through the proxy: %d MB in %.2f s (%.1f MB/s), %s, %lld progress updates\n",
                 nMegabytes, dXmpp, nMegabytes / dXmpp, bSame ? "sha256 equal" : "SHA256 DIFFERS", nProgress);

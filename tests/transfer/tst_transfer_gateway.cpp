@@ -18,9 +18,13 @@
 #include "TrackingSession.h"
 #include "TransferPeer.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -41,6 +45,27 @@ void writeFile(const QString &strPath, const QByteArray &baContent)
 }
 
 
+
+// What the unit's client opens with the desktop, recorded in place of
+// opening it.
+class OpenRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    OpenRecorder()
+    {
+        for (const char *pszScheme : {"file", "http", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(pszScheme), this, "open");
+    }
+    ~OpenRecorder() override
+    {
+        for (const char *pszScheme : {"file", "http", "https"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(pszScheme));
+    }
+    QList<QUrl> mlstOpened;
+public slots:
+    void open(const QUrl &oUrl) { mlstOpened << oUrl; }
+};
 
 } // namespace
 
@@ -66,6 +91,13 @@ private slots:
     void pairOpenAllStaysInPairFolder();
     void offeredPathKeptInside();
     void runnableNameDeclined();
+    void refusedOffers_data();
+    void refusedOffers();
+    void moreThanAnnouncedIsCut();
+    void openOnlyWaitsForTheRoom();
+    void openOnlyFromStaffOpensAtOnce();
+    void waitingOffersBounded();
+    void leaverNotBroughtBack();
     void offerFromStrangerDeclined();
     void cutTransferLeavesNothing();
     void unitSendsNormalFile();
@@ -76,6 +108,13 @@ private:
     QString unitJid() const;
     int proxyActivations() const;
     QString source(const QString &strName, const QByteArray &baContent);
+    CFTProgressWindow *row(const QString &strSid) const;
+    // The "FileRefused" body the peer got for that stream id ("" when none came).
+    QString refusalFor(TransferPeer *pPeer, const QString &strSid);
+    QString sha(const QByteArray &baData) const
+    {
+        return QString::fromLatin1(QCryptographicHash::hash(baData, QCryptographicHash::Sha256).toHex());
+    }
 
     TestEnv *mpEnv;
     CMainWindow *mpWindow = nullptr;
@@ -86,6 +125,7 @@ private:
     TransferPeer *mpAnna = nullptr;
     TransferPeer *mpMasterPeer = nullptr;
     TransferPeer *mpStranger = nullptr;
+    TransferPeer *mpStaff = nullptr;   // staff in the unit database
     QList<TransferPeer *> mlstPeers;
     // Rows of the panel seen while an offer was being handled.
     QList<int> mlstRowsAtOffer;
@@ -103,6 +143,8 @@ void TstTransferGateway::initTestCase()
     mpEnv->writeConfigFile(QStringLiteral("enabllog.txt"));
     QDir().mkpath(mpEnv->path(QStringLiteral("Tessalolog")));
 
+    // The unit's client looks staff up in a database of the test's own.
+    QVERIFY(!mpEnv->createScratchDatabase().isEmpty());
     mpWindow = TrackingSession::createWindow(true);
     mpMaster = mpWindow->Master();
     QVERIFY(TrackingSession::login(mpMaster, mpMaster->mpData->GetAppAdminName(), QStringLiteral("4")));
@@ -136,6 +178,23 @@ void TstTransferGateway::initTestCase()
 
     mpStranger = newPeer(QStringLiteral("stranger"), {QStringLiteral("--no-presence")});
     QVERIFY(mpStranger);
+
+    // Staff by the unit database; its presence claims nothing.
+    mpStaff = newPeer(QStringLiteral("sam"));
+    QVERIFY(mpStaff);
+    {
+        QSqlDatabase oDb = mpEnv->database();
+        QSqlQuery oQuery(oDb);
+        QVERIFY(oQuery.prepare(QStringLiteral("INSERT INTO AppUserList (AppLoginName, Password) VALUES (?, MD5(?))")));
+        oQuery.addBindValue(mpStaff->bareJid().section('@', 0, 0));
+        oQuery.addBindValue(mstrPassword);
+        QVERIFY(oQuery.exec());
+        const QVariant vId = oQuery.lastInsertId();
+        QVERIFY(oQuery.prepare(QStringLiteral("INSERT INTO AppUserGroups (AppuserID, AppGroupID) VALUES (?, 4)")));
+        oQuery.addBindValue(vId);
+        QVERIFY(oQuery.exec());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(mpMaster->mpData->mmapParticipants.contains(mpStaff->bareJid()), knWaitMs);
 }
 
 void TstTransferGateway::cleanupTestCase()
@@ -175,6 +234,28 @@ QString TstTransferGateway::source(const QString &strName, const QByteArray &baC
     return strPath;
 }
 
+CFTProgressWindow *TstTransferGateway::row(const QString &strSid) const
+{
+    auto *pPanel = qobject_cast<CFileTransferWindow *>(mpWindow->SidePanel(QStringLiteral("FileTransfer_Window")));
+    if (!pPanel)
+        return nullptr;
+    for (int i = 0; i < pPanel->mWidgetList->count(); ++i)
+        if (auto *pRow = qobject_cast<CFTProgressWindow *>(pPanel->mWidgetList->itemWidget(pPanel->mWidgetList->item(i))))
+            if (pRow->Job() && pRow->Job()->sid() == strSid)
+                return pRow;
+    return nullptr;
+}
+
+QString TstTransferGateway::refusalFor(TransferPeer *pPeer, const QString &strSid)
+{
+    return pPeer->waitFor(QStringLiteral("message"), [strSid](const QJsonObject &o) {
+                    return o.value("subject").toString() == QLatin1String("FileRefused")
+                        && o.value("body").toString().startsWith(strSid + QLatin1Char('|'));
+                })
+        .value("body")
+        .toString();
+}
+
 // ------------------------------------------------------------ names
 
 void TstTransferGateway::names_data()
@@ -184,16 +265,32 @@ void TstTransferGateway::names_data()
     QTest::addColumn<bool>("refused");
     QTest::newRow("plain") << "Plan Q3.pdf" << "Plan_Q3.pdf" << false;
     QTest::newRow("quotes and signs") << "a'b\"c?d$e%f.txt" << "a_b_c_d_e_f.txt" << false;
-    QTest::newRow("parent") << "../x" << "___x" << false;
-    QTest::newRow("folders") << "/etc/passwd" << "_etc_passwd" << false;
+    QTest::newRow("parent") << "../x.txt" << "___x.txt" << false;
+    QTest::newRow("folders") << "/etc/passwd" << "_etc_passwd" << true;
     QTest::newRow("empty") << "" << "" << true;
     QTest::newRow("dot") << "." << "" << true;
     QTest::newRow("hidden") << ".bashrc" << ".bashrc" << true;
+    QTest::newRow("hidden behind a format character") << QString::fromUtf8("\u200b.x.pdf") << "_x.pdf" << false;
+    QTest::newRow("picture") << "Photo.JPG" << "Photo.JPG" << false;
+    QTest::newRow("video") << "talk.mp4" << "talk.mp4" << false;
+    QTest::newRow("audio") << "jingle.ogg" << "jingle.ogg" << false;
+    QTest::newRow("inner suffix") << "x.php.pdf" << "x_php.pdf" << false;
+    QTest::newRow("version in name") << "report.v2.docx" << "report_v2.docx" << false;
     QTest::newRow("php") << "shell.PHP" << "shell.PHP" << true;
-    QTest::newRow("php inside") << "x.php.txt" << "x.php.txt" << true;
+    QTest::newRow("php5") << "a.php5" << "a.php5" << true;
+    QTest::newRow("pht") << "a.pht" << "a.pht" << true;
+    QTest::newRow("shtml") << "a.shtml" << "a.shtml" << true;
+    QTest::newRow("html") << "index.html" << "index.html" << true;
+    QTest::newRow("python") << "tool.py" << "tool.py" << true;
+    QTest::newRow("picture with script") << "logo.svg" << "logo.svg" << true;
+    QTest::newRow("macros") << "sheet.xlsm" << "sheet.xlsm" << true;
+    QTest::newRow("php inside") << "x.pdf.php" << "x_pdf.php" << true;
     QTest::newRow("desktop") << "run.desktop" << "run.desktop" << true;
+    QTest::newRow("desktop and zero width space") << QString::fromUtf8("x.desktop\u200b") << "x.desktop" << true;
+    QTest::newRow("desktop and word joiner") << QString::fromUtf8("x.desk\u2060top") << "x.desktop" << true;
     QTest::newRow("sh") << "a.Sh" << "a.Sh" << true;
     QTest::newRow("exe") << "setup.exe" << "setup.exe" << true;
+    QTest::newRow("no suffix") << "README" << "README" << true;
     QTest::newRow("shell word in name") << "sharp.txt" << "sharp.txt" << false;
 }
 
@@ -202,7 +299,7 @@ void TstTransferGateway::names()
     QFETCH(QString, offered);
     QFETCH(QString, stored);
     QFETCH(bool, refused);
-    const QString strStored = CFileTrasfer::StoredName(offered);
+    const QString strStored = CFileTrasfer::UnitStoredName(offered);
     QCOMPARE(strStored, stored);
     QCOMPARE(strStored.isEmpty() || CFileTrasfer::IsRefusedName(strStored), refused);
 }
@@ -303,13 +400,13 @@ void TstTransferGateway::pairOpenAllStaysInPairFolder()
 void TstTransferGateway::offeredPathKeptInside()
 {
     const QByteArray baContent = randomBytes(3000);
-    const QString strSid = mpAnna->sendFile(unitJid(), source(QStringLiteral("x"), baContent), QStringLiteral("openAll"),
-                                            QJsonObject{{"name", "../x"}});
+    const QString strSid = mpAnna->sendFile(unitJid(), source(QStringLiteral("x.txt"), baContent), QStringLiteral("openAll"),
+                                            QJsonObject{{"name", "../x.txt"}});
     QVERIFY(!mpAnna->waitForSid(QStringLiteral("sent"), strSid).isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(TransferPeer::sha256Of(mstrShare + CFileTrasfer::StoredName(QStringLiteral("../x"))),
+    QTRY_COMPARE_WITH_TIMEOUT(TransferPeer::sha256Of(mstrShare + CFileTrasfer::UnitStoredName(QStringLiteral("../x.txt"))),
                               QString::fromLatin1(QCryptographicHash::hash(baContent, QCryptographicHash::Sha256).toHex()),
                               knWaitMs);
-    QVERIFY(!QFile::exists(mpEnv->path(QStringLiteral("x"))));
+    QVERIFY(!QFile::exists(mpEnv->path(QStringLiteral("x.txt"))));
 }
 
 void TstTransferGateway::runnableNameDeclined()
@@ -323,20 +420,182 @@ void TstTransferGateway::runnableNameDeclined()
     QVERIFY(!QFile::exists(mstrPair + QStringLiteral("run.sh")));
 }
 
+// Each refused offer is answered at once, by its announced name and size:
+// the sender gets the refusal and its reason, nothing is written.
+void TstTransferGateway::refusedOffers_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("key");      // unit.ini key set for the case
+    QTest::addColumn<qint64>("value");     // -1: the bytes the folders hold now + 100000
+    QTest::addColumn<QString>("code");
+    QTest::newRow("web page") << "page.html" << "openAll" << 100 << "" << qint64(0) << "type";
+    QTest::newRow("script to open") << "tool.py" << "openOnly" << 100 << "" << qint64(0) << "type";
+    QTest::newRow("server page") << "a.php5" << "openAll" << 100 << "" << qint64(0) << "type";
+    QTest::newRow("server include") << "a.shtml" << "PairOpenAll" << 100 << "" << qint64(0) << "type";
+    QTest::newRow("launcher behind a format character") << QString::fromUtf8("x.desktop\u200b") << "PairOpenOnly"
+                                                        << 100 << "" << qint64(0) << "type";
+    QTest::newRow("over the offer bound") << "big.pdf" << "openAll" << 200000 << "client/offer_max_bytes"
+                                          << qint64(100000) << "size";
+    QTest::newRow("pair form over the offer bound") << "big2.pdf" << "PairOpenSelected|127.0.0.7" << 200000
+                                                    << "client/offer_max_bytes" << qint64(100000) << "size";
+    QTest::newRow("over the quota") << "fill.pdf" << "openAll" << 200000 << "client/share_quota_bytes" << qint64(-1)
+                                    << "quota";
+    QTest::newRow("pair form over the quota") << "fill2.mp4" << "PairOpenAll" << 200000 << "client/share_quota_bytes"
+                                              << qint64(-1) << "quota";
+}
+
+void TstTransferGateway::refusedOffers()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, mode);
+    QFETCH(int, size);
+    QFETCH(QString, key);
+    QFETCH(qint64, value);
+    QFETCH(QString, code);
+    const QString strOld = key.isEmpty() ? QString() : mpEnv->iniValue(key);
+    if (!key.isEmpty()) {
+        qint64 nValue = value;
+        if (nValue < 0) {
+            nValue = 100000;
+            for (const QString &strFolder : {mstrShare, mstrPair}) {
+                QDirIterator it(strFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+                while (it.hasNext()) {
+                    it.next();
+                    nValue += it.fileInfo().size();
+                }
+            }
+        }
+        mpEnv->setIniValue(key, QString::number(nValue));
+    }
+    const QStringList lstShareBefore = QDir(mstrShare).entryList(QDir::Files | QDir::Hidden);
+    const QStringList lstPairBefore = QDir(mstrPair).entryList(QDir::Files | QDir::Hidden);
+    const QString strSid = mpAnna->sendFile(unitJid(), source(QStringLiteral("refused.bin"), randomBytes(size)), mode,
+                                            QJsonObject{{"name", name}});
+    const QJsonObject oDeclined = mpAnna->waitForSid(QStringLiteral("declined"), strSid);
+    if (!key.isEmpty())
+        mpEnv->setIniValue(key, strOld);   // empty: the default
+    QVERIFY(!oDeclined.isEmpty());
+    const QString strBody = refusalFor(mpAnna, strSid);
+    QCOMPARE(strBody.section(QLatin1Char('|'), 1, 1), code);
+    QCOMPARE(strBody.section(QLatin1Char('|'), 2), CFileTrasfer::RefusalText(code, false));
+    QVERIFY(!mpAnna->has(QStringLiteral("accepted"), [&strSid](const QJsonObject &o) { return o.value("sid").toString() == strSid; }));
+    QCOMPARE(QDir(mstrShare).entryList(QDir::Files | QDir::Hidden), lstShareBefore);
+    QCOMPARE(QDir(mstrPair).entryList(QDir::Files | QDir::Hidden), lstPairBefore);
+}
+
+// An offer that announces nothing and sends bytes anyway is cut at the
+// first of them; nothing stays.
+void TstTransferGateway::moreThanAnnouncedIsCut()
+{
+    const QString strSid = mpAnna->sendFile(unitJid(), source(QStringLiteral("sneaky.pdf"), randomBytes(300000)),
+                                            QStringLiteral("openAll"), QJsonObject{{"announce", 0}});
+    QVERIFY(!mpAnna->waitForSid(QStringLiteral("accepted"), strSid).isEmpty());
+    QCOMPARE(refusalFor(mpAnna, strSid).section(QLatin1Char('|'), 1, 1), QStringLiteral("sent"));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(mstrShare + QStringLiteral("sneaky.pdf")), knWaitMs);
+    QVERIFY(!mpAnna->has(QStringLiteral("message"), [this](const QJsonObject &o) {
+        return o.value("body").toString().startsWith(mpMaster->DownloadAddress(QStringLiteral("sneaky.pdf")));
+    }));
+}
+
+// A room member's file for the room display waits in the unit's panel until
+// the room's user opens it there; declined, it leaves nothing.
+void TstTransferGateway::openOnlyWaitsForTheRoom()
+{
+    OpenRecorder oOpened;
+    const QByteArray baContent = randomBytes(40000);
+    mpAnna->command(QJsonObject{{"cmd", "policy"}, {"value", "accept"}});
+    const QString strSid = mpAnna->sendFile(unitJid(), source(QStringLiteral("slides.pdf"), baContent), QStringLiteral("openOnly"));
+    QTRY_VERIFY_WITH_TIMEOUT(row(strSid), knWaitMs);
+    CFTProgressWindow *pRow = row(strSid);
+    QVERIFY(pRow->mbtnAccept->isEnabled() && pRow->mbtnCancel->isEnabled());
+    QCOMPARE(pRow->mbtnAccept->text(), QStringLiteral("Open"));
+    QVERIFY(!mpAnna->has(QStringLiteral("accepted"), [&strSid](const QJsonObject &o) { return o.value("sid").toString() == strSid; }));
+    QVERIFY(!QFile::exists(mstrShare + QStringLiteral("slides.pdf")));
+    QVERIFY(oOpened.mlstOpened.isEmpty());
+    pRow->mbtnAccept->click();
+    QVERIFY(!mpAnna->waitForSid(QStringLiteral("sent"), strSid).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(oOpened.mlstOpened.size(), 1, knWaitMs);
+    QCOMPARE(oOpened.mlstOpened.first(),
+             QUrl::fromLocalFile(QFileInfo(mstrShare + QStringLiteral("slides.pdf")).canonicalFilePath()));
+    QCOMPARE(TransferPeer::sha256Of(mstrShare + QStringLiteral("slides.pdf")), sha(baContent));
+
+    const QString strSid2 = mpAnna->sendFile(unitJid(), source(QStringLiteral("other.pdf"), "other"), QStringLiteral("openOnly"));
+    QTRY_VERIFY_WITH_TIMEOUT(row(strSid2), knWaitMs);
+    row(strSid2)->mbtnCancel->click();
+    QVERIFY(!mpAnna->waitForSid(QStringLiteral("declined"), strSid2).isEmpty());
+    QCOMPARE(refusalFor(mpAnna, strSid2).section(QLatin1Char('|'), 1, 1), QStringLiteral("declined"));
+    QVERIFY(!QFile::exists(mstrShare + QStringLiteral("other.pdf")));
+    QCOMPARE(oOpened.mlstOpened.size(), 1);
+}
+
+// Staff, as the unit database knows them, show files at once.
+void TstTransferGateway::openOnlyFromStaffOpensAtOnce()
+{
+    OpenRecorder oOpened;
+    const QByteArray baContent = randomBytes(30000);
+    const QString strSid = mpStaff->sendFile(unitJid(), source(QStringLiteral("staff.pdf"), baContent), QStringLiteral("openOnly"));
+    QVERIFY(!mpStaff->waitForSid(QStringLiteral("sent"), strSid).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(oOpened.mlstOpened.size(), 1, knWaitMs);
+    QCOMPARE(oOpened.mlstOpened.first(),
+             QUrl::fromLocalFile(QFileInfo(mstrShare + QStringLiteral("staff.pdf")).canonicalFilePath()));
+    QCOMPARE(TransferPeer::sha256Of(mstrShare + QStringLiteral("staff.pdf")), sha(baContent));
+}
+
+// One member cannot fill the panel with files that wait.
+void TstTransferGateway::waitingOffersBounded()
+{
+    QStringList lstSids;
+    for (int i = 0; i < 5; ++i) {
+        lstSids << mpAnna->sendFile(unitJid(), source(QStringLiteral("wait%1.pdf").arg(i), "w"), QStringLiteral("openOnly"));
+        QTRY_VERIFY_WITH_TIMEOUT(row(lstSids.last()), knWaitMs);
+    }
+    const QString strSid = mpAnna->sendFile(unitJid(), source(QStringLiteral("wait5.pdf"), "w"), QStringLiteral("openOnly"));
+    QVERIFY(!mpAnna->waitForSid(QStringLiteral("declined"), strSid).isEmpty());
+    QCOMPARE(refusalFor(mpAnna, strSid).section(QLatin1Char('|'), 1, 1), QStringLiteral("busy"));
+    // The member withdraws them; the unit forgets them.
+    for (const QString &strWaiting : lstSids) {
+        mpAnna->message(mpMaster->mpData->mstrOwnJid, QStringLiteral("FILECANCEL"), strWaiting);
+        QVERIFY(!mpAnna->waitForSid(QStringLiteral("declined"), strWaiting).isEmpty());
+    }
+    QVERIFY(QDir(mstrShare).entryList({QStringLiteral("wait*")}, QDir::Files).isEmpty());
+}
+
+// A member who left while its offer was listed does not come back when the
+// offer ends.
+void TstTransferGateway::leaverNotBroughtBack()
+{
+    TransferPeer *pLena = newPeer(QStringLiteral("lena"));
+    QVERIFY(pLena);
+    QTRY_VERIFY_WITH_TIMEOUT(mpMaster->mpData->mmapParticipants.contains(pLena->bareJid()), knWaitMs);
+    const QString strSid = pLena->sendFile(unitJid(), source(QStringLiteral("plain.pdf"), "plain"), QStringLiteral("Normal"));
+    QTRY_VERIFY_WITH_TIMEOUT(row(strSid), knWaitMs);
+    QCOMPARE(mpMaster->mpData->mmapParticipants.value(pLena->bareJid()).mnNewFile, 1);
+    QVERIFY(!QFile::exists(mstrShare + QStringLiteral("plain.pdf")));
+    pLena->command(QJsonObject{{"cmd", "unavailable"}});
+    QTRY_VERIFY_WITH_TIMEOUT(!mpMaster->mpData->mmapParticipants.contains(pLena->bareJid()), knWaitMs);
+    pLena->message(mpMaster->mpData->mstrOwnJid, QStringLiteral("FILECANCEL"), strSid);
+    QVERIFY(!pLena->waitForSid(QStringLiteral("declined"), strSid).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!row(strSid), knWaitMs);
+    QVERIFY(!mpMaster->mpData->mmapParticipants.contains(pLena->bareJid()));
+}
+
 void TstTransferGateway::offerFromStrangerDeclined()
 {
     QVERIFY(!mpMaster->mpData->mmapParticipants.contains(mpStranger->bareJid()));
     const QString strSid = mpStranger->sendFile(unitJid(), source(QStringLiteral("stranger.txt"), "who"), QStringLiteral("openAll"));
     QVERIFY(!mpStranger->waitForSid(QStringLiteral("declined"), strSid).isEmpty());
+    QCOMPARE(refusalFor(mpStranger, strSid).section(QLatin1Char('|'), 1, 1), QStringLiteral("room"));
     QVERIFY(!QFile::exists(mstrShare + QStringLiteral("stranger.txt")));
 }
 
 void TstTransferGateway::cutTransferLeavesNothing()
 {
-    const QString strSid = mpAnna->sendFile(unitJid(), source(QStringLiteral("cut.bin"), randomBytes(400000)),
+    const QString strSid = mpAnna->sendFile(unitJid(), source(QStringLiteral("cut.pdf"), randomBytes(400000)),
                                             QStringLiteral("openAll"), QJsonObject{{"cut", true}});
     QVERIFY(!mpAnna->waitForSid(QStringLiteral("cut"), strSid).isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(mstrShare + QStringLiteral("cut.bin")), knWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(mstrShare + QStringLiteral("cut.pdf")), knWaitMs);
     // A whole file after it: once that one is shared, the cut one was handled.
     const QString strSid2 = mpAnna->sendFile(unitJid(), source(QStringLiteral("after.txt"), "after"), QStringLiteral("openAll"));
     QVERIFY(!mpAnna->waitForSid(QStringLiteral("sent"), strSid2).isEmpty());
@@ -346,9 +605,9 @@ void TstTransferGateway::cutTransferLeavesNothing()
                              }),
                              knWaitMs);
     QVERIFY(!mpAnna->has(QStringLiteral("message"), [this](const QJsonObject &o) {
-        return o.value("body").toString().startsWith(mpMaster->DownloadAddress(QStringLiteral("cut.bin")));
+        return o.value("body").toString().startsWith(mpMaster->DownloadAddress(QStringLiteral("cut.pdf")));
     }));
-    QVERIFY(!QFile::exists(mstrShare + QStringLiteral("cut.bin")));
+    QVERIFY(!QFile::exists(mstrShare + QStringLiteral("cut.pdf")));
 }
 
 // ------------------------------------------------------------ from the unit

@@ -90,6 +90,7 @@ private slots:
     void peerWithdrawsOffer();
     void saveAllReplacesNothing();
     void sendToStrangerRefused();
+    void unitRefusalShown();
 
 private:
     CFileTransferWindow *panel() const;
@@ -307,6 +308,34 @@ void TstTransferParticipant::sendToStrangerRefused()
                                                   source(QStringLiteral("lost.txt"), "lost"), QStringLiteral("Normal"));
     QTRY_VERIFY_WITH_TIMEOUT(alertTexts().contains(QStringLiteral("nobody is not in the room; the file was not sent.")), knWaitMs);
     QCOMPARE(mpBob->mlstEvents.size(), nBefore);
+}
+
+// The room unit refuses an offer and says why: the participant is shown the
+// reason with the file's name. The same word from another member is not
+// taken. The unit is played here by a peer on the unit's own account.
+void TstTransferParticipant::unitRefusalShown()
+{
+    const QString strAdmin = mpMaster->mpData->GetAppAdminName();
+    TransferPeer oUnit(strAdmin, mpEnv->iniValue(QStringLiteral("accounts/admin_password")), mpEnv->path(QStringLiteral("in/unit")),
+                       {QStringLiteral("--policy"), QStringLiteral("decline"), QStringLiteral("--status"), QStringLiteral("NotPresenting|4")});
+    QVERIFY(oUnit.start());
+    QTRY_VERIFY_WITH_TIMEOUT(!mpMaster->mpData->mmapParticipants.value(oUnit.bareJid()).mstrResource.isEmpty(), knWaitMs);
+    CFileTrasfer::OfSession(mpMaster)->FileToSend(oUnit.bareJid(), source(QStringLiteral("notes.html"), "<p>"),
+                                                  QStringLiteral("openOnly"));
+    const QJsonObject oOffer = oUnit.waitFor(QStringLiteral("offer"));
+    const QString strSid = oOffer.value("sid").toString();
+    QVERIFY(!strSid.isEmpty());
+    const QString strTo = mpMaster->mpData->mstrOwnJid;
+    mpBob->message(strTo, QStringLiteral("FileRefused"), strSid + QStringLiteral("|quota|") + CFileTrasfer::RefusalText(QStringLiteral("quota"), false));
+    QVERIFY(!mpBob->waitFor(QStringLiteral("message-sent")).isEmpty());
+    oUnit.message(strTo, QStringLiteral("FileRefused"), strSid + QStringLiteral("|type|") + CFileTrasfer::RefusalText(QStringLiteral("type"), false));
+    QTRY_VERIFY_WITH_TIMEOUT(alertTexts().contains(QStringLiteral("notes.html: ") + CFileTrasfer::RefusalText(QStringLiteral("type"))),
+                             knWaitMs);
+    for (const QString &strText : alertTexts())
+        QVERIFY2(!strText.contains(CFileTrasfer::RefusalText(QStringLiteral("quota"))), qPrintable(strText));
+    // A refused web address names no file.
+    oUnit.message(strTo, QStringLiteral("FileRefused"), QStringLiteral("|link|") + CFileTrasfer::RefusalText(QStringLiteral("link"), false));
+    QTRY_VERIFY_WITH_TIMEOUT(alertTexts().contains(CFileTrasfer::RefusalText(QStringLiteral("link"))), knWaitMs);
 }
 
 SHELL_TEST_MAIN(TstTransferParticipant)

@@ -5,11 +5,12 @@ It logs in to the test XMPP server with slixmpp, offers and takes files by
 stream initiation (XEP-0095/0096) over SOCKS5 bytestreams through the
 server's proxy (XEP-0065, proxy only), and speaks JSON lines:
 
-  stdin   {"cmd": "send", "to": <full jid>, "path": ..., "desc": ..., ["name": ...], ["sid": ...], ["cut": true]}
+  stdin   {"cmd": "send", "to": <full jid>, "path": ..., "desc": ..., ["name": ...], ["sid": ...], ["cut": true],
+           ["announce": <size offered in place of the file's own>]}
           {"cmd": "message", "to": ..., "subject": ..., "body": ...}
           {"cmd": "policy", "value": "accept" | "decline" | "hold"}
           {"cmd": "accept" | "decline", "sid": ...}
-          {"cmd": "presence"}   {"cmd": "quit"}
+          {"cmd": "presence"}   {"cmd": "unavailable"} (the session stays)   {"cmd": "quit"}
   stdout  {"ev": "ready", "jid": ...}, "presence", "unavailable", "message",
           "offer", "received", "incomplete", "declined", "accepted", "sent",
           "send-failed", "error"
@@ -139,6 +140,8 @@ class Peer(slixmpp.ClientXMPP):
                 self.answer(offer[0], what == 'accept')
         elif what == 'presence':
             self.send_presence(pstatus=self.args.status)
+        elif what == 'unavailable':
+            self.send_presence(ptype='unavailable')
         elif what == 'quit':
             self.quit()
 
@@ -228,10 +231,11 @@ class Peer(slixmpp.ClientXMPP):
         path = cmd['path']
         sid = cmd.get('sid') or uuid.uuid4().hex
         size = os.path.getsize(path)
+        announced = int(cmd.get('announce', size))
         iq = self.Iq(sto=to, stype='set')
         si = ET.Element('{%s}si' % SI, id=sid, profile=FT)
         si.set('mime-type', 'application/octet-stream')
-        info = ET.SubElement(si, '{%s}file' % FT, name=cmd.get('name') or os.path.basename(path), size=str(size))
+        info = ET.SubElement(si, '{%s}file' % FT, name=cmd.get('name') or os.path.basename(path), size=str(announced))
         ET.SubElement(info, '{%s}desc' % FT).text = cmd.get('desc', '')
         feature = ET.SubElement(si, '{%s}feature' % FN)
         form = ET.SubElement(feature, '{%s}x' % XD, type='form')

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include "BoxAnswerer.h"
 #include "CChat.h"
@@ -60,6 +62,7 @@ private:
     XmppPeer *mpMasterPeer = nullptr;   // tessalomaster
     XmppPeer *mpAlice = nullptr;
     XmppPeer *mpBob = nullptr;
+    XmppPeer *mpSam = nullptr;          // staff in the unit database
     QString mstrShare;
 };
 
@@ -80,6 +83,8 @@ void TestUnitCmdsGateway::initTestCase()
         mpEnv->setIniValue(QStringLiteral("programs/") + strName, strScript);
     }
 
+    // A database of the test's own: the unit's client looks staff up there.
+    QVERIFY(!mpEnv->createScratchDatabase().isEmpty());
     CBuildTraits::install(new CGatewayTraits);
     mpDisplay = new FakeDisplay;
     QVERIFY2(mpDisplay->start(), "port 9984 is taken");
@@ -94,12 +99,27 @@ void TestUnitCmdsGateway::initTestCase()
 
     mpAlice = XmppPeer::registerNew(QStringLiteral("alice"));
     mpBob = XmppPeer::registerNew(QStringLiteral("bob"));
-    QVERIFY(mpAlice && mpBob);
+    mpSam = XmppPeer::registerNew(QStringLiteral("sam"));
+    QVERIFY(mpAlice && mpBob && mpSam);
+    {
+        QSqlDatabase oDb = mpEnv->database();
+        QSqlQuery oQuery(oDb);
+        QVERIFY(oQuery.prepare(QStringLiteral("INSERT INTO AppUserList (AppLoginName, Password) VALUES (?, MD5(?))")));
+        oQuery.addBindValue(mpSam->user());
+        oQuery.addBindValue(QStringLiteral("peerpw"));
+        QVERIFY(oQuery.exec());
+        const QVariant vId = oQuery.lastInsertId();
+        QVERIFY(oQuery.prepare(QStringLiteral("INSERT INTO AppUserGroups (AppuserID, AppGroupID) VALUES (?, 4)")));
+        oQuery.addBindValue(vId);
+        QVERIFY(oQuery.exec());
+    }
     mpAlice->setStatus(QStringLiteral("NotPresenting|9"));
     mpBob->setStatus(QStringLiteral("NotPresenting|9"));
-    // Both statuses arrived (their group is in the record), not only the first presences.
+    mpSam->setStatus(QStringLiteral("NotPresenting|4"));
+    // The statuses arrived (their group is in the record), not only the first presences.
     QTRY_VERIFY_WITH_TIMEOUT(mpMaster->mpData->mmapParticipants.value(mpAlice->bareJid()).mnGroupId == 9
-                                 && mpMaster->mpData->mmapParticipants.value(mpBob->bareJid()).mnGroupId == 9, 10000);
+                                 && mpMaster->mpData->mmapParticipants.value(mpBob->bareJid()).mnGroupId == 9
+                                 && mpMaster->mpData->mmapParticipants.value(mpSam->bareJid()).mnGroupId == 4, 10000);
     // What the arrivals told the display program is not part of the tests.
     displayReceived();
 }
@@ -108,6 +128,7 @@ void TestUnitCmdsGateway::cleanupTestCase()
 {
     delete mpAlice;
     delete mpBob;
+    delete mpSam;
     delete mpMasterPeer;
     delete mpWindow;
     delete mpDisplay;
@@ -448,17 +469,30 @@ void TestUnitCmdsGateway::openAllBroadcast()
     if (mpMasterPeer)
         QTRY_COMPARE(mpMasterPeer->count(QStringLiteral("OPENURL"), strExpected), 1);
 
+    // A participant's web address is not sent out under the unit's name,
+    // also when its presence claims the staff group; it is told why.
+    mpAlice->setStatus(QStringLiteral("NotPresenting|4"));
+    QTRY_COMPARE(mpMaster->mpData->mmapParticipants.value(mpAlice->bareJid()).mnGroupId, 4);
     mpAlice->send(strEngine, QStringLiteral("openAll"), QStringLiteral("https://cloud.example/s/x?y=1"));
+    QTRY_VERIFY(mpAlice->count(QStringLiteral("FileRefused")) == 1);
+    QVERIFY(mpAlice->withSubject(QStringLiteral("FileRefused")).first().strBody.startsWith(QStringLiteral("|link|")));
+    mpAlice->setStatus(QStringLiteral("NotPresenting|9"));
+    QTRY_COMPARE(mpMaster->mpData->mmapParticipants.value(mpAlice->bareJid()).mnGroupId, 9);
+
+    // Staff as the unit database knows them share web addresses.
+    const QString strFromSam = mpSam->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1"));
+    mpSam->send(strFromSam, QStringLiteral("openAll"), QStringLiteral("https://cloud.example/s/x?y=1"));
     QTRY_COMPARE(mpBob->count(QStringLiteral("OPENURL"),
-                              QStringLiteral("https://cloud.example/s/x?y=1|") + mpAlice->user()), 1);
-    mpAlice->send(strEngine, QStringLiteral("openAll"), QStringLiteral("javascript:alert('http://x')"));
-    mpAlice->send(strEngine, QStringLiteral("openAll"), QStringLiteral("file:///etc/passwd#http://x"));
+                              QStringLiteral("https://cloud.example/s/x?y=1|") + mpSam->user()), 1);
+    mpSam->send(strFromSam, QStringLiteral("openAll"), QStringLiteral("javascript:alert('http://x')"));
+    mpSam->send(strFromSam, QStringLiteral("openAll"), QStringLiteral("file:///etc/passwd#http://x"));
     // The engine handles one sender's messages in order: once a good one sent
     // after them is broadcast, the two refused ones have been handled.
-    mpAlice->send(strEngine, QStringLiteral("openAll"), QStringLiteral("https://cloud.example/after"));
-    QTRY_COMPARE(mpBob->count(QStringLiteral("OPENURL"), QStringLiteral("https://cloud.example/after|") + mpAlice->user()),
+    mpSam->send(strFromSam, QStringLiteral("openAll"), QStringLiteral("https://cloud.example/after"));
+    QTRY_COMPARE(mpBob->count(QStringLiteral("OPENURL"), QStringLiteral("https://cloud.example/after|") + mpSam->user()),
                  1);
     QCOMPARE(mpBob->withSubject(QStringLiteral("OPENURL")).size(), 3);
+    QCOMPARE(mpBob->count(QStringLiteral("OPENURL"), QStringLiteral("https://cloud.example/s/x?y=1|") + mpAlice->user()), 0);
 }
 
 void TestUnitCmdsGateway::openOnlyRefusesHostileReferences_data()
@@ -473,8 +507,12 @@ void TestUnitCmdsGateway::openOnlyRefusesHostileReferences_data()
     QTest::newRow("link leading out") << "docs/escape" << "";
     QTest::newRow("missing file") << "docs/none.pdf" << "";
     QTest::newRow("the folder itself") << "docs" << "";
-    QTest::newRow("web address from a participant") << "http://evil.example/x" << "";
+    QTest::newRow("web address from a participant") << "http://example.org/x" << "http://example.org/x";
+    QTest::newRow("https address from a participant") << "https://example.org/a?b=1" << "https://example.org/a?b=1";
     QTest::newRow("other scheme") << "file:///etc/passwd" << "";
+    QTest::newRow("ftp address") << "ftp://example.org/x" << "";
+    QTest::newRow("script address") << "javascript:alert('http://x')" << "";
+    QTest::newRow("page of the share folder") << "docs/page.html" << "";
 }
 
 void TestUnitCmdsGateway::openOnlyRefusesHostileReferences()
@@ -485,15 +523,24 @@ void TestUnitCmdsGateway::openOnlyRefusesHostileReferences()
     QFile oFile(mstrShare + QStringLiteral("/docs/agenda.pdf"));
     QVERIFY(oFile.open(QIODevice::WriteOnly));
     oFile.close();
+    QFile oPage(mstrShare + QStringLiteral("/docs/page.html"));
+    QVERIFY(oPage.open(QIODevice::WriteOnly));
+    oPage.close();
     QFile::link(QStringLiteral("/etc/passwd"), mstrShare + QStringLiteral("/docs/escape"));
     reference.replace(QStringLiteral("<share>"), mstrShare);
     UrlRecorder oUrls;
     const QString strEngine = mpAlice->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1"));
     mpAlice->send(strEngine, QStringLiteral("openOnly"), reference);
+    const QUrl oAgenda = QUrl::fromLocalFile(QFileInfo(mstrShare + QStringLiteral("/docs/agenda.pdf")).canonicalFilePath());
     if (opened.isEmpty()) {
-        QVERIFY(mpAlice->roundTrip(strEngine));
-        QTest::qWait(400);
-        QCOMPARE(oUrls.mlstOpened, QList<QUrl>());
+        // Handled in order: once a good reference sent after it is opened,
+        // the refused one was handled.
+        mpAlice->send(strEngine, QStringLiteral("openOnly"), QStringLiteral("docs/agenda.pdf"));
+        QTRY_VERIFY(!oUrls.mlstOpened.isEmpty());
+        QCOMPARE(oUrls.mlstOpened, QList<QUrl>() << oAgenda);
+    } else if (opened.startsWith(QLatin1String("http"))) {
+        QTRY_COMPARE(oUrls.mlstOpened.size(), 1);
+        QCOMPARE(oUrls.mlstOpened.first(), QUrl(opened));
     } else {
         QTRY_COMPARE(oUrls.mlstOpened.size(), 1);
         QCOMPARE(oUrls.mlstOpened.first(),
