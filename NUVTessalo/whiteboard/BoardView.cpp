@@ -3,7 +3,10 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QDebug>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QFontMetrics>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsScene>
@@ -15,6 +18,7 @@
 #include <QSet>
 #include <QSizeGrip>
 #include <QTextCursor>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QTouchEvent>
@@ -555,13 +559,16 @@ int BoardView::mirrorText(const QString &strText, int nX, int nY)
         if (it.value() != cAt)
             continue;
         QGraphicsTextItem *pOld = it.key();
+        if (pOld == pOther->mpTextItem)
+            continue;
         if (pOld->scene() == pTarget || !pOld->scene()) {
             pOther->takeOffText(pTarget, pOld);
             break;
         }
     }
-    pOther->mpTextItem = placeText(pOther, pTarget, strText, cAt, copyWrapWidth(nCopyX));
-    pOther->mpTextItem = nullptr;
+    // The copy is no entry of the other view: a text being typed there stays
+    // its open entry, to be finished (and copied here) in its turn.
+    placeText(pOther, pTarget, strText, cAt, copyWrapWidth(nCopyX));
     return nCopyX;
 }
 
@@ -573,18 +580,53 @@ bool BoardView::wideMode() const
         && mpController->mcBtnSwitchMode->toolTip() == QLatin1String("Switch to Multiple Screen Mode");
 }
 
-void BoardView::AddImgToview(const QString &strPath, int nX, int nY, int nWidth, int nHeight, int nZ)
+void BoardView::AddImgToview(const QString &strPath, int nX, int nY, int nWidth, int nHeight, int nZ,
+                             const QImage &cDecoded)
 {
     if (scene())
-        putPicture(strPath, pictureX(nX, false), nY, nWidth, nHeight, scene(), nZ);
+        putPicture(strPath, pictureX(nX, false), nY, nWidth, nHeight, scene(), nZ, cDecoded);
 }
 
 void BoardView::AddImgToUnseenScene(const QString &strPath, int nX, int nY, int nWidth, int nHeight,
-                                    QGraphicsScene *pPage, int nZ)
+                                    QGraphicsScene *pPage, int nZ, const QImage &cDecoded)
 {
     if (pPage)
-        putPicture(strPath, pictureX(nX, true), nY, nWidth, nHeight, pPage, nZ);
+        putPicture(strPath, pictureX(nX, true), nY, nWidth, nHeight, pPage, nZ, cDecoded);
 }
+
+void BoardView::runAside(const std::function<void()> &fnWork)
+{
+    QThread *pThread = QThread::create(fnWork);
+    QEventLoop oWait;
+    connect(pThread, &QThread::finished, &oWait, &QEventLoop::quit);
+    pThread->start();
+    // A thread that ended before the loop started has sent its signal.
+    if (!pThread->isFinished())
+        oWait.exec(QEventLoop::ExcludeUserInputEvents);
+    pThread->wait();
+    delete pThread;
+}
+
+QImage BoardView::readPicture(const QString &strPath, const QSize &cBound, QSize *pcOwnSize)
+{
+    QImage cPicture;
+    QSize cOwn;
+    runAside([&] {
+        QImageReader oReader(strPath);
+        cOwn = oReader.size();
+        // A picture larger than the board is decoded at the size it can be
+        // shown at (the reader scales while it decodes where the format
+        // allows), never kept at its own.
+        if (cOwn.isValid() && cBound.isValid() && (cOwn.width() > cBound.width() || cOwn.height() > cBound.height()))
+            oReader.setScaledSize(cOwn.scaled(cBound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        cPicture = oReader.read();
+    });
+    if (pcOwnSize)
+        *pcOwnSize = cPicture.isNull() ? QSize() : cOwn;
+    return cPicture;
+}
+
+QSize BoardView::pictureBound() const { return mpController->mrectDesktop.size(); }
 
 // Month, day and the time of day run together; a name of this second that
 // is taken already (a file in the folder, or a picture of this view) gets a
@@ -603,11 +645,12 @@ QString BoardView::newPictureName(const QString &strFolder) const
 }
 
 void BoardView::putPicture(const QString &strPath, int nX, int nY, int nWidth, int nHeight, QGraphicsScene *pPage,
-                           int nZ)
+                           int nZ, const QImage &cDecoded)
 {
+    QSize cOwn;
+    const QImage cPicture = cDecoded.isNull() ? readPicture(strPath, pictureBound(), &cOwn) : cDecoded;
     auto *pImage = new WhiteBoardItems(nullptr);
     mpImageItem = pImage;
-    const QImage cPicture(strPath);
     QString strName;
     QString strFile = strPath;
     QStringList &lstSaved = mpController->mlstSavedImages;
@@ -615,9 +658,21 @@ void BoardView::putPicture(const QString &strPath, int nX, int nY, int nWidth, i
         const QString strFolder = mpController->mstrTempPath;
         strName = newPictureName(strFolder);
         const QString strSaved = strFolder + QLatin1Char('/') + strName + QStringLiteral(".png");
-        // Only a picture that was written counts as saved; one that was not
-        // keeps being read from where it came from.
-        if (!cPicture.isNull() && cPicture.save(strSaved, "PNG")) {
+        // The board keeps the picture as it shows it: a PNG that needed no
+        // scaling is copied as it is, anything else written anew. Only a
+        // picture that was written counts as saved; one that was not keeps
+        // being read from where it came from.
+        bool bWritten = false;
+        if (!cPicture.isNull()) {
+            runAside([&] {
+                QImageReader oSource(strPath);
+                if (oSource.format() == "png" && oSource.size() == cPicture.size())
+                    bWritten = QFile::copy(strPath, strSaved);
+                if (!bWritten)
+                    bWritten = cPicture.save(strSaved, "PNG");
+            });
+        }
+        if (bWritten) {
             strFile = strSaved;
             lstSaved.append(strSaved);
         }
