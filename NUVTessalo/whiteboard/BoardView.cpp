@@ -221,7 +221,10 @@ double BoardView::segmentDistance(const QPointF &cA, const QPointF &cB, const QP
 void BoardView::eraseOn(QGraphicsScene *pPage, QPointF cFrom, QPointF cTo)
 {
     const QPolygonF cSweep = lineToPolygon(QLineF(cFrom, cTo), kdEraseWidth);
-    const QList<QGraphicsItem *> lstCandidates = pPage->items(cSweep.boundingRect(), Qt::IntersectsItemShape);
+    // The index gives what lies near the sweep; the test below decides, so
+    // no item's outline is built for it.
+    const QList<QGraphicsItem *> lstCandidates =
+        pPage->items(cSweep.boundingRect(), Qt::IntersectsItemBoundingRect, Qt::AscendingOrder);
     QSet<QGraphicsPolygonItem *> lstTouched;
     for (QGraphicsItem *pItem : lstCandidates) {
         if (pItem->type() != QGraphicsPolygonItem::Type)
@@ -243,14 +246,10 @@ void BoardView::eraseOn(QGraphicsScene *pPage, QPointF cFrom, QPointF cTo)
         if (bTouched)
             lstTouched.insert(pSegment);
     }
-    if (lstTouched.isEmpty())
-        return;
-    // One pass over the page's record for all segments of this movement: a
-    // full page holds tens of thousands of entries.
-    for (auto it = mmapPageToStrokes.find(pPage); it != mmapPageToStrokes.end() && it.key() == pPage;)
-        it = lstTouched.contains(it.value()) ? mmapPageToStrokes.erase(it) : std::next(it);
+    // Each segment leaves the page's record on its own: the record finds it
+    // without walking the page's other segments.
     for (QGraphicsPolygonItem *pSegment : qAsConst(lstTouched))
-        takeOffSegment(pPage, pSegment, false);
+        takeOffSegment(pPage, pSegment);
 }
 
 void BoardView::takeOffSegment(QGraphicsScene *pPage, QGraphicsPolygonItem *pSegment, bool bInRecord)
@@ -597,9 +596,14 @@ void BoardView::AddImgToUnseenScene(const QString &strPath, int nX, int nY, int 
 void BoardView::runAside(const std::function<void()> &fnWork)
 {
     QThread *pThread = QThread::create(fnWork);
+    pThread->start();
+    awaitAside(pThread);
+}
+
+void BoardView::awaitAside(QThread *pThread)
+{
     QEventLoop oWait;
     connect(pThread, &QThread::finished, &oWait, &QEventLoop::quit);
-    pThread->start();
     // A thread that ended before the loop started has sent its signal.
     if (!pThread->isFinished())
         oWait.exec(QEventLoop::ExcludeUserInputEvents);
@@ -653,6 +657,9 @@ void BoardView::putPicture(const QString &strPath, int nX, int nY, int nWidth, i
     mpImageItem = pImage;
     QString strName;
     QString strFile = strPath;
+    QThread *pWriter = nullptr;
+    bool bWritten = false;
+    QString strPendingFile;
     QStringList &lstSaved = mpController->mlstSavedImages;
     if (!lstSaved.contains(strPath)) {
         const QString strFolder = mpController->mstrTempPath;
@@ -662,20 +669,19 @@ void BoardView::putPicture(const QString &strPath, int nX, int nY, int nWidth, i
         // scaling is copied as it is, anything else written anew. Only a
         // picture that was written counts as saved; one that was not keeps
         // being read from where it came from.
-        bool bWritten = false;
-        if (!cPicture.isNull()) {
-            runAside([&] {
-                QImageReader oSource(strPath);
-                if (oSource.format() == "png" && oSource.size() == cPicture.size())
-                    bWritten = QFile::copy(strPath, strSaved);
-                if (!bWritten)
-                    bWritten = cPicture.save(strSaved, "PNG");
-            });
-        }
-        if (bWritten) {
-            strFile = strSaved;
-            lstSaved.append(strSaved);
-        }
+        // The file is written while the picture is scaled for the page
+        // (zlib's fastest level: this copy is read back only by the board).
+        pWriter = QThread::create([strPath, strSaved, cPicture, &bWritten] {
+            if (cPicture.isNull())
+                return;
+            QImageReader oSource(strPath);
+            if (oSource.format() == "png" && oSource.size() == cPicture.size())
+                bWritten = QFile::copy(strPath, strSaved);
+            if (!bWritten)
+                bWritten = cPicture.save(strSaved, "PNG", knFastPng);
+        });
+        pWriter->start();
+        strPendingFile = strSaved;
     } else {
         strName = strPath.mid(strPath.lastIndexOf(QLatin1Char('/')) + 1);
         if (strName.contains(QStringLiteral(".png")))
@@ -684,6 +690,13 @@ void BoardView::putPicture(const QString &strPath, int nX, int nY, int nWidth, i
     if (!cPicture.isNull() && nWidth > 0 && nHeight > 0)
         pImage->setPixmap(
             QPixmap::fromImage(cPicture.scaled(nWidth, nHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    if (pWriter) {
+        awaitAside(pWriter);
+        if (bWritten) {
+            strFile = strPendingFile;
+            lstSaved.append(strPendingFile);
+        }
+    }
     if (mlstFrames.size() == 1 && mlstFrames.first()->isVisible())
         mlstFrames.first()->hide();
     pImage->setPos(nX, nY);

@@ -20,11 +20,14 @@
 #include <functional>
 #include <memory>
 
+#include "StrokeSegment.h"
+
 class QEvent;
 class QGraphicsPolygonItem;
 class QMouseEvent;
 class QGraphicsTextItem;
 class QRubberBand;
+class QThread;
 class QSizeGrip;
 class WhiteBoardController;
 class WhiteBoardItemRect;
@@ -81,7 +84,7 @@ public:
     WhiteBoardItems *mpImageItem = nullptr;
     WhiteBoardItems *mpSelectedImage = nullptr;
     QMap<QGraphicsTextItem *, QPoint> mmapTextToPos;
-    QMultiMap<QGraphicsScene *, QGraphicsPolygonItem *> mmapPageToStrokes;
+    StrokeRecord mmapPageToStrokes;
     QMultiMap<QGraphicsScene *, QString> mmapPageToImageNames;
     QMultiMap<QGraphicsScene *, QGraphicsTextItem *> mmapPageToTexts;
     QMap<QString, QRect> mmapNameToRect;
@@ -144,6 +147,10 @@ public:
     // Runs fnWork on a thread of its own and returns when it is done; the
     // GUI thread meanwhile handles everything but user input.
     static void runAside(const std::function<void()> &fnWork);
+    // The same for a thread started already; it is deleted here.
+    static void awaitAside(QThread *pThread);
+    // The PNG writer's quality for zlib's fastest level.
+    static const int knFastPng = 90;
     // Drags the pressed picture, or the framed picture with its frame, to
     // the pointer position (view coordinates) by whole steps.
     void moveSelectedImg(const QPoint &cPos);

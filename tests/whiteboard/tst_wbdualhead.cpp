@@ -11,6 +11,7 @@
 #include <QGraphicsTextItem>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
@@ -770,6 +771,9 @@ void TestWbDualHead::sendTwiceAndRetrieve()
     pMark->setPen(QPen(QColor(255, 0, 0, 75), 12));
     pPage->addItem(pMark);
     pView->mmapPageToStrokes.insert(pPage, pMark);
+    // The mark's end is seen by its spy: a segment drawn later may take the
+    // freed mark's address.
+    QPointer<FreedSpy> pMarkSpy(new FreedSpy(pMark));
     WhiteBoardItems *pAt10 = putPicture(10, 400, 60, 30);
     WhiteBoardItems *pAt0 = putPicture(0, 500, 60, 30);
     QVERIFY(pAt10 && pAt0);
@@ -852,7 +856,11 @@ void TestWbDualHead::sendTwiceAndRetrieve()
     QCOMPARE(mpBoard->mnCurrentPage, 1);
     QCOMPARE(pView->scene(), pPage);
     QCOMPARE(segmentsOn(pPage), 2);
-    QVERIFY(!pView->mmapPageToStrokes.values(pPage).contains(pMark));
+    QVERIFY(!pMarkSpy);
+    for (QGraphicsPolygonItem *pSegment : pView->mmapPageToStrokes.values(pPage)) {
+        QCOMPARE(pSegment->scene(), pPage);
+        QCOMPARE(pSegment->pen().color().alpha(), 255);
+    }
     for (QGraphicsItem *pItem : itemsOfType(pPage, QGraphicsPolygonItem::Type))
         QVERIFY(pItem->sceneBoundingRect().right() < 420);
     QList<QPointF> lstAt;
