@@ -670,7 +670,8 @@ void BoardView::putPicture(const QString &strPath, int nX, int nY, int nWidth, i
         // picture that was written counts as saved; one that was not keeps
         // being read from where it came from.
         // The file is written while the picture is scaled for the page
-        // (zlib's fastest level: this copy is read back only by the board).
+        // (stored without compression, the fastest write: this copy is read
+        // back only by the board).
         pWriter = QThread::create([strPath, strSaved, cPicture, &bWritten] {
             if (cPicture.isNull())
                 return;

@@ -149,7 +149,7 @@ public:
     static void runAside(const std::function<void()> &fnWork);
     // The same for a thread started already; it is deleted here.
     static void awaitAside(QThread *pThread);
-    // The PNG writer's quality for zlib's fastest level.
+    // The PNG writer's quality that stores the rows uncompressed.
     static const int knFastPng = 90;
     // Drags the pressed picture, or the framed picture with its frame, to
     // the pointer position (view coordinates) by whole steps.
