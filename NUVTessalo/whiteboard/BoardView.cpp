@@ -3,7 +3,10 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QDebug>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QFontMetrics>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsScene>
@@ -15,6 +18,7 @@
 #include <QSet>
 #include <QSizeGrip>
 #include <QTextCursor>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QTouchEvent>
@@ -217,7 +221,10 @@ double BoardView::segmentDistance(const QPointF &cA, const QPointF &cB, const QP
 void BoardView::eraseOn(QGraphicsScene *pPage, QPointF cFrom, QPointF cTo)
 {
     const QPolygonF cSweep = lineToPolygon(QLineF(cFrom, cTo), kdEraseWidth);
-    const QList<QGraphicsItem *> lstCandidates = pPage->items(cSweep.boundingRect(), Qt::IntersectsItemShape);
+    // The index gives what lies near the sweep; the test below decides, so
+    // no item's outline is built for it.
+    const QList<QGraphicsItem *> lstCandidates =
+        pPage->items(cSweep.boundingRect(), Qt::IntersectsItemBoundingRect, Qt::AscendingOrder);
     QSet<QGraphicsPolygonItem *> lstTouched;
     for (QGraphicsItem *pItem : lstCandidates) {
         if (pItem->type() != QGraphicsPolygonItem::Type)
@@ -239,14 +246,10 @@ void BoardView::eraseOn(QGraphicsScene *pPage, QPointF cFrom, QPointF cTo)
         if (bTouched)
             lstTouched.insert(pSegment);
     }
-    if (lstTouched.isEmpty())
-        return;
-    // One pass over the page's record for all segments of this movement: a
-    // full page holds tens of thousands of entries.
-    for (auto it = mmapPageToStrokes.find(pPage); it != mmapPageToStrokes.end() && it.key() == pPage;)
-        it = lstTouched.contains(it.value()) ? mmapPageToStrokes.erase(it) : std::next(it);
+    // Each segment leaves the page's record on its own: the record finds it
+    // without walking the page's other segments.
     for (QGraphicsPolygonItem *pSegment : qAsConst(lstTouched))
-        takeOffSegment(pPage, pSegment, false);
+        takeOffSegment(pPage, pSegment);
 }
 
 void BoardView::takeOffSegment(QGraphicsScene *pPage, QGraphicsPolygonItem *pSegment, bool bInRecord)
@@ -555,13 +558,16 @@ int BoardView::mirrorText(const QString &strText, int nX, int nY)
         if (it.value() != cAt)
             continue;
         QGraphicsTextItem *pOld = it.key();
+        if (pOld == pOther->mpTextItem)
+            continue;
         if (pOld->scene() == pTarget || !pOld->scene()) {
             pOther->takeOffText(pTarget, pOld);
             break;
         }
     }
-    pOther->mpTextItem = placeText(pOther, pTarget, strText, cAt, copyWrapWidth(nCopyX));
-    pOther->mpTextItem = nullptr;
+    // The copy is no entry of the other view: a text being typed there stays
+    // its open entry, to be finished (and copied here) in its turn.
+    placeText(pOther, pTarget, strText, cAt, copyWrapWidth(nCopyX));
     return nCopyX;
 }
 
@@ -573,18 +579,58 @@ bool BoardView::wideMode() const
         && mpController->mcBtnSwitchMode->toolTip() == QLatin1String("Switch to Multiple Screen Mode");
 }
 
-void BoardView::AddImgToview(const QString &strPath, int nX, int nY, int nWidth, int nHeight, int nZ)
+void BoardView::AddImgToview(const QString &strPath, int nX, int nY, int nWidth, int nHeight, int nZ,
+                             const QImage &cDecoded)
 {
     if (scene())
-        putPicture(strPath, pictureX(nX, false), nY, nWidth, nHeight, scene(), nZ);
+        putPicture(strPath, pictureX(nX, false), nY, nWidth, nHeight, scene(), nZ, cDecoded);
 }
 
 void BoardView::AddImgToUnseenScene(const QString &strPath, int nX, int nY, int nWidth, int nHeight,
-                                    QGraphicsScene *pPage, int nZ)
+                                    QGraphicsScene *pPage, int nZ, const QImage &cDecoded)
 {
     if (pPage)
-        putPicture(strPath, pictureX(nX, true), nY, nWidth, nHeight, pPage, nZ);
+        putPicture(strPath, pictureX(nX, true), nY, nWidth, nHeight, pPage, nZ, cDecoded);
 }
+
+void BoardView::runAside(const std::function<void()> &fnWork)
+{
+    QThread *pThread = QThread::create(fnWork);
+    pThread->start();
+    awaitAside(pThread);
+}
+
+void BoardView::awaitAside(QThread *pThread)
+{
+    QEventLoop oWait;
+    connect(pThread, &QThread::finished, &oWait, &QEventLoop::quit);
+    // A thread that ended before the loop started has sent its signal.
+    if (!pThread->isFinished())
+        oWait.exec(QEventLoop::ExcludeUserInputEvents);
+    pThread->wait();
+    delete pThread;
+}
+
+QImage BoardView::readPicture(const QString &strPath, const QSize &cBound, QSize *pcOwnSize)
+{
+    QImage cPicture;
+    QSize cOwn;
+    runAside([&] {
+        QImageReader oReader(strPath);
+        cOwn = oReader.size();
+        // A picture larger than the board is decoded at the size it can be
+        // shown at (the reader scales while it decodes where the format
+        // allows), never kept at its own.
+        if (cOwn.isValid() && cBound.isValid() && (cOwn.width() > cBound.width() || cOwn.height() > cBound.height()))
+            oReader.setScaledSize(cOwn.scaled(cBound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        cPicture = oReader.read();
+    });
+    if (pcOwnSize)
+        *pcOwnSize = cPicture.isNull() ? QSize() : cOwn;
+    return cPicture;
+}
+
+QSize BoardView::pictureBound() const { return mpController->mrectDesktop.size(); }
 
 // Month, day and the time of day run together; a name of this second that
 // is taken already (a file in the folder, or a picture of this view) gets a
@@ -603,24 +649,40 @@ QString BoardView::newPictureName(const QString &strFolder) const
 }
 
 void BoardView::putPicture(const QString &strPath, int nX, int nY, int nWidth, int nHeight, QGraphicsScene *pPage,
-                           int nZ)
+                           int nZ, const QImage &cDecoded)
 {
+    QSize cOwn;
+    const QImage cPicture = cDecoded.isNull() ? readPicture(strPath, pictureBound(), &cOwn) : cDecoded;
     auto *pImage = new WhiteBoardItems(nullptr);
     mpImageItem = pImage;
-    const QImage cPicture(strPath);
     QString strName;
     QString strFile = strPath;
+    QThread *pWriter = nullptr;
+    bool bWritten = false;
+    QString strPendingFile;
     QStringList &lstSaved = mpController->mlstSavedImages;
     if (!lstSaved.contains(strPath)) {
         const QString strFolder = mpController->mstrTempPath;
         strName = newPictureName(strFolder);
         const QString strSaved = strFolder + QLatin1Char('/') + strName + QStringLiteral(".png");
-        // Only a picture that was written counts as saved; one that was not
-        // keeps being read from where it came from.
-        if (!cPicture.isNull() && cPicture.save(strSaved, "PNG")) {
-            strFile = strSaved;
-            lstSaved.append(strSaved);
-        }
+        // The board keeps the picture as it shows it: a PNG that needed no
+        // scaling is copied as it is, anything else written anew. Only a
+        // picture that was written counts as saved; one that was not keeps
+        // being read from where it came from.
+        // The file is written while the picture is scaled for the page
+        // (stored without compression, the fastest write: this copy is read
+        // back only by the board).
+        pWriter = QThread::create([strPath, strSaved, cPicture, &bWritten] {
+            if (cPicture.isNull())
+                return;
+            QImageReader oSource(strPath);
+            if (oSource.format() == "png" && oSource.size() == cPicture.size())
+                bWritten = QFile::copy(strPath, strSaved);
+            if (!bWritten)
+                bWritten = cPicture.save(strSaved, "PNG", knFastPng);
+        });
+        pWriter->start();
+        strPendingFile = strSaved;
     } else {
         strName = strPath.mid(strPath.lastIndexOf(QLatin1Char('/')) + 1);
         if (strName.contains(QStringLiteral(".png")))
@@ -629,6 +691,13 @@ void BoardView::putPicture(const QString &strPath, int nX, int nY, int nWidth, i
     if (!cPicture.isNull() && nWidth > 0 && nHeight > 0)
         pImage->setPixmap(
             QPixmap::fromImage(cPicture.scaled(nWidth, nHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    if (pWriter) {
+        awaitAside(pWriter);
+        if (bWritten) {
+            strFile = strPendingFile;
+            lstSaved.append(strPendingFile);
+        }
+    }
     if (mlstFrames.size() == 1 && mlstFrames.first()->isVisible())
         mlstFrames.first()->hide();
     pImage->setPos(nX, nY);

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QGraphicsView>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QMultiHash>
@@ -16,13 +17,17 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+#include "StrokeSegment.h"
 
 class QEvent;
 class QGraphicsPolygonItem;
 class QMouseEvent;
 class QGraphicsTextItem;
 class QRubberBand;
+class QThread;
 class QSizeGrip;
 class WhiteBoardController;
 class WhiteBoardItemRect;
@@ -79,7 +84,7 @@ public:
     WhiteBoardItems *mpImageItem = nullptr;
     WhiteBoardItems *mpSelectedImage = nullptr;
     QMap<QGraphicsTextItem *, QPoint> mmapTextToPos;
-    QMultiMap<QGraphicsScene *, QGraphicsPolygonItem *> mmapPageToStrokes;
+    StrokeRecord mmapPageToStrokes;
     QMultiMap<QGraphicsScene *, QString> mmapPageToImageNames;
     QMultiMap<QGraphicsScene *, QGraphicsTextItem *> mmapPageToTexts;
     QMap<QString, QRect> mmapNameToRect;
@@ -128,9 +133,24 @@ public:
     // Puts the picture file on the page shown (AddImgToview) or on pPage, a
     // page this view does not show, stretched to the rectangle; z 0 puts it
     // on top.
-    void AddImgToview(const QString &strPath, int nX, int nY, int nWidth, int nHeight, int nZ);
+    // cDecoded, when not null, is the file's picture as readPicture gave it
+    // (the file is then not read again).
+    void AddImgToview(const QString &strPath, int nX, int nY, int nWidth, int nHeight, int nZ,
+                      const QImage &cDecoded = QImage());
     void AddImgToUnseenScene(const QString &strPath, int nX, int nY, int nWidth, int nHeight, QGraphicsScene *pPage,
-                             int nZ);
+                             int nZ, const QImage &cDecoded = QImage());
+    // A picture file read once for the board: decoded no larger than cBound
+    // (the shape kept; a smaller picture keeps its size), off the GUI
+    // thread, which goes on painting meanwhile while input waits. The
+    // file's own size goes to pcOwnSize. Null when it is no picture.
+    static QImage readPicture(const QString &strPath, const QSize &cBound, QSize *pcOwnSize = nullptr);
+    // Runs fnWork on a thread of its own and returns when it is done; the
+    // GUI thread meanwhile handles everything but user input.
+    static void runAside(const std::function<void()> &fnWork);
+    // The same for a thread started already; it is deleted here.
+    static void awaitAside(QThread *pThread);
+    // The PNG writer's quality that stores the rows uncompressed.
+    static const int knFastPng = 90;
     // Drags the pressed picture, or the framed picture with its frame, to
     // the pointer position (view coordinates) by whole steps.
     void moveSelectedImg(const QPoint &cPos);
@@ -245,7 +265,10 @@ protected:
     int windowWidth() const;
     // x of a new picture on this view (bUnseen: onto a page not shown).
     virtual int pictureX(int nX, bool bUnseen) const = 0;
-    void putPicture(const QString &strPath, int nX, int nY, int nWidth, int nHeight, QGraphicsScene *pPage, int nZ);
+    void putPicture(const QString &strPath, int nX, int nY, int nWidth, int nHeight, QGraphicsScene *pPage, int nZ,
+                    const QImage &cDecoded);
+    // The largest picture worth keeping: the whole desktop.
+    QSize pictureBound() const;
     // The file name a new picture is saved under: unique in the folder.
     QString newPictureName(const QString &strFolder) const;
     // After a picture moved: its rectangle record and the partner's list.

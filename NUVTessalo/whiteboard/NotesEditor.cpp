@@ -11,6 +11,7 @@
 #include "CStyleLoad.h"
 #include "CWBMainWidget.h"
 #include "ToolBar.h"
+#include "WBDesktopAnnotationController.h"
 #include "WhiteBoardController.h"
 
 namespace {
@@ -60,6 +61,9 @@ NotesEditor::NotesEditor(WhiteBoardController *pBoard, QWidget *)
 NotesEditor::NotesEditor(WBDesktopAnnotationController *pOverlay, QWidget *pOverlayView)
     : QWidget(nullptr), mpDesktopAnnotation(pOverlay)
 {
+    // The scroll bar takes the look of the board's main window (its brand).
+    if (pOverlay && pOverlay->mpWhiteBoard)
+        mpMainWindow = pOverlay->mpWhiteBoard->mpMainWindow;
     setupUi(this);
     setContextMenuPolicy(Qt::NoContextMenu);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);

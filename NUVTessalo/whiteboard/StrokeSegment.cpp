@@ -30,3 +30,69 @@ QRectF StrokeSegment::boundingRect() const
     const double dHalf = pen().widthF() / 2.0 + 1.0;
     return polygon().boundingRect().adjusted(-dHalf, -dHalf, dHalf, dHalf);
 }
+
+void StrokeRecord::insert(QGraphicsScene *pPage, QGraphicsPolygonItem *pSegment)
+{
+    Page &oPage = mhashPages[pPage];
+    // Entered again, a segment counts as new.
+    auto it = oPage.hashAge.find(pSegment);
+    if (it != oPage.hashAge.end()) {
+        oPage.mapByAge.remove(it.value());
+        --mnSize;
+    }
+    const quint64 nAge = mnNext++;
+    oPage.mapByAge.insert(nAge, pSegment);
+    oPage.hashAge.insert(pSegment, nAge);
+    ++mnSize;
+}
+
+QList<QGraphicsPolygonItem *> StrokeRecord::values(QGraphicsScene *pPage) const
+{
+    QList<QGraphicsPolygonItem *> lstSegments;
+    const auto itPage = mhashPages.constFind(pPage);
+    if (itPage == mhashPages.constEnd())
+        return lstSegments;
+    lstSegments.reserve(itPage->mapByAge.size());
+    for (auto it = itPage->mapByAge.constEnd(); it != itPage->mapByAge.constBegin();)
+        lstSegments.append(*--it);
+    return lstSegments;
+}
+
+int StrokeRecord::count(QGraphicsScene *pPage) const
+{
+    const auto itPage = mhashPages.constFind(pPage);
+    return itPage == mhashPages.constEnd() ? 0 : itPage->mapByAge.size();
+}
+
+bool StrokeRecord::contains(QGraphicsScene *pPage, QGraphicsPolygonItem *pSegment) const
+{
+    const auto itPage = mhashPages.constFind(pPage);
+    return itPage != mhashPages.constEnd() && itPage->hashAge.contains(pSegment);
+}
+
+int StrokeRecord::remove(QGraphicsScene *pPage)
+{
+    const auto itPage = mhashPages.find(pPage);
+    if (itPage == mhashPages.end())
+        return 0;
+    const int nTaken = itPage->mapByAge.size();
+    mnSize -= nTaken;
+    mhashPages.erase(itPage);
+    return nTaken;
+}
+
+int StrokeRecord::remove(QGraphicsScene *pPage, QGraphicsPolygonItem *pSegment)
+{
+    const auto itPage = mhashPages.find(pPage);
+    if (itPage == mhashPages.end())
+        return 0;
+    const auto it = itPage->hashAge.find(pSegment);
+    if (it == itPage->hashAge.end())
+        return 0;
+    itPage->mapByAge.remove(it.value());
+    itPage->hashAge.erase(it);
+    --mnSize;
+    if (itPage->hashAge.isEmpty())
+        mhashPages.erase(itPage);
+    return 1;
+}

@@ -1111,8 +1111,7 @@ void WBDesktopAnnotationController::SlotSavePage()
         mpDockBar->setEnabled(false);
         return;
     }
-    const QString strPath =
-        QFileDialog::getSaveFileName(nullptr, tr("Save File"), QString(), WBVariant::current().saveFilter());
+    const QString strPath = WBExport::askSavePath(tr("Save File"));
     CNUVFunc::WriteLog(QStringLiteral("WBDSP"), strPath);
     if (!strPath.trimmed().isEmpty())
         SaveFileAfterCustomDialog(strPath);
@@ -1122,8 +1121,7 @@ void WBDesktopAnnotationController::SlotSavePage()
 
 void WBDesktopAnnotationController::SlotSaveNotesForMainDisplay()
 {
-    const QString strPath =
-        QFileDialog::getSaveFileName(nullptr, tr("Save File"), QString(), WBVariant::current().saveFilter());
+    const QString strPath = WBExport::askSavePath(tr("Save File"));
     if (!strPath.trimmed().isEmpty())
         SaveFileAfterCustomDialog(strPath);
 }
@@ -1175,6 +1173,8 @@ void WBDesktopAnnotationController::SaveFileAfterCustomDialog(const QString &str
     }
     if (oName.strType != QLatin1String(WBVariant::current().pszPictureType)) {
         mbCloseAfterSave = false;
+        WBAlert::tell(tr("The desktop is saved as a PDF file (.pdf) or as a picture (%1) only.\n%2 is neither.")
+                          .arg(WBVariant::current().pictureSuffix(), strPath));
         return;
     }
     fileNameToSave = strPath;
@@ -1315,7 +1315,9 @@ void WBDesktopAnnotationController::SlotSaveAsPdfOnTimerShot()
             }
             bWritten = oPainter.end();
         }
-        bWritten = bWritten && oFile.commit();
+        // A full disk shows only at the flush: the drawing is not counted
+        // as saved (and so not cleared) on a truncated file.
+        bWritten = bWritten && WBExport::finish(oFile);
     }
     if (!bWritten) {
         saveFailed(fileNameToSave);

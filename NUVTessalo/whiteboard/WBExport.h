@@ -8,6 +8,7 @@
 
 class QPainter;
 class QPdfWriter;
+class QSaveFile;
 
 // The file rules of the whiteboard's exports, shared by the board's save and
 // the desktop overlay's.
@@ -27,6 +28,15 @@ struct ExportName
 };
 ExportName splitExportPath(const QString &strPath);
 
+// The standard save dialog's answer ("" when cancelled). A name with
+// neither type's suffix takes the type of the filter chosen in the dialog,
+// PDF when it names none.
+QString askSavePath(const QString &strCaption);
+QString withChosenType(const QString &strPath, const QString &strFilter);
+
+// Commits a file written in full; a write that failed on the way (a full
+// disk) leaves nothing behind and gives false.
+bool finish(QSaveFile &oFile);
 // Whole-file writes that leave no half-written file behind.
 bool writeWhole(const QString &strPath, const QByteArray &baContent);
 // In this build's picture format.

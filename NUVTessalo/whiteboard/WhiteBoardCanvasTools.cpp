@@ -13,10 +13,13 @@
 
 void WhiteBoardController::SlotAddText()
 {
-    mpView->SetTextOnView();
-    if (mpOtherScreenView)
-        mpOtherScreenView->SetTextOnView();
+    const QString strName = sender() ? sender()->objectName() : QStringLiteral("Add Text");
     RemoveImgRect();
+    SetNotesEditorOnToolSelection();
+    // A text finished on the second screen switches to the arrow on its
+    // way; the highlight comes after it.
+    finishTextEntries();
+    SetStyleSheetForWBFeatures(strName);
     auto arm = [](BoardView *pView) {
         pView->setCursor(Qt::ArrowCursor);
         pView->mbTextArmed = pView->mbTextEditing = true;
@@ -24,6 +27,8 @@ void WhiteBoardController::SlotAddText()
             false;
     };
     arm(mpView);
+    RemoveCustomCaptureWindow();
+    mbCaptureMode = false;
     if (screenCount() > 1 && mpOtherScreenView)
         arm(mpOtherScreenView);
     mbPenMode = false;
@@ -31,11 +36,13 @@ void WhiteBoardController::SlotAddText()
 
 void WhiteBoardController::SlotAddImage()
 {
-    mpView->SetTextOnView();
-    if (mpOtherScreenView)
-        mpOtherScreenView->SetTextOnView();
+    const QString strName = sender() ? sender()->objectName() : QStringLiteral("Add Image");
+    SetNotesEditorOnToolSelection();
+    finishTextEntries();
     RemoveImgRect();
+    SetStyleSheetForWBFeatures(strName);
     auto arm = [](BoardView *pView) {
+        pView->setCursor(Qt::ArrowCursor);
         pView->mbImageMode = true;
         pView->mbFrameActive = pView->mbArrowMode = pView->mbTextArmed = pView->mbTextEditing = false;
         pView->mbEraserMode = pView->mbPenMode = pView->mbSelectorMode = false;
@@ -43,6 +50,9 @@ void WhiteBoardController::SlotAddImage()
     arm(mpView);
     if (mpOtherScreenView)
         arm(mpOtherScreenView);
+    RemoveCustomCaptureWindow();
+    mbCaptureMode = false;
+    updateBackground();
     mbPenMode = false;
 }
 
@@ -88,8 +98,10 @@ void WhiteBoardController::SlotChkAndSetImg(QString strPath)
         pTarget->mbButtonDown = pTarget->mbStrokeMoved = false;
         return;
     }
-    // The path is only decoded as a picture; nothing else is done with it.
-    const QImage cImage(strPath);
+    // The path is only decoded as a picture, once, at no more than the
+    // board can show; nothing else is done with it.
+    QSize cOwn;
+    const QImage cImage = BoardView::readPicture(strPath, mrectDesktop.size(), &cOwn);
     if (cImage.isNull()) {
         QMessageBox::information(mpMainWidget, tr("White Board"),
                                  tr("There is some problem with image file. This file can't be loaded."),
@@ -101,7 +113,7 @@ void WhiteBoardController::SlotChkAndSetImg(QString strPath)
     // takes its own size, within the view, at the place of a capture.
     if (mnImgWidth <= 0 || mnImgHeight <= 0) {
         const QSize cRoom(qMax(1, pTarget->width() - 50), qMax(1, pTarget->height() - 85));
-        QSize cSize = cImage.size();
+        QSize cSize = cOwn;
         if (cSize.width() > cRoom.width() || cSize.height() > cRoom.height())
             cSize.scale(cRoom, Qt::KeepAspectRatio);
         mnImgX = 50;
@@ -109,7 +121,7 @@ void WhiteBoardController::SlotChkAndSetImg(QString strPath)
         mnImgWidth = cSize.width();
         mnImgHeight = cSize.height();
     }
-    pTarget->AddImgToview(strPath, mnImgX, mnImgY, mnImgWidth, mnImgHeight, 0);
+    pTarget->AddImgToview(strPath, mnImgX, mnImgY, mnImgWidth, mnImgHeight, 0, cImage);
     BoardView *pOther = pTarget->otherBoard();
     if (screenCount() < 2 || !pOther || !pTarget->mpImageItem)
         return;
@@ -117,7 +129,7 @@ void WhiteBoardController::SlotChkAndSetImg(QString strPath)
     // know the picture by one name.
     const QString strSaved = pTarget->mmapImageToFile.value(pTarget->mpImageItem, strPath);
     if (pTarget->partnerShown())
-        pOther->AddImgToview(strSaved, mnImgX, mnImgY, mnImgWidth, mnImgHeight, 0);
+        pOther->AddImgToview(strSaved, mnImgX, mnImgY, mnImgWidth, mnImgHeight, 0, cImage);
     else if (QGraphicsScene *pPartner = pTarget->partnerPage())
-        pOther->AddImgToUnseenScene(strSaved, mnImgX, mnImgY, mnImgWidth, mnImgHeight, pPartner, 0);
+        pOther->AddImgToUnseenScene(strSaved, mnImgX, mnImgY, mnImgWidth, mnImgHeight, pPartner, 0, cImage);
 }

@@ -11,6 +11,7 @@
 #include <QGraphicsTextItem>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -250,12 +251,20 @@ void WhiteBoardController::RemoveImgRect()
     }
 }
 
+void WhiteBoardController::finishTextEntries()
+{
+    mpView->SetTextOnView();
+    if (screenCount() > 1 && mpOtherScreenView)
+        mpOtherScreenView->SetTextOnView();
+}
+
 // ------------------------------------------------------------ tools
 
 void WhiteBoardController::SlotPen()
 {
     const QString strName = senderName(sender(), "Pen");
     SetNotesEditorOnToolSelection();
+    finishTextEntries();
     RemoveImgRect();
     mbPenMode = true;
     mbHighlighterMode = false;
@@ -289,6 +298,7 @@ void WhiteBoardController::SlotEraser()
 {
     const QString strName = senderName(sender(), "Eraser");
     SetNotesEditorOnToolSelection();
+    finishTextEntries();
     RemoveImgRect();
     const QPixmap cEraser(QStringLiteral(":/l/eraser.png"));
     const QCursor cCursor(cEraser);
@@ -322,6 +332,26 @@ void WhiteBoardController::SlotArrow()
     mbCaptureMode = false;
     if (screenCount() > 1 && mpOtherScreenView)
         toArrow(mpOtherScreenView);
+}
+
+// No bar of the whiteboard has these two; they stay for callers of the
+// slot interface.
+void WhiteBoardController::SlotSelector()
+{
+    const QObject *pSender = sender();
+    mpView->mbPenMode = mpView->mbEraserMode = false;
+    mpView->mbSelectorMode = true;
+    mpView->setCursor(Qt::OpenHandCursor);
+    SetStyleSheetForWBFeatures(pSender ? pSender->property("toolTip").toString() : QString());
+}
+
+void WhiteBoardController::SlotChangeMode()
+{
+    const QObject *pSender = sender();
+    mpView->mbPenMode = mpView->mbEraserMode = false;
+    if (screenCount() > 1 && mpOtherScreenView)
+        mpOtherScreenView->mbPenMode = mpOtherScreenView->mbEraserMode = false;
+    SetStyleSheetForWBFeatures(pSender ? pSender->property("toolTip").toString() : QString());
 }
 
 void WhiteBoardController::SlotSetPenColor()
@@ -439,8 +469,13 @@ void WhiteBoardController::SlotEraseAll()
         }
         mpOtherScreenView->initialisePenForDrawing();
     }
-    if (pSender)
+    // Erasing from a button (Erase All, Clear Page, the close prompt's
+    // Discard) takes the page's notes too, so no export writes them again.
+    if (pSender) {
         SetStyleSheetForWBFeatures(pSender->objectName());
+        if (NotesEditor *pNotes = mmapNotesEditors.value(pPage, nullptr))
+            pNotes->mpTextEdit->clear();
+    }
     mpView->setCursor(Qt::ArrowCursor);
     RemoveCustomCaptureWindow();
     mbCaptureMode = false;
@@ -592,6 +627,8 @@ void WhiteBoardController::SlotCloseWhiteBoard()
     if (mpSaveDialog && mpSaveDialog->isVisible())
         return;
     RemoveCustomCaptureWindow();
+    // A text still being typed is part of the board, as for any tool.
+    finishTextEntries();
     mbClosing = true;
     // Only what lies wholly on the primary screen counts as unsaved drawing.
     const QRectF cPrimary(mrectPrimary.topLeft(), mrectPrimary.size());

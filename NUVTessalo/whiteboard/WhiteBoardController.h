@@ -239,6 +239,12 @@ public:
     static void enableButton(QAbstractButton *pButton, bool bEnabled);
     // Hides the pen and eraser option pop-ups that are up.
     void hideOptionPopups();
+    // The save of a participant's board: the standard save dialog, then the
+    // export of the path chosen.
+    void saveWithFileDialog();
+    // Every tool first ends the text entry open on either view: a text being
+    // typed becomes a text item of its page (and of the paired page).
+    void finishTextEntries();
 
     // Area capture: the capture window while a capture runs, the prompt
     // that asks where the captured area goes, the frozen screen picture,
@@ -274,6 +280,8 @@ public slots:
     void SlotHighlighter();
     void SlotEraser();
     void SlotArrow();
+    void SlotSelector();
+    void SlotChangeMode();
     void SlotSetPenColor();
     void SlotSetPenWidth();
     void SlotEraseAll();

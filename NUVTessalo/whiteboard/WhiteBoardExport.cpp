@@ -25,6 +25,7 @@
 #include "SaveDialog.h"
 #include "ToolBar.h"
 #include "WBAlert.h"
+#include "WBDesktopAnnotationController.h"
 #include "WBExport.h"
 #include "WBVariant.h"
 #include "WhiteBoardView.h"
@@ -52,6 +53,23 @@ ExportName splitExportPath(const QString &strPath)
         }
     }
     return oName;
+}
+
+QString withChosenType(const QString &strPath, const QString &strFilter)
+{
+    if (!splitExportPath(strPath).strType.isEmpty())
+        return strPath;
+    if (strFilter == QLatin1String(WBVariant::current().pszPictureFilter))
+        return strPath + WBVariant::current().pictureSuffix();
+    return strPath + QStringLiteral(".pdf");
+}
+
+QString askSavePath(const QString &strCaption)
+{
+    QString strFilter;
+    const QString strPath = QFileDialog::getSaveFileName(nullptr, strCaption, QString(),
+                                                         WBVariant::current().saveFilter(), &strFilter);
+    return strPath.isEmpty() ? QString() : withChosenType(strPath, strFilter);
 }
 
 QString numbered(const ExportName &oName, int nPage, const QString &strSuffix)
@@ -165,10 +183,19 @@ void WhiteBoardController::SlotSaveNotes()
         mpToolBar->setEnabled(false);
         return;
     }
-    const QString strPath =
-        QFileDialog::getSaveFileName(nullptr, tr("Save File"), QString(), WBVariant::current().saveFilter());
-    if (!strPath.isEmpty())
-        SaveFileAfterCustomDialog(strPath);
+    saveWithFileDialog();
+}
+
+void WhiteBoardController::saveWithFileDialog()
+{
+    const QString strPath = askSavePath(tr("Save File"));
+    // A cancelled dialog saves nothing, and a close that waited for the
+    // save stops: the board stays open.
+    if (strPath.isEmpty()) {
+        mbClosing = false;
+        return;
+    }
+    SaveFileAfterCustomDialog(strPath);
 }
 
 QStringList WhiteBoardController::exportTargets(const QString &strPath) const
@@ -192,17 +219,24 @@ void WhiteBoardController::SaveFileAfterCustomDialog(const QString &strPath)
     if (strPath.isEmpty())
         return;
     const ExportName oName = splitExportPath(strPath);
+    // Whatever is refused here saves nothing, so a close that waited for
+    // this save stops and the board stays open.
     if (oName.strBase.trimmed().isEmpty()) {
+        mbClosing = false;
         WBAlert::tell(tr("You can not save file with spaces.\nYou should give appropriate file name."), true);
         return;
     }
     bool bWritten = false;
-    if (oName.strType == QLatin1String("pdf"))
+    if (oName.strType == QLatin1String("pdf")) {
         bWritten = SaveFileAsPDF(strPath);
-    else if (oName.strType == QLatin1String(WBVariant::current().pszPictureType))
+    } else if (oName.strType == QLatin1String(WBVariant::current().pszPictureType)) {
         bWritten = savePictures(strPath);
-    else
+    } else {
+        mbClosing = false;
+        WBAlert::tell(tr("The whiteboard is saved as a PDF file (.pdf) or as pictures (%1) only.\n%2 is neither.")
+                          .arg(WBVariant::current().pictureSuffix(), strPath));
         return;
+    }
     if (!bWritten) {
         // Nothing is saved and a close that waited for the save stops.
         mbSaved = false;
@@ -298,8 +332,11 @@ void WhiteBoardController::OpenDialogBoxForDesktopSave()
     oBox.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                         | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint);
     AlertBox::setButtons(oBox, {{QMessageBox::Yes, tr("Yes")}, {QMessageBox::No, tr("No")}}, QMessageBox::Yes);
-    if (oBox.exec() == QMessageBox::Yes)
+    if (oBox.exec() == QMessageBox::Yes) {
         SlotShowDesktop();
-    else
+        // The overlay's notes are part of what is to be reviewed.
+        if (mpDesktopAnnotation->mpNotesEditor && mpDesktopAnnotation->mpNotesEditor->isHidden())
+            mpDesktopAnnotation->mpNotesEditor->show();
+    } else
         CloseAllWidgetsOnCloseClick();
 }

@@ -68,9 +68,14 @@ void WhiteBoardController::SaveImgForEachPage(int nPage)
     if (mbUpdateThumbnail) {
         if (mcListThumbnails->count() == 1 && nPage == 1)
             mcListThumbnails->clear();
-        const QSize cScreen = QApplication::desktop()->screenGeometry(0).size();
-        auto *pItem = new QListWidgetItem(QIcon(cPicture.scaled(cScreen, Qt::IgnoreAspectRatio, Qt::FastTransformation)),
-                                          tr("Page ") + QString::number(nPage));
+        // The panel draws the page at the shape of screen 0 within its icon
+        // size; the icon is kept at that size, not at the screen's, so that
+        // a page costs a few kilobytes in the panel rather than megabytes.
+        const QSize cIcon =
+            QApplication::desktop()->screenGeometry(0).size().scaled(mcListThumbnails->iconSize(), Qt::KeepAspectRatio);
+        auto *pItem = new QListWidgetItem(
+            QIcon(cPicture.scaled(cIcon.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
+            tr("Page ") + QString::number(nPage));
         mpThumbnailItem = pItem;
         if (mcListThumbnails->count() < nPage) {
             mcListThumbnails->addItem(pItem);

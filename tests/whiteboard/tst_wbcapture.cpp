@@ -23,6 +23,7 @@
 
 #include "BoxAnswerer.h"
 #include "CWBMainWidget.h"
+#include "ToolBar.h"
 #include "WBCustomCaptureWindow.h"
 #include "WhiteBoardController.h"
 #include "WhiteBoardItems.h"
@@ -74,6 +75,8 @@ private slots:
     void browserHandOff_data();
     void browserHandOff();
     void textInChosenFont();
+    void typedTextSurvivesToolChange_data();
+    void typedTextSurvivesToolChange();
 
 private:
     TestEnv *mpEnv;
@@ -529,6 +532,62 @@ void TestWbCapture::textInChosenFont()
     QCOMPARE(mpBoard->mpView->mcFont.family(), QStringLiteral("Verdana"));
     QCOMPARE(mpBoard->mpView->mcFont.pointSize(), 16);
     QCOMPARE(mpBoard->mFont, cNotes);
+}
+
+void TestWbCapture::typedTextSurvivesToolChange_data()
+{
+    QTest::addColumn<QString>("strTool"); // the bar button's object name
+    for (const char *pszTool : {"Pen", "Eraser", "Arrow", "Add Text", "Add Image", "Close"})
+        QTest::newRow(pszTool) << QString::fromLatin1(pszTool);
+}
+
+// A text still being typed when another tool is chosen, or Close pressed,
+// becomes a text of the page: the entry ends (nothing of it stays
+// editable), the board counts as changed, the export holds the text, and
+// Close asks before it would lose it. A tool the bar does not show is run
+// by its slot.
+void TestWbCapture::typedTextSurvivesToolChange()
+{
+    QFETCH(QString, strTool);
+    auto clickButton = [this](QWidget *pButton) {
+        return clickAt(mpEnv, pButton->mapToGlobal(pButton->rect().center()));
+    };
+    QVERIFY(clickButton(mpBoard->mcBtnAddText));
+    QTRY_VERIFY(mpBoard->mpView->mbTextArmed);
+    QVERIFY(clickAt(mpEnv, mpBoard->mpView->mapToGlobal(QPoint(400, 400))));
+    QTRY_VERIFY(mpBoard->mpView->mpTextItem);
+    mpBoard->mpMainWidget->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(mpBoard->mpMainWidget));
+    QVERIFY(xdotool(mpEnv, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                            QStringLiteral("kept words")}));
+    QTRY_COMPARE(mpBoard->mpView->mpTextItem->toPlainText(), QStringLiteral("kept words"));
+    mpBoard->mbSaved = true;
+    if (strTool == QLatin1String("Close"))
+        mpBoxes.reset(new BoxAnswerer(QStringLiteral("Cancel")));
+    auto *pButton = mpBoard->mpToolBar->findChild<QToolButton *>(strTool);
+    if (pButton && pButton->isVisible())
+        QVERIFY(clickButton(pButton));
+    else
+        QVERIFY(QMetaObject::invokeMethod(mpBoard, strTool == QLatin1String("Add Image") ? "SlotAddImage" : "SlotPen"));
+    QTRY_VERIFY(!mpBoard->mpView->mpTextItem);
+    if (strTool == QLatin1String("Close")) {
+        QTRY_COMPARE(mpBoxes->mlstTexts, QStringList{QStringLiteral("The document has been modified.")});
+        QVERIFY(mpBoard->mpMainWidget->isVisible());
+        QVERIFY(!mpBoard->mbClosing);
+    }
+    QVERIFY(!mpBoard->mbSaved);
+    QStringList lstTexts;
+    for (QGraphicsItem *pItem : mpBoard->mpView->scene()->items()) {
+        if (pItem->type() != QGraphicsTextItem::Type)
+            continue;
+        auto *pText = static_cast<QGraphicsTextItem *>(pItem);
+        QCOMPARE(pText->textInteractionFlags(), Qt::NoTextInteraction);
+        lstTexts << pText->toPlainText();
+    }
+    QCOMPARE(lstTexts, QStringList{QStringLiteral("kept words")});
+    const QString strPdf = mpEnv->path(QStringLiteral("kept.pdf"));
+    QVERIFY(mpBoard->SaveFileAsPDF(strPdf));
+    QVERIFY(run(QStringLiteral("pdftotext"), {strPdf, QStringLiteral("-")}).contains(QStringLiteral("kept words")));
 }
 
 #ifdef WB_DUAL_HEAD

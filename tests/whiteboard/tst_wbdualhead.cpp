@@ -11,6 +11,8 @@
 #include <QGraphicsTextItem>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -46,6 +48,7 @@ private slots:
     void textOnBothPages();
     void sendAndRetrieveFollowGestures();
     void textTypedOnSecondScreen();
+    void entriesOpenOnBothScreens();
     void pictureDraggedOnSecondScreen();
     void pictureDragCarriesCopy();
     void pictureFramedOnSecondScreen();
@@ -452,6 +455,55 @@ void TestWbDualHead::textTypedOnSecondScreen()
     QVERIFY(!pSecond->mbRubberBandActive);
 }
 
+// An entry open on each screen when a tool is chosen: each becomes a text
+// of both pages (finishing the primary's leaves the second screen's entry
+// open to be finished in its turn), nothing of them stays editable, and the
+// export holds both.
+void TestWbDualHead::entriesOpenOnBothScreens()
+{
+    OtherScreenView *pSecond = mpBoard->mpOtherScreenView;
+    WhiteBoardView *pView = mpBoard->mpView;
+    auto typeInto = [this](QWidget *pWindow, QGraphicsTextItem **ppEntry, const QString &strText) {
+        pWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(pWindow));
+        QVERIFY(xdotool(mpEnv, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), strText}));
+        QTRY_COMPARE((*ppEntry)->toPlainText(), strText);
+    };
+    mpBoard->SlotAddText();
+    QVERIFY(click(QPoint(400, 500)));
+    QTRY_VERIFY(pView->mpTextItem);
+    typeInto(mpBoard->mpMainWidget, &pView->mpTextItem, QStringLiteral("one here"));
+    QVERIFY(pSecond->mbTextArmed);
+    QVERIFY(click(QPoint(2300, 300)));
+    QTRY_VERIFY(pSecond->mpTextItem);
+    typeInto(pSecond, &pSecond->mpTextItem, QStringLiteral("two there"));
+    QVERIFY(pView->mpTextItem);
+    QVERIFY(click(mpBoard->mcBtnPen->mapToGlobal(mpBoard->mcBtnPen->rect().center())));
+    QTRY_VERIFY(pView->mbPenMode && pSecond->mbPenMode);
+    QVERIFY(!pView->mpTextItem);
+    QVERIFY(!pSecond->mpTextItem);
+    for (QGraphicsScene *pPage : {static_cast<QGraphicsScene *>(pView->scene()), static_cast<QGraphicsScene *>(mpPartner)}) {
+        QStringList lstTexts;
+        for (QGraphicsItem *pItem : itemsOfType(pPage, QGraphicsTextItem::Type)) {
+            auto *pText = static_cast<QGraphicsTextItem *>(pItem);
+            QCOMPARE(pText->textInteractionFlags(), Qt::NoTextInteraction);
+            lstTexts << pText->toPlainText();
+        }
+        lstTexts.sort();
+        QCOMPARE(lstTexts, (QStringList{QStringLiteral("one here"), QStringLiteral("two there")}));
+    }
+    QCOMPARE(pSecond->mmapTextToPos.size(), 2);
+    QCOMPARE(pView->mmapTextToPos.size(), 2);
+    const QString strPdf = mpEnv->path(QStringLiteral("both.pdf"));
+    QVERIFY(mpBoard->SaveFileAsPDF(strPdf));
+    QProcess oText;
+    oText.start(QStringLiteral("pdftotext"), {strPdf, QStringLiteral("-")});
+    QVERIFY(oText.waitForFinished(30000));
+    const QString strText = QString::fromUtf8(oText.readAllStandardOutput());
+    QVERIFY2(strText.contains(QStringLiteral("one here")) && strText.contains(QStringLiteral("two there")),
+             qPrintable(strText));
+}
+
 // The picture tool on the second screen: the band's rectangle there, the
 // picture on both pages.
 void TestWbDualHead::pictureDraggedOnSecondScreen()
@@ -719,6 +771,9 @@ void TestWbDualHead::sendTwiceAndRetrieve()
     pMark->setPen(QPen(QColor(255, 0, 0, 75), 12));
     pPage->addItem(pMark);
     pView->mmapPageToStrokes.insert(pPage, pMark);
+    // The mark's end is seen by its spy: a segment drawn later may take the
+    // freed mark's address.
+    QPointer<FreedSpy> pMarkSpy(new FreedSpy(pMark));
     WhiteBoardItems *pAt10 = putPicture(10, 400, 60, 30);
     WhiteBoardItems *pAt0 = putPicture(0, 500, 60, 30);
     QVERIFY(pAt10 && pAt0);
@@ -801,7 +856,11 @@ void TestWbDualHead::sendTwiceAndRetrieve()
     QCOMPARE(mpBoard->mnCurrentPage, 1);
     QCOMPARE(pView->scene(), pPage);
     QCOMPARE(segmentsOn(pPage), 2);
-    QVERIFY(!pView->mmapPageToStrokes.values(pPage).contains(pMark));
+    QVERIFY(!pMarkSpy);
+    for (QGraphicsPolygonItem *pSegment : pView->mmapPageToStrokes.values(pPage)) {
+        QCOMPARE(pSegment->scene(), pPage);
+        QCOMPARE(pSegment->pen().color().alpha(), 255);
+    }
     for (QGraphicsItem *pItem : itemsOfType(pPage, QGraphicsPolygonItem::Type))
         QVERIFY(pItem->sceneBoundingRect().right() < 420);
     QList<QPointF> lstAt;

@@ -69,6 +69,11 @@ private slots:
     void pendingDesktopQuestion();
     void closePromptSave_data();
     void closePromptSave();
+    void erasingTakesTheNotes_data();
+    void erasingTakesTheNotes();
+    void refusedSaveKeepsBoardOpen_data();
+    void refusedSaveKeepsBoardOpen();
+    void nameWithoutSuffixTakesChosenType();
 
 private:
     TestEnv *mpEnv;
@@ -583,9 +588,12 @@ void TestWbPages::pdfLayout()
         }
     QVERIFY(nRedInside > 20);
     QCOMPARE(nRedOutside, 0);
+    // A font with ligatures gives "\ufb01rst": the text is compared in its
+    // compatibility form.
     const QString strText = run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"),
                                                              QStringLiteral("-l"), QStringLiteral("2"), strPdf,
-                                                             QStringLiteral("-")});
+                                                             QStringLiteral("-")})
+                                .normalized(QString::NormalizationForm_KC);
     QVERIFY2(strText.contains(QRegularExpression(QStringLiteral("first line\\s+second line\\s+third line"))),
              qPrintable(strText));
 }
@@ -778,6 +786,133 @@ void TestWbPages::closePromptSave()
     QTRY_VERIFY(!mpBoard->mpMainWidget->isVisible());
     QVERIFY(QFile::exists(shareFile(file)));
     QVERIFY(mpBoard->mbSaved);
+}
+
+void TestWbPages::erasingTakesTheNotes_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("type"); // 0 PDF, 1 PNG
+    QTest::newRow("Erase All, PDF") << "Erase All" << 0;
+    QTest::newRow("Erase All, PNG") << "Erase All" << 1;
+    QTest::newRow("Clear Page, PDF") << "Clear Page" << 0;
+    QTest::newRow("Clear Page, PNG") << "Clear Page" << 1;
+}
+
+// Erasing the page by its button takes the page's notes with the drawing:
+// what is drawn afterwards is exported without them.
+void TestWbPages::erasingTakesTheNotes()
+{
+    QFETCH(QString, button);
+    QFETCH(int, type);
+    makePages(1, {{1, QStringLiteral("secret notes")}});
+    QWidget *pButton = mpBoard->mcBtnEraseAll;
+    if (button == QLatin1String("Clear Page")) {
+        // The full bar has no arrow for the pop-up: it is opened as the
+        // compact bar's arrow does.
+        if (mpBoard->mcBtnEraserFeatures && mpBoard->mcBtnEraserFeatures->isVisible())
+            QVERIFY(click(mpBoard->mcBtnEraserFeatures));
+        else
+            mpBoard->createEraserOptions();
+        QTRY_VERIFY(mpBoard->mpEraserOptions->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(mpBoard->mpEraserOptions));
+        pButton = mpBoard->mpEraserOptions->findChild<QToolButton *>(QStringLiteral("Clear Page"));
+    }
+    QVERIFY(pButton && pButton->isVisible());
+    QVERIFY(click(pButton));
+    QTRY_VERIFY(mpBoard->mpView->scene()->items().isEmpty());
+    QVERIFY(mpBoard->mmapNotesEditors.value(mpBoard->mpView->scene())->plainText().isEmpty());
+    QVERIFY(click(mpBoard->mcBtnPen));
+    QTRY_VERIFY(mpBoard->mpView->mbPenMode);
+    stroke(500);
+    QVERIFY(openSaveDialog());
+    saveAs(QStringLiteral("erased"), type);
+    QTRY_VERIFY(!mpBoard->mpSaveDialog);
+    QVERIFY(mpBoard->mbSaved);
+    if (type == 0) {
+        const QString strPdf = shareFile(QStringLiteral("erased.pdf"));
+        QVERIFY(QFile::exists(strPdf));
+        const QString strText = run(QStringLiteral("pdftotext"), {strPdf, QStringLiteral("-")});
+        QVERIFY2(!strText.contains(QStringLiteral("secret")), qPrintable(strText));
+    } else {
+        QVERIFY(QFile::exists(shareFile(QStringLiteral("erased.png"))));
+        QVERIFY(!QFile::exists(shareFile(QStringLiteral("erased.txt"))));
+    }
+    QVERIFY(!QFile(dataFile(QStringLiteral("TempTextFileForPage1.txt"))).size());
+}
+
+void TestWbPages::refusedSaveKeepsBoardOpen_data()
+{
+    QTest::addColumn<QString>("how"); // the standard dialog, the board's own, or a path handed over
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("alert"); // empty: no box
+    const QString strBlank = QStringLiteral("You can not save file with spaces.");
+    QTest::newRow("standard dialog cancelled") << "standard" << "" << "";
+    QTest::newRow("standard dialog, blank name") << "standard" << "   .png" << strBlank;
+    QTest::newRow("own dialog, blank name") << "own" << "   " << strBlank;
+    QTest::newRow("path without a suffix") << "path" << "plan" << "The whiteboard is saved as a PDF file";
+}
+
+// A save that a close waits for and that saves nothing (cancelled, a name
+// of blanks, a path of no type) tells why, stops the close and leaves the
+// board open; the next ordinary save then saves without closing it.
+void TestWbPages::refusedSaveKeepsBoardOpen()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, name);
+    QFETCH(QString, alert);
+    stroke(400);
+    if (how == QLatin1String("own")) {
+        answerBoxes({QStringLiteral("Save"), QStringLiteral("Ok")});
+        QVERIFY(click(mpBoard->mcBtnClose));
+        QTRY_VERIFY(mpBoard->mpSaveDialog);
+        QVERIFY(QTest::qWaitForWindowExposed(mpBoard->mpSaveDialog));
+        QVERIFY(mpBoard->mbClosing);
+        saveAs(name, 1);
+        QTRY_COMPARE(boxTexts().size(), 2);
+        QTRY_VERIFY(!mpBoard->mpSaveDialog);
+    } else {
+        // As the close leaves it before the participant's save.
+        mpBoard->mbClosing = true;
+        answerBoxes({QStringLiteral("Ok")});
+        if (how == QLatin1String("standard")) {
+            answerNextFileDialog(this, name.isEmpty() ? QString() : shareFile(name));
+            mpBoard->saveWithFileDialog();
+        } else {
+            mpBoard->SaveFileAfterCustomDialog(shareFile(name));
+        }
+    }
+    const QStringList lstSeen = boxTexts();
+    if (alert.isEmpty()) {
+        QCOMPARE(lstSeen, QStringList());
+    } else {
+        QVERIFY(!lstSeen.isEmpty());
+        QVERIFY2(lstSeen.last().startsWith(alert), qPrintable(lstSeen.join(QLatin1Char('|'))));
+    }
+    QVERIFY(!mpBoard->mbClosing);
+    QVERIFY(!mpBoard->mbSaved);
+    QVERIFY(mpBoard->mpMainWidget->isVisible());
+    QCOMPARE(QDir(mstrShare).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    QVERIFY(openSaveDialog());
+    saveAs(QStringLiteral("later"), 1);
+    QTRY_VERIFY(!mpBoard->mpSaveDialog);
+    QVERIFY(mpBoard->mbSaved);
+    QVERIFY(QFile::exists(shareFile(QStringLiteral("later.png"))));
+    QVERIFY(mpBoard->mpMainWidget->isVisible());
+    QVERIFY(mpBoard->mpView->isVisible());
+}
+
+// A name typed without a suffix in the standard dialog is saved as the type
+// of the filter chosen there (PDF, the first).
+void TestWbPages::nameWithoutSuffixTakesChosenType()
+{
+    stroke(400);
+    answerNextFileDialog(this, shareFile(QStringLiteral("plain")));
+    mpBoard->saveWithFileDialog();
+    QVERIFY(mpBoard->mbSaved);
+    const QString strInfo = run(QStringLiteral("pdfinfo"), {shareFile(QStringLiteral("plain.pdf"))});
+    QVERIFY2(strInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(strInfo));
+    QCOMPARE(QDir(mstrShare).entryList(QDir::Files), QStringList{QStringLiteral("plain.pdf")});
 }
 
 static void makeSmallShare(TestEnv *pEnv)

@@ -17,6 +17,7 @@
 #include "BoxAnswerer.h"
 #include "CWBMainWidget.h"
 #include "ColorPicker.h"
+#include "NotesEditor.h"
 #include "ToolBar.h"
 #include "WhiteBoardController.h"
 #include "WhiteBoardScene.h"
@@ -42,6 +43,7 @@ private slots:
     void windowGeometry();
     void barLayout();
     void toolHighlight();
+    void textToolAndSlotsWithoutButtons();
     void penColourAndWidth();
     void highlighterFollowsWidth();
     void clearPageEmptiesOnlyCurrentPage();
@@ -210,6 +212,32 @@ void TestWbTools::toolHighlight()
     QTRY_COMPARE(mpBoard->mcBtnArrow->styleSheet(), strHigh);
     QVERIFY(mpBoard->mpView->mbArrowMode && !mpBoard->mpView->mbPenMode && !mpBoard->mpView->mbEraserMode);
     QVERIFY(!mpBoard->mbPenMode);
+}
+
+// The text tool is a tool like the others: its button is the one
+// highlighted, an open notes panel slides out and the cursor is the arrow;
+// the two slots no bar shows set their modes.
+void TestWbTools::textToolAndSlotsWithoutButtons()
+{
+    const QString strHigh = QStringLiteral("background-color: rgb(178,178,178);border-style: outset;border-width: "
+                                           "3px;border-radius: 15px;border-color: beige;");
+    WhiteBoardView *pView = mpBoard->mpView;
+    QVERIFY(clickAt(centreOf(mpBoard->mcBtnCreateNotes)));
+    QTRY_VERIFY(mpBoard->mpNotesEditor && mpBoard->mpNotesEditor->width() > 0);
+    QVERIFY(clickAt(centreOf(mpBoard->mcBtnAddText)));
+    QTRY_COMPARE(mpBoard->mcBtnAddText->styleSheet(), strHigh);
+    QVERIFY(mpBoard->mcBtnPen->styleSheet() != strHigh);
+    QTRY_COMPARE(mpBoard->mpNotesEditor->width(), 0);
+    QCOMPARE(pView->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(pView->mbTextArmed && !pView->mbPenMode && !pView->mbEraserMode);
+
+    mpBoard->SlotSelector();
+    QVERIFY(pView->mbSelectorMode && !pView->mbPenMode && !pView->mbEraserMode);
+    QCOMPARE(pView->cursor().shape(), Qt::OpenHandCursor);
+    mpBoard->SlotEraser();
+    QVERIFY(pView->mbEraserMode);
+    mpBoard->SlotChangeMode();
+    QVERIFY(!pView->mbPenMode && !pView->mbEraserMode);
 }
 
 // The pen draws red at width 3; a blue choice draws blue; the thickest size

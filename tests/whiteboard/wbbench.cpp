@@ -2,7 +2,13 @@
 // fills, a full redraw and an eraser sweep, each beside a plain graphics
 // view that holds the same polygons. Prints one line per figure.
 #include <QApplication>
+#include <QDesktopWidget>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTest>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -10,8 +16,11 @@
 #include <QPainter>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
+#include "CWBMainWidget.h"
 #include "WhiteBoardController.h"
 #include "WhiteBoardView.h"
 
@@ -34,9 +43,124 @@ static double renderMs(QGraphicsView *pView)
     return oTimer.nsecsElapsed() / 1e6;
 }
 
+// Resident memory of this process in MB.
+static double residentMb()
+{
+    QFile oStatus(QStringLiteral("/proc/self/status"));
+    if (!oStatus.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &baLine : oStatus.readAll().split('\n'))
+        if (baLine.startsWith("VmRSS:"))
+            return baLine.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+// Pages with a stroke each, added as the user does (the page left is
+// stored with its thumbnail): resident memory against the page count.
+static int pagesFigures(int nPages)
+{
+    WhiteBoardController oBoard(nullptr, nullptr);
+    oBoard.showWindow(false);
+    QTest::qWaitForWindowExposed(oBoard.mpMainWidget);
+    const QRect cScreen = QApplication::desktop()->screenGeometry(0);
+    std::printf("pages on a %dx%d screen\n", cScreen.width(), cScreen.height());
+    const QPen cPen(Qt::red, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    double dFirst = 0;
+    for (int n = 1; n <= nPages; ++n) {
+        for (int i = 0; i < 40; ++i)
+            oBoard.mpView->drawLineTo(QPoint(100 + 20 * i, 100 + 5 * n), QPoint(120 + 20 * i, 110 + 5 * n), cPen, 0);
+        if (n == nPages)
+            break;
+        oBoard.SlotAddNewPage();
+        QApplication::processEvents();
+        if (n == 1)
+            dFirst = residentMb();
+        if (n == 10 || n == 30 || n == 50 || n == 100 || n + 1 == nPages)
+            std::printf("resident after %3d pages: %8.1f MB   (%.2f MB per page after the first)\n", n + 1,
+                        residentMb(), (residentMb() - dFirst) / n);
+    }
+    std::printf("goal: a few MB per page (the page's icon is kept at the panel's size)\n");
+    return 0;
+}
+
+// A picture of about nMegapixels at 3:2 that compresses about as a photo
+// does: a gradient with some noise.
+static QString makePicture(const QString &strFolder, int nMegapixels)
+{
+    const int nHeight = int(std::sqrt(nMegapixels * 1e6 / 1.5));
+    const int nWidth = int(nHeight * 1.5);
+    QImage cImage(nWidth, nHeight, QImage::Format_RGB32);
+    QRandomGenerator oRandom(nMegapixels);
+    for (int y = 0; y < nHeight; ++y) {
+        auto *pLine = reinterpret_cast<QRgb *>(cImage.scanLine(y));
+        for (int x = 0; x < nWidth; ++x) {
+            const quint32 nNoise = oRandom.generate();
+            pLine[x] = qRgb((x * 255 / nWidth + (nNoise & 15)) & 255, (y * 255 / nHeight + ((nNoise >> 4) & 15)) & 255,
+                            (128 + ((nNoise >> 8) & 15)) & 255);
+        }
+    }
+    const QString strPath = strFolder + QStringLiteral("/picture%1mp.png").arg(nMegapixels);
+    cImage.save(strPath, "PNG", 90);
+    return strPath;
+}
+
+static double median(QList<double> lstSamples)
+{
+    std::sort(lstSamples.begin(), lstSamples.end());
+    return lstSamples.isEmpty() ? 0 : lstSamples.at(lstSamples.size() / 2);
+}
+
+// The time to put a picture file on the board beside a bare scaled read of
+// the same file to the size of the desktop, in the same run.
+static int pictureFigures(const QString &strFolder)
+{
+    WhiteBoardController oBoard(nullptr, nullptr);
+    oBoard.showWindow(false);
+    QTest::qWaitForWindowExposed(oBoard.mpMainWidget);
+    const QSize cDesktop = QApplication::desktop()->geometry().size();
+    std::printf("pictures on a %dx%d desktop\n", cDesktop.width(), cDesktop.height());
+    for (int nMegapixels : {2, 16, 64}) {
+        const QString strPath = makePicture(strFolder, nMegapixels);
+        QList<double> lstBare, lstBoard;
+        for (int nRun = 0; nRun < 3; ++nRun) {
+            QElapsedTimer oTimer;
+            oTimer.start();
+            QImageReader oReader(strPath);
+            const QSize cOwn = oReader.size();
+            if (cOwn.width() > cDesktop.width() || cOwn.height() > cDesktop.height())
+                oReader.setScaledSize(cOwn.scaled(cDesktop, Qt::KeepAspectRatio));
+            const QImage cBare = oReader.read();
+            lstBare << oTimer.nsecsElapsed() / 1e6;
+            if (cBare.isNull())
+                return 1;
+            oBoard.mnImgX = 100;
+            oBoard.mnImgY = 120;
+            oBoard.mnImgWidth = 900;
+            oBoard.mnImgHeight = 600;
+            oTimer.restart();
+            oBoard.SlotChkAndSetImg(strPath);
+            lstBoard << oTimer.nsecsElapsed() / 1e6;
+            // Every placement is a new picture of the board.
+            oBoard.mlstSavedImages.clear();
+        }
+        const qint64 nSaved = QFileInfo(oBoard.mpView->mmapImageToFile.value(oBoard.mpView->mpImageItem)).size();
+        std::printf("picture of %2d MP (%lld kB file): board %8.1f ms   bare scaled read %8.1f ms   ratio %.2f "
+                    "(goal: within 2x)   kept file %lld kB\n",
+                    nMegapixels, QFileInfo(strPath).size() / 1024, median(lstBoard), median(lstBare),
+                    median(lstBoard) / qMax(0.001, median(lstBare)), nSaved / 1024);
+        QFile::remove(strPath);
+    }
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     QApplication oApp(argc, argv);
+    const QString strMode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (strMode == QLatin1String("pages"))
+        return pagesFigures(argc > 2 ? atoi(argv[2]) : 100);
+    if (strMode == QLatin1String("pictures"))
+        return pictureFigures(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath());
     const int nMax = argc > 1 ? atoi(argv[1]) : 50000;
     WhiteBoardController oBoard(nullptr, nullptr);
     WhiteBoardView *pView = oBoard.mpView;
