@@ -48,7 +48,9 @@ private:
 XmppPeer *TestPresentGateway::peer(const QString &strPrefix, const QString &strStatus)
 {
     const QString strUser = uniqueUser(strPrefix);
-    if (!XmppPeer::registerAccount(strUser, kPeerPassword))
+    // The unit's account of the peer is in the group its status names.
+    if (!XmppPeer::registerAccount(strUser, kPeerPassword)
+        || !mpEnv->addAccount(strUser, kPeerPassword, strStatus.section(QLatin1Char('|'), 1).toInt()))
         return nullptr;
     const int nUpdates = displayUpdates();
     XmppPeer *pPeer = new XmppPeer;
@@ -102,6 +104,8 @@ void TestPresentGateway::initTestCase()
     QVERIFY(!mpEnv->startXvfb(QStringLiteral("1280x800x24")).isEmpty());
     mpEnv->writeConfigFile(QStringLiteral("ipadd.txt"), "127.0.0.1\n");
     mpEnv->writeConfigFile(QStringLiteral("roomnamevalueshow.txt"), "Board Room\n");
+    // A room of database accounts: the staff are the accounts in its group.
+    mpEnv->writeConfigFile(QStringLiteral("chkPresentationMode.txt"), "1\n");
 
     // One receiver program per port, as the unit installs them; a copy of
     // sleep keeps running with the port as its argument.
@@ -287,16 +291,27 @@ void TestPresentGateway::foreignReceiverTakesPort()
     oForeign.waitForFinished();
 }
 
+// A viewer's stop disconnects the address it was shown at, the one the
+// display program registered it from, whatever the stop's text holds.
 void TestPresentGateway::viewerStopDisconnectsItsAddress()
 {
     XmppPeer *pPeer = peer(QStringLiteral("view"), QStringLiteral("NotPresenting|9"));
     QVERIFY(pPeer);
+    QSqlQuery oLogin(mpEnv->database());
+    oLogin.prepare(QStringLiteral("INSERT INTO UserLoggedIn (UserName, Location, ProcessDateTime, Success) "
+                                  "VALUES (?, '10.0.0.7', NOW(), 1)"));
+    oLogin.addBindValue(pPeer->user());
+    QVERIFY(oLogin.exec());
     const QString strRecord = mpEnv->path(QStringLiteral("bin/KSBClient-Linux.exe.args"));
     QFile::remove(strRecord);
-    // Whatever the address text holds, it reaches the program as one argument.
+    // Not an address, and a stop before any view: nothing runs.
+    pPeer->send(kAdminJid, QStringLiteral("CommandIp"), QStringLiteral("10.0.0.7; touch x"));
     pPeer->send(kAdminJid, QStringLiteral("CloseDisplay"), QStringLiteral("10.0.0.7; touch x"));
-    QTRY_COMPARE_WITH_TIMEOUT(fileText(strRecord), QByteArray("-ksbcontrolapp\n-ksbdisconnect\n10.0.0.7; touch x\n"),
-                              5000);
+    QVERIFY(pPeer->roundTrip(kAdminJid));
+    QVERIFY(!QFile::exists(strRecord));
+    pPeer->send(kAdminJid, QStringLiteral("CommandIp"), QStringLiteral("10.0.0.7"));
+    pPeer->send(kAdminJid, QStringLiteral("CloseDisplay"), QStringLiteral("10.0.0.7; touch x"));
+    QTRY_COMPARE_WITH_TIMEOUT(fileText(strRecord), QByteArray("-ksbcontrolapp\n-ksbdisconnect\n10.0.0.7\n"), 5000);
 }
 
 QTEST_MAIN(TestPresentGateway)

@@ -95,6 +95,15 @@ void TestUnitCmdsGateway::initTestCase()
     mpAlice = XmppPeer::registerNew(QStringLiteral("alice"));
     mpBob = XmppPeer::registerNew(QStringLiteral("bob"));
     QVERIFY(mpAlice && mpBob);
+    // Participant accounts of a room of database accounts: the unit reads
+    // their group when they arrive, so they come again.
+    mpEnv->writeConfigFile(QStringLiteral("chkPresentationMode.txt"), "1\n");
+    QVERIFY(mpEnv->addAccount(mpAlice->user(), QStringLiteral("peerpw"), 9));
+    QVERIFY(mpEnv->addAccount(mpBob->user(), QStringLiteral("peerpw"), 9));
+    mpAlice->leave();
+    mpBob->leave();
+    QTRY_VERIFY_WITH_TIMEOUT(!mpMaster->mpData->mmapParticipants.contains(mpAlice->bareJid())
+                                 && !mpMaster->mpData->mmapParticipants.contains(mpBob->bareJid()), 10000);
     mpAlice->setStatus(QStringLiteral("NotPresenting|9"));
     mpBob->setStatus(QStringLiteral("NotPresenting|9"));
     // Both statuses arrived (their group is in the record), not only the first presences.
