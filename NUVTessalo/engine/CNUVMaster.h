@@ -202,9 +202,13 @@ public:
 
     // Mouse collaboration (CNUVMasterMouse.cpp): "START" makes the one
     // collaboration mouse client and connects it to the unit's pointer
-    // server; any other word closes it (and deletes it, except for units
-    // that keep the pointer link for the mouse pad).
+    // server; any other word ends its capture and closes and deletes it,
+    // except for units that keep the pointer link for the mouse pad, where
+    // the link stays.
     Q_INVOKABLE void SrtStpMouseServer(const QString &strWord);
+    // Ends the collaboration mouse client and its link whatever the unit
+    // (logout and close-down).
+    void CloseMouseClient();
     CMouseClient *mpMouseClient = nullptr;
 
     // Pairing (CNUVMasterPairing.cpp).
