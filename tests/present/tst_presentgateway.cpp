@@ -32,6 +32,7 @@ private slots:
     void audioPortsFollowPresenters();
     void foreignReceiverTakesPort();
     void viewerStopDisconnectsItsAddress();
+    void announcedStaffGrantsNothing();
 
 private:
     XmppPeer *peer(const QString &strPrefix, const QString &strStatus);
@@ -312,6 +313,34 @@ void TestPresentGateway::viewerStopDisconnectsItsAddress()
     pPeer->send(kAdminJid, QStringLiteral("CommandIp"), QStringLiteral("10.0.0.7"));
     pPeer->send(kAdminJid, QStringLiteral("CloseDisplay"), QStringLiteral("10.0.0.7; touch x"));
     QTRY_COMPARE_WITH_TIMEOUT(fileText(strRecord), QByteArray("-ksbcontrolapp\n-ksbdisconnect\n10.0.0.7\n"), 5000);
+}
+
+// A visitor of its own process (slixmpp, an account in no group) that
+// announces the staff group: its grants put nobody on the display, while the
+// same grant of a staff member does.
+void TestPresentGateway::announcedStaffGrantsNothing()
+{
+    XmppPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
+    QVERIFY(pPeer);
+    const QString strVisitor = uniqueUser(QStringLiteral("visitor"));
+    QVERIFY(XmppPeer::registerAccount(strVisitor, kPeerPassword));
+    QVERIFY(mpEnv->addAccount(strVisitor, kPeerPassword, 0));
+    QVERIFY(XmppPeer::sendFromProcess(strVisitor, kPeerPassword, QStringLiteral("NotPresenting|4"), kAdminJid,
+                                      {{QStringLiteral("GDAllowedShare"), pPeer->jid()},
+                                       {QStringLiteral("GrantDisplay"), pPeer->jid()},
+                                       {QStringLiteral("Command"), QStringLiteral("PresentRequest")}}));
+    // What the gateway sends the participant comes before its answer to the
+    // participant's ping.
+    QVERIFY(pPeer->roundTrip(kAdminJid));
+    QCOMPARE(pPeer->count(QStringLiteral("Command"), QStringLiteral("Present")), 0);
+
+    XmppPeer *pStaff = peer(QStringLiteral("staff"), QStringLiteral("NotPresenting|4"));
+    QVERIFY(pStaff);
+
+    pStaff->send(kAdminJid, QStringLiteral("GDAllowedShare"), pPeer->jid());
+    QTRY_VERIFY_WITH_TIMEOUT(pPeer->find(QStringLiteral("Command"), QStringLiteral("Present")) >= 0, kDeadlineMs);
+    QCOMPARE(pPeer->count(QStringLiteral("Command"), QStringLiteral("Present")), 1);
+    XmppPeer::unregisterAccount(strVisitor);
 }
 
 QTEST_MAIN(TestPresentGateway)
