@@ -12,8 +12,12 @@
 // Besides the conditions on the accounts, each word names who may send it,
 // because anyone in the room can address a message to anyone:
 //   Unit   words only the room unit's own client sends (its admin account);
-//   Staff  words a staff member sends (group 4 in the sender's participant
-//          record, which its presence carries) or the room unit itself;
+//   Staff  words a staff member sends or the room unit itself. Only the room
+//          unit's own client knows who is staff: it takes each member's group
+//          from its own records (CNUVMaster::UnitGroupOf), never from the
+//          group a presence announces. A participant's client takes these
+//          words from the room unit alone, which checks the staff member's
+//          grant and passes it on;
 //   Known  words that update the sender's own participant record;
 //   Anyone the rest.
 // A word from a sender it is not meant for is logged ("CLMRX") and dropped,
@@ -29,6 +33,7 @@
 #include "CNUVMaster.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QTimer>
 
 #include <QXmppMessage.h>
@@ -109,6 +114,8 @@ bool senderAllowed(const CNUVData *pData, Sender eSender, const Incoming &oIn)
     case Sender::Staff: {
         if (fromUnit(pData, oIn))
             return true;
+        if (!pData->mpMaster || !pData->mpMaster->mbGateway)
+            return false;
         const auto it = pData->mmapParticipants.constFind(oIn.strFromBare);
         return it != pData->mmapParticipants.constEnd() && it->mnGroupId == 4;
     }
@@ -118,27 +125,69 @@ bool senderAllowed(const CNUVData *pData, Sender eSender, const Incoming &oIn)
     return false;
 }
 
+// Whether another member than strExcept views the room display from that
+// address (members behind one address share it).
+bool addressViewedByOther(const CNUVData *pData, const QString &strAddress, const QString &strExcept)
+{
+    for (const participantDetails &oRecord : pData->mmapParticipants)
+        if (oRecord.mstrBareJid != strExcept && oRecord.mnDisplay == 1 && oRecord.mstrIp == strAddress)
+            return true;
+    return false;
+}
+
+// A member stops viewing: its address is let in no more (unless another
+// member views from it) and the unit stops showing its screen there.
+void endViewing(CNUVMaster *pMaster, const participantDetails &oRecord)
+{
+    if (oRecord.mnDisplay != 1 || oRecord.mstrIp.isEmpty())
+        return;
+    if (!addressViewedByOther(pMaster->mpData.data(), oRecord.mstrIp, oRecord.mstrBareJid))
+        pMaster->AdmitScreenViewer(oRecord.mstrIp, false);
+    pMaster->StopDisplayfromGateway(oRecord.mstrIp);
+}
+
 // Subjects "CommandIp" / "CloseDisplay": the sender's address for viewing
-// its screen goes into its record.
+// its screen goes into its record. The room display is shown only at the
+// address the member registered from with the display program (the login
+// table), one address per member, until it stops viewing or leaves; an
+// address a member names for anybody else is refused.
 void displayAddressStep(CNUVMaster *pMaster, const Incoming &oIn, int nDisplay)
 {
     CNUVData *pData = pMaster->mpData.data();
     participantDetails oRecord = pData->mmapParticipants.value(oIn.strFromBare);
-    oRecord.mstrIp = oIn.strBody;
-    oRecord.mnDisplay = nDisplay;
-    pData->mmapParticipants.insert(oRecord.mstrBareJid, oRecord);
     if (nDisplay == 1) {
+        const QString strAddress = QHostAddress(oIn.strBody.trimmed()).toString();
+        if (!pMaster->mbGateway || !pMaster->IsMemberAddress(oRecord.mstrUserName, oIn.strBody)) {
+            CNUVFunc::WriteLog(QStringLiteral("CLMRX"), QStringLiteral("CommandIp ") + oIn.strFromBare
+                                   + QStringLiteral(" not its address"));
+            return;
+        }
+        // A new address of the same member replaces the one it had.
+        if (oRecord.mstrIp != strAddress)
+            endViewing(pMaster, oRecord);
+        oRecord.mstrIp = strAddress;
+        oRecord.mnDisplay = 1;
+        pData->mmapParticipants.insert(oRecord.mstrBareJid, oRecord);
         pMaster->ShowNameForViewDisplay(oRecord.mstrUserName);
         pMaster->ParticipantAdded(true, false, oRecord.mstrBareJid);
         if (pData->GetT7Version() <= 13)
-            pMaster->StartDisplay(oIn.strBody, true);
+            pMaster->StartDisplay(strAddress, true);
         else
-            pMaster->AdmitScreenViewer(oIn.strBody, true);
-    } else {
-        pMaster->ParticipantAdded(true, false, oRecord.mstrBareJid);
-        pMaster->AdmitScreenViewer(oIn.strBody, false);
-        pMaster->StopDisplayfromGateway(oIn.strBody);
+            pMaster->AdmitScreenViewer(strAddress, true);
+        return;
     }
+    // "CloseDisplay" ends what the member's own "CommandIp" started, at the
+    // address it was started for.
+    if (oRecord.mnDisplay != 1 || oRecord.mstrIp.isEmpty()) {
+        CNUVFunc::WriteLog(QStringLiteral("CLMRX"), QStringLiteral("CloseDisplay ") + oIn.strFromBare
+                               + QStringLiteral(" not viewing"));
+        return;
+    }
+    const participantDetails oViewing = oRecord;
+    oRecord.mnDisplay = 0;
+    pData->mmapParticipants.insert(oRecord.mstrBareJid, oRecord);
+    pMaster->ParticipantAdded(true, false, oRecord.mstrBareJid);
+    endViewing(pMaster, oViewing);
 }
 
 // Subjects "GDAllowedOne" (nStopMode 1), "GDAllowedTwo" (2), "GDAllowedShare"
@@ -163,9 +212,9 @@ void allowedPresenterStep(CLogin *pLogin, CNUVMaster *pMaster, const Incoming &o
 
 // Command form: subject "Command", body = word.
 const Row s_aCommandRows[] = {
-    {"Present", Condition::None, Sender::Staff,
+    {"Present", Condition::None, Sender::Unit,
      [](CLogin *p, CNUVMaster *, const Incoming &) { emit p->ShowStopYourDisplay(0, false); }},
-    {"PresentStop", Condition::None, Sender::Staff,
+    {"PresentStop", Condition::None, Sender::Unit,
      [](CLogin *p, CNUVMaster *, const Incoming &) { emit p->ShowStopYourDisplay(0, true); }},
     {"PresentStopOne", Condition::None, Sender::Unit,
      [](CLogin *p, CNUVMaster *, const Incoming &) { emit p->ShowStopYourDisplay(1, true); }},
@@ -173,27 +222,27 @@ const Row s_aCommandRows[] = {
      [](CLogin *p, CNUVMaster *, const Incoming &) { emit p->ShowStopYourDisplay(2, true); }},
     {"PresentRejected", Condition::None, Sender::Anyone,
      [](CLogin *, CNUVMaster *m, const Incoming &i) { m->RequestRejected(i.strFromUser); }},
-    {"PresentRequest", Condition::None, Sender::Staff,
+    {"PresentRequest", Condition::None, Sender::Unit,
      [](CLogin *, CNUVMaster *m, const Incoming &) { m->RequestForDisplay(); }},
-    {"CaptureCard", Condition::ToAdmin, Sender::Anyone,
+    {"CaptureCard", Condition::ToAdmin, Sender::Staff,
      [](CLogin *, CNUVMaster *m, const Incoming &) {
          m->CommandForNotification(QStringLiteral("-ksbCaptureCard"), QStringLiteral("1"));
          m->CheckDisplayCountOnGateway(true);
      }},
-    {"CaptureCard1", Condition::ToAdmin, Sender::Anyone,
+    {"CaptureCard1", Condition::ToAdmin, Sender::Staff,
      [](CLogin *, CNUVMaster *m, const Incoming &) {
          m->CommandForNotification(QStringLiteral("-ksbCaptureCard1"), QStringLiteral("1"));
          m->CheckDisplayCountOnGateway(true);
      }},
-    {"PIPMode", Condition::ToAdmin, Sender::Anyone,
+    {"PIPMode", Condition::ToAdmin, Sender::Staff,
      [](CLogin *, CNUVMaster *m, const Incoming &) {
          m->CommandForNotification(QStringLiteral("-ksbPIPMode"), QStringLiteral("1"));
      }},
-    {"Share", Condition::None, Sender::Anyone,
+    {"Share", Condition::None, Sender::Staff,
      [](CLogin *p, CNUVMaster *, const Incoming &i) { emit p->StartViewer(i.strFromBare); }},
-    {"Stop", Condition::None, Sender::Anyone,
+    {"Stop", Condition::None, Sender::Staff,
      [](CLogin *p, CNUVMaster *, const Incoming &i) { emit p->StopViewer(i.strFromBare); }},
-    {"GrantControl", Condition::None, Sender::Staff,
+    {"GrantControl", Condition::None, Sender::Unit,
      [](CLogin *p, CNUVMaster *, const Incoming &) { emit p->GrantControllDisplay(); }},
     {"GrantStart", Condition::None, Sender::Anyone,
      [](CLogin *, CNUVMaster *m, const Incoming &i) { m->OnGrantStartStop(i.strBody, i.strFromBare); }},
@@ -217,7 +266,7 @@ const Row s_aCommandRows[] = {
      }},
     {"GDARequestProcess", Condition::None, Sender::Unit,
      [](CLogin *, CNUVMaster *m, const Incoming &) { m->SendWaitingStatus(); }},
-    {"OpenWb", Condition::ToAdmin, Sender::Anyone,
+    {"OpenWb", Condition::ToAdmin, Sender::Staff,
      [](CLogin *, CNUVMaster *m, const Incoming &) { m->StartCommand(QStringLiteral("whiteboard")); }},
     {"Openlync", Condition::ToAdmin, Sender::Anyone,
      [](CLogin *, CNUVMaster *m, const Incoming &) { m->StartCommand(QStringLiteral("lync")); }},
@@ -236,13 +285,13 @@ const Row s_aCommandRows[] = {
      [](CLogin *, CNUVMaster *m, const Incoming &i) { m->onGetStreamingIpRecived(i.strFromBare); }},
     {"GetStreamingIpConf", Condition::ToAdmin, Sender::Anyone,
      [](CLogin *, CNUVMaster *m, const Incoming &i) { m->onGetStreamingIpConfRecived(i.strFromBare); }},
-    {"CaptureCard1On", Condition::ToAdmin, Sender::Anyone,
+    {"CaptureCard1On", Condition::ToAdmin, Sender::Staff,
      [](CLogin *, CNUVMaster *m, const Incoming &) { m->onCaptureCard1CommandRecived(true); }},
-    {"CaptureCard1Off", Condition::ToAdmin, Sender::Anyone,
+    {"CaptureCard1Off", Condition::ToAdmin, Sender::Staff,
      [](CLogin *, CNUVMaster *m, const Incoming &) { m->onCaptureCard1CommandRecived(false); }},
-    {"CaptureCard2On", Condition::ToAdmin, Sender::Anyone,
+    {"CaptureCard2On", Condition::ToAdmin, Sender::Staff,
      [](CLogin *, CNUVMaster *m, const Incoming &) { m->onCaptureCard2CommandRecived(true); }},
-    {"CaptureCard2Off", Condition::ToAdmin, Sender::Anyone,
+    {"CaptureCard2Off", Condition::ToAdmin, Sender::Staff,
      [](CLogin *, CNUVMaster *m, const Incoming &) { m->onCaptureCard2CommandRecived(false); }},
     {"ShutDown", Condition::ToAdmin, Sender::Unit,
      [](CLogin *, CNUVMaster *m, const Incoming &) { m->ShutDownSystem(); }},
@@ -442,6 +491,9 @@ void CLogin::OnSlotPresenceChanged(const QString &strBareJid, const QString &str
             }
             if (bUnit && pData->IsThisAppMaster(oRecord.mstrUserName))
                 mpMaster->CloseCheckCardStateTimer();
+            // Its screen is shown at its address no more.
+            if (bUnit)
+                endViewing(mpMaster, oRecord);
             pData->mmapParticipants.remove(strBareJid);
             pData->msetGrantedJids.remove(strBareJid);
             pData->mhPresenterAddress.remove(strBareJid);
@@ -491,8 +543,17 @@ void CLogin::OnSlotPresenceChanged(const QString &strBareJid, const QString &str
                 pData->SetT7AdminJid(strBareJid);
                 bAdminSeen = true;
             }
-            if (bWithGroup)
+            // The room unit knows its members' groups from its own records;
+            // the group a presence announces is what the member says of itself.
+            if (bUnit) {
+                if (!bKnown)
+                    oRecord.mnGroupId = mpMaster->UnitGroupOf(strUser);
+                if (bWithGroup && nTextGroup != oRecord.mnGroupId)
+                    CNUVFunc::WriteLog(QStringLiteral("CLSPCG"),
+                                       strBareJid + QLatin1Char(' ') + QString::number(nTextGroup));
+            } else if (bWithGroup) {
                 oRecord.mnGroupId = nTextGroup;
+            }
             if (strWord == QLatin1String("Presenting")) {
                 if (bUnit && !isTablet(strResource))
                     mpMaster->CheckForAudioChannelToStart(true, strBareJid);

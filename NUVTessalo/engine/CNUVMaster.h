@@ -125,6 +125,16 @@ public:
                            int nGroup, int nFlag);
     // Connects the XMPP session's dispatcher signals to the engine's slots.
     void ConnectLoginSignals();
+    // The room unit's own record of a member's group (4 staff, 9
+    // participant, 0 neither), never what its presence announces: in a room
+    // of database or directory accounts the group of its account, in a room
+    // that admits nick names staff for every account the display program
+    // knows (as its handshake makes each nick-name login staff); the unit's
+    // own accounts are staff.
+    int UnitGroupOf(const QString &strUser) const;
+    // Whether the member registered with the display program from that
+    // address (the login table), so that its screen may be viewed there.
+    bool IsMemberAddress(const QString &strUser, const QString &strAddress) const;
 
     // Operations the participant tracker and the command dispatcher hand
     // their events to (CNUVMasterHooks.cpp).
@@ -207,9 +217,13 @@ public:
 
     // Mouse collaboration (CNUVMasterMouse.cpp): "START" makes the one
     // collaboration mouse client and connects it to the unit's pointer
-    // server; any other word closes it (and deletes it, except for units
-    // that keep the pointer link for the mouse pad).
+    // server; any other word ends its capture and closes and deletes it,
+    // except for units that keep the pointer link for the mouse pad, where
+    // the link stays.
     Q_INVOKABLE void SrtStpMouseServer(const QString &strWord);
+    // Ends the collaboration mouse client and its link whatever the unit
+    // (logout and close-down).
+    void CloseMouseClient();
     CMouseClient *mpMouseClient = nullptr;
 
     // Pairing (CNUVMasterPairing.cpp).

@@ -154,9 +154,9 @@ bool CNUVMaster::IsStaffSender(const QString &strBareJid) const
     // Accounts of another server are nobody's staff here.
     if (strUser.isEmpty() || QXmppUtils::jidToDomain(strBareJid) != mpData->mstrUnitAddress)
         return false;
-    if (mpData->IsThisAppAdmin(strUser) || mpData->IsThisAppMaster(strUser))
-        return true;
-    return mpSql && mpSql->AccountInGroup(strUser, 4);
+    // The group the unit's own records give the account (its own accounts
+    // are staff).
+    return UnitGroupOf(strUser) == 4;
 }
 
 void CNUVMaster::OnCloudWord(const QString &strBody, const QString &strMode, const QString &strFromBare)

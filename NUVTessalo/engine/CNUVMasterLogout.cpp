@@ -108,9 +108,8 @@ void CNUVMaster::SendPresenceAtlogOut(int nMode)
         mpData->mbMousePad = false;
     }
     // Collaboration started from the feature panel: its capture never
-    // outlives the session.
-    if (mpMouseClient)
-        SrtStpMouseServer(QStringLiteral("STOP"));
+    // outlives the session, nor does a pointer link kept for the mouse pad.
+    CloseMouseClient();
     endStreamServer();
     if (mbAudioChannel)
         StopAudioChannel();
@@ -161,6 +160,7 @@ void CNUVMaster::CloseAllProcess()
     }
     if (mpData->mbMousePad || mpMouseClient)
         SrtStpMouseServer(QStringLiteral("STOP"));
+    CloseMouseClient();
     stopScreenServer();
     endStreamServer();
     endAudioReceivers();

@@ -20,12 +20,22 @@ void CNUVMaster::SrtStpMouseServer(const QString &strWord)
     }
     if (!mpMouseClient)
         return;
-    // The close always comes first, so the capture never outlives the link.
-    mpMouseClient->CloseCollaborationSocket();
+    // Units from version 14 keep the pointer link for the mouse pad (from 16
+    // always): the capture ends, the link stays. Otherwise the client goes.
     const int nVersion = mpData->GetT7Version();
     const int nPad = mpPrefrences ? mpPrefrences->GetMousePadVal() : 0;
-    if (nVersion > 15 || (nVersion > 13 && nPad != 0))
+    if (nVersion > 15 || (nVersion > 13 && nPad != 0)) {
+        mpMouseClient->EndCapture();
         return;
+    }
+    CloseMouseClient();
+}
+
+void CNUVMaster::CloseMouseClient()
+{
+    if (!mpMouseClient)
+        return;
+    mpMouseClient->CloseCollaborationSocket();
     delete mpMouseClient;
     mpMouseClient = nullptr;
 }

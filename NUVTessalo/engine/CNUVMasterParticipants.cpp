@@ -6,7 +6,34 @@
 
 #include "CLogin.h"
 #include "CNUVFunc.h"
+#include "CNUVData.h"
 #include "CSql.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QTextStream>
+
+namespace {
+
+// How the room admits its members, read as the display program reads it at
+// its start: no chkPresentationMode.txt admits nick names (0); the file says
+// 1 (database accounts) or 2 (directory accounts), its last line winning,
+// and 1 when it has none.
+int roomMode(const QString &strConfigPath)
+{
+    QFile oFile(strConfigPath + QStringLiteral("/chkPresentationMode.txt"));
+    if (!oFile.exists())
+        return 0;
+    int nMode = 1;
+    if (oFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream oStream(&oFile);
+        while (!oStream.atEnd())
+            nMode = oStream.readLine().trimmed().toInt();
+    }
+    return nMode;
+}
+
+} // namespace
 
 void CNUVMaster::SetIdToRemove(const QString &strBareJid)
 {
@@ -57,6 +84,34 @@ void CNUVMaster::WriteProjectorLog(const QString &strUser, const QString &strSta
         bStart = nFlag != 0;
     }
     mpSql->CreateAndInsertLog(strUser, 0, QString(), strComments, strProfile, bStart);
+}
+
+int CNUVMaster::UnitGroupOf(const QString &strUser) const
+{
+    if (mpData->IsThisAppAdmin(strUser) || mpData->IsThisAppMaster(strUser))
+        return 4;
+    if (!mpSql)
+        return 0;
+    const int nMode = roomMode(mpData->mstrConfigPath);
+    const int nGroup = mpSql->AccountGroup(strUser);
+    int nResult = 0;
+    if (nMode == 1 || nMode == 2)
+        nResult = nGroup == 4 || nGroup == 9 ? nGroup : 0;
+    else
+        nResult = nGroup >= 0 ? 4 : 0;
+    CNUVFunc::WriteLog(QStringLiteral("CWMUGO"), strUser + QLatin1Char(' ') + QString::number(nResult));
+    return nResult;
+}
+
+bool CNUVMaster::IsMemberAddress(const QString &strUser, const QString &strAddress) const
+{
+    const QHostAddress oAddress(strAddress.trimmed());
+    if (!mpSql || strUser.isEmpty() || oAddress.isNull())
+        return false;
+    for (const QString &strLocation : mpSql->LoginAddresses(strUser))
+        if (QHostAddress(strLocation.trimmed()).isEqual(oAddress, QHostAddress::TolerantConversion))
+            return true;
+    return false;
 }
 
 void CNUVMaster::ConnectLoginSignals()

@@ -127,3 +127,34 @@ bool CSql::AccountInGroup(const QString &strUser, int nGroup)
     }
     return oQuery.next();
 }
+
+int CSql::AccountGroup(const QString &strUser)
+{
+    QSqlQuery oQuery(connection());
+    oQuery.prepare(QStringLiteral("SELECT COUNT(DISTINCT u.AppUserID), MAX(g.AppGroupID) FROM AppUserList u "
+                                  "LEFT JOIN AppUserGroups g ON g.AppuserID = u.AppUserID AND g.AppGroupID IN (4, 9) "
+                                  "WHERE u.AppLoginName = ?"));
+    oQuery.addBindValue(strUser);
+    if (!oQuery.exec() || !oQuery.next()) {
+        CNUVFunc::WriteLog(QStringLiteral("CSLAG"), oQuery.lastError().text());
+        return -2;
+    }
+    if (oQuery.value(0).toLongLong() == 0)
+        return -1;
+    return oQuery.value(1).isNull() ? 0 : oQuery.value(1).toInt();
+}
+
+QStringList CSql::LoginAddresses(const QString &strUser)
+{
+    QStringList lstAddresses;
+    QSqlQuery oQuery(connection());
+    oQuery.prepare(QStringLiteral("SELECT DISTINCT Location FROM UserLoggedIn WHERE UserName = ?"));
+    oQuery.addBindValue(strUser);
+    if (!oQuery.exec()) {
+        CNUVFunc::WriteLog(QStringLiteral("CSLLA"), oQuery.lastError().text());
+        return lstAddresses;
+    }
+    while (oQuery.next())
+        lstAddresses << oQuery.value(0).toString();
+    return lstAddresses;
+}

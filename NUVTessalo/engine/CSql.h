@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 class CNUVMaster;
 
@@ -11,7 +12,8 @@ class CNUVMaster;
 // ProjectorLog, one row per participant event, and the login table
 // UserLoggedIn, where the display program records every user that registers.
 // Only the room unit's own client writes here, and only from the presence
-// handling of the participant tracker.
+// handling of the participant tracker; it also reads the accounts' groups
+// and the login table to know who its members are.
 //
 // The connection has its own name ("TWO"), because Qt's default connection
 // belongs to the client's local store. The account comes from unit.ini
@@ -52,6 +54,16 @@ public:
     // AppUserGroups (4 staff, 9 participant); false when it does not or the
     // database cannot answer.
     bool AccountInGroup(const QString &strUser, int nGroup);
+
+    // The group the unit's accounts table gives a user name, as the display
+    // program's handshake reads it: 4 staff or 9 participant from
+    // AppUserGroups (9 when the name has rows of both), 0 for a name in no
+    // group, and -1 when the name has no AppUserList row at all. -2 when the
+    // database could not answer.
+    int AccountGroup(const QString &strUser);
+    // The addresses the display program registered this user from
+    // (UserLoggedIn.Location of its rows); empty when it has none.
+    QStringList LoginAddresses(const QString &strUser);
 
 private:
     QSqlDatabase connection();

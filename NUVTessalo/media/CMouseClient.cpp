@@ -212,6 +212,18 @@ void CMouseClient::StopCollaboration()
     mdRemoteY = 0;
 }
 
+void CMouseClient::EndCapture()
+{
+    mcShowTimer.stop();
+    mcStopTimer.stop();
+    UninstallHooking();
+    if (mbActive) {
+        // As at a hand-back: the user's overlay on the unit hides again.
+        send("MH");
+        StopCollaboration();
+    }
+}
+
 void CMouseClient::SlotOnInitTimer()
 {
     mcShowTimer.stop();

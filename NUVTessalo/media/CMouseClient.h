@@ -66,6 +66,9 @@ public:
     void CloseCollaborationSocket();
     void StartCollaboration();
     void StopCollaboration();
+    // Gives this computer's input back and ends control, keeping the link
+    // to the pointer server open (units that keep it between sessions).
+    void EndCapture();
 
     void SendMouseMessage(QPoint cDelta);
     void SendLeftMouseDownMsg();

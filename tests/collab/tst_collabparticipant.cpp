@@ -12,6 +12,7 @@
 #include "CNUVData.h"
 #include "CNUVMaster.h"
 #include "CNotificationCenter.h"
+#include "CPrefrences.h"
 #include "CTeslDirWindow.h"
 #include "CTransAlertWindow.h"
 #include "ClientTestSupport.h"
@@ -59,6 +60,8 @@ private slots:
     void postedBeforeTheFirstLogin();
     void collaborationNeedsInputCapture();
     void collaborationButtonStartsTheClient();
+    void stopByUnitVersion_data();
+    void stopByUnitVersion();
     void browserRefusals_data();
     void browserRefusals();
     void processCheck();
@@ -213,6 +216,78 @@ void TstCollabParticipant::collaborationButtonStartsTheClient()
     mpMaster->CloseAllProcess();
     QVERIFY(!mpMaster->mpMouseClient);
     QVERIFY(!CMouseClientCapture::eventTap);
+}
+
+// "STOP" ends control and the input capture on every unit; units from
+// version 14 with the mouse-pad preference on, and every unit from 16, keep
+// the pointer link for the mouse pad.
+void TstCollabParticipant::stopByUnitVersion_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("mousePad");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("13") << 13 << false << false;
+    QTest::newRow("13, mouse pad") << 13 << true << false;
+    QTest::newRow("14") << 14 << false << false;
+    QTest::newRow("14, mouse pad") << 14 << true << true;
+    QTest::newRow("15") << 15 << false << false;
+    QTest::newRow("15, mouse pad") << 15 << true << true;
+    QTest::newRow("16") << 16 << false << true;
+    QTest::newRow("16, mouse pad") << 16 << true << true;
+}
+
+void TstCollabParticipant::stopByUnitVersion()
+{
+    QFETCH(int, version);
+    QFETCH(bool, mousePad);
+    QFETCH(bool, kept);
+
+    QTcpServer oServer;
+    QVERIFY(oServer.listen(QHostAddress(QStringLiteral("127.0.0.2")), CMouseClient::snPort));
+    QByteArray baGot;
+    QPointer<QTcpSocket> pPeer;
+    connect(&oServer, &QTcpServer::newConnection, this, [&] {
+        pPeer = oServer.nextPendingConnection();
+        connect(pPeer.data(), &QTcpSocket::readyRead, this, [&] { baGot += pPeer->readAll(); });
+    });
+    mpMaster->mpData->mstrUnitAddress = QStringLiteral("127.0.0.2");
+    mpMaster->mpData->mstrUserName = QStringLiteral("Pia");
+    mpMaster->mpData->SetT7Version(version);
+    if (!mpMaster->mpPrefrences)
+        mpMaster->mpPrefrences = new CPrefrences(mpMaster);
+    mpMaster->mpPrefrences->SetMousePadVal(mousePad ? 2 : 0);
+
+    mpMaster->SrtStpMouseServer(QStringLiteral("START"));
+    QVERIFY(mpMaster->mpMouseClient);
+    QTRY_VERIFY(baGot.contains("<CMD><T>MH</T>"));
+    QTRY_VERIFY(CMouseClientCapture::eventTap);
+    // Control is on.
+    mpMaster->mpMouseClient->StartCollaboration();
+    QTRY_VERIFY(baGot.contains("<CMD><T>MS</T>"));
+    QVERIFY(mpMaster->mpMouseClient->mbActive);
+
+    mpMaster->SrtStpMouseServer(QStringLiteral("STOP"));
+    // The input is this computer's again in every case.
+    QVERIFY(!CMouseClientCapture::eventTap);
+    if (kept) {
+        QVERIFY(mpMaster->mpMouseClient);
+        QVERIFY(!mpMaster->mpMouseClient->mbActive);
+        // Control ends over the link, which stays.
+        QTRY_COMPARE(baGot.count("<CMD><T>MH</T>"), 2);
+        QVERIFY(pPeer && pPeer->state() == QAbstractSocket::ConnectedState);
+        QVERIFY(mpMaster->mpMouseClient->mpSocket
+                && mpMaster->mpMouseClient->mpSocket->state() == QAbstractSocket::ConnectedState);
+        // The session's end closes it.
+        mpMaster->CloseAllProcess();
+        QTRY_VERIFY(!pPeer || pPeer->state() != QAbstractSocket::ConnectedState);
+    } else {
+        QVERIFY(!mpMaster->mpMouseClient);
+        QTRY_VERIFY(!pPeer || pPeer->state() != QAbstractSocket::ConnectedState);
+        QCOMPARE(baGot.count("<CMD><T>MH</T>"), 1);
+    }
+    QVERIFY(!mpMaster->mpMouseClient);
+    mpMaster->mpPrefrences->SetMousePadVal(0);
+    mpMaster->mpData->SetT7Version(15);
 }
 
 void TstCollabParticipant::browserRefusals_data()

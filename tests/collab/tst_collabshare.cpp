@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QSqlQuery>
 #include <QTcpSocket>
 #include <QXmppMessage.h>
 #include <QtTest>
@@ -40,9 +41,10 @@ bool near(long nPixel, long nWant)
 
 // What the unit's stream sends a viewer from here within a few seconds; empty
 // when it closes the connection first.
-QByteArray streamOf()
+QByteArray streamOf(const QString &strFrom = QStringLiteral("127.0.0.1"))
 {
     QTcpSocket oSocket;
+    oSocket.bind(QHostAddress(strFrom));
     oSocket.connectToHost(QStringLiteral("127.0.0.1"), knUnitStream);
     if (!oSocket.waitForConnected(5000))
         return QByteArray();
@@ -106,6 +108,13 @@ void TstCollabShare::initTestCase()
                        mpEnv->writeScript(QStringLiteral("standin/killall"), "exit 0\n"));
     mpEnv->setIniValue(QStringLiteral("programs/NUVPresentationServer"),
                        TestEnv::binDir() + QStringLiteral("/NUVPresentationServer"));
+
+    // The display program registered the viewing participant from this
+    // machine's address.
+    QVERIFY(!mpEnv->createScratchDatabase().isEmpty());
+    QSqlQuery oLogin(mpEnv->database());
+    QVERIFY(oLogin.exec(QStringLiteral("INSERT INTO UserLoggedIn (UserName, Location, ProcessDateTime, Success) "
+                                       "VALUES ('pia', '127.0.0.1', NOW(), 1)")));
 
     CBuildTraits::install(new CGatewayTraits);
     mpWindow = new CMainWindow;
@@ -235,6 +244,11 @@ void TstCollabShare::screenServedOnlyWhileShared()
     // Not an address: nothing is admitted.
     viewerSays(QStringLiteral("CommandIp"), QStringLiteral("127.0.0.1\nallow 127.0.0.1"));
     QVERIFY(streamOf().isEmpty());
+    // An address the participant did not register from (a host without an
+    // account): not let in.
+    viewerSays(QStringLiteral("CommandIp"), QStringLiteral("127.0.0.2"));
+    QVERIFY(streamOf(QStringLiteral("127.0.0.2")).isEmpty());
+    QVERIFY(mpMaster->mpData->mmapParticipants.value(QLatin1String(kViewerJid)).mstrIp != QStringLiteral("127.0.0.2"));
     viewerSays(QStringLiteral("CommandIp"), QStringLiteral("127.0.0.1"));
     // A viewer tries again until it is let in (the server reads the
     // admission beside the connections).
@@ -254,6 +268,9 @@ void TstCollabShare::screenServedOnlyWhileShared()
     const QByteArray baHeader = "TESSALO-PRESENT 1 tessaloadmin\n";
     QVERIFY(baGot.startsWith(baHeader));
     QCOMPARE(baGot.at(baHeader.size()), char(0x47));
+    // Still only that address: the other one asks again and is refused.
+    viewerSays(QStringLiteral("CommandIp"), QStringLiteral("127.0.0.2"));
+    QVERIFY(streamOf(QStringLiteral("127.0.0.2")).isEmpty());
     // Its "CloseDisplay" ends its stream and lets it in no more.
     viewerSays(QStringLiteral("CloseDisplay"), QStringLiteral("127.0.0.1"));
     QTRY_VERIFY_WITH_TIMEOUT(oViewer.state() == QAbstractSocket::UnconnectedState, 10000);

@@ -129,7 +129,9 @@ void TstPanelsGateway::initTestCase()
     const QString strPassword = QStringLiteral("peer-pw-%1").arg(QCoreApplication::applicationPid());
     auto peer = [&](const QString &strPrefix, const QString &strStatus) -> XmppPeer * {
         const QString strName = XmppPeer::uniqueName(strPrefix);
-        if (!XmppPeer::registerAccount(strName, strPassword))
+        // The unit's account of the member, in the group its status names.
+        if (!XmppPeer::registerAccount(strName, strPassword)
+            || !mpEnv->addAccount(strName, strPassword, strStatus.section(QLatin1Char('|'), 1).toInt()))
             return nullptr;
         XmppPeer *pPeer = new XmppPeer(this);
         return pPeer->login(strName, strPassword, strStatus) ? pPeer : nullptr;

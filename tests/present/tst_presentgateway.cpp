@@ -38,6 +38,7 @@ private slots:
     void foreignReceiverTakesPort();
     void viewerStopDisconnectsItsAddress();
     void grantedPresenterAloneReachesTheViewer();
+    void announcedStaffGrantsNothing();
 
 private:
     XmppPeer *peer(const QString &strPrefix, const QString &strStatus);
@@ -54,7 +55,9 @@ private:
 XmppPeer *TestPresentGateway::peer(const QString &strPrefix, const QString &strStatus)
 {
     const QString strUser = uniqueUser(strPrefix);
-    if (!XmppPeer::registerAccount(strUser, kPeerPassword))
+    // The unit's account of the peer is in the group its status names.
+    if (!XmppPeer::registerAccount(strUser, kPeerPassword)
+        || !mpEnv->addAccount(strUser, kPeerPassword, strStatus.section(QLatin1Char('|'), 1).toInt()))
         return nullptr;
     const int nUpdates = displayUpdates();
     XmppPeer *pPeer = new XmppPeer;
@@ -108,6 +111,8 @@ void TestPresentGateway::initTestCase()
     QVERIFY(!mpEnv->startXvfb(QStringLiteral("1280x800x24")).isEmpty());
     mpEnv->writeConfigFile(QStringLiteral("ipadd.txt"), "127.0.0.1\n");
     mpEnv->writeConfigFile(QStringLiteral("roomnamevalueshow.txt"), "Board Room\n");
+    // A room of database accounts: the staff are the accounts in its group.
+    mpEnv->writeConfigFile(QStringLiteral("chkPresentationMode.txt"), "1\n");
 
     // One receiver program per port, as the unit installs them; a copy of
     // sleep keeps running with the port as its argument.
@@ -293,16 +298,55 @@ void TestPresentGateway::foreignReceiverTakesPort()
     oForeign.waitForFinished();
 }
 
+// A viewer's stop disconnects the address it was shown at, the one the
+// display program registered it from, whatever the stop's text holds.
 void TestPresentGateway::viewerStopDisconnectsItsAddress()
 {
     XmppPeer *pPeer = peer(QStringLiteral("view"), QStringLiteral("NotPresenting|9"));
     QVERIFY(pPeer);
+    QSqlQuery oLogin(mpEnv->database());
+    oLogin.prepare(QStringLiteral("INSERT INTO UserLoggedIn (UserName, Location, ProcessDateTime, Success) "
+                                  "VALUES (?, '10.0.0.7', NOW(), 1)"));
+    oLogin.addBindValue(pPeer->user());
+    QVERIFY(oLogin.exec());
     const QString strRecord = mpEnv->path(QStringLiteral("bin/KSBClient-Linux.exe.args"));
     QFile::remove(strRecord);
-    // Whatever the address text holds, it reaches the program as one argument.
+    // Not an address, and a stop before any view: nothing runs.
+    pPeer->send(kAdminJid, QStringLiteral("CommandIp"), QStringLiteral("10.0.0.7; touch x"));
     pPeer->send(kAdminJid, QStringLiteral("CloseDisplay"), QStringLiteral("10.0.0.7; touch x"));
-    QTRY_COMPARE_WITH_TIMEOUT(fileText(strRecord), QByteArray("-ksbcontrolapp\n-ksbdisconnect\n10.0.0.7; touch x\n"),
-                              5000);
+    QVERIFY(pPeer->roundTrip(kAdminJid));
+    QVERIFY(!QFile::exists(strRecord));
+    pPeer->send(kAdminJid, QStringLiteral("CommandIp"), QStringLiteral("10.0.0.7"));
+    pPeer->send(kAdminJid, QStringLiteral("CloseDisplay"), QStringLiteral("10.0.0.7; touch x"));
+    QTRY_COMPARE_WITH_TIMEOUT(fileText(strRecord), QByteArray("-ksbcontrolapp\n-ksbdisconnect\n10.0.0.7\n"), 5000);
+}
+
+// A visitor of its own process (slixmpp, an account in no group) that
+// announces the staff group: its grants put nobody on the display, while the
+// same grant of a staff member does.
+void TestPresentGateway::announcedStaffGrantsNothing()
+{
+    XmppPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
+    QVERIFY(pPeer);
+    const QString strVisitor = uniqueUser(QStringLiteral("visitor"));
+    QVERIFY(XmppPeer::registerAccount(strVisitor, kPeerPassword));
+    QVERIFY(mpEnv->addAccount(strVisitor, kPeerPassword, 0));
+    QVERIFY(XmppPeer::sendFromProcess(strVisitor, kPeerPassword, QStringLiteral("NotPresenting|4"), kAdminJid,
+                                      {{QStringLiteral("GDAllowedShare"), pPeer->jid()},
+                                       {QStringLiteral("GrantDisplay"), pPeer->jid()},
+                                       {QStringLiteral("Command"), QStringLiteral("PresentRequest")}}));
+    // What the gateway sends the participant comes before its answer to the
+    // participant's ping.
+    QVERIFY(pPeer->roundTrip(kAdminJid));
+    QCOMPARE(pPeer->count(QStringLiteral("Command"), QStringLiteral("Present")), 0);
+
+    XmppPeer *pStaff = peer(QStringLiteral("staff"), QStringLiteral("NotPresenting|4"));
+    QVERIFY(pStaff);
+
+    pStaff->send(kAdminJid, QStringLiteral("GDAllowedShare"), pPeer->jid());
+    QTRY_VERIFY_WITH_TIMEOUT(pPeer->find(QStringLiteral("Command"), QStringLiteral("Present")) >= 0, kDeadlineMs);
+    QCOMPARE(pPeer->count(QStringLiteral("Command"), QStringLiteral("Present")), 1);
+    XmppPeer::unregisterAccount(strVisitor);
 }
 
 void TestPresentGateway::grantedPresenterAloneReachesTheViewer()

@@ -158,6 +158,32 @@ QSqlDatabase TestEnv::database(const QString &strConnection)
     return oDb;
 }
 
+bool TestEnv::addAccount(const QString &strUser, const QString &strPassword, int nGroup)
+{
+    QSqlDatabase oDb = database();
+    QSqlQuery oQuery(oDb);
+    oQuery.prepare(QStringLiteral("INSERT INTO AppUserList (AppLoginName, Password, Active, ModifyDate) "
+                                  "VALUES (?, md5(?), 'Y', now())"));
+    oQuery.addBindValue(strUser);
+    oQuery.addBindValue(strPassword);
+    if (!oQuery.exec()) {
+        qWarning("TestEnv: account %s: %s", qPrintable(strUser), qPrintable(oQuery.lastError().text()));
+        return false;
+    }
+    if (nGroup <= 0)
+        return true;
+    const QVariant vId = oQuery.lastInsertId();
+    QSqlQuery oGroup(oDb);
+    oGroup.prepare(QStringLiteral("INSERT INTO AppUserGroups (AppuserID, AppGroupID) VALUES (?, ?)"));
+    oGroup.addBindValue(vId);
+    oGroup.addBindValue(nGroup);
+    if (!oGroup.exec()) {
+        qWarning("TestEnv: group of %s: %s", qPrintable(strUser), qPrintable(oGroup.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
 QString TestEnv::createScratchDatabase()
 {
     if (!servicesUp())

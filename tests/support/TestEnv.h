@@ -39,6 +39,10 @@ public:
     QString createScratchDatabase();
     // A connection to the database unit.ini names (open, or invalid on failure).
     QSqlDatabase database(const QString &strConnection = QStringLiteral("testenv"));
+    // An account of the unit in that database: an AppUserList row with the
+    // MD5 of the password and, for a group above 0, its AppUserGroups row
+    // (4 staff, 9 participant), as the administrator enters them.
+    bool addAccount(const QString &strUser, const QString &strPassword, int nGroup);
 
     // The LDAP root account of the test directory server.
     static QString ldapRootDn();

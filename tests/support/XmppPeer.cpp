@@ -287,3 +287,27 @@ void XmppPeer::clear()
     mlstReceived.clear();
     mlstArrivedMs.clear();
 }
+
+bool XmppPeer::sendFromProcess(const QString &strUser, const QString &strPassword, const QString &strStatus,
+                               const QString &strTo, const QList<QPair<QString, QString>> &lstWords, int nTimeoutMs)
+{
+    QStringList lstArgs{QStringLiteral(XMPP_WORDS_SCRIPT),
+                        CUnitConfig::stringValue(QStringLiteral("xmpp/host"), QStringLiteral("127.0.0.1")),
+                        strUser + QLatin1Char('@') + domain() + QStringLiteral("/") + uniqueName(QStringLiteral("w")),
+                        strPassword, strStatus, strTo, QString::number(nTimeoutMs / 1000)};
+    for (const auto &oWord : lstWords)
+        lstArgs << oWord.first << oWord.second;
+    QProcess oProcess;
+    oProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    oProcess.start(QStringLiteral("/usr/bin/python3"), lstArgs);
+    if (!oProcess.waitForStarted(5000))
+        return false;
+    const bool bEnded = QTest::qWaitFor([&] { return oProcess.state() == QProcess::NotRunning; }, nTimeoutMs + 5000);
+    if (!bEnded) {
+        oProcess.kill();
+        oProcess.waitForFinished(3000);
+        return false;
+    }
+    return oProcess.exitStatus() == QProcess::NormalExit && oProcess.exitCode() == 0
+        && oProcess.readAllStandardOutput().contains("done");
+}

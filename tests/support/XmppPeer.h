@@ -70,6 +70,15 @@ public:
     // nothing happens waits for first. False when no answer came in time.
     bool roundTrip(const QString &strJid, int nTimeoutMs = 15000);
 
+    // A member of its own process (tests/support/xmpp_words.py, slixmpp)
+    // that logs in as strUser with strStatus as its first presence, sends
+    // each (subject, body) to strTo and returns once strTo's client has
+    // handled them (its ping answer); the event loop runs meanwhile. False
+    // when it could not log in or got no answer in time.
+    static bool sendFromProcess(const QString &strUser, const QString &strPassword, const QString &strStatus,
+                                const QString &strTo, const QList<QPair<QString, QString>> &lstWords,
+                                int nTimeoutMs = 60000);
+
     QString user() const { return mstrUser; }
     QString bareJid() const { return mstrUser + QLatin1Char('@') + domain(); }
     QString jid() const { return bareJid(); }

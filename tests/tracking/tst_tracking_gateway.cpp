@@ -111,6 +111,9 @@ private slots:
     void dispatcherWords();
     void displayAddress();
     void allowedPresenter();
+    void announcedGroupGivesNoRights_data();
+    void announcedGroupGivesNoRights();
+    void nickNameRoomMembersAreStaff();
     void hundredJoinsAndLeaves();
 
 private:
@@ -118,7 +121,7 @@ private:
                           const QString &strResource = QStringLiteral("laptop"));
     QList<LogRow> rowsOf(const QString &strUser);
     int loginRows(const QString &strUser, int nSuccess = -1);
-    void addLoginRow(const QString &strUser);
+    void addLoginRow(const QString &strUser, const QString &strLocation = QStringLiteral("Room"));
     bool waitForRecord(const QString &strJid, bool bPresent);
     bool waitForRows(const QString &strUser, int nRows);
     XmppPeer *peerFor(const QString &strRole);
@@ -153,6 +156,8 @@ void TstTrackingGateway::initTestCase()
     QVERIFY(!mpEnv->createScratchDatabase().isEmpty());
     mpEnv->writeConfigFile(QStringLiteral("fileClientFeatues.txt"), "B7#B3#B99");
     mpEnv->writeConfigFile(QStringLiteral("enabllog.txt"));
+    // A room of database accounts: each member's group is its account's.
+    mpEnv->writeConfigFile(QStringLiteral("chkPresentationMode.txt"), "1\n");
 
     // Recording stand-ins for the outside programs the unit commands run.
     for (const char *pszName : {"launchapp", "shutdown", "reboot"}) {
@@ -207,7 +212,9 @@ XmppPeer *TstTrackingGateway::newPeer(const QString &strPrefix, const QString &s
                                           const QString &strResource)
 {
     const QString strUser = XmppPeer::uniqueName(strPrefix);
-    if (!XmppPeer::registerAccount(strUser, mstrPeerPassword))
+    // The unit's account of the member is in the group its status names.
+    if (!XmppPeer::registerAccount(strUser, mstrPeerPassword)
+        || !mpEnv->addAccount(strUser, mstrPeerPassword, strStatus.section(QLatin1Char('|'), 1).toInt()))
         return nullptr;
     XmppPeer *pPeer = new XmppPeer;
     mlstPeers.append(pPeer);
@@ -257,12 +264,13 @@ int TstTrackingGateway::loginRows(const QString &strUser, int nSuccess)
 }
 
 // What the display program writes when it registers a user.
-void TstTrackingGateway::addLoginRow(const QString &strUser)
+void TstTrackingGateway::addLoginRow(const QString &strUser, const QString &strLocation)
 {
     QSqlQuery oQuery(mpEnv->database());
     oQuery.prepare(QStringLiteral("INSERT INTO UserLoggedIn (UserName, Location, ProcessDateTime, Success) "
-                                  "VALUES (?, 'Room', NOW(), 0)"));
+                                  "VALUES (?, ?, NOW(), 0)"));
     oQuery.addBindValue(strUser);
+    oQuery.addBindValue(strLocation);
     QVERIFY(oQuery.exec());
 }
 
@@ -292,7 +300,8 @@ void TstTrackingGateway::joinAndLeaveRows_data()
                                  << QStringList{QStringLiteral("LoggedIn"), QStringLiteral("LoggedOut")};
     QTest::newRow("staff") << QStringLiteral("stf") << QStringList() << QStringLiteral("Staff")
                            << QStringList{QStringLiteral("LoggedIn"), QStringLiteral("LoggedOut")};
-    QTest::newRow("group 7, no profile") << QStringLiteral("g7") << QStringList() << QString()
+    // An account in no group announcing group 7: the unit knows no group.
+    QTest::newRow("no group, no profile") << QStringLiteral("g7") << QStringList() << QString()
                                          << QStringList{QStringLiteral("LoggedIn"), QStringLiteral("LoggedOut")};
     // Waiting writes nothing; a repeated Presenting writes one more start row;
     // leaving while presenting first stops the display.
@@ -319,8 +328,10 @@ void TstTrackingGateway::joinAndLeaveRows()
 
     const QString strGroup = profile == QLatin1String("Staff") ? QStringLiteral("4")
         : profile.isEmpty() ? QStringLiteral("7") : QStringLiteral("9");
+    const int nAccountGroup = profile == QLatin1String("Staff") ? 4 : profile.isEmpty() ? 0 : 9;
     const QString strUser = XmppPeer::uniqueName(prefix);
     QVERIFY(XmppPeer::registerAccount(strUser, mstrPeerPassword));
+    QVERIFY(mpEnv->addAccount(strUser, mstrPeerPassword, nAccountGroup));
     addLoginRow(strUser);
     QCOMPARE(loginRows(strUser, 0), 1);
 
@@ -330,7 +341,7 @@ void TstTrackingGateway::joinAndLeaveRows()
     QVERIFY(waitForRows(strUser, 1));
     QCOMPARE(loginRows(strUser, 1), 1);
     const participantDetails oRecord = mpMaster->mpData->mmapParticipants.value(oPeer.bareJid());
-    QCOMPARE(oRecord.mnGroupId, strGroup.toInt());
+    QCOMPARE(oRecord.mnGroupId, nAccountGroup);
     QCOMPARE(oRecord.mstrUserName, strUser);
     QCOMPARE(oRecord.mstrBareJid, oPeer.bareJid());
     QCOMPARE(oRecord.mstrResource, QStringLiteral("laptop"));
@@ -414,11 +425,14 @@ void TstTrackingGateway::presenceStates()
     const QByteArray baClose = viewerItem(29) + viewerItem(pPeer->user().size()) + pPeer->user().toLatin1();
     QTRY_VERIFY(mpViewer->mbaData.contains(baClose));
 
-    // An unknown word leaves the state; a group without a number reads 0.
+    // An unknown word leaves the state; the group is the unit's, whatever
+    // the status says.
     QVERIFY(sendAndWait(QStringLiteral("Presenting|9")));
     QVERIFY(sendAndWait(QStringLiteral("Away|x")));
     QCOMPARE(record().mnState, 1);
-    QCOMPARE(record().mnGroupId, 0);
+    QCOMPARE(record().mnGroupId, 9);
+    QVERIFY(sendAndWait(QStringLiteral("Presenting|4")));
+    QCOMPARE(record().mnGroupId, 9);
 
     // A tablet that presents gets no audio channel.
     XmppPeer *pTablet = newPeer(QStringLiteral("tablet"), QStringLiteral("NotPresenting|9"), QStringLiteral("Tablet"));
@@ -564,28 +578,43 @@ void TstTrackingGateway::dispatcherWords_data()
         QStringLiteral("CNUVMHK-ShowWindowForAllow someone@127.0.0.1 someone 1 2"));
     row("SetFeature from a participant", "plain", QStringLiteral("SetFeature"), "B1", strRefused);
     // Staff words.
+    // A member is told to present, stop or give control by the unit alone,
+    // which passes on what a staff member granted.
     row("Present from a participant", "plain", strCommand, "Present", strRefused);
-    row("Present from staff", "staff", strCommand, "Present", QStringLiteral("CNUVMHK-onSlotShowStopYourDisplay 0 0"));
+    row("Present from staff", "staff", strCommand, "Present", strRefused);
+    row("Present from the unit", "admin", strCommand, "Present", QStringLiteral("CNUVMHK-onSlotShowStopYourDisplay 0 0"));
     row("PresentRequest from a participant", "plain", strCommand, "PresentRequest", strRefused);
-    row("PresentRequest from staff", "staff", strCommand, "PresentRequest", QStringLiteral("CNUVMHK-RequestForDisplay"));
+    row("PresentRequest from staff", "staff", strCommand, "PresentRequest", strRefused);
+    row("PresentRequest from the unit", "admin", strCommand, "PresentRequest", QStringLiteral("CNUVMHK-RequestForDisplay"));
     row("GrantControl from a participant", "plain", strCommand, "GrantControl", strRefused);
+    row("GrantControl from staff", "staff", strCommand, "GrantControl", strRefused);
     row("GrantControl from the unit", "admin", strCommand, "GrantControl",
         QStringLiteral("controlled"));
+    // Staff words, the group as the unit's accounts give it.
+    row("GrantDisplay from staff", "staff", QStringLiteral("GrantDisplay"), "x@127.0.0.1",
+        QStringLiteral("CNUVMHK-ProcessRequestFromStaff x@127.0.0.1 %1"));
     row("GrantDisplay from a participant", "plain", QStringLiteral("GrantDisplay"), "x@127.0.0.1", strRefused);
     row("GrantDisplay from a sender without record", "stranger", QStringLiteral("GrantDisplay"), "x@127.0.0.1",
         strRefused);
     // Words every member sends to the unit.
     row("GrantDisplayMe", "plain", strCommand, "GrantDisplayMe", QStringLiteral("CNUVMHK-ProcessRequestFromParticipant %1"));
     row("PresentRejected", "plain", strCommand, "PresentRejected", QStringLiteral("CNUVMHK-RequestRejected %2"));
-    row("CaptureCard", "plain", strCommand, "CaptureCard", QStringLiteral("CNUVMHK-CheckDisplayCountOnGateway 1"));
-    row("PIPMode", "plain", strCommand, "PIPMode", QStringLiteral("WNSNE-SNCV"));
-    row("Share", "plain", strCommand, "Share", QStringLiteral("CNUVMHK-onSlotStartViewer %1"));
-    row("Stop", "plain", strCommand, "Stop", QStringLiteral("CNUVMHK-onSlotStopViewer %1"));
     row("GrantStart", "plain", strCommand, "GrantStart", QStringLiteral("control:1"));
     row("CollabGoing", "plain", strCommand, "CollabGoing", QStringLiteral("alert"));
+    // The capture inputs, the whiteboard and the room display's share: staff.
+    row("CaptureCard from staff", "staff", strCommand, "CaptureCard", QStringLiteral("CNUVMHK-CheckDisplayCountOnGateway 1"));
+    row("CaptureCard from a participant", "plain", strCommand, "CaptureCard", strRefused);
+    row("PIPMode from staff", "staff", strCommand, "PIPMode", QStringLiteral("WNSNE-SNCV"));
+    row("PIPMode from a participant", "plain", strCommand, "PIPMode", strRefused);
+    row("Share from staff", "staff", strCommand, "Share", QStringLiteral("CNUVMHK-onSlotStartViewer %1"));
+    row("Share from a participant", "plain", strCommand, "Share", strRefused);
+    row("Stop from staff", "staff", strCommand, "Stop", QStringLiteral("CNUVMHK-onSlotStopViewer %1"));
+    row("Stop from a participant", "plain", strCommand, "Stop", strRefused);
     // Reaches the main window, which opens the desktop whiteboard.
-    row("OpenWb", "plain", strCommand, "OpenWb", QStringLiteral("overlay"));
-    row("CaptureCard2On", "plain", strCommand, "CaptureCard2On", QStringLiteral("WNSNE-SNCV"));
+    row("OpenWb from staff", "staff", strCommand, "OpenWb", QStringLiteral("overlay"));
+    row("OpenWb from a participant", "plain", strCommand, "OpenWb", strRefused);
+    row("CaptureCard2On from staff", "staff", strCommand, "CaptureCard2On", QStringLiteral("WNSNE-SNCV"));
+    row("CaptureCard2On from a participant", "plain", strCommand, "CaptureCard2On", strRefused);
     row("GetStreamingIp", "plain", strCommand, "GetStreamingIp", QStringLiteral("CNUVMHK-onGetStreamingIpRecived %1"));
     row("openAll", "plain", QStringLiteral("openAll"), "/x/a b.pdf", QStringLiteral("sent:plain:OPENURL:"));
     // Handed to the file-transfer panel, which this window does not show.
@@ -762,10 +791,13 @@ void TstTrackingGateway::dispatcherWords()
     }
 }
 
-// "CommandIp" / "CloseDisplay": the sender's own record takes the address.
+// "CommandIp" / "CloseDisplay": the sender's own record takes the address,
+// and only the address the display program registered it from, one at a
+// time, until it stops viewing or leaves.
 void TstTrackingGateway::displayAddress()
 {
     const QString strJid = mpPlain->bareJid();
+    addLoginRow(mpPlain->user(), QStringLiteral("10.1.2.3"));
     mpLog->mark();
     mpPlain->send(mstrAdminJid, QStringLiteral("CommandIp"), QStringLiteral("10.1.2.3"));
     QVERIFY(mpLog->waitFor(QStringLiteral("CNUVMHK-ParticipantAdded 10 ") + strJid));
@@ -777,18 +809,64 @@ void TstTrackingGateway::displayAddress()
     // A unit of version 14 or higher starts no viewer display here.
     QVERIFY(!mpLog->contains(QStringLiteral("CNUVMHK-StartDisplay 10.1.2.3 1")));
 
+    // Another address than its own, for itself or for anybody: refused.
+    for (const QString &strOther : {QStringLiteral("10.9.9.9"), QStringLiteral("127.0.0.2"), QStringLiteral("Room"),
+                                    QStringLiteral("10.1.2.3 10.9.9.9")}) {
+        mpLog->mark();
+        mpPlain->send(mstrAdminJid, QStringLiteral("CommandIp"), strOther);
+        QVERIFY(barrier(QStringLiteral("plain")));
+        QVERIFY2(mpLog->contains(QStringLiteral("CLMRX-CommandIp ") + strJid + QStringLiteral(" not its address")),
+                 qPrintable(strOther));
+        for (const QString &strLine : mpLog->lines())
+            QVERIFY2(!strLine.startsWith(QLatin1String("CNUVMHK-ShowNameForViewDisplay"))
+                         && !strLine.startsWith(QLatin1String("CNUVMHK-StartDisplay"))
+                         && !strLine.startsWith(QLatin1String("CNUVMHK-StopDisplayfromGateway")),
+                     qPrintable(strLine));
+        QCOMPARE(mpMaster->mpData->mmapParticipants.value(strJid).mstrIp, QStringLiteral("10.1.2.3"));
+    }
+
     mpMaster->mpData->SetT7Version(13);
+    mpLog->mark();
+    mpPlain->send(mstrAdminJid, QStringLiteral("CommandIp"), QStringLiteral("10.1.2.3"));
+    QVERIFY(mpLog->waitFor(QStringLiteral("CNUVMHK-StartDisplay 10.1.2.3 1")));
+
+    // Registered again from a new address: that one replaces the old.
+    QSqlQuery oMove(mpEnv->database());
+    oMove.prepare(QStringLiteral("UPDATE UserLoggedIn SET Location = '10.1.2.4' WHERE UserName = ?"));
+    oMove.addBindValue(mpPlain->user());
+    QVERIFY(oMove.exec());
     mpLog->mark();
     mpPlain->send(mstrAdminJid, QStringLiteral("CommandIp"), QStringLiteral("10.1.2.4"));
     QVERIFY(mpLog->waitFor(QStringLiteral("CNUVMHK-StartDisplay 10.1.2.4 1")));
+    QVERIFY(mpLog->contains(QStringLiteral("CNUVMHK-StopDisplayfromGateway 10.1.2.3")));
     mpMaster->mpData->SetT7Version(15);
 
+    // "CloseDisplay" ends the member's own address, whatever it names.
     mpLog->mark();
-    mpPlain->send(mstrAdminJid, QStringLiteral("CloseDisplay"), QStringLiteral("10.1.2.4"));
+    mpPlain->send(mstrAdminJid, QStringLiteral("CloseDisplay"), QStringLiteral("10.7.7.7"));
     QVERIFY(mpLog->waitFor(QStringLiteral("CNUVMHK-StopDisplayfromGateway 10.1.2.4")));
+    QVERIFY(!mpLog->contains(QStringLiteral("CNUVMHK-StopDisplayfromGateway 10.7.7.7")));
     oRecord = mpMaster->mpData->mmapParticipants.value(strJid);
     QCOMPARE(oRecord.mnDisplay, 0);
     QCOMPARE(oRecord.mstrIp, QStringLiteral("10.1.2.4"));
+    // Not viewing: nothing to close.
+    mpLog->mark();
+    mpPlain->send(mstrAdminJid, QStringLiteral("CloseDisplay"), QStringLiteral("10.1.2.4"));
+    QVERIFY(mpLog->waitFor(QStringLiteral("CLMRX-CloseDisplay ") + strJid + QStringLiteral(" not viewing")));
+    QVERIFY(!mpLog->contains(QStringLiteral("CNUVMHK-StopDisplayfromGateway 10.1.2.4")));
+
+    // A viewer that leaves is let in no more.
+    XmppPeer *pViewer = newPeer(QStringLiteral("viewer"), QStringLiteral("NotPresenting|9"));
+    QVERIFY(pViewer);
+    addLoginRow(pViewer->user(), QStringLiteral("10.1.2.5"));
+    mpLog->mark();
+    pViewer->send(mstrAdminJid, QStringLiteral("CommandIp"), QStringLiteral("10.1.2.5"));
+    QVERIFY(mpLog->waitFor(QStringLiteral("CNUVMHK-ShowNameForViewDisplay ") + pViewer->user()));
+    mpLog->mark();
+    pViewer->leave();
+    QVERIFY(waitForRecord(pViewer->bareJid(), false));
+    QVERIFY(mpLog->waitFor(QStringLiteral("CNUVMHK-StopDisplayfromGateway 10.1.2.5")));
+    QVERIFY(mpLog->contains(QStringLiteral("CNUVMHK-AdmitScreenViewer 10.1.2.5 0")));
 
     // From a sender the unit has no record of: refused, no empty record.
     mpMaster->mpData->mmapParticipants.remove(mpStranger->bareJid());
@@ -849,6 +927,101 @@ void TstTrackingGateway::allowedPresenter()
     QVERIFY(barrier(QStringLiteral("plain")));
     QVERIFY(mpLog->contains(QStringLiteral("CLMRX-GDAllowedShare ") + mpPlain->bareJid()));
     QCOMPARE(mpPlain->received(QStringLiteral("Command"), QStringLiteral("Present")), 0);
+}
+
+// ------------------------------------------------------------ announced groups
+
+// A visitor of its own process (slixmpp) announcing the staff group: each
+// staff word it sends is refused and does nothing. The same words from the
+// staff member, whose account is staff, work (dispatcherWords,
+// allowedPresenter).
+void TstTrackingGateway::announcedGroupGivesNoRights_data()
+{
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("body");      // "%p": the participant's bare JID
+    QTest::addColumn<QString>("effect");    // a trace line that must not come
+    const QString strCommand = QStringLiteral("Command");
+    QTest::newRow("PresentRequest") << strCommand << "PresentRequest" << "CNUVMHK-RequestForDisplay";
+    QTest::newRow("Present") << strCommand << "Present" << "CNUVMHK-onSlotShowStopYourDisplay";
+    QTest::newRow("GrantDisplay") << "GrantDisplay" << "%p" << "CNUVMHK-ProcessRequestFromStaff";
+    QTest::newRow("GDAllowedOne") << "GDAllowedOne" << "%p" << "CNUVMHK-SendStopAtGrantDisplayFull";
+    QTest::newRow("GDAllowedShare") << "GDAllowedShare" << "%p" << "present";
+    QTest::newRow("Share") << strCommand << "Share" << "CNUVMHK-onSlotStartViewer";
+    QTest::newRow("OpenWb") << strCommand << "OpenWb" << "whiteboard";
+    QTest::newRow("CaptureCard") << strCommand << "CaptureCard" << "CNUVMHK-CheckDisplayCountOnGateway 1";
+    QTest::newRow("CaptureCard1On") << strCommand << "CaptureCard1On" << "WNSNE-SNCV";
+    QTest::newRow("PIPMode") << strCommand << "PIPMode" << "WNSNE-SNCV";
+}
+
+void TstTrackingGateway::announcedGroupGivesNoRights()
+{
+    QFETCH(QString, subject);
+    QFETCH(QString, body);
+    QFETCH(QString, effect);
+
+    // What the display program makes of a visitor: an account in no group.
+    static QString s_strVisitor;
+    const QString strPassword = CNUVMaster::ParticipantXmppPassword();
+    if (s_strVisitor.isEmpty()) {
+        s_strVisitor = XmppPeer::uniqueName(QStringLiteral("visitor"));
+        QVERIFY(XmppPeer::registerAccount(s_strVisitor, strPassword));
+        QVERIFY(mpEnv->addAccount(s_strVisitor, strPassword, 0));
+    }
+    const QString strVisitorJid = s_strVisitor + QLatin1Char('@') + XmppPeer::domain();
+    body.replace(QStringLiteral("%p"), mpPlain->bareJid());
+    QVERIFY(!mpWindow->mpWhiteBoard);
+    mpPlain->mlstReceived.clear();
+
+    mpLog->mark();
+    QVERIFY(XmppPeer::sendFromProcess(s_strVisitor, strPassword, QStringLiteral("NotPresenting|4"), mstrAdminJid,
+                                      {{subject, body}}));
+    const QStringList lstLines = mpLog->lines();
+    const QString strWord = subject == QLatin1String("Command") ? body : subject;
+    QVERIFY2(lstLines.contains(QStringLiteral("CLMRX-") + strWord + QLatin1Char(' ') + strVisitorJid),
+             qPrintable(lstLines.join(QLatin1Char('\n'))));
+    // It said it was staff; the unit's record says it is not.
+    QVERIFY(lstLines.contains(QStringLiteral("CLSPCG-") + strVisitorJid + QStringLiteral(" 4")));
+    QVERIFY(lstLines.contains(QStringLiteral("CWMUGO-") + s_strVisitor + QStringLiteral(" 0")));
+    for (const QString &strLine : lstLines)
+        QVERIFY2(!strLine.startsWith(effect), qPrintable(strLine));
+    QVERIFY(!mpWindow->mpWhiteBoard);
+    // What the unit would have sent the participant came before the
+    // answer to the participant's own ping.
+    QVERIFY(mpPlain->roundTrip(mstrAdminJid));
+    QCOMPARE(mpPlain->received(QStringLiteral("Command"), QStringLiteral("Present")), 0);
+}
+
+// A room that admits nick names makes every nick-name login staff (its
+// handshake answers no group, and the client takes the staff group): the
+// unit grants a known visitor account the staff words, and a name the unit
+// has no account of none.
+void TstTrackingGateway::nickNameRoomMembersAreStaff()
+{
+    const QString strMode = mpMaster->mpData->mstrConfigPath + QStringLiteral("/chkPresentationMode.txt");
+    QVERIFY(QFile::remove(strMode));
+    const QString strPassword = CNUVMaster::ParticipantXmppPassword();
+    const QString strNick = XmppPeer::uniqueName(QStringLiteral("nick"));
+    QVERIFY(XmppPeer::registerAccount(strNick, strPassword));
+    QVERIFY(mpEnv->addAccount(strNick, strPassword, 0));
+    const QString strUnknown = XmppPeer::uniqueName(QStringLiteral("unknown"));
+    QVERIFY(XmppPeer::registerAccount(strUnknown, strPassword));
+
+    mpLog->mark();
+    QVERIFY(XmppPeer::sendFromProcess(strNick, strPassword, QStringLiteral("NotPresenting|4"), mstrAdminJid,
+                                      {{QStringLiteral("GrantDisplay"), QStringLiteral("x@127.0.0.1")}}));
+    const QString strNickJid = strNick + QLatin1Char('@') + XmppPeer::domain();
+    QVERIFY2(mpLog->contains(QStringLiteral("CNUVMHK-ProcessRequestFromStaff x@127.0.0.1 ") + strNickJid),
+             qPrintable(mpLog->lines().join(QLatin1Char('\n'))));
+
+    mpLog->mark();
+    QVERIFY(XmppPeer::sendFromProcess(strUnknown, strPassword, QStringLiteral("NotPresenting|4"), mstrAdminJid,
+                                      {{QStringLiteral("GrantDisplay"), QStringLiteral("x@127.0.0.1")}}));
+    const QString strUnknownJid = strUnknown + QLatin1Char('@') + XmppPeer::domain();
+    QVERIFY(mpLog->contains(QStringLiteral("CLMRX-GrantDisplay ") + strUnknownJid));
+    for (const QString &strLine : mpLog->lines())
+        QVERIFY2(!strLine.startsWith(QLatin1String("CNUVMHK-ProcessRequestFromStaff")), qPrintable(strLine));
+    mpEnv->writeConfigFile(QStringLiteral("chkPresentationMode.txt"), "1\n");
+    XmppPeer::unregisterAccount(strUnknown);
 }
 
 // ------------------------------------------------------------ many in a row

@@ -27,6 +27,7 @@ private slots:
     void setFeatureFromTheUnitOnly();
     void wordsBySender_data();
     void wordsBySender();
+    void announcedStaffIsRefused();
     void masterLeaves();
 
 private:
@@ -181,12 +182,20 @@ void TstTrackingParticipant::wordsBySender_data()
                                << QString::fromLatin1(pszEffect);
     };
     row("Present from the unit", "admin", strCommand, "Present", "CNUVMHK-onSlotShowStopYourDisplay 0 0");
-    row("Present from staff", "staff", strCommand, "Present", "CNUVMHK-onSlotShowStopYourDisplay 0 0");
+    // What a staff member grants reaches a participant through the unit.
+    row("Present from staff", "staff", strCommand, "Present", "refused");
     row("Present from a participant", "plain", strCommand, "Present", "refused");
+    row("PresentStop from the unit", "admin", strCommand, "PresentStop", "CNUVMHK-onSlotShowStopYourDisplay 0 1");
+    row("PresentStop from staff", "staff", strCommand, "PresentStop", "refused");
     row("PresentStop from a participant", "plain", strCommand, "PresentStop", "refused");
+    row("PresentRequest from the unit", "admin", strCommand, "PresentRequest", "CNUVMHK-RequestForDisplay");
+    row("PresentRequest from staff", "staff", strCommand, "PresentRequest", "refused");
+    row("Share from the unit", "admin", strCommand, "Share", "CNUVMHK-onSlotStartViewer %1");
+    row("Share from staff", "staff", strCommand, "Share", "refused");
     row("PresentStopTwo from staff", "staff", strCommand, "PresentStopTwo", "refused");
     row("PresentStopTwo from the unit", "admin", strCommand, "PresentStopTwo", "CNUVMHK-onSlotShowStopYourDisplay 2 1");
-    row("GrantControl from staff", "staff", strCommand, "GrantControl", "granted");
+    row("GrantControl from the unit", "admin", strCommand, "GrantControl", "granted");
+    row("GrantControl from staff", "staff", strCommand, "GrantControl", "refused");
     row("GrantControl from a participant", "plain", strCommand, "GrantControl", "refused");
     row("GDARequestProcess from the unit", "admin", strCommand, "GDARequestProcess", "CNUVMHK-SendWaitingStatus");
     row("GDARequestState from staff", "staff", strCommand, "GDARequestState", "refused");
@@ -233,9 +242,10 @@ void TstTrackingParticipant::wordsBySender()
 
     mpLog->mark();
     pPeer->send(mstrOwnJid, subject, body);
-    // A word every member may send, handled after the one under test.
-    pPeer->send(mstrOwnJid, QStringLiteral("Command"), QStringLiteral("Share"));
-    QVERIFY(mpLog->waitFor(QStringLiteral("CNUVMHK-onSlotStartViewer ") + pPeer->bareJid()));
+    // The client answers the ping after the word under test.
+    QVERIFY(pPeer->roundTrip(mstrOwnJid));
+    const bool bViewing = mpMaster->mpData->mbViewing;
+    mpMaster->mpData->mbViewing = false;
 
     const QStringList lstLines = mpLog->lines();
     const bool bControlled = mpMaster->mpData->mbControlled;
@@ -254,8 +264,11 @@ void TstTrackingParticipant::wordsBySender()
         for (const QString &strLine : lstLines)
             QVERIFY2(!strLine.startsWith(QLatin1String("CNUVMHK-onSlotShowStopYourDisplay"))
                          && !strLine.startsWith(QLatin1String("CNUVMHK-StartAudioChannel"))
-                         && !strLine.startsWith(QLatin1String("CNUVMHK-onSlotGrantControllDisplay")),
+                         && !strLine.startsWith(QLatin1String("CNUVMHK-onSlotGrantControllDisplay"))
+                         && !strLine.startsWith(QLatin1String("CNUVMHK-RequestForDisplay"))
+                         && !strLine.startsWith(QLatin1String("CNUVMHK-onSlotStartViewer")),
                      qPrintable(strLine));
+        QVERIFY(!bViewing);
     } else {
         QCOMPARE(chatRows(pPeer->user()), nChatBefore);
         QVERIFY(!lstLines.contains(strRefused));
@@ -267,8 +280,10 @@ void TstTrackingParticipant::wordsBySender()
                      QStringLiteral("Hall"));
         } else if (effect == QLatin1String("unpaired")) {
             QVERIFY(bUnpaired);
-        } else if (!effect.isEmpty())
-            QVERIFY2(lstLines.contains(effect), qPrintable(lstLines.join(QLatin1Char('\n'))));
+        } else if (!effect.isEmpty()) {
+            const QString strExpected = QString(effect).replace(QStringLiteral("%1"), pPeer->bareJid());
+            QVERIFY2(lstLines.contains(strExpected), qPrintable(lstLines.join(QLatin1Char('\n'))));
+        }
     }
     // The pairing, the pairing list and the desktop grant change only for
     // their own words.
@@ -280,6 +295,40 @@ void TstTrackingParticipant::wordsBySender()
         QVERIFY(!bControlled);
     // A participant's machine is never switched off by a room word.
     QVERIFY(!QFile::exists(mpEnv->path(QStringLiteral("shutdown.rec"))));
+}
+
+// A visitor of its own process (slixmpp) that announces the staff group: a
+// participant takes none of the room unit's words from it.
+void TstTrackingParticipant::announcedStaffIsRefused()
+{
+    const QString strPassword = CNUVMaster::ParticipantXmppPassword();
+    const QString strVisitor = XmppPeer::uniqueName(QStringLiteral("visitor"));
+    QVERIFY(XmppPeer::registerAccount(strVisitor, strPassword));
+    const QString strJid = strVisitor + QLatin1Char('@') + XmppPeer::domain();
+    const QStringList lstWords = {QStringLiteral("Present"), QStringLiteral("PresentStop"),
+                                  QStringLiteral("GrantControl"), QStringLiteral("PresentRequest"),
+                                  QStringLiteral("Share"), QStringLiteral("Stop")};
+    QList<QPair<QString, QString>> lstMessages;
+    for (const QString &strWord : lstWords)
+        lstMessages << qMakePair(QStringLiteral("Command"), strWord);
+    lstMessages << qMakePair(QStringLiteral("GDARequestFull"), mpPlain->bareJid());
+    mpMaster->mbPresenting = true;
+    mpLog->mark();
+    QVERIFY(XmppPeer::sendFromProcess(strVisitor, strPassword, QStringLiteral("NotPresenting|4"), mstrOwnJid,
+                                      lstMessages));
+    mpMaster->mbPresenting = false;
+    const QStringList lstLines = mpLog->lines();
+    for (const QString &strWord : lstWords + QStringList{QStringLiteral("GDARequestFull")})
+        QVERIFY2(lstLines.contains(QStringLiteral("CLMRX-") + strWord + QLatin1Char(' ') + strJid), qPrintable(strWord));
+    for (const QString &strLine : lstLines)
+        QVERIFY2(!strLine.startsWith(QLatin1String("CNUVMHK-onSlotShowStopYourDisplay"))
+                     && !strLine.startsWith(QLatin1String("CNUVMHK-RequestForDisplay"))
+                     && !strLine.startsWith(QLatin1String("CNUVMHK-onSlotStartViewer"))
+                     && !strLine.startsWith(QLatin1String("CNUVMHK-onSlotStopViewer"))
+                     && !strLine.startsWith(QLatin1String("CNUVMHK-ShowWindowForAllow")),
+                 qPrintable(strLine));
+    QVERIFY(!mpMaster->mpData->mbControlled);
+    XmppPeer::unregisterAccount(strVisitor);
 }
 
 // The pairing master going offline clears its JID on every client.

@@ -101,18 +101,19 @@ void TestUnitCmdsGateway::initTestCase()
     mpBob = XmppPeer::registerNew(QStringLiteral("bob"));
     mpSam = XmppPeer::registerNew(QStringLiteral("sam"));
     QVERIFY(mpAlice && mpBob && mpSam);
-    {
-        QSqlDatabase oDb = mpEnv->database();
-        QSqlQuery oQuery(oDb);
-        QVERIFY(oQuery.prepare(QStringLiteral("INSERT INTO AppUserList (AppLoginName, Password) VALUES (?, MD5(?))")));
-        oQuery.addBindValue(mpSam->user());
-        oQuery.addBindValue(QStringLiteral("peerpw"));
-        QVERIFY(oQuery.exec());
-        const QVariant vId = oQuery.lastInsertId();
-        QVERIFY(oQuery.prepare(QStringLiteral("INSERT INTO AppUserGroups (AppuserID, AppGroupID) VALUES (?, 4)")));
-        oQuery.addBindValue(vId);
-        QVERIFY(oQuery.exec());
-    }
+    // Accounts of a room of database accounts: the unit reads their group
+    // when they arrive, so they come again (Alice and Bob participants, Sam
+    // staff).
+    mpEnv->writeConfigFile(QStringLiteral("chkPresentationMode.txt"), "1\n");
+    QVERIFY(mpEnv->addAccount(mpAlice->user(), QStringLiteral("peerpw"), 9));
+    QVERIFY(mpEnv->addAccount(mpBob->user(), QStringLiteral("peerpw"), 9));
+    QVERIFY(mpEnv->addAccount(mpSam->user(), QStringLiteral("peerpw"), 4));
+    mpAlice->leave();
+    mpBob->leave();
+    mpSam->leave();
+    QTRY_VERIFY_WITH_TIMEOUT(!mpMaster->mpData->mmapParticipants.contains(mpAlice->bareJid())
+                                 && !mpMaster->mpData->mmapParticipants.contains(mpBob->bareJid())
+                                 && !mpMaster->mpData->mmapParticipants.contains(mpSam->bareJid()), 10000);
     mpAlice->setStatus(QStringLiteral("NotPresenting|9"));
     mpBob->setStatus(QStringLiteral("NotPresenting|9"));
     mpSam->setStatus(QStringLiteral("NotPresenting|4"));
