@@ -63,7 +63,10 @@ void TestApiRolesLinks::reconnectsOnTheSameSocketAndLogsInOncePerGreeting()
         baIn += pUnitSide->readAll();
         // Exactly one login record per greeting, on every reconnection.
         QCOMPARE(baIn.count("<Cmd>Login</Cmd>"), 1);
-        QVERIFY(baIn.startsWith("<P>\n <UN>tessalomaster</UN>\n <Pwd></Pwd>\n"));
+        // The central server's login to units: [accounts] master_password
+        // (the servers' generated secret, or none).
+        const QByteArray baPassword = mpEnv->iniValue(QStringLiteral("accounts/master_password")).toUtf8();
+        QVERIFY2(baIn.startsWith("<P>\n <UN>tessalomaster</UN>\n <Pwd>" + baPassword + "</Pwd>\n"), baIn.constData());
 
         // The unit goes away: the link dials again after the short period.
         pUnitSide->disconnectFromHost();
