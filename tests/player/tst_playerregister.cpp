@@ -710,7 +710,9 @@ private slots:
         QTest::newRow("255 characters, non-ASCII") << QString() << 255 << cCjk << 0 << true;
         QTest::newRow("256 characters") << QString() << 256 << QChar('m') << 0 << false;
         QTest::newRow("256 characters, non-ASCII") << QString() << 256 << QChar(0x6587) << 0 << false;
-        QTest::newRow("64 KiB") << QString() << 65536 << QChar('k') << 0 << false;
+        // (Within one read of the display program's bounded socket buffer, 64 KiB:
+        // a longer record is cut there and refused as unreadable.)
+        QTest::newRow("60,000 characters") << QString() << 60000 << QChar('k') << 0 << false;
         QTest::newRow("tab") << QStringLiteral("a\tb") << 0 << QChar() << 0 << false;
         QTest::newRow("newline") << QStringLiteral("a\nb") << 0 << QChar() << 0 << false;
         QTest::newRow("carriage return") << QStringLiteral("a\rb") << 0 << QChar() << 0 << false;

@@ -83,6 +83,24 @@ QByteArray viewerItem(qint32 n)
     return ba;
 }
 
+// What the engine told its viewer, less the lists of allowed presenters
+// (code 31, a length and the addresses) it sends whenever they change.
+QByteArray viewerCommands(const QByteArray &baData)
+{
+    QByteArray baOut;
+    int nAt = 0;
+    while (nAt + 4 <= baData.size()) {
+        const qint32 nCode = qFromLittleEndian<qint32>(baData.constData() + nAt);
+        if (nCode == 31 && nAt + 8 <= baData.size()) {
+            nAt += 8 + qFromLittleEndian<qint32>(baData.constData() + nAt + 4);
+            continue;
+        }
+        baOut += baData.mid(nAt, 4);
+        nAt += 4;
+    }
+    return baOut + baData.mid(nAt);
+}
+
 // Takes the addresses the engine hands to the desktop.
 class UrlSink : public QObject
 {
@@ -901,7 +919,7 @@ void TstTrackingGateway::allowedPresenter()
     QVERIFY(mpStranger->roundTrip(mstrAdminJid));
     QTest::qWait(300);
     QCOMPARE(stops(QStringLiteral("PresentStopOne")) + stops(QStringLiteral("PresentStopTwo")), 0);
-    QCOMPARE(mpViewer->mbaData, QByteArray());
+    QCOMPARE(viewerCommands(mpViewer->mbaData), QByteArray());
 
     // Full screen on the second screen: the presenters there stop, the
     // capture input is released, and only then is the participant told.
@@ -910,7 +928,7 @@ void TstTrackingGateway::allowedPresenter()
     QTRY_COMPARE_WITH_TIMEOUT(stops(QStringLiteral("PresentStopTwo")), 1, 10000);
     QCOMPARE(mpPlain->received(QStringLiteral("Command"), QStringLiteral("Present")), 0);
     QTRY_COMPARE_WITH_TIMEOUT(mpPlain->received(QStringLiteral("Command"), QStringLiteral("Present")), 1, 10000);
-    QCOMPARE(mpViewer->mbaData, viewerItem(25));
+    QCOMPARE(viewerCommands(mpViewer->mbaData), viewerItem(25));
     QCOMPARE(stops(QStringLiteral("PresentStopOne")), 0);
     mpMaster->mnUnitValue = 0;
     if (mpMaster->mpData->mmapParticipants.contains(strPresenter))

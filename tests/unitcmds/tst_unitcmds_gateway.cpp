@@ -473,12 +473,12 @@ void TestUnitCmdsGateway::openAllBroadcast()
     // A participant's web address is not sent out under the unit's name,
     // also when its presence claims the staff group; it is told why.
     mpAlice->setStatus(QStringLiteral("NotPresenting|4"));
-    QTRY_COMPARE(mpMaster->mpData->mmapParticipants.value(mpAlice->bareJid()).mnGroupId, 4);
     mpAlice->send(strEngine, QStringLiteral("openAll"), QStringLiteral("https://cloud.example/s/x?y=1"));
     QTRY_VERIFY(mpAlice->count(QStringLiteral("FileRefused")) == 1);
     QVERIFY(mpAlice->withSubject(QStringLiteral("FileRefused")).first().strBody.startsWith(QStringLiteral("|link|")));
+    // The unit keeps the group of its own records.
+    QCOMPARE(mpMaster->mpData->mmapParticipants.value(mpAlice->bareJid()).mnGroupId, 9);
     mpAlice->setStatus(QStringLiteral("NotPresenting|9"));
-    QTRY_COMPARE(mpMaster->mpData->mmapParticipants.value(mpAlice->bareJid()).mnGroupId, 9);
 
     // Staff as the unit database knows them share web addresses.
     const QString strFromSam = mpSam->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1"));

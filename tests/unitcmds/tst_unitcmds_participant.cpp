@@ -284,7 +284,8 @@ void TestUnitCmdsParticipant::unitWordsOnlyFromTheUnitsSession()
     // The unit's session again: it replaces the other login.
     QVERIFY(mpAdmin->login(QStringLiteral("tessaloadmin"), mpEnv->iniValue(QStringLiteral("accounts/admin_password")),
                            QStringLiteral("NotPresenting|4"), QStringLiteral("peer")));
-    QVERIFY(oIntruder.waitForFinished(60000));
+    // (It may have ended already while the login ran the event loop.)
+    QVERIFY(oIntruder.state() == QProcess::NotRunning || oIntruder.waitForFinished(60000));
     baOut += oIntruder.readAll();
     QVERIFY2(oIntruder.exitCode() == 0, baOut.constData());
     QTRY_COMPARE(mpMaster->mpData->mstrUnitSessionJid, mpAdmin->bareJid() + QStringLiteral("/peer"));
