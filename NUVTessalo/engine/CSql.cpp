@@ -112,22 +112,6 @@ QString CSql::LoggedInLocation(const QString &strUser)
     return oQuery.next() ? oQuery.value(0).toString().trimmed() : QString();
 }
 
-bool CSql::AccountInGroup(const QString &strUser, int nGroup)
-{
-    if (strUser.isEmpty())
-        return false;
-    QSqlQuery oQuery(connection());
-    oQuery.prepare(QStringLiteral("SELECT 1 FROM AppUserGroups g JOIN AppUserList u ON g.AppuserID = u.AppUserID "
-                                  "WHERE u.AppLoginName = ? AND g.AppGroupID = ? LIMIT 1"));
-    oQuery.addBindValue(strUser);
-    oQuery.addBindValue(nGroup);
-    if (!oQuery.exec()) {
-        CNUVFunc::WriteLog(QStringLiteral("CSLAIG"), oQuery.lastError().text());
-        return false;
-    }
-    return oQuery.next();
-}
-
 int CSql::AccountGroup(const QString &strUser)
 {
     QSqlQuery oQuery(connection());

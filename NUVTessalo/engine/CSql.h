@@ -50,10 +50,6 @@ public:
     // The address the display program saw the user register from (its
     // newest room login, a confirmed one first); empty when there is none.
     QString LoggedInLocation(const QString &strUser);
-    // True when an account of that login name belongs to the group in
-    // AppUserGroups (4 staff, 9 participant); false when it does not or the
-    // database cannot answer.
-    bool AccountInGroup(const QString &strUser, int nGroup);
 
     // The group the unit's accounts table gives a user name, as the display
     // program's handshake reads it: 4 staff or 9 participant from
