@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QSet>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
@@ -85,6 +86,36 @@ inline int openSockets(qint64 nPid)
     for (const QString &strFd : lstFds) {
         if (QFile::symLinkTarget(strDir + QLatin1Char('/') + strFd).contains(QLatin1String("socket:")))
             ++nCount;
+    }
+    return nCount;
+}
+
+// Counts the TCP connections of a process to a remote port (its entries of
+// /proc/<pid>/fd whose socket /proc/<pid>/net/tcp{,6} lists with that
+// port): the program's in-band registrations with the XMPP server, say,
+// apart from whatever else it or what it inherited holds open.
+inline int connectionsToPort(qint64 nPid, quint16 nPort)
+{
+    QSet<QByteArray> setInodes;
+    const QString strDir = QStringLiteral("/proc/%1/fd").arg(nPid);
+    for (const QString &strFd : QDir(strDir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        const QString strTarget = QFile::symLinkTarget(strDir + QLatin1Char('/') + strFd);
+        if (strTarget.startsWith(QLatin1String("socket:[")))
+            setInodes.insert(strTarget.mid(8).chopped(1).toLatin1());
+    }
+    const QByteArray baPort = QByteArray::number(nPort, 16).toUpper().rightJustified(4, '0');
+    int nCount = 0;
+    for (const char *pcTable : {"tcp", "tcp6"}) {
+        QFile oTable(QStringLiteral("/proc/%1/net/%2").arg(nPid).arg(QLatin1String(pcTable)));
+        if (!oTable.open(QIODevice::ReadOnly))
+            continue;
+        oTable.readLine(); // the heading
+        while (!oTable.atEnd()) {
+            // sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode ...
+            const QList<QByteArray> lstFields = oTable.readLine().simplified().split(' ');
+            if (lstFields.size() > 9 && lstFields.at(2).endsWith(':' + baPort) && setInodes.contains(lstFields.at(9)))
+                ++nCount;
+        }
     }
     return nCount;
 }
