@@ -4,6 +4,7 @@
 #include <QDesktopWidget>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QThread>
 #include <QTimer>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -90,9 +91,14 @@ void answerNextFileDialog(QObject *pOwner, const QString &strPath)
 {
     auto *pPoll = new QTimer(pOwner);
     pPoll->setInterval(30);
-    QObject::connect(pPoll, &QTimer::timeout, pOwner, [pPoll, strPath] {
+    // Answered only from inside the dialog's own event loop: an answer given
+    // while the dialog is still being shown (anything that handles events
+    // then) would hide it before exec() starts waiting, and exec() would
+    // wait for good.
+    const int nLevel = QThread::currentThread()->loopLevel();
+    QObject::connect(pPoll, &QTimer::timeout, pOwner, [pPoll, strPath, nLevel] {
         auto *pDialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!pDialog)
+        if (!pDialog || QThread::currentThread()->loopLevel() <= nLevel)
             return;
         pPoll->stop();
         pPoll->deleteLater();
