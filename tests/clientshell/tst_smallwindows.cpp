@@ -103,9 +103,12 @@ static QImage iconImage(const QAbstractButton *pButton)
     return pButton->icon().pixmap(pButton->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
+// The picture as an icon shows it: through a pixmap, whose premultiplied
+// pixels round the half-transparent ones as the processor's conversion code
+// does.
 static QImage picture(const QString &strName)
 {
-    return QImage(strName).convertToFormat(QImage::Format_ARGB32);
+    return QPixmap(strName).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
 void TestSmallWindows::initTestCase()
