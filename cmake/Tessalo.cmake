@@ -31,13 +31,16 @@ function(_tessalo_links_target LIBS TARGET OUT)
   set(${OUT} ${_found} PARENT_SCOPE)
 endfunction()
 
-# tessalo_add_qtest(NAME <name> SOURCES <files...> LIBS <targets...> [LOCKS <resources...>] [TIMEOUT <s>])
+# tessalo_add_qtest(NAME <name> SOURCES <files...> LIBS <targets...> [LOCKS <resources...>] [TIMEOUT <s>]
+#                   [NO_ENGINE])
 # Builds one Qt Test program and registers it with CTest. Every test gets the
 # location of the running services and of the built programs through its
 # environment; LOCKS names fixed ports (port9984, ...) the test binds, so CTest
-# never runs two tests that need the same port at once.
+# never runs two tests that need the same port at once. NO_ENGINE: the test
+# links the client's libraries but never makes the client's engine (no main
+# window either), so it dials none of the ports the engine dials.
 function(tessalo_add_qtest)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LOCKS" ${ARGN})
+  cmake_parse_arguments(T "NO_ENGINE" "NAME;TIMEOUT" "SOURCES;LIBS;LOCKS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${T_NAME} PRIVATE tessalo_testsupport Qt5::Test ${T_LIBS})
@@ -58,7 +61,7 @@ function(tessalo_add_qtest)
   # unit's account takes the port.
   set(_dials OFF)
   foreach(_lib ${T_LIBS})
-    if(_lib MATCHES "^nuvtessalo_")
+    if(_lib MATCHES "^nuvtessalo_" AND NOT T_NO_ENGINE)
       set(_dials ON)
     endif()
   endforeach()
@@ -72,7 +75,10 @@ function(tessalo_add_qtest)
   # on 127.0.0.1:9984 to hide or show its screens (<HideAll>, <ShowAll>) as
   # the room changes: a test of the display program's commands must not get
   # another test's.
-  _tessalo_links_target("${T_LIBS}" nuvtessalo_gateway _gateway)
+  set(_gateway OFF)
+  if(NOT T_NO_ENGINE)
+    _tessalo_links_target("${T_LIBS}" nuvtessalo_gateway _gateway)
+  endif()
   if(_gateway OR "xmpp_tessaloadmin" IN_LIST T_LOCKS)
     list(APPEND T_LOCKS port9982 port9984)
   endif()
