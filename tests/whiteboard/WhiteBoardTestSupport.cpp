@@ -4,6 +4,7 @@
 #include <QDesktopWidget>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QThread>
 #include <QTimer>
 #include <QGuiApplication>
@@ -106,8 +107,16 @@ void answerNextFileDialog(QObject *pOwner, const QString &strPath)
             pDialog->reject();
             return;
         }
-        pDialog->selectFile(strPath);
-        QMetaObject::invokeMethod(pDialog, "accept");
+        // The name field is written directly (selectFile() leaves a focused
+        // field as it is), and the dialog is done without its own checks:
+        // they read its file list, which another thread may still be
+        // loading, and a name not found there opens a message box that
+        // nobody answers.
+        if (QLineEdit *pName = pDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            pName->setText(strPath);
+        else
+            pDialog->selectFile(strPath);
+        static_cast<QDialog *>(pDialog)->done(QDialog::Accepted);
     });
     pPoll->start();
 }
