@@ -4,6 +4,9 @@
 #include <QDesktopWidget>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QWindow>
 #include <QTimer>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -86,24 +89,54 @@ bool waitForDesktop(const std::function<bool(const QImage &)> &fnTest, int nTime
     return false;
 }
 
-void answerNextFileDialog(QObject *pOwner, const QString &strPath)
+std::shared_ptr<FileDialogAnswer> answerNextFileDialog(QObject *pOwner, const QString &strPath)
 {
+    auto pAnswer = std::make_shared<FileDialogAnswer>();
     auto *pPoll = new QTimer(pOwner);
     pPoll->setInterval(30);
-    QObject::connect(pPoll, &QTimer::timeout, pOwner, [pPoll, strPath] {
-        auto *pDialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!pDialog)
-            return;
-        pPoll->stop();
-        pPoll->deleteLater();
-        if (strPath.isEmpty()) {
-            pDialog->reject();
+    // After the answer the poll watches the dialog go; one still open well
+    // after it did not take the answer and is cancelled, said in the result.
+    auto pDialog = std::make_shared<QPointer<QFileDialog>>();
+    auto pSinceAnswer = std::make_shared<QElapsedTimer>();
+    QObject::connect(pPoll, &QTimer::timeout, pOwner, [pPoll, strPath, pAnswer, pDialog, pSinceAnswer] {
+        if (pAnswer->mbAnswered) {
+            if (pDialog->isNull() || !(*pDialog)->isVisible()) {
+                pPoll->stop();
+                pPoll->deleteLater();
+            } else if (pSinceAnswer->elapsed() > 20000) {
+                const QLineEdit *pName = (*pDialog)->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                pAnswer->mstrProblem = QStringLiteral("the file dialog stayed open after the answer (name field \"%1\")")
+                                           .arg(pName ? pName->text() : QString());
+                (*pDialog)->reject();
+            }
             return;
         }
-        pDialog->selectFile(strPath);
-        QMetaObject::invokeMethod(pDialog, "accept");
+        auto *pFound = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        // The dialog is answered once its window is on the screen.
+        if (!pFound || !pFound->isVisible() || !pFound->windowHandle() || !pFound->windowHandle()->isExposed())
+            return;
+        *pDialog = pFound;
+        pAnswer->mbAnswered = true;
+        pSinceAnswer->start();
+        if (strPath.isEmpty()) {
+            pFound->reject();
+            return;
+        }
+        // selectFile() leaves the name field as it is while the field has the
+        // keyboard focus, which it takes whenever the window is activated:
+        // the field is written directly, as typing would, and the dialog
+        // accepts it as its Save or Open button does.
+        QLineEdit *pName = pFound->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!pName) {
+            pAnswer->mstrProblem = QStringLiteral("the file dialog has no name field");
+            pFound->reject();
+            return;
+        }
+        pName->setText(strPath);
+        QMetaObject::invokeMethod(pFound, "accept");
     });
     pPoll->start();
+    return pAnswer;
 }
 
 QStringList recordsNaming(const BoardView *pView, const QList<QGraphicsScene *> &lstPages,
