@@ -117,6 +117,8 @@ std::shared_ptr<FileDialogAnswer> answerNextFileDialog(QObject *pOwner, const QS
             return;
         *pDialog = pFound;
         pAnswer->mbAnswered = true;
+        pAnswer->mstrTitle = pFound->windowTitle();
+        pAnswer->mlstFilters = pFound->nameFilters();
         pSinceAnswer->start();
         if (strPath.isEmpty()) {
             pFound->reject();

@@ -39,11 +39,14 @@ bool waitForDesktop(const std::function<bool(const QImage &)> &fnTest, int nTime
 
 // The next modal file dialog is answered with strPath (cancelled when it is
 // empty) once its window is exposed; the poll belongs to pOwner. The result
-// tells whether a dialog was answered and what went wrong (a dialog that did
-// not close after the answer is cancelled, so the test goes on to fail).
+// tells whether a dialog was answered, its title and filters, and what went
+// wrong (a dialog that did not close after the answer is cancelled, so the
+// test goes on to fail).
 struct FileDialogAnswer
 {
     bool mbAnswered = false;
+    QString mstrTitle;
+    QStringList mlstFilters;
     QString mstrProblem;
 };
 std::shared_ptr<FileDialogAnswer> answerNextFileDialog(QObject *pOwner, const QString &strPath);
