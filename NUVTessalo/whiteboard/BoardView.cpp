@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QFontMetrics>
@@ -26,6 +25,7 @@
 
 #include "BoardScene.h"
 #include "CWBMainWidget.h"
+#include "PictureCopies.h"
 #include "StrokeSegment.h"
 #include "WhiteBoardController.h"
 #include "WhiteBoardItemRect.h"
@@ -597,11 +597,6 @@ void BoardView::runAside(const std::function<void()> &fnWork)
 {
     QThread *pThread = QThread::create(fnWork);
     pThread->start();
-    awaitAside(pThread);
-}
-
-void BoardView::awaitAside(QThread *pThread)
-{
     QEventLoop oWait;
     connect(pThread, &QThread::finished, &oWait, &QEventLoop::quit);
     // A thread that ended before the loop started has sent its signal.
@@ -633,17 +628,21 @@ QImage BoardView::readPicture(const QString &strPath, const QSize &cBound, QSize
 QSize BoardView::pictureBound() const { return mpController->mrectDesktop.size(); }
 
 // Month, day and the time of day run together; a name of this second that
-// is taken already (a file in the folder, or a picture of this view) gets a
-// counter, so one saved picture never replaces another.
+// is taken already (a file in the folder, a copy of the board still being
+// written, or a picture of this view) gets a counter, so one saved picture
+// never replaces another.
 QString BoardView::newPictureName(const QString &strFolder) const
 {
     const QDateTime cNow = QDateTime::currentDateTime();
     const QString strBase = QString::number(cNow.date().month()) + QString::number(cNow.date().day())
         + cNow.time().toString(QStringLiteral("HHmmss"));
+    auto taken = [this, &strFolder](const QString &strName) {
+        const QString strFile = strFolder + QLatin1Char('/') + strName + QStringLiteral(".png");
+        return QFileInfo::exists(strFile) || mpController->mlstSavedImages.contains(strFile)
+            || mmapNameToImage.contains(strName);
+    };
     QString strName = strBase;
-    for (int n = 2; QFileInfo::exists(strFolder + QLatin1Char('/') + strName + QStringLiteral(".png"))
-                    || mmapNameToImage.contains(strName);
-         ++n)
+    for (int n = 2; taken(strName); ++n)
         strName = strBase + QLatin1Char('_') + QString::number(n);
     return strName;
 }
@@ -652,37 +651,27 @@ void BoardView::putPicture(const QString &strPath, int nX, int nY, int nWidth, i
                            int nZ, const QImage &cDecoded)
 {
     QSize cOwn;
-    const QImage cPicture = cDecoded.isNull() ? readPicture(strPath, pictureBound(), &cOwn) : cDecoded;
+    PictureCopies &oCopies = mpController->mcPictureCopies;
+    const QImage cPicture =
+        cDecoded.isNull() ? readPicture(oCopies.readable(strPath), pictureBound(), &cOwn) : cDecoded;
     auto *pImage = new WhiteBoardItems(nullptr);
     mpImageItem = pImage;
     QString strName;
     QString strFile = strPath;
-    QThread *pWriter = nullptr;
-    bool bWritten = false;
-    QString strPendingFile;
+    QString strCopy;
     QStringList &lstSaved = mpController->mlstSavedImages;
     if (!lstSaved.contains(strPath)) {
         const QString strFolder = mpController->mstrTempPath;
         strName = newPictureName(strFolder);
-        const QString strSaved = strFolder + QLatin1Char('/') + strName + QStringLiteral(".png");
-        // The board keeps the picture as it shows it: a PNG that needed no
-        // scaling is copied as it is, anything else written anew. Only a
-        // picture that was written counts as saved; one that was not keeps
-        // being read from where it came from.
-        // The file is written while the picture is scaled for the page
-        // (stored without compression, the fastest write: this copy is read
-        // back only by the board).
-        pWriter = QThread::create([strPath, strSaved, cPicture, &bWritten] {
-            if (cPicture.isNull())
-                return;
-            QImageReader oSource(strPath);
-            if (oSource.format() == "png" && oSource.size() == cPicture.size())
-                bWritten = QFile::copy(strPath, strSaved);
-            if (!bWritten)
-                bWritten = cPicture.save(strSaved, "PNG", knFastPng);
-        });
-        pWriter->start();
-        strPendingFile = strSaved;
+        // The board keeps the picture as it shows it, in a file of its own
+        // written once the picture is on the page; until then (and in
+        // place of a copy that could not be written) the copies' readable()
+        // gives what to read.
+        if (!cPicture.isNull()) {
+            strCopy = strFolder + QLatin1Char('/') + strName + QStringLiteral(".png");
+            strFile = strCopy;
+            lstSaved.append(strCopy);
+        }
     } else {
         strName = strPath.mid(strPath.lastIndexOf(QLatin1Char('/')) + 1);
         if (strName.contains(QStringLiteral(".png")))
@@ -691,13 +680,6 @@ void BoardView::putPicture(const QString &strPath, int nX, int nY, int nWidth, i
     if (!cPicture.isNull() && nWidth > 0 && nHeight > 0)
         pImage->setPixmap(
             QPixmap::fromImage(cPicture.scaled(nWidth, nHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-    if (pWriter) {
-        awaitAside(pWriter);
-        if (bWritten) {
-            strFile = strPendingFile;
-            lstSaved.append(strPendingFile);
-        }
-    }
     if (mlstFrames.size() == 1 && mlstFrames.first()->isVisible())
         mlstFrames.first()->hide();
     pImage->setPos(nX, nY);
@@ -711,6 +693,8 @@ void BoardView::putPicture(const QString &strPath, int nX, int nY, int nWidth, i
     mmapImageToFile.insert(pImage, strFile);
     if (!mmapPageToImageNames.contains(pPage, strName))
         mmapPageToImageNames.insert(pPage, strName);
+    if (!strCopy.isEmpty())
+        oCopies.write(strPath, strCopy, cPicture);
     mbArrowMode = true;
     mpController->SlotArrow();
     mpController->SetStyleSheetForWBFeatures(QStringLiteral("Arrow"));

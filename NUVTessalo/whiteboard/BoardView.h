@@ -27,7 +27,6 @@ class QGraphicsPolygonItem;
 class QMouseEvent;
 class QGraphicsTextItem;
 class QRubberBand;
-class QThread;
 class QSizeGrip;
 class WhiteBoardController;
 class WhiteBoardItemRect;
@@ -134,7 +133,8 @@ public:
     // page this view does not show, stretched to the rectangle; z 0 puts it
     // on top.
     // cDecoded, when not null, is the file's picture as readPicture gave it
-    // (the file is then not read again).
+    // (the file is then not read again). A picture new to the board gets its
+    // copy (PictureCopies), written after the picture is on the page.
     void AddImgToview(const QString &strPath, int nX, int nY, int nWidth, int nHeight, int nZ,
                       const QImage &cDecoded = QImage());
     void AddImgToUnseenScene(const QString &strPath, int nX, int nY, int nWidth, int nHeight, QGraphicsScene *pPage,
@@ -147,10 +147,6 @@ public:
     // Runs fnWork on a thread of its own and returns when it is done; the
     // GUI thread meanwhile handles everything but user input.
     static void runAside(const std::function<void()> &fnWork);
-    // The same for a thread started already; it is deleted here.
-    static void awaitAside(QThread *pThread);
-    // The PNG writer's quality that stores the rows uncompressed.
-    static const int knFastPng = 90;
     // Drags the pressed picture, or the framed picture with its frame, to
     // the pointer position (view coordinates) by whole steps.
     void moveSelectedImg(const QPoint &cPos);

@@ -16,6 +16,7 @@ class QGraphicsItem;
 class QGraphicsTextItem;
 
 #include "CPageTop.h"
+#include "PictureCopies.h"
 
 class CMainWindow;
 class CWBMainWidget;
@@ -105,9 +106,10 @@ public:
     bool mbCaptureMode = false;
     QFont mFont;
 
-    // Pictures: the files written for inserted pictures and the rectangle the
-    // next one takes.
+    // Pictures: the files written (or being written) for inserted pictures,
+    // their writes, and the rectangle the next one takes.
     QStringList mlstSavedImages;
+    PictureCopies mcPictureCopies;
     int mnImgX = 0;
     int mnImgY = 0;
     int mnImgWidth = 0;

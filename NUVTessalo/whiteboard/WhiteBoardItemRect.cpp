@@ -366,7 +366,7 @@ void WhiteBoardItemRect::resizeRect(double dX, double dY, int nWidth, int nHeigh
         return;
     // The picture is read once per drag, not at every step.
     if (!mbSourceRead) {
-        mcSource = QImage(mstrFilePath);
+        mcSource = QImage(owner()->mpController->mcPictureCopies.readable(mstrFilePath));
         mbSourceRead = true;
     }
     mcScaledPixmap = mcSource.isNull() || nWidth <= 0 || nHeight <= 0
@@ -391,7 +391,8 @@ void WhiteBoardItemRect::SetRectAfterResize(double dX, double dY, int nWidth, in
         mpCopy = pOther->mmapNameToImage.value(pOwner->imageName(mpImage), nullptr);
         if (!mpCopy)
             return;
-        mcCopySource = QImage(pOther->mmapImageToFile.value(mpCopy));
+        PictureCopies &oCopies = pOwner->mpController->mcPictureCopies;
+        mcCopySource = QImage(oCopies.readable(pOther->mmapImageToFile.value(mpCopy)));
     }
     mpCopy->setPixmap(mcCopySource.isNull() || nWidth <= 0 || nHeight <= 0
                           ? QPixmap()

@@ -5,7 +5,9 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QThread>
+#include <QWindow>
 #include <QTimer>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -88,37 +90,64 @@ bool waitForDesktop(const std::function<bool(const QImage &)> &fnTest, int nTime
     return false;
 }
 
-void answerNextFileDialog(QObject *pOwner, const QString &strPath)
+std::shared_ptr<FileDialogAnswer> answerNextFileDialog(QObject *pOwner, const QString &strPath)
 {
+    auto pAnswer = std::make_shared<FileDialogAnswer>();
     auto *pPoll = new QTimer(pOwner);
     pPoll->setInterval(30);
+    // After the answer the poll watches the dialog go; one still open well
+    // after it did not take the answer and is cancelled, said in the result.
+    auto pDialog = std::make_shared<QPointer<QFileDialog>>();
+    auto pSinceAnswer = std::make_shared<QElapsedTimer>();
     // Answered only from inside the dialog's own event loop: an answer given
     // while the dialog is still being shown (anything that handles events
     // then) would hide it before exec() starts waiting, and exec() would
     // wait for good.
     const int nLevel = QThread::currentThread()->loopLevel();
-    QObject::connect(pPoll, &QTimer::timeout, pOwner, [pPoll, strPath, nLevel] {
-        auto *pDialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!pDialog || QThread::currentThread()->loopLevel() <= nLevel)
-            return;
-        pPoll->stop();
-        pPoll->deleteLater();
-        if (strPath.isEmpty()) {
-            pDialog->reject();
+    QObject::connect(pPoll, &QTimer::timeout, pOwner, [pPoll, strPath, pAnswer, pDialog, pSinceAnswer, nLevel] {
+        if (pAnswer->mbAnswered) {
+            if (pDialog->isNull() || !(*pDialog)->isVisible()) {
+                pPoll->stop();
+                pPoll->deleteLater();
+            } else if (pSinceAnswer->elapsed() > 20000) {
+                const QLineEdit *pName = (*pDialog)->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                pAnswer->mstrProblem = QStringLiteral("the file dialog stayed open after the answer (name field \"%1\")")
+                                           .arg(pName ? pName->text() : QString());
+                (*pDialog)->reject();
+            }
             return;
         }
-        // The name field is written directly (selectFile() leaves a focused
-        // field as it is), and the dialog is done without its own checks:
-        // they read its file list, which another thread may still be
-        // loading, and a name not found there opens a message box that
-        // nobody answers.
-        if (QLineEdit *pName = pDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            pName->setText(strPath);
-        else
-            pDialog->selectFile(strPath);
-        static_cast<QDialog *>(pDialog)->done(QDialog::Accepted);
+        auto *pFound = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        // The dialog is answered once its window is on the screen.
+        if (!pFound || !pFound->isVisible() || !pFound->windowHandle() || !pFound->windowHandle()->isExposed()
+            || QThread::currentThread()->loopLevel() <= nLevel)
+            return;
+        *pDialog = pFound;
+        pAnswer->mbAnswered = true;
+        pAnswer->mstrTitle = pFound->windowTitle();
+        pAnswer->mlstFilters = pFound->nameFilters();
+        pSinceAnswer->start();
+        if (strPath.isEmpty()) {
+            pFound->reject();
+            return;
+        }
+        // selectFile() leaves the name field as it is while the field has the
+        // keyboard focus, which it takes whenever the window is activated:
+        // the field is written directly, as typing would. The dialog is then
+        // done without its own checks: they read its file list, which another
+        // thread may still be loading, and a name not found there (or one
+        // that exists, for a save) opens a message box that nobody answers.
+        QLineEdit *pName = pFound->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!pName) {
+            pAnswer->mstrProblem = QStringLiteral("the file dialog has no name field");
+            pFound->reject();
+            return;
+        }
+        pName->setText(strPath);
+        static_cast<QDialog *>(pFound)->done(QDialog::Accepted);
     });
     pPoll->start();
+    return pAnswer;
 }
 
 QStringList recordsNaming(const BoardView *pView, const QList<QGraphicsScene *> &lstPages,

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 #include "ShellTestMain.h"
 #include "TestEnv.h"
@@ -37,8 +38,18 @@ bool pixelIs(const QImage &cImage, const QPoint &cAt, const QColor &cColour, int
 bool waitForDesktop(const std::function<bool(const QImage &)> &fnTest, int nTimeoutMs = 15000);
 
 // The next modal file dialog is answered with strPath (cancelled when it is
-// empty); the poll belongs to pOwner.
-void answerNextFileDialog(QObject *pOwner, const QString &strPath);
+// empty) once its window is exposed; the poll belongs to pOwner. The result
+// tells whether a dialog was answered, its title and filters, and what went
+// wrong (a dialog that did not close after the answer is cancelled, so the
+// test goes on to fail).
+struct FileDialogAnswer
+{
+    bool mbAnswered = false;
+    QString mstrTitle;
+    QStringList mlstFilters;
+    QString mstrProblem;
+};
+std::shared_ptr<FileDialogAnswer> answerNextFileDialog(QObject *pOwner, const QString &strPath);
 
 // A hidden child of a board item that makes the item's end seen: board
 // items are no QObjects, and a child goes when its parent is deleted, with

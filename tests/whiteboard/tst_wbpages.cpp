@@ -875,9 +875,9 @@ void TestWbPages::refusedSaveKeepsBoardOpen()
         mpBoard->mbClosing = true;
         answerBoxes({QStringLiteral("Ok")});
         if (how == QLatin1String("standard")) {
-            QSKIP("the standard file dialog is not yet answered reliably from the test (it was left open once in a full run)");
-            answerNextFileDialog(this, name.isEmpty() ? QString() : shareFile(name));
+            const auto pAnswer = answerNextFileDialog(this, name.isEmpty() ? QString() : shareFile(name));
             mpBoard->saveWithFileDialog();
+            QVERIFY2(pAnswer->mbAnswered && pAnswer->mstrProblem.isEmpty(), qPrintable(pAnswer->mstrProblem));
         } else {
             mpBoard->SaveFileAfterCustomDialog(shareFile(name));
         }
@@ -907,10 +907,10 @@ void TestWbPages::refusedSaveKeepsBoardOpen()
 // of the filter chosen there (PDF, the first).
 void TestWbPages::nameWithoutSuffixTakesChosenType()
 {
-    QSKIP("the standard file dialog is not yet answered reliably from the test (it was left open once in a full run)");
     stroke(400);
-    answerNextFileDialog(this, shareFile(QStringLiteral("plain")));
+    const auto pAnswer = answerNextFileDialog(this, shareFile(QStringLiteral("plain")));
     mpBoard->saveWithFileDialog();
+    QVERIFY2(pAnswer->mbAnswered && pAnswer->mstrProblem.isEmpty(), qPrintable(pAnswer->mstrProblem));
     QVERIFY(mpBoard->mbSaved);
     const QString strInfo = run(QStringLiteral("pdfinfo"), {shareFile(QStringLiteral("plain.pdf"))});
     QVERIFY2(strInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(strInfo));

@@ -6,14 +6,12 @@
 #include <QDesktopWidget>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -183,24 +181,13 @@ void TestWbRoomUnit::participantSavesThroughFileDialog()
     QVERIFY(dragThrough(mpEnv, {QPoint(300, 500), QPoint(400, 520), QPoint(500, 500)}));
     QTRY_VERIFY(!pBoard->mbSaved);
     const QString strPath = mpEnv->path(QStringLiteral("participant.png"));
-    QString strCaption;
-    auto *pWatch = new QTimer(this);
-    pWatch->setInterval(50);
-    connect(pWatch, &QTimer::timeout, this, [pWatch, strPath, &strCaption] {
-        auto *pDialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!pDialog || !pDialog->isVisible())
-            return;
-        pWatch->deleteLater();
-        pWatch->stop();
-        strCaption = pDialog->windowTitle() + QLatin1Char('|') + pDialog->nameFilters().join(QStringLiteral(";;"));
-        pDialog->selectFile(strPath);
-        QMetaObject::invokeMethod(pDialog, "accept", Qt::QueuedConnection);
-    });
-    pWatch->start();
+    const auto pAnswer = answerNextFileDialog(this, strPath);
     mpWindow->Master()->mbGateway = false;
     pBoard->SlotSaveNotes();
     mpWindow->Master()->mbGateway = true;
-    QCOMPARE(strCaption, QStringLiteral("Save File|PDF File(*.pdf);;PNG File(*.png)"));
+    QVERIFY2(pAnswer->mbAnswered && pAnswer->mstrProblem.isEmpty(), qPrintable(pAnswer->mstrProblem));
+    QCOMPARE(pAnswer->mstrTitle + QLatin1Char('|') + pAnswer->mlstFilters.join(QStringLiteral(";;")),
+             QStringLiteral("Save File|PDF File(*.pdf);;PNG File(*.png)"));
     QVERIFY(!pBoard->mpSaveDialog);
     QVERIFY(pBoard->mbSaved);
     QCOMPARE(QImage(strPath).size(), pBoard->mpView->size());

@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
+
 #include "CWBMainWidget.h"
 #include "WBVariant.h"
 #include "WhiteBoardController.h"
@@ -39,6 +41,8 @@ private slots:
     void rubberBandGivesRectangleShown();
     void placedPictureFillsRectangle();
     void pictureFilesStayApart();
+    void copyReadWhileWritten_data();
+    void copyReadWhileWritten();
     void textWrapsAtWindowEdge();
     void editingTextLeavesOneItem();
     void emptyEntryLeavesPage();
@@ -237,6 +241,8 @@ void TestWbSelection::placedPictureFillsRectangle()
     QCOMPARE(view()->mmapNameToZ.value(strName), 1.0);
     QCOMPARE(view()->mmapPageToImageNames.values(page()), QStringList{strName});
     const QString strSaved = mpBoard->mstrTempPath + QLatin1Char('/') + strName + QStringLiteral(".png");
+    // The copy is written after the picture is on the page.
+    QCOMPARE(mpBoard->mcPictureCopies.readable(strSaved), strSaved);
     QVERIFY(QFileInfo::exists(strSaved));
     QCOMPARE(QImage(strSaved).size(), QSize(80, 40));
     QCOMPARE(mpBoard->mlstSavedImages, QStringList{strSaved});
@@ -260,8 +266,10 @@ void TestWbSelection::pictureFilesStayApart()
     const QStringList lstNames{view()->imageName(pFirst), view()->imageName(pSecond), view()->imageName(pThird)};
     QCOMPARE(QSet<QString>(lstNames.begin(), lstNames.end()).size(), 3);
     QCOMPARE(mpBoard->mlstSavedImages.size(), 3);
-    for (const QString &strFile : qAsConst(mpBoard->mlstSavedImages))
+    for (const QString &strFile : qAsConst(mpBoard->mlstSavedImages)) {
+        QCOMPARE(mpBoard->mcPictureCopies.readable(strFile), strFile);
         QVERIFY(QFileInfo::exists(strFile));
+    }
     QCOMPARE(QDir(mpBoard->mstrTempPath).entryList(QDir::Files).size(), 3);
     QCOMPARE(pSecond->zValue(), pFirst->zValue() + 1);
 
@@ -273,12 +281,77 @@ void TestWbSelection::pictureFilesStayApart()
     QCOMPARE(pAgain->zValue(), 7.0);
     QCOMPARE(mpBoard->mlstSavedImages.size(), 4);
     QCOMPARE(view()->mmapImageToFile.value(pAgain), strSaved);
+    mpBoard->mcPictureCopies.settleAll();
 
     // A file that cannot be read is no saved picture.
     view()->AddImgToview(mpEnv->path(QStringLiteral("missing.png")), 10, 500, 50, 50, 0);
     QVERIFY(view()->mpImageItem->pixmap().isNull());
     QCOMPARE(mpBoard->mlstSavedImages.size(), 4);
     QCOMPARE(QDir(mpBoard->mstrTempPath).entryList(QDir::Files).size(), 4);
+}
+
+void TestWbSelection::copyReadWhileWritten_data()
+{
+    QTest::addColumn<QString>("reader"); // what reads the board's copy
+    QTest::addColumn<bool>("bWritable"); // whether the copy's folder takes it
+    QTest::newRow("put on the page again") << "put" << true;
+    QTest::newRow("resized") << "resize" << true;
+    QTest::newRow("put again, copy not written") << "put" << false;
+    QTest::newRow("resized, copy not written") << "resize" << false;
+}
+
+// The board's copy of a picture is written after the picture is on the
+// page. What reads the copy before its write ended (at once, in the same
+// turn of the event loop) gets the whole picture; where the copy could not
+// be written, the picture comes from its source and no part of a copy is
+// left.
+void TestWbSelection::copyReadWhileWritten()
+{
+    QFETCH(QString, reader);
+    QFETCH(bool, bWritable);
+    // Large enough that its copy (scaled to the desktop, written anew) takes
+    // a while: green left half, blue right half.
+    QImage cLarge(4000, 2000, QImage::Format_RGB32);
+    cLarge.fill(Qt::blue);
+    for (int y = 0; y < cLarge.height(); ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(cLarge.scanLine(y)), cLarge.width() / 2, QColor(Qt::green).rgb());
+    const QString strLarge = mpEnv->path(QStringLiteral("large.png"));
+    QVERIFY(cLarge.save(strLarge, "PNG"));
+    if (!bWritable) {
+        // Nothing can be made below a plain file, not even by root.
+        const QString strFile = mpEnv->path(QStringLiteral("plain-file"));
+        QFile oFile(strFile);
+        QVERIFY(oFile.open(QIODevice::WriteOnly));
+        mpBoard->mstrTempPath = strFile + QStringLiteral("/WhiteBoard");
+    }
+    view()->AddImgToview(strLarge, 400, 300, 200, 100, 0);
+    WhiteBoardItems *pImage = view()->mpImageItem;
+    const QString strCopy = view()->mmapImageToFile.value(pImage);
+    QVERIFY(strCopy.startsWith(mpBoard->mstrTempPath + QLatin1Char('/')));
+    // The write's end is taken in by this thread's event loop, which has
+    // not run since.
+    QVERIFY(mpBoard->mcPictureCopies.pending(strCopy));
+    QImage cShown;
+    if (reader == QLatin1String("put")) {
+        view()->AddImgToview(strCopy, 700, 300, 300, 150, 0);
+        QVERIFY(view()->mpImageItem != pImage);
+        cShown = view()->mpImageItem->pixmap().toImage();
+    } else {
+        WhiteBoardItemRect *pFrame = view()->frameImage(pImage);
+        pFrame->SetPixmapName();
+        pFrame->resizeRect(400, 300, 300, 150);
+        cShown = pImage->pixmap().toImage();
+    }
+    QCOMPARE(cShown.size(), QSize(300, 150));
+    QVERIFY(pixelIs(cShown, QPoint(10, 75), Qt::green, 10));
+    QVERIFY(pixelIs(cShown, QPoint(290, 75), Qt::blue, 10));
+    QVERIFY(pixelIs(cShown, QPoint(140, 140), Qt::green, 10));
+    QVERIFY(pixelIs(cShown, QPoint(160, 10), Qt::blue, 10));
+    QVERIFY(!mpBoard->mcPictureCopies.pending(strCopy));
+    QCOMPARE(mpBoard->mcPictureCopies.readable(strCopy), bWritable ? strCopy : strLarge);
+    QCOMPARE(QFileInfo::exists(strCopy), bWritable);
+    if (bWritable)
+        QCOMPARE(QImage(strCopy).size(), QSize(1920, 960));
 }
 
 // With the window as wide as the screen, a text begun at x = 100 wraps 5
@@ -548,6 +621,7 @@ void TestWbSelection::closedPictureFreedOnce()
     WhiteBoardItems *pImage = addPicture(400, 300, 200, 100);
     const QString strName = view()->imageName(pImage);
     const QString strSaved = view()->mmapImageToFile.value(pImage);
+    QCOMPARE(mpBoard->mcPictureCopies.readable(strSaved), strSaved);
     QVERIFY(QFileInfo::exists(strSaved));
     QPointer<FreedSpy> pSpy = new FreedSpy(pImage);
     QSignalSpy oFreed(pSpy.data(), &QObject::destroyed);

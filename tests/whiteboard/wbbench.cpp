@@ -22,6 +22,7 @@
 
 #include "CWBMainWidget.h"
 #include "WhiteBoardController.h"
+#include "WhiteBoardItems.h"
 #include "WhiteBoardView.h"
 
 // The n-th point of a scribble that covers the page in rows.
@@ -111,7 +112,12 @@ static double median(QList<double> lstSamples)
 }
 
 // The time to put a picture file on the board beside a bare scaled read of
-// the same file to the size of the desktop, in the same run.
+// the same file to the size of the desktop, in the same run. Both intervals
+// end with the picture ready to be seen: the bare read with the decoded
+// picture, the board's once the board's view has painted it. The board's
+// own copy of the picture is written after that, on a thread of its own: it
+// is waited for before the next read (so that no write runs beside a
+// measured read) and its time is shown apart.
 static int pictureFigures(const QString &strFolder)
 {
     WhiteBoardController oBoard(nullptr, nullptr);
@@ -121,7 +127,7 @@ static int pictureFigures(const QString &strFolder)
     std::printf("pictures on a %dx%d desktop\n", cDesktop.width(), cDesktop.height());
     for (int nMegapixels : {2, 16, 64}) {
         const QString strPath = makePicture(strFolder, nMegapixels);
-        QList<double> lstBare, lstBoard;
+        QList<double> lstBare, lstBoard, lstCopy;
         for (int nRun = 0; nRun < 3; ++nRun) {
             QElapsedTimer oTimer;
             oTimer.start();
@@ -139,15 +145,24 @@ static int pictureFigures(const QString &strFolder)
             oBoard.mnImgHeight = 600;
             oTimer.restart();
             oBoard.SlotChkAndSetImg(strPath);
+            oBoard.mpView->viewport()->repaint();
             lstBoard << oTimer.nsecsElapsed() / 1e6;
+            if (!oBoard.mpView->mpImageItem || oBoard.mpView->mpImageItem->scene() != oBoard.mpView->scene())
+                return 1;
+            oBoard.mcPictureCopies.settleAll();
+            lstCopy << oTimer.nsecsElapsed() / 1e6;
+            // What the placement left queued (the page's own repaint) runs
+            // before the next read.
+            QApplication::processEvents();
             // Every placement is a new picture of the board.
             oBoard.mlstSavedImages.clear();
         }
-        const qint64 nSaved = QFileInfo(oBoard.mpView->mmapImageToFile.value(oBoard.mpView->mpImageItem)).size();
+        const QString strKept = oBoard.mpView->mmapImageToFile.value(oBoard.mpView->mpImageItem);
         std::printf("picture of %2d MP (%lld kB file): board %8.1f ms   bare scaled read %8.1f ms   ratio %.2f "
-                    "(goal: within 2x)   kept file %lld kB\n",
+                    "(goal: within 2x)   kept file %lld kB, written %.1f ms after the call\n",
                     nMegapixels, QFileInfo(strPath).size() / 1024, median(lstBoard), median(lstBare),
-                    median(lstBoard) / qMax(0.001, median(lstBare)), nSaved / 1024);
+                    median(lstBoard) / qMax(0.001, median(lstBare)),
+                    QFileInfo(oBoard.mcPictureCopies.readable(strKept)).size() / 1024, median(lstCopy));
         QFile::remove(strPath);
     }
     return 0;
