@@ -26,7 +26,6 @@
 #include <QMutex>
 #include <QThread>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -41,26 +40,17 @@
 #include <QTimer>
 #include "ClientTestSupport.h"
 #include "CUnitConfig.h"
+#include "BenchFigures.h"
 #include "TestEnv.h"
 #include "XmppPeer.h"
 
 namespace {
 
+using BenchFigures::median;
+using BenchFigures::spread;
+
 // What the client waits after a Register reply whose P1 is "1".
 const qint64 knNewVisitorWaitMs = 2000;
-
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
-
-QString spread(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? QStringLiteral("-")
-                       : QStringLiteral("%1-%2").arg(v.first(), 0, 'f', 0).arg(v.last(), 0, 'f', 0);
-}
 
 qint64 nowMs()
 {
@@ -334,7 +324,7 @@ int main(int argc, char **argv)
     const double dBare = median(vBare);
     std::printf("%-58s %9s %11s %7s\n", "to the first presence a peer sees", "median ms", "min-max ms", "logins");
     auto row = [](const char *pcLabel, const QVector<double> &v) {
-        std::printf("%-58s %9.0f %11s %7d\n", pcLabel, median(v), qPrintable(spread(v)), int(v.size()));
+        std::printf("%-58s %9.0f %11s %7d\n", pcLabel, median(v), qPrintable(spread(v, 0)), int(v.size()));
     };
     row("room login, returning visitor (Register reply P1 2)", vBack);
     row("room login, new visitor (P1 1), with the 2000 ms wait", vNew);
@@ -353,7 +343,7 @@ int main(int argc, char **argv)
     // presence has gone out.
     std::printf("prescribed wait before the first presence (not in the ratios): new visitor %lld ms, taken "
                 "median %.0f ms (%s, reply to the XMPP login's start); returning visitor none\n",
-                knNewVisitorWaitMs, median(vNewWait), qPrintable(spread(vNewWait)));
+                knNewVisitorWaitMs, median(vNewWait), qPrintable(spread(vNewWait, 0)));
     std::printf("Register exchange (login call to the reply taken): new visitor median %.0f ms, "
                 "returning visitor median %.0f ms\n",
                 median(vNewHandshake), median(vBackHandshake));

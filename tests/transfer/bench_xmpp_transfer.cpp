@@ -13,6 +13,7 @@
 #include "CLogin.h"
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
+#include "BenchFigures.h"
 #include "TestEnv.h"
 #include "XmppPeer.h"
 #include "TrackingSession.h"
@@ -28,10 +29,12 @@
 #include <QXmppClient.h>
 #include <QXmppTransferManager.h>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
+
+using BenchFigures::median;
+using BenchFigures::spread;
 
 // Gaps between the ticks of a 5 ms timer, counted only while the meter is
 // open: from the first progress update to the job's end, so that the
@@ -139,19 +142,6 @@ private:
     QString mstrFolder;
     QXmppTransferManager *mpManager;
 };
-
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const int n = v.size();
-    return n == 0 ? 0 : n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
-}
-
-QString spread(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? QStringLiteral("-") : QStringLiteral("%1-%2").arg(v.first(), 0, 'f', 2).arg(v.last(), 0, 'f', 2);
-}
 
 } // namespace
 
@@ -273,7 +263,7 @@ int main(int argc, char **argv)
     std::printf("%-32s %10s %12s %9s\n", "receiver", "median s", "min-max s", "MB/s");
     auto row = [nMegabytes](const char *pcLabel, const QVector<double> &v) {
         const double d = median(v);
-        std::printf("%-32s %10.2f %12s %9.1f\n", pcLabel, d, qPrintable(spread(v)), d > 0 ? nMegabytes / d : 0.0);
+        std::printf("%-32s %10.2f %12s %9.1f\n", pcLabel, d, qPrintable(spread(v, 2)), d > 0 ? nMegabytes / d : 0.0);
     };
     row("room unit's client", vUnit);
     row("bare QXmpp client", vBare);
