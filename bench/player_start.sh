@@ -120,8 +120,8 @@ def connect(port):
 
 try:
     rfd, wfd = os.pipe()
-    xvfb = start(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1920x1080x24", "-br", "-nolisten", "tcp",
-                  "-noreset"], pass_fds=(wfd,))
+    start(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1920x1080x24", "-br", "-nolisten", "tcp", "-noreset"],
+          pass_fds=(wfd,))
     os.close(wfd)
     number = b""
     while not number.endswith(b"\n"):
@@ -159,9 +159,15 @@ try:
         if not s:
             raise SystemExit("%s does not listen on %d" % (what, port))
         s.close()
+    def stream_served():
+        try:
+            return subprocess.run(["ffprobe", "-loglevel", "quiet", RTSP_URL], stdout=subprocess.DEVNULL,
+                                  timeout=20).returncode == 0
+        except subprocess.TimeoutExpired:
+            return False
+
     # The RTSP server answers once its stream is set up.
-    if not until(lambda: subprocess.run(["ffprobe", "-loglevel", "quiet", RTSP_URL], timeout=20).returncode == 0,
-                 30, 0.2):
+    if not until(stream_served, 30, 0.2):
         raise SystemExit("the RTSP server does not serve %s" % RTSP_URL)
 
     rc = connect(4212)
