@@ -1,150 +1,363 @@
 #!/bin/bash
-# Start-up figures of NUVPlayer's stream player, beside ffplay and cvlc
-# opening the same sources in the same run:
-#  - a file play (Play record Operation 14, ftp:// relay address on 9954):
-#    time to the first position text and to the first picture on the screen;
-#  - a presentation stream (Operation 13, rtsp://127.0.0.1:5544/...):
-#    time to the first picture on the screen;
+# Start-up figures of NUVPlayer's stream player beside other players opening
+# the same sources in the same run, each from the request to play to the same
+# first picture on the screen, at least 5 samples each (median, min-max):
+#  - a file play (Play record Operation 14, ftp:// address of the FTP server
+#    on 9954) beside cvlc (with NUVPlayer's caching settings) and ffplay on
+#    the same address; NUVPlayer's first position text too;
+#  - a presentation stream (Operation 13, rtsp://127.0.0.1:5544/...) beside
+#    the same chain built bare (an ffmpeg relay of the stream to MPEG-TS over
+#    loopback UDP, which cvlc plays with the same caching; NUVPlayer plays
+#    RTSP so, as libvlc here has no RTSP access) and ffplay on the stream;
 #  - resident memory of NUVPlayer while each plays.
-# What each figure includes:
-#  - NUVPlayer: the clock starts when the Play record is sent to the running
-#    program and stops when the middle of the screen first shows a picture
-#    (the same 32x32 patch, grabbed from the X server, for every player).
-#  - ffplay and cvlc: the clock starts when the process is started, so it
-#    includes the process start (about 0.1-0.3 s here), and stops at the same
-#    first picture on the same patch; both play full screen, on the same
-#    source (the file through the same FTP server). They run before NUVPlayer
-#    starts, on an empty (black) screen.
-#  - RTSP: ffmpeg decoding its first picture of the stream (no window), from
-#    process start.
+# The request to play: NUVPlayer and cvlc run before it and are asked over
+# their sockets (NUVPlayer the Play record on 9984, cvlc "add" on its remote
+# control interface), so the clock starts as the request is written; ffplay
+# takes its source only on its command line, so its clock starts at its
+# process start (which it includes, about 0.1-0.3 s here). The first picture:
+# a 32x32 square of the screen, read back from the X server every 2 ms,
+# turns the green of the clip (green with moving noise all over, so that any
+# part of the picture is the mark). Every player fills the screen with the
+# picture; without a window manager NUVPlayer's player window keeps its own
+# size at the top left and shows part of its picture there, which the square
+# lies in.
+# The players take turns, one sample of each per round, and each is stopped
+# and its picture gone before the next starts; a sample without a picture
+# (none in 30 s, or the player ended) is counted apart and taken again, in
+# at most twice the rounds.
 # Uses its own Xvfb, FTP server (pyftpdlib) and RTSP server (cvlc as nobody);
-# binds 9984, 9954 and 5544: run it in a network namespace of your own
+# binds 9984, 9954, 5544 and 4212: run it in a network namespace of your own
 # (outside one it waits for the lock the tests take).
-# Usage: bench/player_start.sh [build folder]   (default: build)
+# Usage: bench/player_start.sh [build folder] [samples]   (default: build, 5)
 set -u
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 . "$SRC/bench/ports.sh"
-for port in 9984 9954 5544; do bench_hold_port $port; done
+for port in 9984 9954 5544 4212; do bench_hold_port $port; done
 BUILD=$(cd "${1:-${TESSALO_BUILD:-$SRC/build}}" && pwd)
+SAMPLES=${2:-5}
+[ "$SAMPLES" -ge 5 ] 2>/dev/null || { echo "at least 5 samples" >&2; exit 1; }
+[ -x "$BUILD/bin/NUVPlayer" ] || { echo "no $BUILD/bin/NUVPlayer: build the NUVPlayer target first" >&2; exit 1; }
 W=$(mktemp -d /tmp/tessalo-bench-XXXXXX)
 chmod 755 "$W"
-PIDS=()
-cleanup() { for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null; done; sleep 0.3; rm -rf "$W"; }
-trap cleanup EXIT
-
 mkdir -p "$W/home/config" "$W/home/Tessalolog" "$W/media"
 chmod 755 "$W/media"
 echo 127.0.0.1 > "$W/home/config/streamingIpConf.txt"
-ffmpeg -loglevel error -y -f lavfi -i testsrc=duration=60:size=640x480:rate=25 -f lavfi -i sine=duration=60 \
-  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -c:a aac -movflags +faststart "$W/media/clip.mp4" || exit 1
-chmod 644 "$W/media/clip.mp4"
+# The clip: green with noise that changes every frame, a key frame every
+# second, and a tone.
+ffmpeg -loglevel error -y -f lavfi -i color=c=0x00C000:size=640x480:rate=25:duration=60 -f lavfi -i sine=duration=60 \
+  -vf "noise=alls=40:allf=t" -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -c:a aac -movflags +faststart "$W/media/clip.mp4" || exit 1
+# A second of black: what cvlc shows last after each of its samples (its
+# video output outlives a stop and draws its last picture again whenever
+# its window is uncovered).
+ffmpeg -loglevel error -y -f lavfi -i color=c=black:size=640x480:rate=25:duration=1 -c:v libx264 -preset ultrafast \
+  -pix_fmt yuv420p "$W/media/black.mp4" || exit 1
+chmod 644 "$W/media/clip.mp4" "$W/media/black.mp4"
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -br -nolisten tcp -noreset 3>"$W/display" 2>/dev/null & PIDS+=($!)
-for _ in $(seq 50); do [ -s "$W/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$W/display")
-/usr/bin/python3 -m pyftpdlib -i 127.0.0.1 -p 9954 -d "$W/media" >/dev/null 2>&1 & PIDS+=($!)
-runuser -u nobody -- cvlc -q "$W/media/clip.mp4" --loop --sout '#rtp{sdp=rtsp://127.0.0.1:5544/bench.sdp}' \
-  --sout-keep >/dev/null 2>&1 & PIDS+=($!)
-sleep 1.5
-FTP_URL=ftp://127.0.0.1:9954/clip.mp4
-RTSP_URL=rtsp://127.0.0.1:5544/bench.sdp
+BENCH_DIR="$SRC/bench" W="$W" BUILD="$BUILD" SAMPLES="$SAMPLES" /usr/bin/python3 - <<'PY'
+import ctypes, os, re, signal, socket, statistics, subprocess, sys, time
+sys.path.insert(0, os.environ["BENCH_DIR"])
+import benchlib
 
-echo "Reference players (clock from process start to the first picture in the middle of the screen):"
-FTP_URL=$FTP_URL /usr/bin/python3 - <<'PY'
-import os, signal, subprocess, time
-def picture():
-    out = subprocess.run(["ffmpeg", "-loglevel", "quiet", "-f", "x11grab", "-video_size", "32x32", "-i",
-                          os.environ["DISPLAY"] + "+944,524", "-frames:v", "1", "-f", "rawvideo",
-                          "-pix_fmt", "gray", "-"], capture_output=True).stdout
-    return len(out) > 0 and max(out) > 40
-url = os.environ["FTP_URL"]
-refs = [
-    ("ffplay ftp", ["env", "SDL_AUDIODRIVER=dummy", "ffplay", "-loglevel", "error", "-fs", "-an", url]),
-    ("cvlc ftp (5 s caching)", ["runuser", "-u", "nobody", "--", "env", "DISPLAY=" + os.environ["DISPLAY"], "cvlc", "-q",
-                                "--fullscreen", "--ftp-caching=5000", "--aout=dummy", url]),
-]
-for label, cmd in refs:
-    t0 = time.time()
-    # A session of its own: the player and what runuser starts end together.
-    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-    took = None
-    while time.time() - t0 < 30 and p.poll() is None:
-        if picture():
-            took = time.time() - t0
-            break
-        time.sleep(0.02)
-    os.killpg(p.pid, signal.SIGKILL); p.wait()
-    print("  %-24s: %s" % (label, "%.2f s" % took if took else "no picture in 30 s"))
-    time.sleep(1)
-PY
-t0=$(date +%s.%N)
-timeout 40 ffmpeg -loglevel error -i "$RTSP_URL" -frames:v 1 -f null - >/dev/null 2>&1 && \
-  printf '  %-24s: %.2f s\n' "ffmpeg rtsp first frame" "$(echo "$(date +%s.%N) - $t0" | bc)" || \
-  echo "  ffmpeg rtsp first frame : failed"
-echo "  cvlc rtsp               : not possible here (libvlc is built without RTSP access)"
+W, BUILD, SAMPLES = os.environ["W"], os.environ["BUILD"], int(os.environ["SAMPLES"])
+FTP_URL = "ftp://127.0.0.1:9954/clip.mp4"
+RTSP_URL = "rtsp://127.0.0.1:5544/bench.sdp"
+CACHING = ["--ftp-caching=5000", "--network-caching=5000", "--file-caching=5000"]   # NUVPlayer's
+children = []
+libc = ctypes.CDLL(None)
 
-TESSALO_HOME="$W/home" QT_QPA_PLATFORM=xcb "$BUILD/bin/NUVPlayer" >/dev/null 2>&1 & NUV=$!; PIDS+=($NUV)
-for _ in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.1/9984) 2>/dev/null && break; sleep 0.1; done
 
-NUV_PID=$NUV /usr/bin/python3 - <<'PY'
-import os, re, socket, subprocess, time
-pid = os.environ["NUV_PID"]
-def rec(op, files=()):
-    f = "".join("<File>%s</File>" % x for x in files)
-    return ("<Play><Commands><OSType>Linux</OSType><Operation>%d</Operation><UserHandle>0</UserHandle>"
-            "<UserNickName>bench</UserNickName><LocalIP>127.0.0.1</LocalIP><FileSelected>%s</FileSelected>"
-            "</Commands></Play>" % (op, f)).encode()
-def picture():
-    # A patch in the middle of the screen (black root, -br) is no longer
-    # black once video shows.
-    out = subprocess.run(["ffmpeg", "-loglevel", "quiet", "-f", "x11grab", "-video_size", "32x32", "-i",
-                          os.environ["DISPLAY"] + "+944,524", "-frames:v", "1", "-f", "rawvideo",
-                          "-pix_fmt", "gray", "-"], capture_output=True).stdout
-    return len(out) > 0 and max(out) > 40
-def rss():
-    for line in open("/proc/%s/status" % pid):
-        if line.startswith("VmRSS"):
-            return line.split(None, 1)[1].strip()
-def idle(s):
-    s.settimeout(5)
-    s.sendall(rec(12)); time.sleep(1.5)
-    s.setblocking(False)
-    try: s.recv(65536)
-    except OSError: pass
+def start(cmd, **kw):
+    # A session of its own: the program and what runuser starts end
+    # together; a program this script started also ends if the script dies.
+    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
+                         preexec_fn=lambda: libc.prctl(1, signal.SIGKILL), **kw)   # PR_SET_PDEATHSIG
+    children.append(p)
+    return p
 
-s = socket.create_connection(("127.0.0.1", 9984))
-# File play.
-t0 = time.time(); s.sendall(rec(14, ["ftp://127.0.0.1:9954/clip.mp4"])); s.settimeout(0.05)
-first_pos = first_pic = None
-while time.time() - t0 < 30 and (first_pos is None or first_pic is None):
+
+def end(p):
+    if p.poll() is None:
+        try:
+            os.killpg(p.pid, signal.SIGTERM)
+            p.wait(5)
+        except (ProcessLookupError, subprocess.TimeoutExpired):
+            pass
+    if p.poll() is None:
+        try:
+            os.killpg(p.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        p.wait()
+
+
+def end_all(*_):
+    for p in reversed(children):
+        end(p)
+    if _:
+        sys.exit(1)
+
+
+signal.signal(signal.SIGTERM, end_all)
+signal.signal(signal.SIGINT, end_all)
+
+
+def until(test, limit, step=0.05):
+    end_at = time.monotonic() + limit
+    while time.monotonic() < end_at:
+        value = test()
+        if value:
+            return value
+        time.sleep(step)
+    return None
+
+
+def connect(port):
     try:
-        d = s.recv(4096)
-        if first_pos is None and re.fullmatch(rb"[0-9.e-]+", d) and float(d) > 0:
-            first_pos = time.time() - t0
-    except socket.timeout:
-        pass
-    if first_pic is None and picture():
-        first_pic = time.time() - t0
-time.sleep(3)
-print("NUVPlayer file play (Operation 14, %s):" % "ftp relay")
-print("  to first position text : %s s" % ("%.2f" % first_pos if first_pos else "none in 30 s"))
-print("  to first picture       : %s s" % ("%.2f" % first_pic if first_pic else "none in 30 s"))
-print("  resident memory        : %s" % rss())
-idle(s)
-# Presentation stream.
-s.setblocking(True)
-t0 = time.time(); s.sendall(rec(13, ["bench.sdp"]))
-first_pic = None
-while time.time() - t0 < 30 and first_pic is None:
-    if picture():
-        first_pic = time.time() - t0
-    else:
-        time.sleep(0.05)
-time.sleep(3)
-print("NUVPlayer presentation stream (Operation 13, rtsp through the ffmpeg relay):")
-print("  to first picture       : %s s" % ("%.2f" % first_pic if first_pic else "none in 30 s"))
-print("  resident memory        : %s" % rss())
-idle(s)
-s.close()
-PY
+        return socket.create_connection(("127.0.0.1", port), timeout=1)
+    except OSError:
+        return None
 
+
+try:
+    rfd, wfd = os.pipe()
+    start(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1920x1080x24", "-br", "-nolisten", "tcp", "-noreset"],
+          pass_fds=(wfd,))
+    os.close(wfd)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(rfd, 16)
+        if not chunk:
+            raise SystemExit("Xvfb did not start")
+        number += chunk
+    os.close(rfd)
+    display = ":" + number.decode().strip()
+    env = dict(os.environ, DISPLAY=display)
+    # Inside the picture of every player: the others' 1440x1080 in the
+    # middle of the screen, NUVPlayer's window at the top left.
+    patch = benchlib.ScreenPatch(display, 480, 240)
+
+    def green():
+        # The players convert the clip's colours with different matrices:
+        # green well above the other two, whatever the exact shade.
+        r, g, b = patch.mean_rgb()
+        return g > 120 and g - r > 60 and g - b > 60
+
+    start(["/usr/bin/python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", "9954", "-d", W + "/media"])
+    start(["runuser", "-u", "nobody", "--", "cvlc", "-q", W + "/media/clip.mp4", "--loop",
+           "--sout", "#rtp{sdp=%s}" % RTSP_URL, "--sout-keep"])
+    # The reference player that, like NUVPlayer, runs before it is asked,
+    # and draws into a full-screen window it is given, as NUVPlayer's libvlc
+    # does (without a window manager, a player's own full-screen request
+    # does nothing).
+    cvlc_window = patch.full_screen_window()
+    start(["runuser", "-u", "nobody", "--", "env", "DISPLAY=" + display, "cvlc", "--extraintf=rc",
+           "--rc-host", "127.0.0.1:4212", "--drawable-xid=%d" % cvlc_window, "--no-video-title-show",
+           "--aout=dummy"] + CACHING)
+    nuv = start([BUILD + "/bin/NUVPlayer"], env=dict(env, TESSALO_HOME=W + "/home", QT_QPA_PLATFORM="xcb"))
+    for port, what in ((9954, "the FTP server"), (4212, "cvlc's remote control"), (9984, "NUVPlayer")):
+        s = until(lambda: connect(port), 60)
+        if not s:
+            raise SystemExit("%s does not listen on %d" % (what, port))
+        s.close()
+    def stream_served():
+        try:
+            return subprocess.run(["ffprobe", "-loglevel", "quiet", RTSP_URL], stdout=subprocess.DEVNULL,
+                                  timeout=20).returncode == 0
+        except subprocess.TimeoutExpired:
+            return False
+
+    # The RTSP server answers once its stream is set up.
+    if not until(stream_served, 30, 0.2):
+        raise SystemExit("the RTSP server does not serve %s" % RTSP_URL)
+
+    rc = connect(4212)
+    rc.setblocking(False)
+
+    def ask_cvlc(*lines):
+        for line in lines:
+            rc.sendall(line.encode() + b"\n")
+
+    def cvlc_playing():
+        # The command line interface answers each command, then prompts.
+        drain(rc)
+        ask_cvlc("is_playing")
+        answer = b""
+        end_at = time.monotonic() + 5
+        while not answer.rstrip().endswith(b">") and time.monotonic() < end_at:
+            try:
+                answer += rc.recv(4096)
+            except BlockingIOError:
+                time.sleep(0.01)
+        return b"1" in answer.replace(b">", b"").split()
+
+    def drain(s):
+        try:
+            while s.recv(65536):
+                pass
+        except OSError:
+            pass
+
+    player = socket.create_connection(("127.0.0.1", 9984))
+    player.setblocking(False)
+    last_play = [0.0]
+
+    def play_record(op, url):
+        return ("<Play><Commands><OSType>Linux</OSType><Operation>%d</Operation><UserHandle>0</UserHandle>"
+                "<UserNickName>bench</UserNickName><LocalIP>127.0.0.1</LocalIP><FileSelected><File>%s</File>"
+                "</FileSelected></Commands></Play>" % (op, url)).encode()
+
+    def first_picture(t0, alive, position_from=None):
+        """Seconds from t0 to the clip's green and to the first play position
+        NUVPlayer sent (None when none came), and why there is no picture."""
+        picture = position = None
+        end_at = t0 + 30
+        while time.monotonic() < end_at:
+            if not alive():
+                return None, position, "the player or its relay ended"
+            if position_from is not None and position is None:
+                try:
+                    data = position_from.recv(4096)
+                    if re.fullmatch(rb"[0-9.e-]+", data) and float(data) > 0:
+                        position = time.monotonic() - t0
+                except (BlockingIOError, ValueError):
+                    pass
+            if picture is None and green():
+                picture = time.monotonic() - t0
+            if picture is not None and (position_from is None or position is not None):
+                break
+            time.sleep(0.002)
+        return picture, position, None if picture is not None else "no picture in 30 s"
+
+    def picture_gone(what):
+        if not until(lambda: not green(), 20, 0.02):
+            subprocess.run(["xwininfo", "-root", "-tree", "-display", display], stdout=sys.stderr)
+            raise SystemExit("the picture of %s stayed on the screen after its stop" % what)
+
+    results = {}
+    failed = {}
+    rss = {}
+
+    def note(key, value, why=None):
+        if value is not None:
+            results.setdefault(key, []).append(value)
+        else:
+            failed.setdefault(key, []).append(why)
+        print("%-18s %s" % (key, "%.3f s" % value if value is not None else why), file=sys.stderr, flush=True)
+
+    def screen_clear(what):
+        if green():
+            raise SystemExit("the clip's green is on the screen before %s's sample" % what)
+
+    def nuv_play(op, url, key):
+        # NUVPlayer refuses a play request within 2 s of the previous one.
+        until(lambda: time.monotonic() - last_play[0] > 2.1, 3, 0.01)
+        screen_clear("NUVPlayer")
+        drain(player)
+        t0 = time.monotonic()
+        player.sendall(play_record(op, url))
+        last_play[0] = t0
+        pic, pos, why = first_picture(t0, lambda: nuv.poll() is None, player if op == 14 else None)
+        note(key, pic, why)
+        if op == 14:
+            note(key + " position", pos, "no position text")
+        rss.setdefault(key, []).append(benchlib.rss_kib(nuv.pid))
+        player.sendall(play_record(12, ""))
+        picture_gone("NUVPlayer")
+
+    def cvlc_play(url, key, relay=None):
+        patch.show_window(cvlc_window)
+        screen_clear("cvlc")
+        drain(rc)
+        t0 = time.monotonic()
+        helper = start(relay) if relay else None
+        ask_cvlc("add " + url)
+        pic, _, why = first_picture(t0, lambda: helper is None or helper.poll() is None)
+        note(key, pic, why)
+        if helper:
+            end(helper)
+        ask_cvlc("stop", "clear", "add " + W + "/media/black.mp4")
+        picture_gone("cvlc")
+        if not until(lambda: not cvlc_playing(), 20, 0.1):
+            raise SystemExit("cvlc did not stop")
+        ask_cvlc("clear")
+        patch.show_window(cvlc_window, False)
+
+    def ffplay(url, key):
+        screen_clear("ffplay")
+        t0 = time.monotonic()
+        # The window over the whole screen, as -fs would give with a window manager.
+        p = start(["env", "SDL_AUDIODRIVER=dummy", "ffplay", "-loglevel", "error", "-x", "1920", "-y", "1080",
+                   "-left", "0", "-top", "0", "-noborder", "-an", url], env=env)
+        pic, _, why = first_picture(t0, lambda: p.poll() is None)
+        note(key, pic, why)
+        end(p)
+        picture_gone("ffplay")
+
+    def udp_port():
+        s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        s.bind(("127.0.0.1", 0))
+        port = s.getsockname()[1]
+        s.close()
+        return port
+
+    def relay_play():
+        port = udp_port()
+        # NUVPlayer's relay, with the same arguments.
+        cvlc_play("udp://@127.0.0.1:%d" % port, "relay rtsp",
+                  ["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-timeout", "5000000", "-i", RTSP_URL,
+                   "-c", "copy", "-f", "mpegts", "udp://127.0.0.1:%d?pkt_size=1316" % port])
+
+    players = [("nuv ftp", lambda: nuv_play(14, FTP_URL, "nuv ftp")),
+               ("cvlc ftp", lambda: cvlc_play(FTP_URL, "cvlc ftp")),
+               ("ffplay ftp", lambda: ffplay(FTP_URL, "ffplay ftp")),
+               ("nuv rtsp", lambda: nuv_play(13, "bench.sdp", "nuv rtsp")),
+               ("relay rtsp", relay_play),
+               ("ffplay rtsp", lambda: ffplay(RTSP_URL, "ffplay rtsp"))]
+    # Rounds until each player has its samples; a sample without a picture
+    # is counted apart and taken again, in at most twice the rounds.
+    for _ in range(2 * SAMPLES):
+        for key, run in players:
+            if len(results.get(key, [])) < SAMPLES:
+                run()
+
+    def figure(key):
+        got = results.get(key, [])
+        text = ""
+        if got:
+            text = "%.2f s (%.2f-%.2f, %d samples)" % (statistics.median(got), min(got), max(got), len(got))
+        for why in sorted(set(failed.get(key, []))):
+            text += "%s%d failed (%s)" % (", " if text else "", failed[key].count(why), why)
+        return (statistics.median(got) if got else None), text
+
+    def row(label, key):
+        value, text = figure(key)
+        print("  %-56s: %s" % (label, text))
+        return value
+
+    def ratio(label, mine, other):
+        if mine and other:
+            print("  ratio of medians, %s: %.2f (no goal set)" % (label, mine / other))
+
+    print("From the request to play to the first picture on the screen (median, min-max):")
+    print("file over FTP (%s):" % FTP_URL)
+    nuv_ftp = row("NUVPlayer, Play record Operation 14", "nuv ftp")
+    row("NUVPlayer, to its first position text", "nuv ftp position")
+    cvlc_ftp = row("cvlc running, told 'add' (NUVPlayer's caching)", "cvlc ftp")
+    ffplay_ftp = row("ffplay, from its process start", "ffplay ftp")
+    ratio("NUVPlayer to cvlc", nuv_ftp, cvlc_ftp)
+    ratio("NUVPlayer to ffplay", nuv_ftp, ffplay_ftp)
+    print("presentation stream over RTSP (%s):" % RTSP_URL)
+    nuv_rtsp = row("NUVPlayer, Play record Operation 13 (its relay and libvlc)", "nuv rtsp")
+    relay_rtsp = row("ffmpeg relay + running cvlc told 'add' (same chain)", "relay rtsp")
+    ffplay_rtsp = row("ffplay, from its process start", "ffplay rtsp")
+    ratio("NUVPlayer to the bare relay chain", nuv_rtsp, relay_rtsp)
+    ratio("NUVPlayer to ffplay", nuv_rtsp, ffplay_rtsp)
+    print("NUVPlayer resident memory at the first picture: file play %d KiB, stream %d KiB (the last sample's)"
+          % (rss["nuv ftp"][-1], rss["nuv rtsp"][-1]))
+    patch.close()
+finally:
+    end_all()
+PY
+status=$?
+rm -rf "$W"
+exit $status

@@ -1,11 +1,22 @@
 // Figures for bench/login.sh: time from the login call to the first presence
-// another client sees, for the client's room login (Register record to a
-// stand-in on 9984, then XMPP) and for a bare QXmpp login to the same server.
+// another client sees, for the client's room login against the real display
+// program (NUVPlayer on 9984, with a scratch unit database and the real
+// ejabberd) and for a bare QXmpp login to the same server.
+//
+// Each round logs in a new visitor (the display program stores it and
+// registers its XMPP account; its reply's P1 "1" makes the client wait
+// 2000 ms before the XMPP login), a returning visitor (an account of an
+// earlier round: P1 "2", no wait) and the bare QXmpp client as that
+// returning visitor. The prescribed wait is printed apart: the new
+// visitor's figure is also given without it.
+//
 // The watching client runs on a thread of its own, as a peer in the room
 // would: it sees the presence when it arrives, not when the logging-in
 // client's event loop is free again.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <QXmppClient.h>
 #include <QXmppConfiguration.h>
@@ -15,26 +26,33 @@
 #include <QMutex>
 #include <QThread>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
+#include <csignal>
+#include <sys/prctl.h>
+
+#include "CLogin.h"
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
 #include <QXmppRosterManager.h>
 #include <QTimer>
 #include "ClientTestSupport.h"
 #include "CUnitConfig.h"
+#include "BenchFigures.h"
 #include "TestEnv.h"
 #include "XmppPeer.h"
 
-static double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
+namespace {
 
-static qint64 nowMs()
+using BenchFigures::median;
+using BenchFigures::spread;
+
+// What the client waits after a Register reply whose P1 is "1".
+const qint64 knNewVisitorWaitMs = 2000;
+
+qint64 nowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -53,7 +71,7 @@ public:
         QMetaObject::invokeMethod(this, [&]() {
             mpPeer = XmppPeer::fixed(strUser, strPassword);
             if (mpPeer) {
-                connect(&mpPeer->client()->rosterManager(), &QXmppRosterManager::presenceChanged, this,
+                connect(mpPeer->client()->findExtension<QXmppRosterManager>(), &QXmppRosterManager::presenceChanged, this,
                         [this](const QString &strBareJid, const QString &) {
                             const QString strStatus = mpPeer->statusOf(strBareJid);
                             QMutexLocker oLock(&moMutex);
@@ -74,12 +92,14 @@ public:
         moThread.quit();
         moThread.wait();
     }
-    // The arrival time of strStatus for strJid, or -1.
-    qint64 seenAt(const QString &strJid, const QString &strStatus)
+    // The arrival time of a status beginning with strPrefix for strJid (an
+    // empty prefix: the account went offline), or -1.
+    qint64 seenAt(const QString &strJid, const QString &strPrefix)
     {
         QMutexLocker oLock(&moMutex);
         const QPair<QString, qint64> oSeen = mhashStatus.value(strJid, qMakePair(QString(), qint64(-1)));
-        return oSeen.first == strStatus ? oSeen.second : -1;
+        const bool bMatch = strPrefix.isEmpty() ? oSeen.first.isEmpty() : oSeen.first.startsWith(strPrefix);
+        return bMatch ? oSeen.second : -1;
     }
 
 private:
@@ -89,108 +109,247 @@ private:
     QHash<QString, QPair<QString, qint64>> mhashStatus;
 };
 
-// Milliseconds from nStartMs to the arrival of the status, or -1.
-static qint64 waitStatus(Watcher &oWatcher, const QString &strJid, const QString &strStatus, qint64 nStartMs,
-                         int nMs)
+// Milliseconds from nStartMs to the arrival of the status, or -1. fnEachTurn
+// runs on every turn of the wait.
+qint64 waitStatus(Watcher &oWatcher, const QString &strJid, const QString &strPrefix, qint64 nStartMs, int nMs,
+                  const std::function<void()> &fnEachTurn = {})
 {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < nMs) {
-        const qint64 nAt = oWatcher.seenAt(strJid, strStatus);
+        const qint64 nAt = oWatcher.seenAt(strJid, strPrefix);
         if (nAt >= 0)
             return nAt - nStartMs;
+        if (fnEachTurn)
+            fnEachTurn();
         QTest::qWait(1);
     }
     return -1;
 }
+
+struct RoomLogin
+{
+    qint64 nSeenMs = -1;      // login call to the first presence
+    qint64 nReplyMs = -1;     // login call to the Register reply taken
+    qint64 nXmppStartMs = -1; // login call to the start of the XMPP login
+    qint64 nSetupMs = -1;     // the session setup after loggedIn
+};
+
+// One room login of the participant's client as strUser, the window made
+// and dropped as a user's program would be started and ended.
+RoomLogin roomLogin(Watcher &oWatcher, const QString &strUser, const QString &strRoomCode)
+{
+    RoomLogin oResult;
+    const QString strJid = strUser + QLatin1Char('@') + XmppPeer::domain();
+    {
+        CMainWindow oWindow;
+        oWindow.mcLineEditNickName->setText(strUser);
+        oWindow.mcCmbboxLocation->setEditText(QStringLiteral("127.0.0.1"));
+        oWindow.mcLineEditNickName->setText(strUser);
+        CNUVMaster *pMaster = oWindow.Master();
+        // The session setup after the login (the relay start and its
+        // prescribed wait, the preferences): from loggedIn to the next turn
+        // of the event loop.
+        qint64 nSetupFrom = -1;
+        QObject::connect(pMaster, &CNUVMaster::loggedIn, &oWindow, [&]() {
+            nSetupFrom = nowMs();
+            QTimer::singleShot(0, &oWindow, [&]() { oResult.nSetupMs = nowMs() - nSetupFrom; });
+        });
+        const qint64 nStart = nowMs();
+        pMaster->mnLoginType = 1;
+        pMaster->mstrLocation = QStringLiteral("127.0.0.1");
+        pMaster->CallNUVDataLogin(QStringLiteral("127.0.0.1"), strUser, strRoomCode, strJid, QString(), false);
+        // The engine keeps the accepted reply's result, and the XMPP login
+        // starts when it makes its session object.
+        auto watchPhases = [&]() {
+            if (oResult.nReplyMs < 0 && pMaster->mstrRegResult == QLatin1String("1"))
+                oResult.nReplyMs = nowMs() - nStart;
+            if (oResult.nXmppStartMs < 0 && pMaster->mpLogin)
+                oResult.nXmppStartMs = nowMs() - nStart;
+        };
+        oResult.nSeenMs = waitStatus(oWatcher, strJid, QStringLiteral("NotPresenting|"), nStart, 15000, watchPhases);
+        if (oResult.nSeenMs >= 0) {
+            watchPhases();
+            if (oResult.nXmppStartMs < 0)
+                oResult.nXmppStartMs = oResult.nSeenMs;
+            if (oResult.nReplyMs < 0 || oResult.nReplyMs > oResult.nXmppStartMs)
+                oResult.nReplyMs = oResult.nXmppStartMs;
+        }
+        // The setup finishes before the window goes.
+        QElapsedTimer oSetup;
+        oSetup.start();
+        while (oResult.nSeenMs >= 0 && oResult.nSetupMs < 0 && oSetup.elapsed() < 10000)
+            QTest::qWait(1);
+    }
+    waitStatus(oWatcher, strJid, QString(), 0, 5000);
+    return oResult;
+}
+
+qint64 bareLogin(Watcher &oWatcher, const QString &strUser, const QString &strPassword)
+{
+    const QString strJid = strUser + QLatin1Char('@') + XmppPeer::domain();
+    QXmppConfiguration oConfig;
+    oConfig.setHost(CUnitConfig::stringValue(QStringLiteral("xmpp/host"), QStringLiteral("127.0.0.1")));
+    oConfig.setPort(quint16(CUnitConfig::stringValue(QStringLiteral("xmpp/port"), QStringLiteral("5222")).toInt()));
+    oConfig.setJid(strJid);
+    oConfig.setPassword(strPassword);
+    oConfig.setAutoReconnectionEnabled(false);
+    oConfig.setCaCertificates(
+        QSslCertificate::fromPath(CUnitConfig::stringValue(QStringLiteral("xmpp/ca_certificate"))));
+    QXmppClient oBare;
+    QXmppPresence oPresence;
+    oPresence.setStatusText(QStringLiteral("Bare|9"));
+    const qint64 nStart = nowMs();
+    oBare.connectToServer(oConfig, oPresence);
+    const qint64 nSeen = waitStatus(oWatcher, strJid, QStringLiteral("Bare|"), nStart, 15000);
+    oBare.disconnectFromServer();
+    waitStatus(oWatcher, strJid, QString(), 0, 5000);
+    return nSeen;
+}
+
+class PlayerProcess : public QProcess
+{
+public:
+    ~PlayerProcess() override
+    {
+        terminate();
+        if (!waitForFinished(5000))
+            kill();
+        waitForFinished(5000);
+    }
+
+protected:
+    void setupChildProcess() override { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication oApp(argc, argv);
     const int nRuns = argc > 1 ? atoi(argv[1]) : 20;
+    // The accounts the run made, one a line, for the caller to remove.
+    QFile oUsers(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
     TestEnv oEnv;
+    if (!oEnv.servicesUp() || oEnv.createScratchDatabase().isEmpty()) {
+        std::fprintf(stderr, "no services or no scratch database (scripts/services.sh up)\n");
+        return 1;
+    }
     qputenv("HOME", oEnv.path(QStringLiteral("user")).toLocal8Bit());
     const QString strVisitor = XmppPeer::uniqueName(QStringLiteral("bv"));
     oEnv.setIniValue(QStringLiteral("accounts/visitor_password"), strVisitor);
+    // One address admits more new visitors in a minute here than a room would.
+    oEnv.setIniValue(QStringLiteral("admission/new_visitors_per_minute"), QStringLiteral("100000"));
+    oEnv.setIniValue(QStringLiteral("admission/new_visitors_per_minute_total"), QStringLiteral("100000"));
+    oEnv.setIniValue(QStringLiteral("admission/max_visitor_accounts"), QStringLiteral("100000"));
+    // The room code is on, as in a room; the handshake's display script does nothing.
+    oEnv.writeConfigFile(QStringLiteral("roomcode.txt"), "255,255,255\n");
+    oEnv.writeConfigFile(QStringLiteral("UnSetDisplayConf.sh"), "exit 0\n");
     CBuildTraits::install(new TestParticipantTraits(QStringLiteral("Tessalo")));
-    FakeDisplay oDisplay;
-    if (!oDisplay.start()) {
-        std::fprintf(stderr, "port 9984 is taken\n");
+
+    // The display program, its output in its own file so that only the
+    // figures reach the terminal; it ends with this program.
+    PlayerProcess oPlayer;
+    QProcessEnvironment oPlayerEnv = oEnv.environment();
+    oPlayerEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    oPlayer.setProcessEnvironment(oPlayerEnv);
+    oPlayer.setWorkingDirectory(oEnv.home());
+    oPlayer.setProcessChannelMode(QProcess::MergedChannels);
+    oPlayer.setStandardOutputFile(oEnv.path(QStringLiteral("Tessalolog/NUVPlayer.out")));
+    oPlayer.start(TestEnv::binDir() + QStringLiteral("/NUVPlayer"), QStringList());
+    oPlayer.waitForStarted(5000);
+    QProcess *pPlayer = &oPlayer;
+    QElapsedTimer oStart;
+    oStart.start();
+    QString strCode;
+    while (oStart.elapsed() < 20000 && pPlayer->state() == QProcess::Running) {
+        strCode = QString::fromLatin1(oEnv.readFile(QStringLiteral("config/roomcodevalue.txt"))).trimmed();
+        if (strCode.size() == 4 && TestEnv::exchange(9984, "getPlS", 2000, 50) == "getPlS|0")
+            break;
+        strCode.clear();
+        QTest::qWait(100);
+    }
+    if (strCode.isEmpty()) {
+        std::fprintf(stderr, "NUVPlayer did not come up on 9984 with a room code\n");
         return 1;
     }
-    oDisplay.mbaReply = FakeDisplay::reply("1", "127.0.0.1-15-0-1", "", "2", "1", "9");
-    const QString strUser = XmppPeer::uniqueName(QStringLiteral("bu"));
+
+    const QString strPrefix = XmppPeer::uniqueName(QStringLiteral("bl"));
+    const QString strReturning = strPrefix + QStringLiteral("r");
     const QString strWatch = XmppPeer::uniqueName(QStringLiteral("bw"));
-    XmppPeer::registerAccount(strUser, strVisitor);
+    QStringList lstMade{strWatch, strReturning};
+    auto noteMade = [&]() {
+        if (oUsers.fileName().isEmpty())
+            return;
+        if (oUsers.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            oUsers.write(lstMade.join(QLatin1Char('\n')).toUtf8() + '\n');
+            oUsers.close();
+        }
+    };
+    noteMade();
     XmppPeer::registerAccount(strWatch, QStringLiteral("watchpw"));
     Watcher oWatcher;
-    const bool bWatching = oWatcher.start(strWatch, QStringLiteral("watchpw"));
-    const QString strJid = strUser + QStringLiteral("@127.0.0.1");
-    QVector<double> vClient, vBare, vSetup;
-    for (int i = 0; i < nRuns && bWatching; ++i) {
-        {
-            CMainWindow oWindow;
-            oWindow.mcLineEditNickName->setText(strUser);
-            oWindow.mcCmbboxLocation->setEditText(QStringLiteral("127.0.0.1"));
-            oWindow.mcLineEditNickName->setText(strUser);
-            // The session setup after the login (the relay start and its
-            // prescribed wait, the preferences): from loggedIn to the next
-            // turn of the event loop.
-            qint64 nSetupFrom = -1;
-            QObject::connect(oWindow.Master(), &CNUVMaster::loggedIn, &oWindow, [&]() {
-                nSetupFrom = nowMs();
-                QTimer::singleShot(0, &oWindow, [&]() { vSetup << double(nowMs() - nSetupFrom); });
-            });
-            const qint64 nStart = nowMs();
-            oWindow.Master()->mnLoginType = 1;
-            oWindow.Master()->mstrLocation = QStringLiteral("127.0.0.1");
-            oWindow.Master()->CallNUVDataLogin(QStringLiteral("127.0.0.1"), strUser, QString(),
-                                               strJid, QString(), false);
-            const qint64 nSeen = waitStatus(oWatcher, strJid, QStringLiteral("NotPresenting|9"), nStart, 10000);
-            if (nSeen >= 0)
-                vClient << double(nSeen);
-            // The setup finishes before the window goes.
-            QElapsedTimer oSetup;
-            oSetup.start();
-            while (vSetup.size() < vClient.size() && oSetup.elapsed() < 10000)
-                QTest::qWait(1);
-        }
-        waitStatus(oWatcher, strJid, QString(), 0, 5000);
-        {
-            QXmppConfiguration oConfig;
-            oConfig.setHost(QStringLiteral("127.0.0.1"));
-            oConfig.setJid(strJid);
-            oConfig.setPassword(strVisitor);
-            oConfig.setAutoReconnectionEnabled(false);
-            oConfig.setCaCertificates(QSslCertificate::fromPath(CUnitConfig::stringValue(QStringLiteral("xmpp/ca_certificate"))));
-            QXmppClient oBare;
-            QXmppPresence oPresence;
-            oPresence.setStatusText(QStringLiteral("Bare|9"));
-            const qint64 nStart = nowMs();
-            oBare.connectToServer(oConfig, oPresence);
-            const qint64 nSeen = waitStatus(oWatcher, strJid, QStringLiteral("Bare|9"), nStart, 10000);
-            if (nSeen >= 0)
-                vBare << double(nSeen);
-            oBare.disconnectFromServer();
-        }
-        waitStatus(oWatcher, strJid, QString(), 0, 5000);
+    if (!oWatcher.start(strWatch, QStringLiteral("watchpw"))) {
+        std::fprintf(stderr, "the watching client did not log in\n");
+        return 1;
     }
-    std::printf("room login (Register + XMPP) to first presence: median %.0f ms over %d logins\n",
-                median(vClient), int(vClient.size()));
-    std::printf("bare QXmpp login to first presence:              median %.0f ms over %d logins\n",
-                median(vBare), int(vBare.size()));
-    if (!vBare.isEmpty() && median(vBare) > 0)
-        std::printf("ratio of medians: %.2f (goal: at most 1.5)\n", median(vClient) / median(vBare));
-    // The waits the login's design prescribes: a Register reply whose P1 is 1
-    // pauses 2000 ms before the XMPP login (this stand-in answers P1 2, so
-    // none here), and the media relay's start is awaited up to 2000 ms in the
-    // session setup, which runs after the first presence has gone out.
-    std::printf("prescribed waits before the first presence: 0 ms here (P1 1 would add 2000 ms)\n");
-    std::printf("session setup after it, with the relay start wait: median %.0f ms (not in the figure above)\n",
+    // The returning visitor's first visit.
+    const bool bFirst = roomLogin(oWatcher, strReturning, strCode).nSeenMs >= 0;
+
+    QVector<double> vNew, vNewLessWait, vNewWait, vNewHandshake, vBack, vBackHandshake, vBare, vSetup;
+    for (int i = 0; i < nRuns && bFirst; ++i) {
+        const QString strNew = strPrefix + QStringLiteral("n%1").arg(i);
+        lstMade << strNew;
+        noteMade();
+        const RoomLogin oNew = roomLogin(oWatcher, strNew, strCode);
+        if (oNew.nSeenMs >= 0) {
+            // The wait runs from the reply to the XMPP login's start.
+            const qint64 nWait = oNew.nXmppStartMs - oNew.nReplyMs;
+            vNew << double(oNew.nSeenMs);
+            vNewLessWait << double(oNew.nSeenMs - nWait);
+            vNewWait << double(nWait);
+            vNewHandshake << double(oNew.nReplyMs);
+        }
+        const RoomLogin oBack = roomLogin(oWatcher, strReturning, strCode);
+        if (oBack.nSeenMs >= 0) {
+            vBack << double(oBack.nSeenMs);
+            vBackHandshake << double(oBack.nReplyMs);
+            vSetup << double(oBack.nSetupMs);
+        }
+        const qint64 nBare = bareLogin(oWatcher, strReturning, strVisitor);
+        if (nBare >= 0)
+            vBare << double(nBare);
+    }
+    const double dBare = median(vBare);
+    std::printf("%-58s %9s %11s %7s\n", "to the first presence a peer sees", "median ms", "min-max ms", "logins");
+    auto row = [](const char *pcLabel, const QVector<double> &v) {
+        std::printf("%-58s %9.0f %11s %7d\n", pcLabel, median(v), qPrintable(spread(v, 0)), int(v.size()));
+    };
+    row("room login, returning visitor (Register reply P1 2)", vBack);
+    row("room login, new visitor (P1 1), with the 2000 ms wait", vNew);
+    row("room login, new visitor, less the wait it took", vNewLessWait);
+    row("bare QXmpp login (the returning visitor's account)", vBare);
+    if (dBare > 0) {
+        std::printf("ratio of medians, returning visitor to bare: %.2f (goal: at most 1.5)\n", median(vBack) / dBare);
+        std::printf("ratio of medians, new visitor less its wait to bare: %.2f (goal: at most 1.5)\n",
+                    median(vNewLessWait) / dBare);
+    }
+    // The waits the login's design prescribes, not in the ratios: a Register
+    // reply whose P1 is 1 (a new visitor, whose XMPP account the display
+    // program registers meanwhile) pauses 2000 ms before the XMPP login (a
+    // coarse Qt timer: within 5% of that); the media relay's start is
+    // awaited up to 2000 ms in the session setup, which runs after the first
+    // presence has gone out.
+    std::printf("prescribed wait before the first presence (not in the ratios): new visitor %lld ms, taken "
+                "median %.0f ms (%s, reply to the XMPP login's start); returning visitor none\n",
+                knNewVisitorWaitMs, median(vNewWait), qPrintable(spread(vNewWait, 0)));
+    std::printf("Register exchange (login call to the reply taken): new visitor median %.0f ms, "
+                "returning visitor median %.0f ms\n",
+                median(vNewHandshake), median(vBackHandshake));
+    std::printf("session setup after the first presence, with the relay start wait: median %.0f ms "
+                "(not in the figures above)\n",
                 median(vSetup));
     oWatcher.stop();
-    XmppPeer::unregisterAccount(strUser);
-    XmppPeer::unregisterAccount(strWatch);
-    return vClient.size() == nRuns && vBare.size() == nRuns ? 0 : 1;
+    return bFirst && vNew.size() == nRuns && vBack.size() == nRuns && vBare.size() == nRuns ? 0 : 1;
 }

@@ -1,13 +1,19 @@
-// Not a test: the program behind bench/xmpp_transfer.sh. The room unit's own
-// client takes a file shared with "openAll" from a slixmpp peer through the
-// server's SOCKS5 proxy; the same bytes then go over a bare loopback socket
-// in this process. A 5 ms timer on the GUI thread measures the longest gap
-// between its ticks while the transfer's progress updates arrive.
+// Not a test: the program behind bench/xmpp_transfer.sh. A slixmpp peer
+// (xmpp_file_peer.py) offers the same file, in turns, to the room unit's own
+// client (shared with "openAll", stored in the share folder) and to a bare
+// QXmpp client with only a transfer manager, which writes it to a file of
+// its own. Both take it over SOCKS5 through the XMPP server's proxy, and
+// each is timed from the moment the peer is told to offer it to the moment
+// the receiving job has written the last byte to disk. What the unit does
+// after that (closing the file, opening it on the display) is timed apart.
+// A 5 ms timer on the GUI thread measures the longest gap between its ticks
+// while the unit's progress updates arrive.
 
 #include "CFileTrasfer.h"
 #include "CLogin.h"
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
+#include "BenchFigures.h"
 #include "TestEnv.h"
 #include "XmppPeer.h"
 #include "TrackingSession.h"
@@ -17,15 +23,18 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QPointer>
 #include <QTimer>
 
 #include <QXmppClient.h>
+#include <QXmppTransferManager.h>
 
 #include <cstdio>
 
 namespace {
+
+using BenchFigures::median;
+using BenchFigures::spread;
 
 // Gaps between the ticks of a 5 ms timer, counted only while the meter is
 // open: from the first progress update to the job's end, so that the
@@ -65,34 +74,81 @@ struct StallMeter
     }
 };
 
-double loopbackSeconds(const QByteArray &baData)
+// One receiving job as both receivers report it.
+struct Received
 {
-    QTcpServer oServer;
-    oServer.listen(QHostAddress::LocalHost);
-    QTcpSocket oSender;
-    oSender.connectToHost(QHostAddress::LocalHost, oServer.serverPort());
-    oServer.waitForNewConnection(5000);
-    QTcpSocket *pReceiver = oServer.nextPendingConnection();
-    oSender.waitForConnected(5000);
-    QElapsedTimer oClock;
-    oClock.start();
-    qint64 nWritten = 0;
-    qint64 nRead = 0;
-    while (nRead < baData.size()) {
-        if (nWritten < baData.size())
-            nWritten += oSender.write(baData.constData() + nWritten, qMin<qint64>(65536, baData.size() - nWritten));
-        oSender.flush();
-        QCoreApplication::processEvents();
-        nRead += pReceiver->readAll().size();
+    QElapsedTimer mcClock;
+    double mdWritten = -1;   // seconds to the last byte written
+    double mdHandled = -1;   // seconds to the receiver's own end of the job
+    bool mbOk = false;
+    QString mstrPath;
+    void start() { mcClock.start(); }
+    void watch(QXmppTransferJob *pJob)
+    {
+        // The job turns to FinishedState once it has written the last byte
+        // it was offered (or failed).
+        QObject::connect(pJob, &QXmppTransferJob::stateChanged, [this, pJob](QXmppTransferJob::State eState) {
+            if (eState == QXmppTransferJob::FinishedState && mdWritten < 0) {
+                mdWritten = mcClock.nsecsElapsed() / 1e9;
+                mbOk = pJob->error() == QXmppTransferJob::NoError;
+            }
+        });
     }
-    return oClock.nsecsElapsed() / 1e9;
-}
+    void handled(QXmppTransferJob *pJob)
+    {
+        mdHandled = mcClock.nsecsElapsed() / 1e9;
+        mstrPath = pJob->localFileUrl().toLocalFile();
+    }
+    bool done() const { return mdHandled >= 0; }
+};
+
+// A bare QXmpp client that takes every file offered and writes it into its
+// folder, with the transfer settings of the unit's client (SOCKS5 only,
+// through the server's proxy).
+class BareReceiver : public QObject
+{
+public:
+    BareReceiver(XmppPeer *pPeer, const QString &strFolder) : mpPeer(pPeer), mstrFolder(strFolder)
+    {
+        QDir().mkpath(strFolder);
+        mpManager = new QXmppTransferManager;
+        mpManager->setProxy(QStringLiteral("proxy.") + XmppPeer::domain());
+        pPeer->client()->addExtension(mpManager);
+        mpManager->setSupportedMethods(QXmppTransferJob::SocksMethod);
+        mpManager->setProxyOnly(true);
+        connect(mpManager, &QXmppTransferManager::fileReceived, this, [this](QXmppTransferJob *pJob) {
+            QFile *pFile = new QFile(mstrFolder + pJob->sid(), pJob);
+            if (!pFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                pJob->abort();
+                return;
+            }
+            pJob->setLocalFileUrl(QUrl::fromLocalFile(pFile->fileName()));
+            if (mpReceived)
+                mpReceived->watch(pJob);
+            pJob->accept(pFile);
+        });
+        connect(mpManager, &QXmppTransferManager::jobFinished, this, [this](QXmppTransferJob *pJob) {
+            for (QFile *pFile : pJob->findChildren<QFile *>())
+                pFile->close();
+            if (mpReceived)
+                mpReceived->handled(pJob);
+        });
+    }
+    QString fullJid() const { return mpPeer->client()->configuration().jid(); }
+    Received *mpReceived = nullptr;
+
+private:
+    XmppPeer *mpPeer;
+    QString mstrFolder;
+    QXmppTransferManager *mpManager;
+};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     const int nMegabytes = argc > 1 ? QByteArray(argv[1]).toInt() : 100;
+    const int nRounds = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 5;
     TestEnv oEnv;
     if (!oEnv.servicesUp()) {
         std::fprintf(stderr, "services are not running (scripts/services.sh up)\n");
@@ -115,10 +171,12 @@ int main(int argc, char **argv)
     const QString strUser = XmppPeer::uniqueName(QStringLiteral("bench"));
     XmppPeer::registerAccount(strUser, strPassword);
     TransferPeer oPeer(strUser, strPassword, oEnv.path(QStringLiteral("in")));
-    if (!oPeer.start()) {
-        std::fprintf(stderr, "the peer did not log in\n");
+    XmppPeer *pBarePeer = XmppPeer::registerNew(QStringLiteral("benchbare"), strPassword);
+    if (!pBarePeer || !oPeer.start()) {
+        std::fprintf(stderr, "the peers did not log in\n");
         return 1;
     }
+    BareReceiver oBare(pBarePeer, oEnv.path(QStringLiteral("bare/")));
     QElapsedTimer oWait;
     oWait.start();
     while (!pMaster->mpData->mmapParticipants.contains(oPeer.bareJid()) && oWait.elapsed() < 20000)
@@ -133,11 +191,16 @@ int main(int argc, char **argv)
         oFile.open(QIODevice::WriteOnly);
         oFile.write(baData);
     }
+    const QString strSum = TransferPeer::sha256Of(strSource);
+    baData.clear();
+
     qint64 nProgress = 0;
-    bool bDone = false;
     StallMeter oStall;
+    Received *pUnitJob = nullptr;
     CFileTrasfer *pTransfer = CFileTrasfer::OfSession(pMaster);
-    QObject::connect(pTransfer, &CFileTrasfer::ClientFileRecived, [&nProgress, &oStall](QXmppTransferJob *pJob) {
+    QObject::connect(pTransfer, &CFileTrasfer::ClientFileRecived, [&](QXmppTransferJob *pJob) {
+        if (pUnitJob)
+            pUnitJob->watch(pJob);
         QObject::connect(pJob, &QXmppTransferJob::progress, [&nProgress, &oStall](qint64, qint64) {
             oStall.open();
             ++nProgress;
@@ -147,22 +210,74 @@ int main(int argc, char **argv)
                 oStall.close();
         });
     });
-    QObject::connect(pTransfer, &CFileTrasfer::ClientJobFinished, [&bDone](QXmppTransferJob *) { bDone = true; });
+    QObject::connect(pTransfer, &CFileTrasfer::ClientJobFinished, [&](QXmppTransferJob *pJob) {
+        if (pUnitJob)
+            pUnitJob->handled(pJob);
+    });
     oStall.start();
-    QElapsedTimer oClock;
-    oClock.start();
-    oPeer.sendFile(pMaster->mpLogin->client()->configuration().jid(), strSource, QStringLiteral("openAll"));
-    while (!bDone && oClock.elapsed() < 600000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const double dXmpp = oClock.nsecsElapsed() / 1e9;
+
+    // One transfer: the clock starts as the peer is told to offer the file.
+    auto transfer = [&](Received &oJob, const QString &strTo) {
+        oJob.start();
+        oPeer.sendFile(strTo, strSource, QStringLiteral("openAll"));
+        while (!oJob.done() && oJob.mcClock.elapsed() < 600000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const bool bSame = oJob.mbOk && TransferPeer::sha256Of(oJob.mstrPath) == strSum;
+        QFile::remove(oJob.mstrPath);
+        return bSame;
+    };
+    QVector<double> vUnit, vBare, vAfter;
+    bool bAllSame = true;
+    // The two receivers take turns, each going first every other round, so
+    // that a change of the machine's load meets both.
+    for (int i = 0; i < nRounds; ++i) {
+        Received oUnit;
+        Received oBareJob;
+        bool bUnitSame = false;
+        bool bBareSame = false;
+        for (int nTurn = 0; nTurn < 2; ++nTurn) {
+            if ((nTurn + i) % 2 == 0) {
+                pUnitJob = &oUnit;
+                bUnitSame = transfer(oUnit, pMaster->mpLogin->client()->configuration().jid());
+                pUnitJob = nullptr;
+            } else {
+                oBare.mpReceived = &oBareJob;
+                bBareSame = transfer(oBareJob, oBare.fullJid());
+                oBare.mpReceived = nullptr;
+            }
+        }
+        bAllSame = bAllSame && bUnitSame && bBareSame;
+        if (!bUnitSame || !bBareSame) {
+            std::fprintf(stderr, "round %d: %s\n", i + 1,
+                         !bUnitSame ? "the unit's copy is missing or differs" : "the bare copy is missing or differs");
+            continue;
+        }
+        vUnit << oUnit.mdWritten;
+        vAfter << (oUnit.mdHandled - oUnit.mdWritten) * 1000;
+        vBare << oBareJob.mdWritten;
+    }
     oStall.mcTimer.stop();
-    const bool bSame = TransferPeer::sha256Of(strShare + QStringLiteral("big.mp4")) == TransferPeer::sha256Of(strSource);
-    const double dLoopback = loopbackSeconds(baData);
-    std::printf("xmpp transfer through the proxy: %d MB in %.2f s (%.1f MB/s), %s, %lld progress updates\n",
-                nMegabytes, dXmpp, nMegabytes / dXmpp, bSame ? "sha256 equal" : "SHA256 DIFFERS", nProgress);
-    std::printf("bare loopback socket:            %d MB in %.2f s (%.1f MB/s)\n", nMegabytes, dLoopback,
-                nMegabytes / dLoopback);
-    std::printf("longest GUI stall during progress updates: %lld ms\n", oStall.mnLongest);
+    std::printf("%d MB offered by a slixmpp peer through the XMPP server's SOCKS5 proxy, written to disk, "
+                "%d rounds taking turns; clock from the offer to the last byte written:\n",
+                nMegabytes, nRounds);
+    std::printf("%-32s %10s %12s %9s\n", "receiver", "median s", "min-max s", "MB/s");
+    auto row = [nMegabytes](const char *pcLabel, const QVector<double> &v) {
+        const double d = median(v);
+        std::printf("%-32s %10.2f %12s %9.1f\n", pcLabel, d, qPrintable(spread(v, 2)), d > 0 ? nMegabytes / d : 0.0);
+    };
+    row("room unit's client", vUnit);
+    row("bare QXmpp client", vBare);
+    if (median(vUnit) > 0)
+        std::printf("ratio of speeds, unit's client to bare (bare median time / unit's): %.2f (no goal set)\n",
+                    median(vBare) / median(vUnit));
+    std::printf("after the last byte, the unit closes and opens the file: median %.0f ms (not in the figures above)\n",
+                median(vAfter));
+    std::printf("longest GUI stall during the unit's progress updates: %lld ms (%lld updates)\n", oStall.mnLongest,
+                nProgress);
+    const QString strBareUser = pBarePeer->user();
     delete pWindow;
-    return bSame ? 0 : 1;
+    delete pBarePeer;
+    XmppPeer::unregisterAccount(strUser);
+    XmppPeer::unregisterAccount(strBareUser);
+    return bAllSame && vUnit.size() == nRounds ? 0 : 1;
 }
