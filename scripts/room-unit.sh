@@ -159,7 +159,7 @@ CONF=$TESSALO_HOME/config
 # The unit's address: config/ipadd.txt as the user wrote it (services.sh has
 # checked it and serves the XMPP domain of that name), 127.0.0.1 without it.
 XMPP_HOST=127.0.0.1
-[[ -s $CONF/ipadd.txt ]] && XMPP_HOST=$(head -n1 "$CONF/ipadd.txt" | tr -d ' \t\r')
+[[ -s $CONF/ipadd.txt ]] && XMPP_HOST=$(head -n1 "$CONF/ipadd.txt" | sed -e 's/\r$//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//')
 mkdir -p "$CONF" "$LOGDIR" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 if [[ ! -e $CONF/.provisioned ]]; then

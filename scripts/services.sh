@@ -66,7 +66,7 @@ unit_address() {
   local file=${TESSALO_HOME:-$UNIT}/config/ipadd.txt a
   XMPP_HOST=127.0.0.1
   [[ -s $file ]] || return 0
-  a=$(head -n1 "$file" | tr -d ' \t\r')
+  a=$(head -n1 "$file" | sed -e 's/\r$//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//')
   # It goes into the XMPP server's configuration and certificate, and the
   # programs take it as it is written: a dotted IPv4 address, without
   # leading zeros.
