@@ -23,7 +23,7 @@
 // folders; the laptops are pairing_unit processes (the participant build's
 // client on an X server of its own) that log in through the login form.
 
-#include "LineProcess.h"
+#include "PairingPrograms.h"
 #include "RoomDisplayUser.h"
 #include "TestEnv.h"
 #include "TransferPeer.h"
@@ -221,12 +221,8 @@ void TstPairingRooms::cleanupTestCase()
 
 QString TstPairingRooms::source(const QString &strName, const QByteArray &baContent)
 {
-    const QString strPath = mpEnv->path(QStringLiteral("out/%1/").arg(QDateTime::currentMSecsSinceEpoch()) + strName);
-    QDir().mkpath(QFileInfo(strPath).absolutePath());
-    QFile oFile(strPath);
-    if (oFile.open(QIODevice::WriteOnly))
-        oFile.write(baContent);
-    return strPath;
+    return writeSourceFile(mpEnv->path(QStringLiteral("out/%1/").arg(QDateTime::currentMSecsSinceEpoch()) + strName),
+                           baContent);
 }
 
 // The master prints a code for each unit; its user types it (in lower case)
@@ -235,12 +231,8 @@ QString TstPairingRooms::source(const QString &strName, const QByteArray &baCont
 // pair the unit is typed again.
 void TstPairingRooms::pairWithCodesTypedAtTheUnits()
 {
-    mcMaster.setProcessEnvironment(mpEnv->environment());
-    mcMaster.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    mcMaster.start(TestEnv::binDir() + QStringLiteral("/PairingMaster"),
-                   {QStringLiteral("--unit"), mcA.mstrAddress + QStringLiteral("=Room A"), QStringLiteral("--unit"),
-                    mcB.mstrAddress + QStringLiteral("=Room B")});
-    QVERIFY(mcMaster.waitForStarted(10000));
+    QVERIFY(startPairingMaster(mcMaster, mpEnv->environment(), TestEnv::binDir(), mcA.mstrAddress + QStringLiteral("=Room A"),
+                               mcB.mstrAddress + QStringLiteral("=Room B")));
     for (Room *pRoom : {&mcA, &mcB}) {
         const QString strLine = masterWait(QStringLiteral("code ") + pRoom->mstrAddress + QLatin1Char(' '), 0);
         QVERIFY(!strLine.isEmpty());

@@ -1,7 +1,13 @@
-#ifndef LINEPROCESS_H
-#define LINEPROCESS_H
+#ifndef PAIRINGPROGRAMS_H
+#define PAIRINGPROGRAMS_H
 
+// The programs of the pairing tests that run two units: their output lines,
+// the pairing master, the files the tests share.
+
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <QtTest>
@@ -61,5 +67,27 @@ public:
 private:
     QByteArray mbaPending;
 };
+
+// The pairing master of build/bin for two units ("<address>=<name>" each),
+// with the settings of the environment; false when it did not start.
+inline bool startPairingMaster(LineProcess &oMaster, const QProcessEnvironment &oEnv, const QString &strBinDir,
+                               const QString &strUnitA, const QString &strUnitB)
+{
+    oMaster.setProcessEnvironment(oEnv);
+    oMaster.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    oMaster.start(strBinDir + QStringLiteral("/PairingMaster"),
+                  {QStringLiteral("--unit"), strUnitA, QStringLiteral("--unit"), strUnitB});
+    return oMaster.waitForStarted(10000);
+}
+
+// A file for a test to share: the content at the path, its folder made.
+inline QString writeSourceFile(const QString &strPath, const QByteArray &baContent)
+{
+    QDir().mkpath(QFileInfo(strPath).absolutePath());
+    QFile oFile(strPath);
+    if (oFile.open(QIODevice::WriteOnly))
+        oFile.write(baContent);
+    return strPath;
+}
 
 #endif
