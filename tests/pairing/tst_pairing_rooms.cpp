@@ -33,11 +33,13 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -237,26 +239,36 @@ void TstPairingRooms::pairWithCodesTypedAtTheUnits()
         const QString strLine = masterWait(QStringLiteral("code ") + pRoom->mstrAddress + QLatin1Char(' '), 0);
         QVERIFY(!strLine.isEmpty());
         const QString strCode = strLine.section(QLatin1Char(' '), 2).toLower();
-        bool bPaired = false;
-        for (int nTry = 0; nTry < 5 && !bPaired; ++nTry) {
+        const QString strPaired = QStringLiteral("paired ") + pRoom->mstrAddress;
+        auto paired = [&]() { return mcMaster.lines().contains(strPaired); };
+        for (int nTry = 0; nTry < 5 && !paired(); ++nTry) {
             QString strDialog;
             QRect cDialog;
-            QVERIFY2(QTest::qWaitFor([&]() { return (cDialog = pRoom->mpUser->window(QStringLiteral("PAIR"), &strDialog)).isValid(); },
-                                     knWaitMs),
+            auto dialogShown = [&]() {
+                return (cDialog = pRoom->mpUser->window(QStringLiteral("PAIR"), &strDialog)).isValid();
+            };
+            QVERIFY2(QTest::qWaitFor([&]() { return paired() || dialogShown(); }, knWaitMs),
                      qPrintable(pRoom->mstrName + QStringLiteral(": no pairing dialog on the room display")));
-            // The code field, then what it holds replaced by the code.
-            const QString strWhy = pRoom->mpUser->clickOn(strDialog, cDialog.topLeft() + QPoint(230, 100));
-            if (!strWhy.isEmpty()) {
+            if (paired())
+                break;
+            // The code field, then what it holds replaced by the code. The
+            // dialog closes once the code matched; while it stays, the keys
+            // went elsewhere and the code is typed again.
+            // (A notice over the field goes after a few seconds.)
+            QString strWhy;
+            if (!QTest::qWaitFor([&]() {
+                    return (strWhy = pRoom->mpUser->clickOn(strDialog, cDialog.topLeft() + QPoint(230, 100))).isEmpty();
+                }, 15000)) {
                 qInfo("%s: %s", qPrintable(pRoom->mstrName), qPrintable(strWhy));
                 continue;
             }
             pRoom->mpUser->run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a")});
             QVERIFY(pRoom->mpUser->type(strCode));
             pRoom->mpUser->run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-            bPaired = QTest::qWaitFor([&]() { return mcMaster.lines().contains(QStringLiteral("paired ") + pRoom->mstrAddress); },
-                                      5000);
+            QTest::qWaitFor([&]() { return paired() || !dialogShown(); }, 15000);
         }
-        QVERIFY2(bPaired, qPrintable(pRoom->mstrName + QStringLiteral(": the typed code did not pair the unit")));
+        QVERIFY2(QTest::qWaitFor(paired, knWaitMs),
+                 qPrintable(pRoom->mstrName + QStringLiteral(": the typed code did not pair the unit")));
         QVERIFY(QTest::qWaitFor([&]() { return !pRoom->mpUser->window(QStringLiteral("PAIR")).isValid(); }, knWaitMs));
     }
     mbPaired = true;
@@ -278,32 +290,41 @@ QRect TstPairingRooms::openPairPanel(Room &oRoom)
     RoomDisplayUser &oUser = *oRoom.mpUser;
     QString strMain;
     QRect cMain;
-    // At rest: the same place twice in a row (it slides in 200 or 700 ms).
-    auto atRest = [&](int nWidth, int nHeight) {
-        const QRect cBefore = oUser.window(QStringLiteral("Tessalo"), &strMain);
-        cMain = oUser.window(QStringLiteral("Tessalo"), &strMain);
-        return cMain.isValid() && cMain == cBefore && (nWidth == 0 || cMain.width() == nWidth)
-            && (nHeight == 0 || cMain.height() == nHeight);
+    // At rest: the same place over most of a second (it slides in 200 ms
+    // each way, or 700 ms to and from the screen's edge).
+    auto restsAt = [&](const std::function<bool(const QRect &)> &fnSize) {
+        QElapsedTimer oStill;
+        QRect cLast;
+        return QTest::qWaitFor([&]() {
+            cMain = oUser.window(QStringLiteral("Tessalo"), &strMain);
+            if (!cMain.isValid() || cMain != cLast || !fnSize(cMain)) {
+                cLast = cMain;
+                oStill.start();
+                return false;
+            }
+            return oStill.elapsed() >= 900;
+        }, knWaitMs);
     };
-    if (mcPanelA.isValid() && &oRoom == &mcA && atRest(569, 600) && cMain == mcPanelA)
+    auto sized = [](int nWidth, int nHeight) {
+        return [nWidth, nHeight](const QRect &c) { return c.width() == nWidth && c.height() == nHeight; };
+    };
+    if (mcPanelA.isValid() && &oRoom == &mcA && restsAt(sized(569, 600)) && cMain == mcPanelA)
         return mcPanelA;
-    if (!QTest::qWaitFor([&]() { return atRest(0, 86) && (cMain.width() == 20 || cMain.width() == 569); }, knWaitMs))
+    if (!restsAt([](const QRect &c) { return c.height() == 86 && (c.width() == 20 || c.width() == 569); }))
         return QRect();
     // The strip at the screen's edge opens the bar.
-    if (cMain.width() == 20 && (!oUser.clickOn(strMain, cMain.center()).isEmpty()
-                                || !QTest::qWaitFor([&]() { return atRest(569, 86); }, knWaitMs)))
+    if (cMain.width() == 20 && (!oUser.clickOn(strMain, cMain.center()).isEmpty() || !restsAt(sized(569, 86))))
         return QRect();
     // "Participants", then the pair button of the list: the panel asks the
     // master for the paired units.
-    if (!oUser.clickOn(strMain, cMain.topLeft() + QPoint(472, 40)).isEmpty()
-        || !QTest::qWaitFor([&]() { return atRest(569, 600); }, knWaitMs))
+    if (!oUser.clickOn(strMain, cMain.topLeft() + QPoint(472, 40)).isEmpty() || !restsAt(sized(569, 600)))
         return QRect();
     const int nFrom = masterMark();
     if (!oUser.clickOn(strMain, cMain.topLeft() + QPoint(22 + 10 + 485, 87 + 2 + 65)).isEmpty()
         || masterWait(QStringLiteral("list ") + oRoom.mstrAddress, nFrom).isEmpty())
         return QRect();
     // The area closes, the panels swap and it opens again.
-    if (!QTest::qWaitFor([&]() { return atRest(569, 600); }, knWaitMs))
+    if (!restsAt(sized(569, 600)))
         return QRect();
     if (&oRoom == &mcA)
         mcPanelA = cMain;
