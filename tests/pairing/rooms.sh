@@ -13,8 +13,9 @@
 . "$(dirname "${BASH_SOURCE[0]}")/../services/nslib.sh"
 BUILD=${TESSALO_BUILD:?TESSALO_BUILD names the build folder}
 TEST=$BUILD/tests/tst_pairing_rooms
-[[ -x $TEST && -x $BUILD/tests/pairing_unit && -x $BUILD/tests/drag_source && -x $BUILD/bin/PairingMaster ]] \
-  || { echo "SKIP: $TEST, pairing_unit, drag_source or PairingMaster is not built"; exit 77; }
+for program in "$TEST" "$BUILD/tests/pairing_unit" "$BUILD/tests/drag_source" "$BUILD/bin/PairingMaster"; do
+  [[ -x $program ]] || fail "$program is not built"
+done
 
 NSA=$NS
 NSB=tessalo-pairb-$$
