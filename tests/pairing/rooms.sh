@@ -29,6 +29,8 @@ MASTER_PW=$(openssl rand -hex 12)
 rooms_cleanup() {
   local rc=$? u pid pids deadline
   trap - EXIT
+  # (A failing command here must not end the cleanup half-way.)
+  set +e
   for u in a b; do
     pid=${UNIT_PID[$u]:-}
     [[ -n $pid ]] || continue
@@ -48,6 +50,8 @@ rooms_cleanup() {
     done
     ip netns del "$ns" 2>/dev/null || true
   done
+  # Unit A's namespace, its servers and the folder go last; ns_cleanup takes
+  # the exit status from $?.
   (exit "$rc")
   ns_cleanup
 }
