@@ -29,7 +29,6 @@ declare -A READY=([NUVApiServer]="port 9982" [NUVPlayer]="port 9984" [NUVMouseSe
                   [Tessalo]="login tessaloadmin")
 # Outside programs that these start; built with them.
 OUTSIDE=(TessaloSettings Stream audiorecv launchapp AudioSwitcher NuvAud ksbclient_linux NUVPresentationServer)
-XMPP_HOST=127.0.0.1
 READY_LIMIT=${TESSALO_READY_LIMIT:-180}   # seconds; generous for a busy machine
 QUICK_RUN=30          # a program that ends within this many seconds failed quickly
 MAX_QUICK=5           # quick failures in a row before it is given up
@@ -157,6 +156,10 @@ fi
 # (shown, renewed every 30 minutes) and the date. Done once: a file the user
 # has written, changed or removed since is left as it is.
 CONF=$TESSALO_HOME/config
+# The unit's address: config/ipadd.txt as the user wrote it (services.sh has
+# checked it and serves the XMPP domain of that name), 127.0.0.1 without it.
+XMPP_HOST=127.0.0.1
+[[ -s $CONF/ipadd.txt ]] && XMPP_HOST=$(head -n1 "$CONF/ipadd.txt" | sed -e 's/\r$//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//')
 mkdir -p "$CONF" "$LOGDIR" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 if [[ ! -e $CONF/.provisioned ]]; then
@@ -255,7 +258,7 @@ cat <<TXT
 Room unit running.
   data folder   $TESSALO_HOME (settings in config/unit.ini and config/*.txt)
   X display     $DISPLAY
-  XMPP          127.0.0.1:5222, domain 127.0.0.1
+  XMPP          $XMPP_HOST:5222, domain $XMPP_HOST
   database      ksb on 127.0.0.1:3306
   directory     ldap://127.0.0.1:3890, dc=ksb,dc=test
   settings      login "su", first password in $TESSALO_VAR/services/settings.secret

@@ -2,17 +2,26 @@
 # Starts and stops the servers the room unit and the tests need, all with their
 # state inside one folder ($TESSALO_VAR, default ./var of the checkout):
 #   MariaDB  127.0.0.1:3306  database ksb (db/ksb.sql), user ksb with a password
-#   ejabberd 127.0.0.1:5222  XMPP domain "127.0.0.1" (the unit's address),
-#                            in-band registration from loopback, shared roster
-#                            group "everyone" = @all@, SOCKS5 proxy proxy.127.0.0.1:7777
+#   ejabberd 127.0.0.1:5222  XMPP domain the unit's address (below), also served
+#                            on that address; in-band registration from
+#                            loopback, shared roster group "everyone" = @all@,
+#                            SOCKS5 proxy proxy.<address> on <address>:7777
 #   slapd    127.0.0.1:3890  suffix dc=ksb,dc=test with the sAMAccountName schema
 #   Xvfb     a free display  for the room unit's GUI programs
 # and writes $TESSALO_VAR/unit/config/unit.ini pointing at them.
 #
+# The unit's address is the first line of config/ipadd.txt in the unit's data
+# folder ($TESSALO_HOME, else $TESSALO_VAR/unit), 127.0.0.1 without one: an
+# address of this machine (or of its network namespace) that the room's
+# laptops and the other units reach. A running XMPP server that serves
+# another domain is restarted, and the certificate is made again when it
+# does not name the address.
+#
 # The servers' passwords are random secrets made on the first "up" of a
 # folder and kept in $TESSALO_VAR/services/ (mode 0600): db.secret, ldap.secret,
 # settings.secret (the settings login su), and the fixed XMPP accounts'
-# admin.secret (tessaloadmin, oroadmin, tessalomaster, oromaster),
+# admin.secret (tessaloadmin, oroadmin, and tessalomaster and oromaster unless
+# unit.ini [pairing] master_xmpp_password gives the pairing master's own),
 # service.secret (nuvadmin) and master.secret (the central server's login to
 # units), which unit.ini [accounts] carries as admin_password,
 # service_password and master_password. A password the installation wrote
@@ -43,7 +52,6 @@ M=$SVC/mysql
 E=$SVC/ejabberd
 L=$SVC/slapd
 X=$SVC/xvfb
-XMPP_HOST=127.0.0.1
 XMPP_HOST2=127.0.0.2
 SECOND_HOST=0
 DB_PORT=${TESSALO_DB_PORT:-3306}
@@ -51,6 +59,21 @@ LDAP_PORT=${TESSALO_LDAP_PORT:-3890}
 
 log() { printf 'services: %s\n' "$*" >&2; }
 die() { log "error: $*"; exit 1; }
+
+# unit_address: sets XMPP_HOST to the unit's address (see the top).
+XMPP_HOST=127.0.0.1
+unit_address() {
+  local file=${TESSALO_HOME:-$UNIT}/config/ipadd.txt a
+  XMPP_HOST=127.0.0.1
+  [[ -s $file ]] || return 0
+  a=$(head -n1 "$file" | sed -e 's/\r$//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//')
+  # It goes into the XMPP server's configuration and certificate, and the
+  # programs take it as it is written: a dotted IPv4 address, without
+  # leading zeros.
+  local octet='(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9][0-9]|[0-9])'
+  [[ $a =~ ^$octet\.$octet\.$octet\.$octet$ ]] || die "$file holds \"$a\", not an IPv4 address"
+  XMPP_HOST=$a
+}
 
 # What "up" has started in this call (in order) and the step it is at: a
 # failing "up" stops exactly these again and says where it stopped.
@@ -216,24 +239,35 @@ ejabberd_pids() {
   return 0
 }
 
-# ejabberd_domain <domain> <fresh> <sum file>: the shared roster group of a
-# new domain and the unit's fixed accounts on it, with the passwords of
-# unit.ini. Each ejabberdctl call takes seconds, so a kept spool whose
-# accounts were made with these same passwords is not asked again.
+# ejabberd_domain <domain> [running]: the shared roster group of the domain
+# (made when missing; a server already running has it) and the unit's fixed
+# accounts on it, with the passwords of unit.ini. Each ejabberdctl call
+# takes seconds, so a kept spool whose accounts were made with these same
+# passwords is not asked again (a sum file per domain).
 ejabberd_domain() {
-  local host=$1 fresh=$2 sumfile=$E/$3
-  if ((fresh)); then
+  local host=$1 running=${2:-} sumfile
+  case $host in
+    127.0.0.1) sumfile=$E/accounts.sum ;;
+    "$XMPP_HOST2") sumfile=$E/accounts2.sum ;;
+    *) sumfile=$E/accounts-$host.sum ;;
+  esac
+  if [[ -z $running ]] && ! ejctl srg_list "$host" 2>/dev/null | grep -qx everyone; then
     ejctl srg_create everyone "$host" everyone all everyone >/dev/null
     ejctl srg_user_add @all@ "$host" everyone "$host" >/dev/null
+    rm -f "$sumfile"
   fi
-  local svcpw adminpw sum
+  local svcpw adminpw masterpw sum
   svcpw=$(account_password service_password service t4skbr2e659)
   adminpw=$(account_password admin_password admin v4rnish2qt7e)
-  sum=$(printf '%s\n%s\n' "$svcpw" "$adminpw" | sha256sum | cut -d' ' -f1)
-  if ((fresh)) || [[ $(cat "$sumfile" 2>/dev/null) != "$sum" ]]; then
+  # The pairing master's accounts: the password the master of a group of
+  # units logs in with everywhere ([pairing] master_xmpp_password, the same
+  # in every paired unit's unit.ini), else the admin password.
+  masterpw=$(ini_get pairing master_xmpp_password "$adminpw")
+  sum=$(printf '%s\n%s\n%s\n' "$svcpw" "$adminpw" "$masterpw" | sha256sum | cut -d' ' -f1)
+  if [[ $(cat "$sumfile" 2>/dev/null) != "$sum" ]]; then
     local a pw
     for a in nuvadmin tessaloadmin oroadmin tessalomaster oromaster; do
-      pw=$adminpw; [[ $a == nuvadmin ]] && pw=$svcpw
+      case $a in nuvadmin) pw=$svcpw ;; *master) pw=$masterpw ;; *) pw=$adminpw ;; esac
       ejctl register "$a" "$host" "$pw" >/dev/null 2>&1 \
         || ejctl change_password "$a" "$host" "$pw" >/dev/null \
         || die "account $a@$host could not be made"
@@ -242,19 +276,40 @@ ejabberd_domain() {
   fi
 }
 
+# cert_for <domain> <name>: etc/<name>.pem (key and certificate, as ejabberd
+# reads it), k<name>.pem and c<name>.pem (what clients trust), made when
+# missing or when the certificate does not name the domain's address. The
+# unit's own certificate also names 127.0.0.1, where its programs reach the
+# server.
+cert_for() {
+  local host=$1 n=$2 san
+  if [[ -s $E/etc/ejabberd$n.pem && -s $E/etc/c$n.pem ]] \
+     && openssl x509 -in "$E/etc/c$n.pem" -noout -checkip "$host" 2>/dev/null | grep -q 'does match'; then
+    return 0
+  fi
+  step "ejabberd: certificate of $host" ""
+  san="IP:$host,DNS:$host,DNS:proxy.$host,DNS:conference.$host"
+  [[ -z $n && $host != 127.0.0.1 ]] && san="$san,IP:127.0.0.1"
+  openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=$host" -addext "subjectAltName=$san" \
+    -keyout "$E/etc/k$n.pem" -out "$E/etc/c$n.pem" >/dev/null 2>&1 || die "openssl failed"
+  cat "$E/etc/k$n.pem" "$E/etc/c$n.pem" >"$E/etc/ejabberd$n.pem"
+}
+
 # The XMPP server's spool (accounts, rosters) and certificate are made once,
 # like the database; later starts keep them.
 ejabberd_up() {
   if [[ -d $E/etc ]] && ejctl status >/dev/null 2>&1; then
-    if ((SECOND_HOST)) && ! grep -q "\"$XMPP_HOST2\"" "$E/etc/ejabberd.yml" 2>/dev/null; then
+    if ! grep -qF "hosts: [\"$XMPP_HOST\"" "$E/etc/ejabberd.yml" 2>/dev/null; then
+      log "ejabberd runs without domain $XMPP_HOST (the unit's address): restarting it"
+    elif ((SECOND_HOST)) && ! grep -q "\"$XMPP_HOST2\"" "$E/etc/ejabberd.yml" 2>/dev/null; then
       log "ejabberd runs without domain $XMPP_HOST2: restarting it"
     else
       # The accounts follow unit.ini also on a running server (a folder whose
       # unit.ini held the built-in passwords gets its secrets now).
       step "ejabberd: accounts" "$E/log/ejabberd.log"
-      ejabberd_domain "$XMPP_HOST" 0 accounts.sum
+      ejabberd_domain "$XMPP_HOST" running
       if [[ -f $E/made2 ]] && grep -q "\"$XMPP_HOST2\"" "$E/etc/ejabberd.yml" 2>/dev/null; then
-        ejabberd_domain "$XMPP_HOST2" 0 accounts2.sum
+        ejabberd_domain "$XMPP_HOST2" running
       fi
       log "ejabberd already running"; return
     fi
@@ -263,29 +318,23 @@ ejabberd_up() {
   local fresh=0
   if [[ ! -f $E/made ]]; then
     fresh=1
-    step "ejabberd: certificate" ""
     rm -rf "$E"; mkdir -p "$E/etc" "$E/db" "$E/log"
-    openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=$XMPP_HOST" \
-      -addext "subjectAltName=IP:$XMPP_HOST,DNS:$XMPP_HOST,DNS:proxy.$XMPP_HOST,DNS:conference.$XMPP_HOST" \
-      -keyout "$E/etc/k.pem" -out "$E/etc/c.pem" >/dev/null 2>&1 || die "openssl failed"
-    cat "$E/etc/k.pem" "$E/etc/c.pem" >"$E/etc/ejabberd.pem"
   fi
+  cert_for "$XMPP_HOST" ""
+  # Listeners: 127.0.0.1 for the unit's own programs, and the unit's address
+  # for the room's laptops and the other units.
+  local listen=(-e '/^@A@/d')
+  [[ $XMPP_HOST != 127.0.0.1 ]] && listen=(-e 's#^@A@##')
   local second=(-e '/^@2@/d' -e 's#@HOSTS2@##' -e 's#@CERT2@##')
   if ((SECOND_HOST)); then
-    if [[ ! -s $E/etc/ejabberd2.pem ]]; then
-      step "ejabberd: certificate of $XMPP_HOST2" ""
-      openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=$XMPP_HOST2" \
-        -addext "subjectAltName=IP:$XMPP_HOST2,DNS:$XMPP_HOST2,DNS:proxy.$XMPP_HOST2,DNS:conference.$XMPP_HOST2" \
-        -keyout "$E/etc/k2.pem" -out "$E/etc/c2.pem" >/dev/null 2>&1 || die "openssl failed"
-      cat "$E/etc/k2.pem" "$E/etc/c2.pem" >"$E/etc/ejabberd2.pem"
-    fi
+    cert_for "$XMPP_HOST2" 2
     second=(-e 's#^@2@##' -e "s#@HOSTS2@#, \"$XMPP_HOST2\"#" -e "s#@CERT2@#, \"$E/etc/ejabberd2.pem\"#")
   fi
   step "ejabberd: configuration" ""
   cp /etc/ejabberd/inetrc "$E/etc/" 2>/dev/null || true
   printf 'ERLANG_NODE=tessalo@localhost\nEJABBERD_PID_PATH=%s/ejabberd.pid\n' "$E" >"$E/etc/ejabberdctl.cfg"
   # @HOST@ in the module options is ejabberd's own: each domain's name.
-  sed -e "s#@E@#$E#g" -e "s#@UNITHOST@#$XMPP_HOST#g" -e "s#@HOST2@#$XMPP_HOST2#g" "${second[@]}" \
+  sed -e "s#@E@#$E#g" -e "s#@UNITHOST@#$XMPP_HOST#g" -e "s#@HOST2@#$XMPP_HOST2#g" "${listen[@]}" "${second[@]}" \
     "$ROOT/scripts/ejabberd.yml.in" >"$E/etc/ejabberd.yml"
   rm -f "$E/ejabberd.pid"
   chown -R ejabberd:ejabberd "$E"; chmod 600 "$E/etc/ejabberd.pem" "$E/etc/k.pem"
@@ -297,19 +346,20 @@ ejabberd_up() {
   wait_until 180 ejabberd ejctl status
   # The listener comes a moment after the node reports running.
   wait_until 60 "ejabberd c2s" bash -c "exec 3<>/dev/tcp/127.0.0.1/5222"
+  [[ $XMPP_HOST != 127.0.0.1 ]] && wait_until 60 "ejabberd c2s on $XMPP_HOST" bash -c "exec 3<>/dev/tcp/$XMPP_HOST/5222"
   ((SECOND_HOST)) && wait_until 60 "ejabberd c2s on $XMPP_HOST2" bash -c "exec 3<>/dev/tcp/$XMPP_HOST2/5222"
   step "ejabberd: shared roster and accounts" "$E/log/ejabberd.log"
-  ejabberd_domain "$XMPP_HOST" "$fresh" accounts.sum
+  ejabberd_domain "$XMPP_HOST"
   if ((SECOND_HOST)); then
     step "ejabberd: shared roster and accounts of $XMPP_HOST2" "$E/log/ejabberd.log"
-    local fresh2=0
-    [[ -f $E/made2 ]] || fresh2=1
-    ejabberd_domain "$XMPP_HOST2" "$fresh2" accounts2.sum
+    ejabberd_domain "$XMPP_HOST2"
     touch "$E/made2"
   fi
   touch "$E/made"
-  if ((fresh)); then log "ejabberd up on 127.0.0.1:5222 (domain $XMPP_HOST, new accounts)"
-  else log "ejabberd up on 127.0.0.1:5222 (domain $XMPP_HOST, accounts kept)"; fi
+  local on=127.0.0.1:5222
+  [[ $XMPP_HOST != 127.0.0.1 ]] && on="$on and $XMPP_HOST:5222"
+  if ((fresh)); then log "ejabberd up on $on (domain $XMPP_HOST, new accounts)"
+  else log "ejabberd up on $on (domain $XMPP_HOST, accounts kept)"; fi
 }
 
 ejabberd_down() {
@@ -478,6 +528,9 @@ INI
 case "${1:-}" in
   up)
     [[ ${2:-} == --second-host ]] && SECOND_HOST=1
+    unit_address
+    [[ $XMPP_HOST != "$XMPP_HOST2" ]] || ((!SECOND_HOST)) \
+      || die "the unit's address is $XMPP_HOST2, the second unit's domain of up --second-host"
     mkdir -p "$SVC"
     trap up_finished EXIT
     trap 'exit 130' INT
@@ -517,6 +570,7 @@ case "${1:-}" in
   online)
     # online <user>: exit 0 when that XMPP account of the unit has a session.
     [[ -n ${2:-} ]] || { echo "usage: $0 online <user>" >&2; exit 2; }
+    unit_address
     [[ -n $(ejctl user_resources "$2" "$XMPP_HOST" 2>/dev/null) ]]
     ;;
   status)

@@ -6,12 +6,16 @@
 // server of that address. Opening a file goes through xdg-open, a recorder
 // that appends to <home>/opened.txt.
 //
-//   pairing_unit ADDRESS CA_CERTIFICATE [participant USER]
+//   pairing_unit ADDRESS CA_CERTIFICATE [participant USER | laptop NICK CODE]
 //
 // With "participant USER" it is a participant's client of that room instead
 // (the participant build's client, logged in as USER, an account it
 // registers on the XMPP server of the address and removes at its end), with
-// no pair file server.
+// no pair file server. With "laptop NICK CODE" it is a participant's laptop
+// in the room of a real room unit at the address: the participant build's
+// client logs in through its login form as its user does (the room's
+// address, the nick name, the room code shown on the room display), and the
+// room unit admits it.
 //
 // Reports on standard output, one line each:
 //   ready <display> <home> <full jid>    logged in
@@ -23,6 +27,7 @@
 //   rows <text>|<text>...                the paired units panel was refilled (column 1 of each row)
 //   pairbutton visible | hidden          the participant list's pair button (once the list is open)
 //   pairrow <file name>                  the pair transfer window shows a new row
+//   alert <text>                         a notice of the client appeared
 //   failed <why>                         the unit could not start
 // Takes on standard input:
 //   panel                                opens the paired units panel (asks the master for the list)
@@ -49,6 +54,7 @@
 #include "PairingSupport.h"
 #include "TestEnv.h"
 #include "TrackingSession.h"
+#include "TransferPeer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,6 +71,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QWindow>
+#include <QtTest>
 
 #include <QXmppClient.h>
 
@@ -122,18 +129,43 @@ QList<CPairFTProgWindow *> pairRows(CMainWindow *pWindow)
     return lstRows;
 }
 
+// The login of a participant's laptop as its user does it: the room's
+// address, the nick name and the room code in the login form, then Login;
+// true once the room unit let it in and its own presence came back.
+bool formLogin(CMainWindow *pWindow, const QString &strAddress, const QString &strNick, const QString &strCode)
+{
+    CNUVMaster *pMaster = pWindow->Master();
+    pWindow->show();
+    const auto loginReady = [pWindow]() { return pWindow->mcpushBtnLogin->text() == QLatin1String("Login"); };
+    if (!QTest::qWaitFor(loginReady, 60000)) {
+        say(QStringLiteral("failed the Login button stays ") + pWindow->mcpushBtnLogin->text());
+        return false;
+    }
+    pWindow->mcCmbboxLocation->setEditText(strAddress);
+    pWindow->mcLineEditNickName->setText(strNick);
+    pWindow->mcLineEditRoomCode->setText(strCode);
+    pWindow->mcpushBtnLogin->click();
+    return QTest::qWaitFor(
+        [pMaster]() {
+            return pMaster->mbLoggedIn && pMaster->mpData->mmapOwnDetails.contains(pMaster->mpData->mstrOwnJid);
+        },
+        120000);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: pairing_unit ADDRESS CA_CERTIFICATE [participant USER]\n");
+        std::fprintf(stderr, "usage: pairing_unit ADDRESS CA_CERTIFICATE [participant USER | laptop NICK CODE]\n");
         return 2;
     }
     const QString strAddress = QString::fromLocal8Bit(argv[1]);
     const QString strCa = QString::fromLocal8Bit(argv[2]);
-    const bool bParticipant = argc >= 5 && QByteArray(argv[3]) == "participant";
+    const bool bLaptop = argc >= 6 && QByteArray(argv[3]) == "laptop";
+    const bool bParticipant = bLaptop || (argc >= 5 && QByteArray(argv[3]) == "participant");
     const QString strUser = bParticipant ? QString::fromLocal8Bit(argv[4]) : QString();
+    const QString strRoomCode = bLaptop ? QString::fromLocal8Bit(argv[5]) : QString();
     TestEnv oEnv;
     if (!oEnv.servicesUp()) {
         say(QStringLiteral("failed services are not running"));
@@ -163,6 +195,10 @@ int main(int argc, char **argv)
     int nResult = 0;
     {
         QApplication oApp(argc, argv);
+        // It ends on "quit" (or when its input closes), not when the last of
+        // its windows closes: a participant's main window is not shown, and
+        // its file dialog closing would end the program at once.
+        oApp.setQuitOnLastWindowClosed(false);
         if (!bParticipant) {
             QProcess *pServer = oEnv.startProgram(
                 QStringLiteral("PairFileServer"), {QStringLiteral("--address"), strAddress, QStringLiteral("--folder"), strPair});
@@ -170,9 +206,10 @@ int main(int argc, char **argv)
                 say(QStringLiteral("failed the pair file server did not start"));
                 return 1;
             }
-        } else if (!TestEnv::ejabberdctl({QStringLiteral("register"), strUser, strAddress,
-                                          CNUVMaster::ParticipantXmppPassword()})
-                        .contains(QLatin1String("successfully registered"))) {
+        } else if (!bLaptop
+                   && !TestEnv::ejabberdctl({QStringLiteral("register"), strUser, strAddress,
+                                             CNUVMaster::ParticipantXmppPassword()})
+                           .contains(QLatin1String("successfully registered"))) {
             say(QStringLiteral("failed no account ") + strUser);
             return 1;
         }
@@ -184,11 +221,14 @@ int main(int argc, char **argv)
                 if (!mstrUser.isEmpty())
                     TestEnv::ejabberdctl({QStringLiteral("unregister"), mstrUser, mstrHost});
             }
-        } oUnregister{strUser, strAddress};
+        } oUnregister{bLaptop ? QString() : strUser, strAddress};
         CMainWindow *pWindow = TrackingSession::createWindow(!bParticipant);
         CNUVMaster *pMaster = pWindow->Master();
-        if (!TrackingSession::login(pMaster, bParticipant ? strUser : pMaster->mpData->GetAppAdminName(),
-                                    bParticipant ? QStringLiteral("9") : QStringLiteral("4"))) {
+        const bool bIn = bLaptop ? formLogin(pWindow, strAddress, strUser, strRoomCode)
+                                 : TrackingSession::login(pMaster,
+                                                          bParticipant ? strUser : pMaster->mpData->GetAppAdminName(),
+                                                          bParticipant ? QStringLiteral("9") : QStringLiteral("4"));
+        if (!bIn) {
             say(QStringLiteral("failed no login at ") + strAddress);
             delete pWindow;
             return 1;
@@ -208,6 +248,7 @@ int main(int argc, char **argv)
         QString strPairing;
         QString strPairButton;
         QSet<QObject *> setRowsSeen;
+        QStringList lstAlertsShown;
         QTimer oWatch;
         QObject::connect(&oWatch, &QTimer::timeout, [&]() {
             if (pWindow->mpPairingWindow && pWindow->mpPairingWindow != pShown) {
@@ -262,6 +303,12 @@ int main(int argc, char **argv)
                 setRowsSeen.insert(pRow);
                 say(QStringLiteral("pairrow ") + pRow->Download()->FileInfo()->GetFileName());
             }
+            // A notice is told once while it is shown.
+            const QStringList lstAlerts = TransferSupport::alertTexts();
+            for (const QString &strAlert : lstAlerts)
+                if (!lstAlertsShown.contains(strAlert))
+                    say(QStringLiteral("alert ") + QString(strAlert).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            lstAlertsShown = lstAlerts;
         });
         oWatch.start(100);
         // Queued: the panel refills its table from the same signal.
@@ -315,6 +362,7 @@ int main(int argc, char **argv)
                     else if (strWhere == QLatin1String("pat"))
                         oAt = pPanel->mWidgetButtons->pos() + pPanel->mbtnAllPat->geometry().center();
                     BoxAnswerer *pAnswer = new BoxAnswerer(QMessageBox::Yes);
+                    pAnswer->onlyNext();
                     QTimer::singleShot(20000, pAnswer, &QObject::deleteLater);
                     QTimer::singleShot(0, pPanel, [pPanel, oAt, strPath]() {
                         dropOn(pPanel, oAt, strPath);
@@ -336,7 +384,9 @@ int main(int argc, char **argv)
                         say(QStringLiteral("failed no master row"));
                         continue;
                     }
+                    // Only this command's question: a later one is answered by its own command.
                     BoxAnswerer *pAnswer = new BoxAnswerer(strLine.section(QLatin1Char(' '), 1, 1));
+                    pAnswer->onlyNext();
                     QTimer::singleShot(20000, pAnswer, &QObject::deleteLater);
                     PairingSupport::answerNextFileDialog({strLine.section(QLatin1Char(' '), 2)});
                     QTimer::singleShot(0, pList, [pList, nRow]() {

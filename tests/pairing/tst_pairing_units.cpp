@@ -6,11 +6,14 @@
 // room share with the paired rooms reach the other unit over its peer's
 // port 9980 and open there; the master relays each announcement only where
 // its form says; stopping the pairing on one unit ends it on both. The
-// unit's own user shares from its paired units panel (dropped files), and
-// a participant's client (the participant build, pairing_unit participant)
+// unit's own user shares from its participant list's master row, and a
+// participant's client (the participant build, pairing_unit participant)
 // sees the pair button while its room is paired and saves a file shared
-// with it.
+// with it. (pairing_rooms runs the units as room-unit.sh starts them, each
+// in a namespace of its own, with drops from the desktop on the unit's
+// panel and laptops that log in through the login form.)
 
+#include "PairingPrograms.h"
 #include "ShellTestMain.h"
 #include "TestEnv.h"
 #include "XmppPeer.h"
@@ -35,61 +38,6 @@ QString sha(const QByteArray &baData)
 {
     return QString::fromLatin1(QCryptographicHash::hash(baData, QCryptographicHash::Sha256).toHex());
 }
-
-// A program whose output lines the test waits on.
-class LineProcess : public QProcess
-{
-public:
-    QStringList mlstLines;
-
-    QStringList lines()
-    {
-        mbaPending += readAllStandardOutput();
-        int nEnd;
-        while ((nEnd = mbaPending.indexOf('\n')) >= 0) {
-            mlstLines << QString::fromUtf8(mbaPending.left(nEnd));
-            mbaPending.remove(0, nEnd + 1);
-        }
-        return mlstLines;
-    }
-    // The index of the first line from index nFrom on that starts with one
-    // of lstPrefixes; -1 when none came in time.
-    int waitIndex(const QStringList &lstPrefixes, int nFrom = 0, int nTimeoutMs = knWaitMs)
-    {
-        QElapsedTimer oClock;
-        oClock.start();
-        do {
-            const QStringList lst = lines();
-            for (int i = nFrom; i < lst.size(); ++i)
-                for (const QString &strPrefix : lstPrefixes)
-                    if (lst.at(i).startsWith(strPrefix))
-                        return i;
-            QTest::qWait(50);
-        } while (oClock.elapsed() < nTimeoutMs && state() == QProcess::Running);
-        qWarning() << program() << "said" << lines();
-        return -1;
-    }
-    // The first line from index nFrom on that starts with strPrefix; "" when
-    // none came in time.
-    QString waitFor(const QString &strPrefix, int nFrom = 0, int nTimeoutMs = knWaitMs)
-    {
-        const int nAt = waitIndex({strPrefix}, nFrom, nTimeoutMs);
-        return nAt < 0 ? QString() : mlstLines.at(nAt);
-    }
-    void stop()
-    {
-        if (state() == QProcess::NotRunning)
-            return;
-        terminate();
-        if (!waitForFinished(10000)) {
-            kill();
-            waitForFinished(5000);
-        }
-    }
-
-private:
-    QByteArray mbaPending;
-};
 
 // One room unit (pairing_unit) and what it reported at its start.
 struct Unit
@@ -185,8 +133,6 @@ private slots:
     void relayFollowsTheForm_data();
     void relayFollowsTheForm();
     void announcementsOnlyFromTheUnitForItsOwnServer();
-    void unitsOwnPanelShares_data();
-    void unitsOwnPanelShares();
     void unitsOwnParticipantListShares();
     void participantOfPairedRoomSavesFile();
     void stopOnOneEndsItOnBoth();
@@ -279,24 +225,15 @@ TransferPeer *TstPairingUnits::newPeer(const QString &strHost)
 
 QString TstPairingUnits::source(const QString &strName, const QByteArray &baContent)
 {
-    const QString strPath = mpEnv->path(QStringLiteral("out/") + strName);
-    QDir().mkpath(QFileInfo(strPath).absolutePath());
-    QFile oFile(strPath);
-    if (oFile.open(QIODevice::WriteOnly))
-        oFile.write(baContent);
-    return strPath;
+    return writeSourceFile(mpEnv->path(QStringLiteral("out/") + strName), baContent);
 }
 
 // Each unit gets its own code; typed in lower case at that unit it pairs
 // the unit, and the dialog closes.
 void TstPairingUnits::pairBothUnits()
 {
-    mcMaster.setProcessEnvironment(mpEnv->environment());
-    mcMaster.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    mcMaster.start(TestEnv::binDir() + QStringLiteral("/PairingMaster"),
-                   {QStringLiteral("--unit"), kHostA + QStringLiteral("=Room A"), QStringLiteral("--unit"),
-                    kHostB + QStringLiteral("=Room B")});
-    QVERIFY(mcMaster.waitForStarted(10000));
+    QVERIFY(startPairingMaster(mcMaster, mpEnv->environment(), TestEnv::binDir(), kHostA + QStringLiteral("=Room A"),
+                               kHostB + QStringLiteral("=Room B")));
     for (Unit *pUnit : {&mcA, &mcB}) {
         const QString strLine = masterWait(QStringLiteral("code ") + pUnit->mstrAddress + QLatin1Char(' '));
         QVERIFY(!strLine.isEmpty());
@@ -433,62 +370,6 @@ void TstPairingUnits::announcementsOnlyFromTheUnitForItsOwnServer()
     QCOMPARE(lstSaid.filter(QStringLiteral("relayed")).size(), 0);
     QCOMPARE(lstSaid.filter(QStringLiteral("list ")).size(), 1);
     QCOMPARE(mcB.opened().size(), nOpened);
-}
-
-void TstPairingUnits::unitsOwnPanelShares_data()
-{
-    QTest::addColumn<QString>("where");    // drop on the panel: all, pat, row
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("form");     // as announced
-    QTest::addColumn<QString>("stored");   // at A, in the announced URL
-    QTest::addColumn<QString>("taken");    // a file of that name in B's share folder already
-    QTest::addColumn<QString>("atB");      // the name B stores it under
-    QTest::newRow("every paired unit") << "all" << "Budget Q4.pdf" << "PairOpenOnly" << "Budget_Q4.pdf" << ""
-                                       << "Budget_Q4.pdf";
-    QTest::newRow("the unit of the row, a bar in the name")
-        << "row" << "north|south.txt" << "PairOpenSelected" << "north_south.txt" << "" << "north_south.txt";
-    QTest::newRow("a name taken at B") << "all" << "taken.txt" << "PairOpenOnly" << "taken.txt" << "taken.txt"
-                                       << "taken_1.txt";
-}
-
-// The unit's own user drops a file on its paired units panel: unit A stores
-// it in its pair folder, announces it, and B fetches it byte for byte into
-// its share folder and opens it. A file already in B's share folder is
-// kept as it was.
-void TstPairingUnits::unitsOwnPanelShares()
-{
-    QFETCH(QString, where);
-    QFETCH(QString, name);
-    QFETCH(QString, form);
-    QFETCH(QString, stored);
-    QFETCH(QString, taken);
-    QFETCH(QString, atB);
-    if (!taken.isEmpty()) {
-        QFile oTaken(mcB.share() + taken);
-        QVERIFY(oTaken.open(QIODevice::WriteOnly));
-        oTaken.write("B's own file");
-    }
-    const QByteArray baContent = TransferSupport::randomBytes(250000);
-    const int nFrom = masterLines();
-    const int nOpened = mcB.opened().size();
-    mcA.command(QStringLiteral("drop ") + where + QLatin1Char(' ') + source(QStringLiteral("panel/") + name, baContent));
-    const QString strUrl = QStringLiteral("http://127.0.0.1:9980/") + stored;
-    QVERIFY(!masterWait(QStringLiteral("relayed 127.0.0.2 ") + form + QLatin1Char(' ') + strUrl + QStringLiteral(" 1"), nFrom)
-                 .isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(mcB.opened().size(), nOpened + 1, knWaitMs);
-    QCOMPARE(QUrl(mcB.opened().last()).toLocalFile(), mcB.share() + atB);
-    QFile oStored(mcB.share() + atB);
-    QVERIFY(oStored.open(QIODevice::ReadOnly));
-    QCOMPARE(sha(oStored.readAll()), sha(baContent));
-    if (!taken.isEmpty()) {
-        QFile oTaken(mcB.share() + taken);
-        QVERIFY(oTaken.open(QIODevice::ReadOnly));
-        QCOMPARE(oTaken.readAll(), QByteArray("B's own file"));
-    }
-    // The forms that open the file leave a copy in A's own share folder.
-    QFile oCopy(mcA.share() + stored);
-    QVERIFY(oCopy.open(QIODevice::ReadOnly));
-    QCOMPARE(sha(oCopy.readAll()), sha(baContent));
 }
 
 // The master row of the unit's own participant list asks the pair question;

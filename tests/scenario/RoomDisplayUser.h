@@ -11,11 +11,13 @@
 // server (xdotool), and what a user sees of its windows (xwininfo). The
 // programs of the unit are other processes: all the scenario knows of them
 // is what this display shows. The scenario runs in the unit's network
-// namespace, where the display's socket is the unit's own.
+// namespace, where the display's socket is the unit's own; a user of a unit
+// in another namespace names it (X servers of different namespaces may have
+// the same display number, and each one is reached only in its own).
 class RoomDisplayUser
 {
 public:
-    explicit RoomDisplayUser(const QString &strDisplay);
+    explicit RoomDisplayUser(const QString &strDisplay, const QString &strNetns = QString());
     // Gives the keyboard back the keys it had (addKeys).
     ~RoomDisplayUser();
     RoomDisplayUser(const RoomDisplayUser &) = delete;
@@ -44,9 +46,14 @@ public:
     // The output of a program run against the display; *pbOk when it ended
     // with status 0.
     QString run(const QString &strProgram, const QStringList &lstArgs, bool *pbOk = nullptr) const;
+    // A program of the display's user started in the display's namespace,
+    // with the display: the program and arguments for QProcess.
+    QStringList command(const QString &strProgram, const QStringList &lstArgs) const;
+    QString display() const { return mstrDisplay; }
 
 private:
     QString mstrDisplay;
+    QString mstrNetns;
     QList<int> mlstAddedKeycodes;
 };
 

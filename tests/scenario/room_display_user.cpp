@@ -8,12 +8,24 @@
 #include <QRegularExpression>
 #include <QSize>
 
-RoomDisplayUser::RoomDisplayUser(const QString &strDisplay) : mstrDisplay(strDisplay) {}
+RoomDisplayUser::RoomDisplayUser(const QString &strDisplay, const QString &strNetns)
+    : mstrDisplay(strDisplay)
+    , mstrNetns(strNetns)
+{
+}
 
 RoomDisplayUser::~RoomDisplayUser()
 {
     for (int nKeycode : qAsConst(mlstAddedKeycodes))
         run(QStringLiteral("xmodmap"), {QStringLiteral("-e"), QStringLiteral("keycode %1 =").arg(nKeycode)});
+}
+
+QStringList RoomDisplayUser::command(const QString &strProgram, const QStringList &lstArgs) const
+{
+    if (mstrNetns.isEmpty())
+        return QStringList{strProgram} + lstArgs;
+    return QStringList{QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), mstrNetns, strProgram}
+        + lstArgs;
 }
 
 QString RoomDisplayUser::run(const QString &strProgram, const QStringList &lstArgs, bool *pbOk) const
@@ -22,7 +34,8 @@ QString RoomDisplayUser::run(const QString &strProgram, const QStringList &lstAr
     QProcessEnvironment oEnv = QProcessEnvironment::systemEnvironment();
     oEnv.insert(QStringLiteral("DISPLAY"), mstrDisplay);
     oRun.setProcessEnvironment(oEnv);
-    oRun.start(strProgram, lstArgs);
+    const QStringList lstCommand = command(strProgram, lstArgs);
+    oRun.start(lstCommand.first(), lstCommand.mid(1));
     const bool bEnded = oRun.waitForFinished(20000);
     if (!bEnded) {
         oRun.kill();

@@ -59,4 +59,14 @@ for s in xvfb ejabberd slapd mysql; do
 done
 check_nothing_left "after the failed up"
 
+echo "== up with a unit address that is no IPv4 address"
+mkdir -p "$VAR/unit/config"
+for text in "room-a" "10.0.0.300" "10.0.0.05" "10.0.0.5; rm -rf /"; do
+  printf '%s\n' "$text" >"$VAR/unit/config/ipadd.txt"
+  if run up; then fail "up succeeded with ipadd.txt \"$text\""; fi
+  grep -qF "holds \"$text\", not an IPv4 address" "$WORK/out" || fail "the failure does not name ipadd.txt's text \"$text\""
+  check_nothing_left "after the refused address \"$text\""
+done
+rm "$VAR/unit/config/ipadd.txt"
+
 echo "PASS"

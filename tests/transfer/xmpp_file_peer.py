@@ -6,14 +6,16 @@ stream initiation (XEP-0095/0096) over SOCKS5 bytestreams through the
 server's proxy (XEP-0065, proxy only), and speaks JSON lines:
 
   stdin   {"cmd": "send", "to": <full jid>, "path": ..., "desc": ..., ["name": ...], ["sid": ...], ["cut": true],
-           ["announce": <size offered in place of the file's own>]}
+           ["announce": <size offered in place of the file's own>], ["hold": true]}
+          {"cmd": "release", "sid": ...} (a held sending goes on)
           {"cmd": "message", "to": ..., "subject": ..., "body": ...}
           {"cmd": "policy", "value": "accept" | "decline" | "hold"}
           {"cmd": "accept" | "decline", "sid": ...}
           {"cmd": "presence"}   {"cmd": "unavailable"} (the session stays)   {"cmd": "quit"}
   stdout  {"ev": "ready", "jid": ...}, "presence", "unavailable", "message",
-          "offer", "received", "incomplete", "declined", "accepted", "sent",
-          "send-failed", "error"
+          "offer", "received", "incomplete", "declined", "accepted", "holding"
+          ("hold": half of the bytes are out, the rest waits for "release"),
+          "sent", "send-failed", "error"
 """
 import argparse
 import asyncio
@@ -74,6 +76,7 @@ class Peer(slixmpp.ClientXMPP):
         self.policy = args.policy
         self.offers = {}      # sid -> (iq, name, size, from)
         self.incoming = {}    # sid -> (name, size)
+        self.held = {}        # sid -> the event that lets a held sending go on
         self.stdin_pending = b''
         self.register_plugin('xep_0030')
         self.add_event_handler('session_start', self.on_start)
@@ -134,6 +137,10 @@ class Peer(slixmpp.ClientXMPP):
             emit(ev='message-sent', subject=cmd.get('subject'))
         elif what == 'policy':
             self.policy = cmd['value']
+        elif what == 'release':
+            held = self.held.pop(cmd.get('sid'), None)
+            if held:
+                held.set()
         elif what in ('accept', 'decline'):
             offer = self.offers.pop(cmd['sid'], None)
             if offer:
@@ -266,8 +273,15 @@ class Peer(slixmpp.ClientXMPP):
             await activate.send(timeout=30)
             # "cut": the connection drops after half of the bytes.
             left = size // 2 if cmd.get('cut') else size
+            hold_at = size - size // 2 if cmd.get('hold') else -1
             with open(path, 'rb') as source:
                 while left > 0:
+                    if left <= hold_at:
+                        hold_at = -1
+                        await writer.drain()
+                        self.held[sid] = asyncio.Event()
+                        emit(ev='holding', sid=sid)
+                        await self.held[sid].wait()
                     chunk = source.read(min(65536, left))
                     left -= len(chunk)
                     if not chunk:
