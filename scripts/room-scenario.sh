@@ -22,8 +22,9 @@
 # ROOM_DISPLAY the room display when room-unit.sh ran on your own $DISPLAY
 # (default: the services' X server); ROOM_SOUND_FILE the file the unit's
 # audio receiver writes ([audio] output_driver=wav, output_file= in the unit's
-# unit.ini), without which the sound step is skipped. Builds
-# build/tests/room_scenario when it is missing.
+# unit.ini). Without it the scenario sets the receiver to write such a file
+# for its run (the room hears nothing meanwhile) and puts unit.ini back as it
+# was when it ends. Builds build/tests/room_scenario when it is missing.
 #
 # Before the meeting it checks what the room needs and stops at once, saying
 # what to set, when something is missing. A room that admits more than
@@ -89,7 +90,32 @@ if [[ $(head -n1 "$MODE_FILE" 2>/dev/null || true) != 1 ]]; then
   printf '1\n' >"$MODE_FILE"
   restart_player "so that the room admits database accounts only for this run"
 fi
+# The unit's audio receiver, started for the participant's sound, reads its
+# output at its start: for this run it writes a WAV file the scenario reads.
+INI=$CONF/unit.ini
+ini_saved=""
+if [[ -z ${ROOM_SOUND_FILE:-} ]]; then
+  sound_dir=$(mktemp -d "${TMPDIR:-/tmp}/room-scenario-XXXXXX")
+  ini_saved=$sound_dir/unit.ini
+  cp -p "$INI" "$ini_saved"
+  export ROOM_SOUND_FILE=$sound_dir/room-sound.wav
+  # Every output key of [audio] is left out, then the two of this run
+  # stand at the section's head (a new section when there is none).
+  awk -v file="$ROOM_SOUND_FILE" '
+    function ours() { print "output_driver=wav"; print "output_file=" file; done = 1 }
+    /^[ \t]*\[/ { section = $0; gsub(/[ \t]/, "", section); print; if (section == "[audio]") ours(); next }
+    section == "[audio]" && /^[ \t]*output_(driver|file)[ \t]*=/ { next }
+    { print }
+    END { if (!done) { print ""; print "[audio]"; ours() } }' "$ini_saved" >"$INI.scenario"
+  cat "$INI.scenario" >"$INI"   # the file itself keeps its owner and mode
+  rm -f "$INI.scenario"
+  say "the unit's audio receiver writes $ROOM_SOUND_FILE for this run"
+fi
 put_back() {
+  if [[ -n $ini_saved ]]; then
+    cat "$ini_saved" >"$INI"
+    rm -rf "$(dirname "$ini_saved")"
+  fi
   ((set_mode)) || return 0
   if ((had_mode)); then printf '%s' "$mode_before" >"$MODE_FILE"; else rm -f "$MODE_FILE"; fi
   restart_player "to put the room's presentation mode back" || true
