@@ -233,7 +233,7 @@ ejabberd_pids() {
     # Builtins only: a fork per process of a busy machine takes minutes.
     { read -r comm <"$p/comm"; } 2>/dev/null || continue
     [[ $comm == beam* ]] || continue
-    cmd=$(tr '\0' ' ' <"$p/cmdline" 2>/dev/null) || continue
+    cmd=$(tr '\0' ' ' 2>/dev/null <"$p/cmdline") || continue
     [[ $cmd == *"-mnesia dir \"$E/db\""* ]] && echo "${p#/proc/}"
   done
   return 0
