@@ -20,12 +20,12 @@
 #include "CNUVMaster.h"
 #include "CPairingWindow.h"
 #include "CPartCall.h"
+#include "CScreens.h"
 #include "PanelSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopWidget>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPropertyAnimation>
@@ -68,7 +68,7 @@ void CMainWindow::connectPanelButtons()
 
 int CMainWindow::screenZeroWidth() const
 {
-    return QApplication::desktop()->screenGeometry(0).width();
+    return Screens::geometry(0).width();
 }
 
 void CMainWindow::animateGeometry(const QRect &cFrom, const QRect &cTo, int nMs, void (CMainWindow::*pfnDone)())

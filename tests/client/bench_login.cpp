@@ -53,7 +53,7 @@ public:
         QMetaObject::invokeMethod(this, [&]() {
             mpPeer = XmppPeer::fixed(strUser, strPassword);
             if (mpPeer) {
-                connect(&mpPeer->client()->rosterManager(), &QXmppRosterManager::presenceChanged, this,
+                connect(mpPeer->client()->findExtension<QXmppRosterManager>(), &QXmppRosterManager::presenceChanged, this,
                         [this](const QString &strBareJid, const QString &) {
                             const QString strStatus = mpPeer->statusOf(strBareJid);
                             QMutexLocker oLock(&moMutex);

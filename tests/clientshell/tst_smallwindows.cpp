@@ -4,7 +4,6 @@
 // participant's engine as real notifications over its local socket.
 #include <QtTest>
 
-#include <QDesktopWidget>
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QProcess>
@@ -23,6 +22,7 @@
 #include "CNUVNotification.h"
 #include "CNotificationCenter.h"
 #include "ClientTestSupport.h"
+#include "CScreens.h"
 #include "ShellTestMain.h"
 
 class TestSmallWindows : public QObject
@@ -69,7 +69,7 @@ private:
     CMainWindow *mpWindow = nullptr;
 };
 
-static const QRect screenZero() { return QApplication::desktop()->screenGeometry(0); }
+static const QRect screenZero() { return Screens::geometry(0); }
 
 // The root's child windows as the X server stacks them, topmost first (the
 // order in which xwininfo lists them).
