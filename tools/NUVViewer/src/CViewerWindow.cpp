@@ -1,5 +1,7 @@
 #include "CViewerWindow.h"
 
+#include "CStackOrder.h"
+
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -10,7 +12,9 @@
 CViewerWindow::CViewerWindow(QWidget *pParent) : QWidget(pParent), mpGrid(new QGridLayout(this))
 {
     setWindowTitle(QStringLiteral("NUVViewer"));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // An ordinary window: the ones that ask to stay on top (the room unit's
+    // own client and its alerts, the room code) stay over the presentation.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     QPalette oPalette = palette();
     oPalette.setColor(QPalette::Window, Qt::black);
     setPalette(oPalette);
@@ -72,7 +76,8 @@ void CViewerWindow::showOnRoomDisplay()
     if (QScreen *pScreen = QGuiApplication::primaryScreen())
         setGeometry(pScreen->geometry());
     showFullScreen();
-    raise();
+    if (!StackOrder::raiseBelowStayOnTop(winId()))
+        raise();
 }
 
 void CViewerWindow::showNotice(const QString &strText, int nSeconds)
