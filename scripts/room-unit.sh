@@ -27,8 +27,6 @@ PROGRAMS=(NUVApiServer NUVPlayer NUVMouseServer NUVViewer PairFileServer CallBri
 declare -A READY=([NUVApiServer]="port 9982" [NUVPlayer]="port 9984" [NUVMouseServer]="port 9989"
                   [NUVViewer]="port 9990 9991" [PairFileServer]="port 9980" [CallBridge]="port 9979"
                   [Tessalo]="login tessaloadmin")
-# Outside programs that these start; built with them.
-OUTSIDE=(TessaloSettings Stream audiorecv launchapp AudioSwitcher NuvAud ksbclient_linux NUVPresentationServer)
 XMPP_HOST=127.0.0.1
 READY_LIMIT=${TESSALO_READY_LIMIT:-180}   # seconds; generous for a busy machine
 QUICK_RUN=30          # a program that ends within this many seconds failed quickly
@@ -117,7 +115,9 @@ echo "$$" >"$LOCKFILE"
 # ---------------------------------------------------------------- setup
 if ((SETUP)); then
   say "step: install and build"
-  "$ROOT/scripts/setup.sh" "${PROGRAMS[@]}" "${OUTSIDE[@]}" || fail "install and build failed (output above)"
+  # The CMake target room_unit: these programs and the outside programs
+  # they start.
+  "$ROOT/scripts/setup.sh" room_unit || fail "install and build failed (output above)"
 fi
 for p in "${PROGRAMS[@]}"; do
   [[ -x $BUILD/bin/$p ]] || fail "$BUILD/bin/$p is missing (run without --no-setup to build it)"
