@@ -89,7 +89,12 @@ if [[ $(head -n1 "$MODE_FILE" 2>/dev/null || true) != 1 ]]; then
   printf '1\n' >"$MODE_FILE"
   restart_player "so that the room admits database accounts only for this run"
 fi
+# The scenario's programs get a runtime folder of their own (Qt warns
+# without one).
+XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/room-scenario.XXXXXX")
+export XDG_RUNTIME_DIR
 put_back() {
+  rm -rf "$XDG_RUNTIME_DIR"
   ((set_mode)) || return 0
   if ((had_mode)); then printf '%s' "$mode_before" >"$MODE_FILE"; else rm -f "$MODE_FILE"; fi
   restart_player "to put the room's presentation mode back" || true

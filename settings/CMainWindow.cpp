@@ -67,8 +67,9 @@ CMainWindow::CMainWindow(QWidget *parent)
 
 CMainWindow::~CMainWindow()
 {
+    // "no process found" is the usual answer (no keyboard was brought up).
     SettingsPage::runProgram(QStringLiteral("killall"), QStringLiteral("/usr/bin/killall"),
-                             {QStringLiteral("-9"), QStringLiteral("eekboard")});
+                             {QStringLiteral("-9"), QStringLiteral("eekboard")}, false);
     if (mpSCControl && mpSCControl->mpSocket)
         mpSCControl->mpSocket->close();
     if (mpLANSetting && mpLANSetting->mpWaitFrame && mpLANSetting->mpWaitFrame->isVisible()) {

@@ -702,9 +702,15 @@ static void endKeyboard()
     const struct passwd *pUser = getpwuid(geteuid());
     if (!pUser)
         return;
-    QProcess::startDetached(CUnitConfig::programPath(QStringLiteral("killall"), QStringLiteral("/usr/bin/killall")),
-                            {QStringLiteral("-9"), QStringLiteral("-u"), QString::fromLocal8Bit(pUser->pw_name),
-                             QStringLiteral("eekboard")});
+    QProcess oKill;
+    oKill.setProgram(CUnitConfig::programPath(QStringLiteral("killall"), QStringLiteral("/usr/bin/killall")));
+    oKill.setArguments({QStringLiteral("-9"), QStringLiteral("-u"), QString::fromLocal8Bit(pUser->pw_name),
+                        QStringLiteral("eekboard")});
+    // Its one complaint is "no process found", the usual case (no keyboard
+    // was brought up): nothing for the client's output.
+    oKill.setStandardOutputFile(QProcess::nullDevice());
+    oKill.setStandardErrorFile(QProcess::nullDevice());
+    oKill.startDetached();
 }
 
 // Closes every window of the whiteboard; the main window forgets it and the
