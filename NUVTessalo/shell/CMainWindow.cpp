@@ -97,6 +97,7 @@ CMainWindow::CMainWindow(QWidget *pParent)
         mstrUnitAddress = readLastLine(mstrConfigPath + QStringLiteral("/ipadd.txt"));
         if (strRoomName.trimmed().isEmpty())
             strRoomName = mstrUnitAddress;
+        mstrUnitRoomName = strRoomName;
         QTimer::singleShot(15000, this, &CMainWindow::SlotSetGatewayOnTop);
         mcCmbboxLocation->blockSignals(true);
         mcCmbboxLocation->clear();
