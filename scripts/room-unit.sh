@@ -171,6 +171,10 @@ if [[ ! -e $CONF/.provisioned ]]; then
   provide roomcodeshow.txt "" "room code shown with the room name"
   provide refreshtime.txt "30" "room code renewed every 30 minutes"
   provide strDateTime.txt "255,255,255"$'\n' "date shown (white)"
+  # The unit's own feature buttons: without the file its client leaves two
+  # empty places after Cloud (the built-in list keeps the system buttons on
+  # a row of their own); here the chat and file panels take them.
+  provide fileGatewayFeatues.txt "B3#B2#B6#B21#B22#B23"$'\n' "the unit's own feature buttons: Cloud, Chat, File Transfer, ShutDown, Reboot, Settings"
   # The share folder receives the participants' files and the whiteboard's
   # saves; it lives in the data folder unless the user named another one.
   provide ShareDirPath.txt "$TESSALO_HOME/TessaloData"$'\n' "share folder $TESSALO_HOME/TessaloData"

@@ -33,7 +33,8 @@ printf 'Room 101\n' >"$CONF/roomnamevalueshow.txt"
 start_unit
 wait_out "Room unit running." 900
 show_out
-for f in ipadd.txt roomname.txt roomcode.txt roomcodeshow.txt refreshtime.txt strDateTime.txt ShareDirPath.txt; do
+for f in ipadd.txt roomname.txt roomcode.txt roomcodeshow.txt refreshtime.txt strDateTime.txt ShareDirPath.txt \
+         fileGatewayFeatues.txt; do
   [[ -e $CONF/$f ]] || fail "first start did not write $f"
 done
 [[ $(head -n1 "$CONF/ShareDirPath.txt") == "$VAR/unit/TessaloData" && -d $VAR/unit/TessaloData ]] \
