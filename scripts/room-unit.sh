@@ -187,6 +187,11 @@ if [[ ! -e $CONF/.provisioned ]]; then
     [[ -e $TESSALO_HOME/VideoPlayer/$port.exe ]] || ln -s "$BUILD/bin/audiorecv" "$TESSALO_HOME/VideoPlayer/$port.exe"
   done
   say "  VideoPlayer/7001.exe ... 7023.exe: the audio receiver of each port"
+  # The settings program, which the unit's client starts from the data
+  # folder (its Settings button and settings login).
+  if [[ ! -e $TESSALO_HOME/TessaloSettings ]]; then
+    ln -s "$BUILD/bin/TessaloSettings" "$TESSALO_HOME/TessaloSettings"; say "  TessaloSettings: the settings program"
+  fi
   # The scripts the programs run from the data folder: the display switch
   # in config/, the on-screen keyboard check beside it.
   for f in config/SetDisplayConf.sh config/UnSetDisplayConf.sh CheckKeyboard.sh; do

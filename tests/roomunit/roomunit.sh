@@ -39,6 +39,7 @@ for f in ipadd.txt roomname.txt roomcode.txt roomcodeshow.txt refreshtime.txt st
 done
 [[ $(head -n1 "$CONF/ShareDirPath.txt") == "$VAR/unit/TessaloData" && -d $VAR/unit/TessaloData ]] \
   || fail "first start did not provision the share folder in the data folder"
+[[ -x $VAR/unit/TessaloSettings ]] || fail "first start did not put the settings program in the data folder"
 [[ $(cat "$CONF/ipadd.txt") == 127.0.0.1 ]] || fail "ipadd.txt is not the servers' address"
 [[ $(cat "$CONF/roomnamevalueshow.txt") == "Room 101" ]] || fail "the user's room name was overwritten"
 grep -q 'roomnamevalueshow' "$OUT" && fail "first start says it wrote the room name the user had set"
