@@ -24,6 +24,17 @@ const QString kPeerPassword = QStringLiteral("peerpw");
 // the gateway is a program of its own and a busy machine is slow.
 const int kDeadlineMs = 20000;
 
+// A presenter at strAddress sends its stream's header to the viewer.
+bool startPresenting(QTcpSocket &oPresenter, const QString &strAddress, const QByteArray &baUser)
+{
+    oPresenter.bind(QHostAddress(strAddress));
+    oPresenter.connectToHost(QStringLiteral("127.0.0.1"), 9990);
+    if (!oPresenter.waitForConnected(5000))
+        return false;
+    oPresenter.write("TESSALO-PRESENT 1 " + baUser + '\n');
+    return oPresenter.waitForBytesWritten(5000);
+}
+
 // The room's viewer as the unit runs it, with its output kept here.
 class RoomViewer
 {
@@ -426,11 +437,7 @@ void TestPresentGateway::grantedPresenterAloneReachesTheViewer()
 
     // The granted participant's stream is taken.
     QTcpSocket oPresenter;
-    oPresenter.bind(QHostAddress(QStringLiteral("127.0.0.3")));
-    oPresenter.connectToHost(QStringLiteral("127.0.0.1"), 9990);
-    QVERIFY(oPresenter.waitForConnected(5000));
-    oPresenter.write("TESSALO-PRESENT 1 granted\n");
-    QVERIFY(oPresenter.waitForBytesWritten(5000));
+    QVERIFY(startPresenting(oPresenter, QStringLiteral("127.0.0.3"), "granted"));
     QVERIFY2(oViewer.said("presentation of granted from 127.0.0.3 started"), oViewer.output().constData());
     QVERIFY(!oViewer.output().contains("presentation of mallory"));
 
@@ -471,11 +478,7 @@ void TestPresentGateway::viewerStaysUnderTheUnitsClient()
     QVERIFY(pPeer);
     QVERIFY2(oViewer.said("presenters allowed: 127.0.0.4"), oViewer.output().constData());
     QTcpSocket oPresenter;
-    oPresenter.bind(QHostAddress(QStringLiteral("127.0.0.4")));
-    oPresenter.connectToHost(QStringLiteral("127.0.0.1"), 9990);
-    QVERIFY(oPresenter.waitForConnected(5000));
-    oPresenter.write("TESSALO-PRESENT 1 stacked\n");
-    QVERIFY(oPresenter.waitForBytesWritten(5000));
+    QVERIFY(startPresenting(oPresenter, QStringLiteral("127.0.0.4"), "stacked"));
     QVERIFY2(oViewer.said("presentation of stacked from 127.0.0.4 started"), oViewer.output().constData());
 
     const QString strViewer = QStringLiteral("NUVViewer");
