@@ -103,9 +103,12 @@ static QImage iconImage(const QAbstractButton *pButton)
     return pButton->icon().pixmap(pButton->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
+// Through a pixmap, as the button's icon goes: a pixmap keeps its alpha
+// premultiplied, so a half-transparent pixel read back from one can differ by
+// one from the file's (resumedisp.png has such pixels).
 static QImage picture(const QString &strName)
 {
-    return QImage(strName).convertToFormat(QImage::Format_ARGB32);
+    return QPixmap(strName).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
 void TestSmallWindows::initTestCase()
