@@ -263,8 +263,11 @@ private slots:
         QCOMPARE(result(registerVisitor(strDown, mstrCode)), QByteArray("0/0"));
         QCOMPARE(result(registerVisitor(strFirst, mstrCode)), QByteArray("0/0"));
         QVERIFY(traceLog().contains("refused: the unit database is down"));
-        PlayerClient oClient;
-        QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
+        {
+            // Closed again before the sockets are counted below.
+            PlayerClient oClient;
+            QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
+        }
         QVERIFY(socketsSettle(nBaseline));
 
         // Back: the next handshake opens it again.
