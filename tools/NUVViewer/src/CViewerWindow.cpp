@@ -12,9 +12,7 @@
 CViewerWindow::CViewerWindow(QWidget *pParent) : QWidget(pParent), mpGrid(new QGridLayout(this))
 {
     setWindowTitle(QStringLiteral("NUVViewer"));
-    // An ordinary window: the ones that ask to stay on top (the room unit's
-    // own client and its alerts, the room code) stay over the presentation.
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     QPalette oPalette = palette();
     oPalette.setColor(QPalette::Window, Qt::black);
     setPalette(oPalette);
@@ -28,6 +26,12 @@ CViewerWindow::CViewerWindow(QWidget *pParent) : QWidget(pParent), mpGrid(new QG
     mpNotice->setAlignment(Qt::AlignCenter);
     mpNotice->setStyleSheet(QStringLiteral("QLabel { background: #202020; color: white; font-size: 28px;"
                                            " padding: 16px; border: 2px solid #808080; }"));
+}
+
+void CViewerWindow::keepUnderStayOnTop()
+{
+    mbUnderStayOnTop = true;
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
 }
 
 QWidget *CViewerWindow::addTile()
@@ -76,7 +80,7 @@ void CViewerWindow::showOnRoomDisplay()
     if (QScreen *pScreen = QGuiApplication::primaryScreen())
         setGeometry(pScreen->geometry());
     showFullScreen();
-    if (!StackOrder::raiseBelowStayOnTop(winId()))
+    if (!mbUnderStayOnTop || !StackOrder::raiseBelowStayOnTop(winId()))
         raise();
 }
 
