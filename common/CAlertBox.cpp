@@ -1,7 +1,8 @@
 #include "CAlertBox.h"
 
+#include "CScreens.h"
+
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QIcon>
 #include <QPixmap>
 #include <QPushButton>
@@ -16,7 +17,7 @@ void AlertBox::prepare(QMessageBox &oBox, const QString &strTitle, const QString
     else if (eOptions & AddOnTop)
         oBox.setWindowFlags(oBox.windowFlags() | Qt::WindowStaysOnTopHint);
     if (eOptions & Placed) {
-        const QRect cDesktop = QApplication::desktop()->geometry();
+        const QRect cDesktop = Screens::desktop();
         oBox.move(cDesktop.width() / 3 + 20, cDesktop.height() / 3 + 20);
     }
     if (!strObjectName.isEmpty())

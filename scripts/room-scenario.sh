@@ -90,6 +90,10 @@ if [[ $(head -n1 "$MODE_FILE" 2>/dev/null || true) != 1 ]]; then
   printf '1\n' >"$MODE_FILE"
   restart_player "so that the room admits database accounts only for this run"
 fi
+# The scenario's programs get a runtime folder of their own (Qt warns
+# without one).
+XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/room-scenario.XXXXXX")
+export XDG_RUNTIME_DIR
 # The unit's audio receiver, started for the participant's sound, reads its
 # output at its start: for this run it writes a WAV file the scenario reads.
 INI=$CONF/unit.ini
@@ -112,6 +116,7 @@ if [[ -z ${ROOM_SOUND_FILE:-} ]]; then
   say "the unit's audio receiver writes $ROOM_SOUND_FILE for this run"
 fi
 put_back() {
+  rm -rf "$XDG_RUNTIME_DIR"
   if [[ -n $ini_saved ]]; then
     cat "$ini_saved" >"$INI"
     rm -rf "$(dirname "$ini_saved")"

@@ -27,8 +27,6 @@ PROGRAMS=(NUVApiServer NUVPlayer NUVMouseServer NUVViewer PairFileServer CallBri
 declare -A READY=([NUVApiServer]="port 9982" [NUVPlayer]="port 9984" [NUVMouseServer]="port 9989"
                   [NUVViewer]="port 9990 9991" [PairFileServer]="port 9980" [CallBridge]="port 9979"
                   [Tessalo]="login tessaloadmin")
-# Outside programs that these start; built with them.
-OUTSIDE=(TessaloSettings Stream audiorecv launchapp AudioSwitcher NuvAud ksbclient_linux NUVPresentationServer)
 READY_LIMIT=${TESSALO_READY_LIMIT:-180}   # seconds; generous for a busy machine
 QUICK_RUN=30          # a program that ends within this many seconds failed quickly
 MAX_QUICK=5           # quick failures in a row before it is given up
@@ -116,7 +114,9 @@ echo "$$" >"$LOCKFILE"
 # ---------------------------------------------------------------- setup
 if ((SETUP)); then
   say "step: install and build"
-  "$ROOT/scripts/setup.sh" "${PROGRAMS[@]}" "${OUTSIDE[@]}" || fail "install and build failed (output above)"
+  # The CMake target room_unit: these programs and the outside programs
+  # they start.
+  "$ROOT/scripts/setup.sh" room_unit || fail "install and build failed (output above)"
 fi
 for p in "${PROGRAMS[@]}"; do
   [[ -x $BUILD/bin/$p ]] || fail "$BUILD/bin/$p is missing (run without --no-setup to build it)"
@@ -174,6 +174,10 @@ if [[ ! -e $CONF/.provisioned ]]; then
   provide roomcodeshow.txt "" "room code shown with the room name"
   provide refreshtime.txt "30" "room code renewed every 30 minutes"
   provide strDateTime.txt "255,255,255"$'\n' "date shown (white)"
+  # The unit's own feature buttons: without the file its client leaves two
+  # empty places after Cloud (the built-in list keeps the system buttons on
+  # a row of their own); here the chat and file panels take them.
+  provide fileGatewayFeatues.txt "B3#B2#B6#B21#B22#B23"$'\n' "the unit's own feature buttons: Cloud, Chat, File Transfer, ShutDown, Reboot, Settings"
   # The share folder receives the participants' files and the whiteboard's
   # saves; it lives in the data folder unless the user named another one.
   provide ShareDirPath.txt "$TESSALO_HOME/TessaloData"$'\n' "share folder $TESSALO_HOME/TessaloData"
@@ -186,6 +190,11 @@ if [[ ! -e $CONF/.provisioned ]]; then
     [[ -e $TESSALO_HOME/VideoPlayer/$port.exe ]] || ln -s "$BUILD/bin/audiorecv" "$TESSALO_HOME/VideoPlayer/$port.exe"
   done
   say "  VideoPlayer/7001.exe ... 7023.exe: the audio receiver of each port"
+  # The settings program, which the unit's client starts from the data
+  # folder (its Settings button and settings login).
+  if [[ ! -e $TESSALO_HOME/TessaloSettings ]]; then
+    ln -s "$BUILD/bin/TessaloSettings" "$TESSALO_HOME/TessaloSettings"; say "  TessaloSettings: the settings program"
+  fi
   # The scripts the programs run from the data folder: the display switch
   # in config/, the on-screen keyboard check beside it.
   for f in config/SetDisplayConf.sh config/UnSetDisplayConf.sh CheckKeyboard.sh; do

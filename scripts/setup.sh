@@ -10,9 +10,15 @@ export DEBIAN_FRONTEND=noninteractive
 say() { printf 'setup: %s\n' "$*" >&2; }
 
 mapfile -t PKGS < <(grep -v -E '^\s*(#|$)' "$ROOT/scripts/packages.txt")
+# One question for all of them (one per package took seconds on a busy
+# machine); a package dpkg does not know is not in the answer.
+declare -A INSTALLED=()
+while read -r p status; do
+  [[ $status == "install ok installed" ]] && INSTALLED[$p]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PKGS[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PKGS[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  [[ -n ${INSTALLED[$p]:-} ]] || missing+=("$p")
 done
 if ((${#missing[@]})); then
   say "installing ${#missing[@]} Debian packages (a few minutes on a fresh machine): ${missing[*]}"
@@ -59,6 +65,10 @@ else
   printf '%s' "$OPTIONS" >"$BUILD/.setup-options"
 fi
 if (($#)); then
+  # A target that a changed CMakeLists.txt added is unknown to the build
+  # files until CMake runs again, which a build of all does by itself and a
+  # build of named targets does not.
+  [[ -f $BUILD/Makefile ]] && cmake --build "$BUILD" --target cmake_check_build_system >/dev/null
   say "building $*"
   cmake --build "$BUILD" -j"$JOBS" --target "$@"
 else

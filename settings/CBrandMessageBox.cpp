@@ -1,7 +1,8 @@
 #include "CBrandMessageBox.h"
 
+#include "CScreens.h"
+
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QIcon>
 #include <QPixmap>
 
@@ -12,7 +13,7 @@ int BrandMessageBox::show(const QString &strBrand, const QString &strText, QMess
 {
     QMessageBox oBox;
     oBox.setObjectName(QLatin1String(kObjectName));
-    const QRect cDesktop = QApplication::desktop()->geometry();
+    const QRect cDesktop = Screens::desktop();
     oBox.move(cDesktop.width() / 3 + 20, cDesktop.height() / 3 + 20);
     oBox.setWindowFlags(Qt::WindowStaysOnTopHint);
     QString strIcon;

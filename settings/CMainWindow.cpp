@@ -8,6 +8,7 @@
 #include "CRegionalLang.h"
 #include "CRoomSettings.h"
 #include "CSCControl.h"
+#include "CScreens.h"
 #include "CSettingAuthentication.h"
 #include "CSqlite.h"
 #include "CStyleLoad.h"
@@ -19,7 +20,6 @@
 #include "cWifi.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -55,7 +55,7 @@ CMainWindow::CMainWindow(QWidget *parent)
     setupUi(this);
     lblSeting->setText(tr("SETTINGS"));
 
-    const QRect rcDesktop = QApplication::desktop()->geometry();
+    const QRect rcDesktop = Screens::desktop();
     move(rcDesktop.width() / 4, rcDesktop.height() / 8);
     setWindowFlags(Qt::WindowStaysOnTopHint);
     hide();
@@ -67,8 +67,9 @@ CMainWindow::CMainWindow(QWidget *parent)
 
 CMainWindow::~CMainWindow()
 {
+    // "no process found" is the usual answer (no keyboard was brought up).
     SettingsPage::runProgram(QStringLiteral("killall"), QStringLiteral("/usr/bin/killall"),
-                             {QStringLiteral("-9"), QStringLiteral("eekboard")});
+                             {QStringLiteral("-9"), QStringLiteral("eekboard")}, false);
     if (mpSCControl && mpSCControl->mpSocket)
         mpSCControl->mpSocket->close();
     if (mpLANSetting && mpLANSetting->mpWaitFrame && mpLANSetting->mpWaitFrame->isVisible()) {

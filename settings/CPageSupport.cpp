@@ -7,6 +7,7 @@
 
 #include "CMainWindow.h"
 #include "CSCControl.h"
+#include "CScreens.h"
 #include "CStyleLoad.h"
 #include "CUnitConfig.h"
 #include "CChildProcess.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QDesktopWidget>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -61,7 +61,7 @@ QMessageBox::StandardButton showBox(const QString &strBrand, const QString &strT
     QMessageBox oBox;
     if (bWhite)
         oBox.setStyleSheet(QStringLiteral("background-color:rgb(255,255,255);"));
-    const QRect rcDesktop = QApplication::desktop()->geometry();
+    const QRect rcDesktop = Screens::desktop();
     oBox.move(rcDesktop.width() / 3 + 20, rcDesktop.height() / 3 + 20);
     oBox.setWindowFlags(Qt::WindowStaysOnTopHint);
     const QString strIcon = brandIcon(strBrand);
@@ -133,10 +133,15 @@ static QString programFor(const QString &strName, const QString &strDefault)
     return CUnitConfig::programPath(strName, strDefault);
 }
 
-int runProgram(const QString &strName, const QString &strDefault, const QStringList &lstArgs)
+int runProgram(const QString &strName, const QString &strDefault, const QStringList &lstArgs, bool bKeepOutput)
 {
     CChildProcess oProcess;
-    oProcess.setProcessChannelMode(QProcess::ForwardedChannels);
+    if (bKeepOutput) {
+        oProcess.setProcessChannelMode(QProcess::ForwardedChannels);
+    } else {
+        oProcess.setStandardOutputFile(QProcess::nullDevice());
+        oProcess.setStandardErrorFile(QProcess::nullDevice());
+    }
     oProcess.start(programFor(strName, strDefault), lstArgs);
     if (!oProcess.waitForStarted(30000))
         return -1;

@@ -45,8 +45,11 @@ void sendCommand(CMainWindow *pMainWindow, const QString &strCmd, const QString 
 
 // Runs an outside program ([programs]/<name> in unit.ini, else strDefault)
 // with an argument list, no shell, and waits for it to end. Returns its exit
-// code, or -1 when it could not be started or crashed.
-int runProgram(const QString &strName, const QString &strDefault, const QStringList &lstArgs);
+// code, or -1 when it could not be started or crashed. Its output goes to the
+// settings program's own, unless bKeepOutput is false (a program whose
+// complaints are the usual case).
+int runProgram(const QString &strName, const QString &strDefault, const QStringList &lstArgs,
+               bool bKeepOutput = true);
 // Starts an outside program in the background; false when it cannot start.
 bool startProgram(const QString &strName, const QString &strDefault, const QStringList &lstArgs);
 

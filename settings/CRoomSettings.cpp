@@ -1,6 +1,7 @@
 #include "CRoomSettings.h"
 
 #include "CBrandMessageBox.h"
+#include "CScreens.h"
 #include "CSettingsOwner.h"
 #include "CStyleLoad.h"
 #include "CUnitConfig.h"
@@ -127,7 +128,7 @@ void CRoomSettings::CheckAndSetOptns()
         if (oFile.open(QIODevice::ReadOnly))
             cmbRefreshTime->setCurrentIndex(mlstRefreshTimes.indexOf(QString::fromLatin1(oFile.readAll()).trimmed()));
     }
-    chkDualDisplay->setEnabled(mcDesktop.screenCount() > 1);
+    chkDualDisplay->setEnabled(Screens::count() > 1);
 }
 
 void CRoomSettings::ReadIPfromFile()

@@ -1,7 +1,6 @@
 #ifndef CROOMSETTINGS_H
 #define CROOMSETTINGS_H
 
-#include <QDesktopWidget>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -64,7 +63,6 @@ private:
     QString mstrDateTimeFile;
     QString mstrCustomNameMsg;
     QStringList mlstRefreshTimes;
-    QDesktopWidget mcDesktop;
 };
 
 #endif

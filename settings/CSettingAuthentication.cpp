@@ -1,6 +1,7 @@
 #include "CSettingAuthentication.h"
 
 #include "CAlertBox.h"
+#include "CScreens.h"
 #include "CSettingsOwner.h"
 #include "CStyleLoad.h"
 #include "CUnitConfig.h"
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopWidget>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -28,7 +28,7 @@ CSettingAuthentication::CSettingAuthentication(CMainWindow *pOwner, QWidget *pPa
     txtPassword->setFocus();
     lblNotValid->hide();
 
-    const QRect cDesktop = QApplication::desktop()->geometry();
+    const QRect cDesktop = Screens::desktop();
     move(cDesktop.width() / 3 + 20, cDesktop.height() / 3 + 20);
     setFixedSize(360, 170);
 

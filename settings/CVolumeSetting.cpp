@@ -1,6 +1,7 @@
 #include "CVolumeSetting.h"
 
 #include "CBrandMessageBox.h"
+#include "CScreens.h"
 #include "CSettingsOwner.h"
 #include "CStyleLoad.h"
 #include "CUnitConfig.h"
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
-#include <QDesktopWidget>
 #include <QFile>
 #include <QProcess>
 
@@ -21,7 +21,7 @@ CVolumeSetting::CVolumeSetting(cSysCtrl *pOwner, QWidget *pParent)
     mpStyleLoad = new CStyleLoad(this);
     init();
     setWindowTitle(tr("Volume Control"));
-    const QRect cDesktop = QApplication::desktop()->geometry();
+    const QRect cDesktop = Screens::desktop();
     move(cDesktop.width() / 3 + 20, cDesktop.height() / 4 + 20);
     ReadAudioDeviceFile(QString());
     lblValue->hide();

@@ -2,11 +2,11 @@
 
 #include "CMainWindow.h"
 #include "CPageSupport.h"
+#include "CScreens.h"
 #include "CStyleLoad.h"
 #include "CUnitConfig.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QFile>
 #include <QFileDialog>
 #include <QTextStream>
@@ -32,7 +32,7 @@ cConfiguration::cConfiguration(CMainWindow *owner, QWidget *parent)
     SetFileNameToString();
     SetMsgToString();
 
-    chkMediaMod->setEnabled(QApplication::desktop()->screenCount() >= 2);
+    chkMediaMod->setEnabled(Screens::count() >= 2);
 
     mstrConfigPath = CUnitConfig::configPath();
     // No connection exists yet, so setting the start state writes nothing.

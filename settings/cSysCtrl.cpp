@@ -6,6 +6,7 @@
 #include "CPageSupport.h"
 #include "CRegionalLang.h"
 #include "CRoomSettings.h"
+#include "CScreens.h"
 #include "CStyleLoad.h"
 #include "CThirdPartyApp.h"
 #include "CUnitConfig.h"
@@ -16,7 +17,6 @@
 #include "cWifi.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -146,7 +146,7 @@ void cSysCtrl::slotSysHealth()
     // A hidden earlier window is left as it is; the new one takes its place.
     mpSysHealth = new cSysHealth(nullptr);
     mpSysHealth->show();
-    const QRect rcDesktop = QApplication::desktop()->geometry();
+    const QRect rcDesktop = Screens::desktop();
     mpSysHealth->move(rcDesktop.width() / 3, rcDesktop.height() / 3);
 }
 

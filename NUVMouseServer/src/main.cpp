@@ -1,9 +1,9 @@
 #include "CConnectionLimit.h"
+#include "CScreens.h"
 #include "CXDisplay.h"
 #include "myserver.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
     // Overlays come and go with connections; none of them is the main window.
     oApp.setQuitOnLastWindowClosed(false);
 
-    const QRect rDesktop = QApplication::desktop()->geometry();
+    const QRect rDesktop = Screens::desktop();
     MyServer *pServer = new MyServer;
     pServer->StartServer(rDesktop.width(), rDesktop.height());
     return oApp.exec();

@@ -71,9 +71,11 @@ NUVPlayVideo::NUVPlayVideo(QWidget *pParent)
     ui.setupUi(this);
     writeLog(QStringLiteral("Starting player now"));
 
-    const QStringList qlArg = {QStringLiteral("--no-video-title-show"), QStringLiteral("--ftp-caching=5000"),
-                               QStringLiteral("--network-caching=5000"), QStringLiteral("--file-caching=5000"),
-                               QStringLiteral("--rtsp-timeout=5"), QStringLiteral("--qt-video-autoresize=1")};
+    // libvlc 3 has no --ftp-caching any more (it warned at every start and
+    // ignored it): FTP is a network access, which --network-caching covers.
+    const QStringList qlArg = {QStringLiteral("--no-video-title-show"), QStringLiteral("--network-caching=5000"),
+                               QStringLiteral("--file-caching=5000"), QStringLiteral("--rtsp-timeout=5"),
+                               QStringLiteral("--qt-video-autoresize=1")};
     _nuvPI = new VlcInstance(qlArg, this);
 
     _nuvMLP = new VlcMediaListPlayer(_nuvPI);

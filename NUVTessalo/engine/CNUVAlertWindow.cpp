@@ -1,10 +1,10 @@
 #include "CNUVAlertWindow.h"
 
 #include "CEngineWindow.h"
+#include "CScreens.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopWidget>
 #include <QScreen>
 #include <QTimer>
 
@@ -50,7 +50,7 @@ CNUVAlertWindow::CNUVAlertWindow(CMainWindow *pOwner, const QString &strButton1,
     setButton(mcpushbtnFirst, strButton1, bShow1);
     setButton(mcpushbtnSecond, strButton2, bShow2);
     mpushBtnClsAlrtView->hide();
-    const QRect oScreen = QApplication::desktop()->screenGeometry(0);
+    const QRect oScreen = Screens::geometry(0);
     move((oScreen.width() - width()) / 2, (oScreen.height() - height()) / 2);
     show();
 }
@@ -98,7 +98,7 @@ void CNUVAlertWindow::setButton(QPushButton *pButton, const QString &strText, bo
 // Just below the bottom edge of the available area, 10 px from its right.
 void CNUVAlertWindow::placeSliding()
 {
-    const QRect oArea = QApplication::desktop()->availableGeometry();
+    const QRect oArea = Screens::availableGeometry();
     mnStartX = oArea.width() - width() - 10;
     mnStartY = oArea.height();
     setGeometry(mnStartX, mnStartY, width(), height());

@@ -25,7 +25,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDesktopWidget>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>

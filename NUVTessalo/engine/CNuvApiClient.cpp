@@ -12,7 +12,6 @@
 #include "CUnitConfig.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QIcon>
 #include <QMessageBox>
 #include <QTcpSocket>

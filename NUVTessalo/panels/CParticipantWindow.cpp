@@ -234,7 +234,10 @@ void CParticipantWindow::SetSelfDetailsOnView()
     if (!pMaster)
         return;
     mlblName->setText(CNUVFunc::Decryption(pMaster->mpData->mstrUserName, false));
-    mlblRoom->setText(tr("Room Name: ") + pMaster->mstrLocation);
+    // The room unit's own client logs in to the unit's address; its room's
+    // name is the one the room display shows.
+    const QString strRoom = pMaster->mbGateway && pmMainWindow ? pmMainWindow->UnitRoomName() : pMaster->mstrLocation;
+    mlblRoom->setText(tr("Room Name: ") + strRoom);
     mlblRoomId->hide();
 }
 

@@ -12,6 +12,7 @@
 #include "CNUVData.h"
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
+#include "CScreens.h"
 #include "CUnitConfig.h"
 #include "PanelSupport.h"
 
@@ -19,7 +20,6 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDesktopServices>
-#include <QDesktopWidget>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -344,7 +344,7 @@ void CTeslDirWindow::on_tableWidget_itemClicked(QTableWidgetItem *pItem)
 void CTeslDirWindow::SetInitalGemetry(int nFlag)
 {
     if (nFlag == 0) {
-        const QRect cScreen = QApplication::desktop()->screenGeometry();
+        const QRect cScreen = Screens::geometry();
         const int nW = cScreen.width();
         const int nH = cScreen.height();
         if (nW == 1024 && nH <= 800)

@@ -8,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>

@@ -3,9 +3,9 @@
 #include "CAlertBox.h"
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
+#include "CScreens.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
@@ -49,7 +49,7 @@ CFloatWindow::CFloatWindow(CMainWindow *pOwner, QWidget *)
     if (mpOwner)
         connect(mpOwner.data(), &CMainWindow::NUVAppClosed, this, &CFloatWindow::CloseWindow);
 
-    const QRect cScreen = QApplication::desktop()->screenGeometry(0);
+    const QRect cScreen = Screens::geometry(0);
     if (isGatewayRole()) {
         setWindowTitle(tr("QUICKLAUNCH"));
         setWindowOpacity(0.5);

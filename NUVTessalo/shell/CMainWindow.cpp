@@ -11,6 +11,7 @@
 #include "CMultimediaWindow.h"
 #include "CNUVMaster.h"
 #include "CPairControlWindow.h"
+#include "CScreens.h"
 #include "CSkypeWindow.h"
 #include "CFloatWindow.h"
 #include "CSystemPreferences.h"
@@ -22,7 +23,6 @@
 #include <QCloseEvent>
 #include <QCompleter>
 #include <QDesktopServices>
-#include <QDesktopWidget>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -78,7 +78,7 @@ CMainWindow::CMainWindow(QWidget *pParent)
     mbtnPushFull->hide();
     mbtnpause->hide();
 
-    const QRect cDesktop = QApplication::desktop()->geometry();
+    const QRect cDesktop = Screens::desktop();
     move(cDesktop.width() / 4, cDesktop.height() / 8);
 
     CollabPanels::registerAll();
@@ -97,6 +97,7 @@ CMainWindow::CMainWindow(QWidget *pParent)
         mstrUnitAddress = readLastLine(mstrConfigPath + QStringLiteral("/ipadd.txt"));
         if (strRoomName.trimmed().isEmpty())
             strRoomName = mstrUnitAddress;
+        mstrUnitRoomName = strRoomName;
         QTimer::singleShot(15000, this, &CMainWindow::SlotSetGatewayOnTop);
         mcCmbboxLocation->blockSignals(true);
         mcCmbboxLocation->clear();
@@ -159,7 +160,7 @@ CMainWindow::CMainWindow(QWidget *pParent)
     mclabelRCAvail->hide();
     mclabelLocAvail->hide();
 
-    mpMaster->mpData->mnLocalScreens = QApplication::desktop()->numScreens();
+    mpMaster->mpData->mnLocalScreens = Screens::count();
     mcCmbboxLocation->setFocus();
 
     mpMovie = new QMovie(QStringLiteral(":/l/loading.gif"));
@@ -616,16 +617,15 @@ void CMainWindow::ShowAlertMsg()
     mpTransAlert->mlabelAcces->hide();
     mpTransAlert->mlabelSet2->hide();
     mpTransAlert->mlabelSet->setText(tr("You can only use primary screen for Mouse Collaboration"));
-    QDesktopWidget *pDesktop = QApplication::desktop();
-    if (pDesktop->numScreens() > 1) {
-        const int nPrimary = pDesktop->primaryScreen();
+    if (Screens::count() > 1) {
+        const int nPrimary = Screens::primary();
         int nScreen = -1;
         if (nPrimary == 1)
             nScreen = 0;
         else if (nPrimary == 0)
             nScreen = 1;
         if (nScreen >= 0) {
-            const QPoint cCentre = pDesktop->screenGeometry(nScreen).center();
+            const QPoint cCentre = Screens::geometry(nScreen).center();
             mpTransAlert->move(cCentre.x() - 294, cCentre.y() - 110);
         }
     }

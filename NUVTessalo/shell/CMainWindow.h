@@ -150,6 +150,9 @@ public:
     void RequestforAllowScreen(const QString &strUser, const QString &strName, bool bSelected, int nMode);
     QString UnitAddress() const { return mstrUnitAddress; }
     void SetUnitAddress(const QString &strAddress) { mstrUnitAddress = strAddress; }
+    // The room unit's own client: the room's name as its participants see
+    // it (roomnamevalueshow.txt, else the unit's address); empty otherwise.
+    QString UnitRoomName() const { return mstrUnitRoomName; }
     // Why the pending "getPlS" was asked: 0 display button, 1 media panel,
     // 2 picture-in-picture.
     int mnPlsPurpose = 0;
@@ -221,6 +224,7 @@ public slots:
     void onSlotMinimizeClicked(bool bChecked);
     void OnSlotlOutAnimationFinished();
     void OnSlotlUpAnimationFinished();
+    void OnSlotLoginFormBack();
 
 protected:
     bool eventFilter(QObject *pObject, QEvent *pEvent) override;
@@ -256,6 +260,7 @@ private:
     QString mstrJid;
     QString mstrPassword;
     QString mstrUnitAddress;
+    QString mstrUnitRoomName;
     QString mstrCurrentWindow;
     QString mstrPreviousWindow;
     QStringList mlstDroppedFiles;

@@ -7,9 +7,9 @@
 
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
+#include "CScreens.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QToolButton>
 
 namespace {
@@ -66,7 +66,7 @@ void CMainWindow::ShwBandwidthMsg(const QString &strState, float fSpeed)
     oFont.setPointSize(10);
     pNotice->setFont(oFont);
     showState(pNotice, strState, fSpeed);
-    pNotice->setGeometry(QApplication::desktop()->screenGeometry(0).width() - 100, 25, 80, 80);
+    pNotice->setGeometry(Screens::geometry(0).width() - 100, 25, 80, 80);
     pNotice->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint);
     pNotice->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     pNotice->setAttribute(Qt::WA_TranslucentBackground);

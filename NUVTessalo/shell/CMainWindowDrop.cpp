@@ -17,7 +17,6 @@
 #include "CPartCall.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>

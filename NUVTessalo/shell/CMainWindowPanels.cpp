@@ -20,12 +20,12 @@
 #include "CNUVMaster.h"
 #include "CPairingWindow.h"
 #include "CPartCall.h"
+#include "CScreens.h"
 #include "PanelSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopWidget>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPropertyAnimation>
@@ -68,7 +68,7 @@ void CMainWindow::connectPanelButtons()
 
 int CMainWindow::screenZeroWidth() const
 {
-    return QApplication::desktop()->screenGeometry(0).width();
+    return Screens::geometry(0).width();
 }
 
 void CMainWindow::animateGeometry(const QRect &cFrom, const QRect &cTo, int nMs, void (CMainWindow::*pfnDone)())
@@ -396,7 +396,8 @@ void CMainWindow::LogOutAnimation()
         else if (mstrGlbAppName == QLatin1String("Oro"))
             mcpushbtnDisplay->setText(tr("Step-In"));
     }
-    mcLineEditRoomCode->setFocus(Qt::OtherFocusReason);
+    // The room-code field takes the focus once the login form is back
+    // (OnSlotLoginFormBack): a field of the hidden form takes none.
 
     // What the engine made with itself as parent goes with the session; the
     // engine forgets every reference to it.
@@ -440,7 +441,25 @@ void CMainWindow::OnSlotlUpAnimationFinished()
 {
     mWidgetAfterLogin->hide();
     mwidgetLogin->show();
-    animateGeometry(QRect(x(), y(), knWidth, 0), QRect(x(), y(), knWidth, 400), knAreaMs);
+    // The room-code mark of the last attempt goes with the session.
+    mclabelRCAvail->hide();
+    animateGeometry(QRect(x(), y(), knWidth, 0), QRect(x(), y(), knWidth, 400), knAreaMs,
+                    &CMainWindow::OnSlotLoginFormBack);
+}
+
+// At 0 pixels high the window cannot be shown: Qt took it off the screen
+// and it lost the keyboard, which nothing gave back, so the empty room-code
+// field, without focus, showed neither frame nor cursor (a label with no
+// field beside it). Back at full height the form takes the keyboard again
+// and the field the focus that the logout gave it while the form was
+// hidden. Where the platform still counts the window as the one with the
+// keyboard, asking for it changes nothing there, and the widgets are told.
+void CMainWindow::OnSlotLoginFormBack()
+{
+    activateWindow();
+    if (!isActiveWindow() && QGuiApplication::focusWindow() == windowHandle())
+        QApplication::setActiveWindow(this);
+    mcLineEditRoomCode->setFocus(Qt::OtherFocusReason);
 }
 
 void CMainWindow::SetObjectToNull()

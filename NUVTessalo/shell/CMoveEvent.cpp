@@ -1,7 +1,8 @@
 #include "CMoveEvent.h"
 
+#include "CScreens.h"
+
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QMouseEvent>
 
 CMoveEvent::CMoveEvent(QWidget *pParent)
@@ -17,7 +18,7 @@ void CMoveEvent::mousePressEvent(QMouseEvent *pEvent)
 void CMoveEvent::mouseMoveEvent(QMouseEvent *pEvent)
 {
     const QPoint cTarget = pEvent->globalPos() - mcPressPoint;
-    const QRect cScreen = QApplication::desktop()->screenGeometry(0);
+    const QRect cScreen = Screens::geometry(0);
     if (mbMoveLock)
         return;
     if (cTarget.x() < -80 || cTarget.y() < 0)

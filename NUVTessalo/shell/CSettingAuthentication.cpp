@@ -4,12 +4,12 @@
 #include "CMainWindow.h"
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
+#include "CScreens.h"
 #include "CUnitConfig.h"
 #include "CUnitDatabase.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopWidget>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -42,7 +42,7 @@ CSettingAuthentication::CSettingAuthentication(CMainWindow *pMainWindow, QWidget
     txtPassword->setFocus();
     lblNotValid->hide();
 
-    const QRect cDesktop = QApplication::desktop()->geometry();
+    const QRect cDesktop = Screens::desktop();
     move(cDesktop.width() / 3 + 20, cDesktop.height() / 3 + 20);
     setFixedSize(360, 170);
 

@@ -10,7 +10,6 @@
 #include "Delegate.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>

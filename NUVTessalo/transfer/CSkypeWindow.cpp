@@ -4,12 +4,12 @@
 #include "CNUVAlertWindow.h"
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
+#include "CScreens.h"
 #include "CUnitConfig.h"
 #include "Delegate.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopWidget>
 #include <QFrame>
 #include <QHeaderView>
 #include <QIcon>
@@ -354,7 +354,7 @@ void CSkypeWindow::SlotSetupACall()
     }
     QMessageBox oBox;
     oBox.setObjectName(QStringLiteral("GroupCallQuestion"));
-    const QRect oDesktop = QApplication::desktop()->geometry();
+    const QRect oDesktop = Screens::desktop();
     oBox.move(oDesktop.width() / 3 + 20, oDesktop.height() / 3 + 20);
     oBox.setText(tr("Do you want to start a group call?"));
     oBox.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

@@ -1,13 +1,13 @@
 #include "NotesEditor.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextEdit>
 
 #include "CMainWindow.h"
+#include "CScreens.h"
 #include "CStyleLoad.h"
 #include "CWBMainWidget.h"
 #include "ToolBar.h"
@@ -96,12 +96,11 @@ int NotesEditor::boardRightEdge() const
 
 int NotesEditor::overlayRightEdge() const
 {
-    QDesktopWidget *pDesktop = QApplication::desktop();
-    const int nPrimary = pDesktop->primaryScreen();
+    const int nPrimary = Screens::primary();
     QRect cSecondary;
-    if (pDesktop->screenCount() > 1)
-        cSecondary = pDesktop->screenGeometry(nPrimary == 0 ? 1 : 0);
-    const int nWidth = cSecondary.x() < 0 ? pDesktop->geometry().width() : pDesktop->screenGeometry(nPrimary).width();
+    if (Screens::count() > 1)
+        cSecondary = Screens::geometry(nPrimary == 0 ? 1 : 0);
+    const int nWidth = cSecondary.x() < 0 ? Screens::desktop().width() : Screens::geometry(nPrimary).width();
     return nWidth - 1;
 }
 

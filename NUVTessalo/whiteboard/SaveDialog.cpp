@@ -1,12 +1,12 @@
 #include "SaveDialog.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QDir>
 #include <QFileInfo>
 
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
+#include "CScreens.h"
 #include "CSettingAuthentication.h"
 #include "CUnitConfig.h"
 #include "ToolBar.h"
@@ -43,7 +43,7 @@ void SaveDialog::setUp(CMainWindow *pMainWindow)
     setWindowIcon(QIcon(QStringLiteral(":/l/icon-32x32.png")));
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
     setModal(WBVariant::current().bModalSaveDialog);
-    const QRect cDesktop = QApplication::desktop()->geometry();
+    const QRect cDesktop = Screens::desktop();
     move(cDesktop.width() / 3 + 20, cDesktop.height() / 3 + 20);
     mstrFilePath.clear();
     mstrSaveFolder = shareFolder(pMainWindow);

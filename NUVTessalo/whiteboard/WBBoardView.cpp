@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDesktopWidget>
 #include <QGraphicsPolygonItem>
 #include <QIcon>
 #include <QMouseEvent>
@@ -10,6 +9,7 @@
 #include <QPixmap>
 
 #include "BoardView.h"
+#include "CScreens.h"
 #include "ToolBar.h"
 #include "WBDesktopAnnotationController.h"
 
@@ -58,7 +58,7 @@ void WBBoardView::init()
     setCacheMode(QGraphicsView::CacheBackground);
     unsetCursor();
     mpScene = new WBCoreGraphicsScene(nullptr);
-    const QRect cDesktop = QApplication::desktop()->geometry();
+    const QRect cDesktop = Screens::desktop();
     setSceneRect(1, 1, cDesktop.width(), cDesktop.height());
     // The scene keeps the view's rectangle: one that follows its items would
     // rebuild its index at every eraser step over a full overlay.

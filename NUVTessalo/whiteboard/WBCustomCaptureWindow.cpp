@@ -3,13 +3,13 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDesktopWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRubberBand>
 #include <QScreen>
 
+#include "CScreens.h"
 #include "WhiteBoardController.h"
 
 WBCustomCaptureWindow::WBCustomCaptureWindow(WhiteBoardController *pController, QWidget *pParent)
@@ -32,10 +32,9 @@ int WBCustomCaptureWindow::execute(const QPixmap &cPicture)
     // Shown before exec, the window must be modal before it is mapped:
     // exec does not make a visible window modal.
     setWindowModality(Qt::ApplicationModal);
-    QDesktopWidget *pDesktop = QApplication::desktop();
-    if (pDesktop->screenCount() > 1) {
-        const int nWidth = pDesktop->screenGeometry(0).width() + pDesktop->screenGeometry(1).width();
-        setGeometry(1, 1, nWidth, mpController ? mpController->mnMinScreenHeight : pDesktop->screenGeometry(0).height());
+    if (Screens::count() > 1) {
+        const int nWidth = Screens::geometry(0).width() + Screens::geometry(1).width();
+        setGeometry(1, 1, nWidth, mpController ? mpController->mnMinScreenHeight : Screens::geometry(0).height());
         setVisible(true);
     } else {
         QScreen *pScreen = QGuiApplication::screenAt(QCursor::pos());

@@ -4,12 +4,12 @@
 #include "WBDesktopAnnotationController.h"
 
 #include "CAlertBox.h"
+#include "CScreens.h"
 
 #include <QApplication>
 #include <QBitmap>
 #include <QDate>
 #include <QDebug>
-#include <QDesktopWidget>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -214,7 +214,7 @@ void WBDesktopAnnotationController::createDockBar()
     mpDockBar->setAttribute(Qt::WA_AlwaysShowToolTips);
     mpDockBar->setFont(cFont);
     mpDockBar->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    const int nHeight = QApplication::desktop()->height();
+    const int nHeight = Screens::desktop().height();
     const bool bGateway = onGateway();
     if (bGateway) {
         mpDockBar->setGeometry(0, (nHeight - 470) / 2, 65, 520);
@@ -302,12 +302,11 @@ void WBDesktopAnnotationController::showWindow()
 {
     mpDockBar->mbAnnotationDock = true;
     updateBackground();
-    QDesktopWidget *pDesktop = QApplication::desktop();
-    const QRect cScreen0 = pDesktop->screenGeometry(0);
-    if (pDesktop->screenCount() < 2)
+    const QRect cScreen0 = Screens::geometry(0);
+    if (Screens::count() < 2)
         mpBoardView->setGeometry(1, 1, cScreen0.width() - 1, cScreen0.height() - 1);
     else
-        mpBoardView->setGeometry(1, 1, cScreen0.width() + pDesktop->screenGeometry(1).width() - 1,
+        mpBoardView->setGeometry(1, 1, cScreen0.width() + Screens::geometry(1).width() - 1,
                                  cScreen0.height() - 2);
     mpBoardView->show();
     if (mpDockBar->isHidden())
@@ -694,7 +693,7 @@ void WBDesktopAnnotationController::SlotChangeMode()
     mpWhiteBoard->mpMainWidget->show();
     if (mpWhiteBoard->mpToolBar)
         mpWhiteBoard->mpToolBar->show();
-    if (QApplication::desktop()->screenCount() > 1 && mpWhiteBoard->mpOtherScreenView
+    if (Screens::count() > 1 && mpWhiteBoard->mpOtherScreenView
         && !mpWhiteBoard->mlstOtherScenes.isEmpty())
         mpWhiteBoard->mpOtherScreenView->show();
     if (mstrCapturedImage.isEmpty())
@@ -889,12 +888,11 @@ void WBDesktopAnnotationController::ShotScreen(bool bNewPage)
 void WBDesktopAnnotationController::SlotToCaptureDesktop()
 {
     const QString strName = newCaptureName();
-    QDesktopWidget *pDesktop = QApplication::desktop();
     QScreen *pScreen = QGuiApplication::primaryScreen();
-    if (pDesktop->screenCount() > 1) {
+    if (Screens::count() > 1) {
         const QRect cView = mpBoardView->geometry();
         mpixDesktopShot = pScreen->grabWindow(0, cView.x(), cView.y(), cView.width(), cView.height());
-    } else if (pDesktop->screenCount() == 1) {
+    } else if (Screens::count() == 1) {
         mpixDesktopShot = WhiteBoardController::captureOneScreen();
     }
     const QString strFolder = tempFolder();
@@ -1212,12 +1210,11 @@ void WBDesktopAnnotationController::SlotSaveNotesAsPDF(const QString &strPath)
 // One screen: the build's own capture of it where it has one.
 QPixmap WBDesktopAnnotationController::grabForSave() const
 {
-    QDesktopWidget *pDesktop = QApplication::desktop();
-    if (pDesktop->screenCount() < 1)
+    if (Screens::count() < 1)
         return QPixmap();
-    if (pDesktop->screenCount() == 1)
+    if (Screens::count() == 1)
         return WhiteBoardController::captureOneScreen();
-    const QSize cSize = pDesktop->geometry().size();
+    const QSize cSize = Screens::desktop().size();
     return QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, cSize.width(), cSize.height());
 }
 

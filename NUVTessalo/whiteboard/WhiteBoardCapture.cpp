@@ -1,8 +1,8 @@
 // The whiteboard's area capture, the insertion of captured pictures, the
 // share browser's hand-off and the font of the text tool.
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
-#include <QDesktopWidget>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -16,6 +16,7 @@
 #include "CNUVFunc.h"
 #include "CNUVData.h"
 #include "CNUVMaster.h"
+#include "CScreens.h"
 #include "CWBMainWidget.h"
 #include "OtherScreenView.h"
 #include "ToolBar.h"
@@ -87,7 +88,7 @@ void WhiteBoardController::SlotCaptureArea()
 
 QPixmap WhiteBoardController::captureOneScreen()
 {
-    const QSize cSize = QApplication::desktop()->screenGeometry(0).size();
+    const QSize cSize = Screens::geometry(0).size();
     if (const auto fnCapture = WBVariant::current().fnCaptureOneScreen)
         return fnCapture(cSize.width(), cSize.height());
     return QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, cSize.width(), cSize.height());
@@ -99,7 +100,9 @@ void WhiteBoardController::getScreenPixmap()
     if (screenCount() == 1) {
         QScreen *pScreen = QGuiApplication::screenAt(QCursor::pos());
         const QRect cScreen = (pScreen ? pScreen : pPrimary)->geometry();
-        QApplication::flush();
+        // What is pending reaches the screen before it is grabbed.
+        if (QAbstractEventDispatcher *pDispatcher = QCoreApplication::eventDispatcher())
+            pDispatcher->flush();
         QApplication::sync();
         mpixScreen = pPrimary->grabWindow(0, cScreen.x(), cScreen.y(), cScreen.width(), cScreen.height());
         return;
@@ -163,7 +166,7 @@ void WhiteBoardController::SlotCloseDialogWindow()
 void WhiteBoardController::SetCapturedImage(const QString &strPath, bool bNewPage)
 {
     const bool bOverlayArea = mpDesktopAnnotation && mpDesktopAnnotation->mbAreaCaptureMode;
-    const int nW0 = QApplication::desktop()->screenGeometry(0).width();
+    const int nW0 = Screens::geometry(0).width();
     // A picture wider than screen 0 gets the view's aspect, less 80 pixels
     // of height, at w0 - 100.
     auto fitted = [this, nW0](int nWidth, int nHeight) {

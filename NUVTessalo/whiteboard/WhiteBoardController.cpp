@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDesktopWidget>
 #include <QDir>
 #include <QListWidget>
 #include <QGraphicsPolygonItem>
@@ -24,6 +23,7 @@
 
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
+#include "CScreens.h"
 #include "CSettingAuthentication.h"
 #include "CUnitConfig.h"
 #include "CWBMainWidget.h"
@@ -66,10 +66,9 @@ WhiteBoardController::WhiteBoardController(CMainWindow *pMainWindow, QObject *pP
     mFont.setFamily(QStringLiteral("Verdana"));
     mFont.setPointSize(10);
     mFont.setPixelSize(20);
-    QDesktopWidget *pDesktop = QApplication::desktop();
-    mnMinScreenHeight = pDesktop->screenGeometry(0).height();
+    mnMinScreenHeight = Screens::geometry(0).height();
     if (screenCount() > 1)
-        mnMinScreenHeight = qMin(mnMinScreenHeight, pDesktop->screenGeometry(1).height());
+        mnMinScreenHeight = qMin(mnMinScreenHeight, Screens::geometry(1).height());
     // A folder that cannot be made shows up later, when a file is written.
     QDir().mkpath(mstrDataPath);
     QDir().mkpath(mstrTempPath);
@@ -91,7 +90,7 @@ WhiteBoardController::WhiteBoardController(CMainWindow *pMainWindow, QObject *pP
     mpView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mpView->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    const QRect cScreen0 = pDesktop->screenGeometry(0);
+    const QRect cScreen0 = Screens::geometry(0);
     mpCurrentScene = new WhiteBoardScene(mpView, nullptr);
     mpView->setSceneRect(1, 1, cScreen0.width() - 1, cScreen0.height() - 1);
     pinPageRect(mpCurrentScene, mpView->sceneRect());
@@ -160,24 +159,23 @@ WhiteBoardController::~WhiteBoardController()
     qDeleteAll(mlstOtherScenes);
 }
 
-int WhiteBoardController::screenCount() { return QApplication::desktop()->screenCount(); }
+int WhiteBoardController::screenCount() { return Screens::count(); }
 
 void WhiteBoardController::SetInitalValues()
 {
     mnPageCount = 0;
-    QDesktopWidget *pDesktop = QApplication::desktop();
-    const QRect cDesktop = pDesktop->geometry();
+    const QRect cDesktop = Screens::desktop();
     mrectDesktop = QRect(0, 0, cDesktop.width(), cDesktop.height());
-    const int nPrimary = pDesktop->primaryScreen();
-    mrectPrimary = pDesktop->screenGeometry(nPrimary);
+    const int nPrimary = Screens::primary();
+    mrectPrimary = Screens::geometry(nPrimary);
     if (screenCount() > 1)
-        mSecondaryRect = pDesktop->screenGeometry(nPrimary == 0 ? 1 : 0);
+        mSecondaryRect = Screens::geometry(nPrimary == 0 ? 1 : 0);
 }
 
 void WhiteBoardController::showWindow(bool bDesktopMode)
 {
     updateBackground();
-    const QRect cScreen0 = QApplication::desktop()->screenGeometry(0);
+    const QRect cScreen0 = Screens::geometry(0);
     const int nHeight = screenCount() > 1 ? mnMinScreenHeight - 1 : cScreen0.height() - 1;
     mpMainWidget->setGeometry(1, 1, cScreen0.width() - 1, nHeight);
     mpMainWidget->setWindowFlags(Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
@@ -704,9 +702,15 @@ static void endKeyboard()
     const struct passwd *pUser = getpwuid(geteuid());
     if (!pUser)
         return;
-    QProcess::startDetached(CUnitConfig::programPath(QStringLiteral("killall"), QStringLiteral("/usr/bin/killall")),
-                            {QStringLiteral("-9"), QStringLiteral("-u"), QString::fromLocal8Bit(pUser->pw_name),
-                             QStringLiteral("eekboard")});
+    QProcess oKill;
+    oKill.setProgram(CUnitConfig::programPath(QStringLiteral("killall"), QStringLiteral("/usr/bin/killall")));
+    oKill.setArguments({QStringLiteral("-9"), QStringLiteral("-u"), QString::fromLocal8Bit(pUser->pw_name),
+                        QStringLiteral("eekboard")});
+    // Its one complaint is "no process found", the usual case (no keyboard
+    // was brought up): nothing for the client's output.
+    oKill.setStandardOutputFile(QProcess::nullDevice());
+    oKill.setStandardErrorFile(QProcess::nullDevice());
+    oKill.startDetached();
 }
 
 // Closes every window of the whiteboard; the main window forgets it and the

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDebug>
-#include <QDesktopWidget>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSvgItem>
@@ -11,6 +10,7 @@
 #include <QPen>
 #include <QToolButton>
 
+#include "CScreens.h"
 #include "CWBMainWidget.h"
 #include "OtherScreenView.h"
 #include "WhiteBoardController.h"
@@ -143,8 +143,7 @@ bool WhiteBoardItemRect::ChkRectInPrimaryScreen()
         && pController->mcBtnSwitchMode->toolTip() == QLatin1String("Switch to Multiple Screen Mode"))
         return true;
     const QWidget *pWindow = pController->mpMainWidget;
-    const int nWidth = QApplication::desktop()->screenGeometry(pWindow ? pWindow->geometry().center() : QPoint())
-                           .width();
+    const int nWidth = Screens::geometryAt(pWindow ? pWindow->geometry().center() : QPoint()).width();
     return QCursor::pos().x() <= nWidth;
 }
 

@@ -4,7 +4,6 @@
 #include "WhiteBoardController.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -14,6 +13,7 @@
 #include <QTextStream>
 #include <QToolButton>
 
+#include "CScreens.h"
 #include "CWBMainWidget.h"
 #include "NotesEditor.h"
 #include "OtherScreenView.h"
@@ -72,7 +72,7 @@ void WhiteBoardController::SaveImgForEachPage(int nPage)
         // size; the icon is kept at that size, not at the screen's, so that
         // a page costs a few kilobytes in the panel rather than megabytes.
         const QSize cIcon =
-            QApplication::desktop()->screenGeometry(0).size().scaled(mcListThumbnails->iconSize(), Qt::KeepAspectRatio);
+            Screens::geometry(0).size().scaled(mcListThumbnails->iconSize(), Qt::KeepAspectRatio);
         auto *pItem = new QListWidgetItem(
             QIcon(cPicture.scaled(cIcon.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
             tr("Page ") + QString::number(nPage));
@@ -108,7 +108,7 @@ void WhiteBoardController::showPage(bool bForward)
     mpView->setScene(pPage);
     const QObject *pSender = sender();
     if (!mpView->mmapPageToArea.contains(pPage)) {
-        const QRect cDesktop = QApplication::desktop()->geometry();
+        const QRect cDesktop = Screens::desktop();
         mpMainWidget->setGeometry(1, 1, cDesktop.width(), cDesktop.height());
         mpView->setSceneRect(1, 1, cDesktop.width(), cDesktop.height());
     } else if (!pSender || pSender->objectName() == QLatin1String("SwitchMode")) {
@@ -201,14 +201,14 @@ void WhiteBoardController::SlotAddNewPage()
     mpCurrentScene = pPage;
     mbUpdateThumbnail = true;
     SaveImgForEachPage(mnCurrentPage);
-    const QRect cScreen0 = QApplication::desktop()->screenGeometry(0);
+    const QRect cScreen0 = Screens::geometry(0);
     QRectF cArea(1, 1, cScreen0.width() - 1, cScreen0.height() - 1);
     if (screenCount() > 1 && mpOtherScreenView)
         mpOtherScreenView->SetTextOnView();
     if (screenCount() > 1 && mcBtnSwitchMode) {
         const QString strTip = mcBtnSwitchMode->toolTip();
         if (strTip == tr("Switch to Multiple Screen Mode"))
-            cArea = QRectF(1, 1, cScreen0.width() + QApplication::desktop()->screenGeometry(1).width() - 1,
+            cArea = QRectF(1, 1, cScreen0.width() + Screens::geometry(1).width() - 1,
                            mnMinScreenHeight - 1);
         else if (strTip != tr("Switch To Wide Screen"))
             cArea = mpView->sceneRect();
@@ -241,7 +241,7 @@ void WhiteBoardController::CreateThumbnails()
 {
     mcListThumbnails = new QListWidget(mpMainWidget);
     mcListThumbnails->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    mcListThumbnails->setGeometry(0, 0, 280, QApplication::desktop()->screenGeometry(0).height() - 200);
+    mcListThumbnails->setGeometry(0, 0, 280, Screens::geometry(0).height() - 200);
     mcListThumbnails->setStyleSheet(QStringLiteral("background-color: QColor(0,0,0,30);"));
     mcListThumbnails->setViewMode(QListView::IconMode);
     mcListThumbnails->setIconSize(QSize(260, 260));

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDebug>
-#include <QDesktopWidget>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsTextItem>
 #include <QLabel>
@@ -13,6 +12,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "CScreens.h"
 #include "CWBMainWidget.h"
 #include "NotesEditor.h"
 #include "OtherScreenScene.h"
@@ -75,7 +75,7 @@ void WhiteBoardController::createViewForAnotherScreen()
 {
     if (screenCount() <= 1)
         return;
-    const QRect cScreen1 = QApplication::desktop()->screenGeometry(1);
+    const QRect cScreen1 = Screens::geometry(1);
     mpOtherScreenView = new OtherScreenView(this, nullptr);
     mpOtherScreenView->setGeometry(cScreen1);
     mpOtherScreenView->setAttribute(Qt::WA_TranslucentBackground);
@@ -244,7 +244,7 @@ void WhiteBoardController::applyPageMode()
 void WhiteBoardController::SlotSwitchMode()
 {
     const QObject *pSender = sender();
-    const QRect cScreen0 = QApplication::desktop()->screenGeometry(0);
+    const QRect cScreen0 = Screens::geometry(0);
     const QString strTip = mcBtnSwitchMode ? mcBtnSwitchMode->toolTip() : QString();
     if (strTip == tr("Switch to Multiple Screen Mode")) {
         setModeButton(mcBtnSwitchMode, false);
@@ -259,7 +259,7 @@ void WhiteBoardController::SlotSwitchMode()
         if (mcBtnRetrieve)
             mcBtnRetrieve->hide();
         setCaptions(true);
-        const int nSecondWidth = screenCount() > 1 ? QApplication::desktop()->screenGeometry(1).width() : 0;
+        const int nSecondWidth = screenCount() > 1 ? Screens::geometry(1).width() : 0;
         mpMainWidget->setGeometry(1, 1, cScreen0.width() + nSecondWidth - 1, mnMinScreenHeight - 2);
     }
     if (pSender && pSender->objectName() == QLatin1String("SwitchMode"))
@@ -376,7 +376,7 @@ void WhiteBoardController::SlotSendScreenOnExtendedScreen()
     mlstOtherScenes.append(pNew);
     if (pNew->backgroundBrush() != QBrush(Qt::white, Qt::SolidPattern))
         pNew->setBackgroundBrush(QBrush(Qt::white, Qt::SolidPattern));
-    mpOtherScreenView->setGeometry(QApplication::desktop()->screenGeometry(1));
+    mpOtherScreenView->setGeometry(Screens::geometry(1));
     mpOtherScreenView->show();
     mpOtherToolBar->show();
     mcLblOtherPageNo->setText(QString::number(mnCurrentPage));

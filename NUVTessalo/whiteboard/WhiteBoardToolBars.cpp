@@ -4,11 +4,11 @@
 #include "WhiteBoardController.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QFrame>
 #include <QLabel>
 #include <QToolButton>
 
+#include "CScreens.h"
 #include "CWBMainWidget.h"
 #include "ColorPicker.h"
 #include "ToolBar.h"
@@ -46,7 +46,7 @@ QFrame *WhiteBoardController::barSeparator(int nX)
 void WhiteBoardController::startBar()
 {
     mpToolBar = new ToolBar(mpMainWidget);
-    mpToolBar->setGeometry(0, 0, QApplication::desktop()->geometry().width(), knBarHeight);
+    mpToolBar->setGeometry(0, 0, Screens::desktop().width(), knBarHeight);
     mpToolBar->setStyleSheet(QStringLiteral("background-color: rgb(178,178,178);"));
     mpToolBar->setAttribute(Qt::WA_NoMousePropagation);
     mpToolBar->setWindowFlags(mpToolBar->windowFlags() | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDesktopWidget>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsScene>
 #include <QMouseEvent>
@@ -12,6 +11,7 @@
 #include <QRubberBand>
 #include <QToolButton>
 
+#include "CScreens.h"
 #include "CWBMainWidget.h"
 #include "OtherScreenView.h"
 #include "ToolBar.h"
@@ -84,7 +84,7 @@ void WhiteBoardView::drawLineTo(const QPoint &cFrom, const QPoint &cTo, const QP
     QGraphicsPolygonItem *pSegment = addSegment(this, pPage, nColour, cA, cB, cPen);
     // Pages of the normal size (one screen wide, or one unit narrower) keep
     // their segments on record.
-    const int nScreenWidth = QApplication::desktop()->screenGeometry(0).width();
+    const int nScreenWidth = Screens::geometry(0).width();
     const double dWidth = sceneRect().width();
     if (dWidth == nScreenWidth || dWidth == nScreenWidth - 1)
         mmapPageToStrokes.insert(pPage, pSegment);
@@ -165,7 +165,7 @@ void WhiteBoardView::mousePressEvent(QMouseEvent *pEvent)
     if (pEvent->button() == Qt::RightButton)
         return;
     mpfCurrentPoint = pEvent->pos();
-    const QRect cScreen0 = QApplication::desktop()->screenGeometry(0);
+    const QRect cScreen0 = Screens::geometry(0);
     if (cScreen0.right() - cScreen0.left() <= 1023)
         mpController->hideOptionPopups();
     OtherScreenView *pSecond = secondView();
@@ -294,7 +294,7 @@ void WhiteBoardView::releaseRubberBand(QMouseEvent *pEvent)
     takeBandRectangle(pEvent, secondLeft() < 0 ? pEvent->globalPos() : pEvent->pos());
     const int nImgX = mpController->mnImgX;
     const CWBMainWidget *pWindow = mpController->mpMainWidget;
-    if (pWindow && pWindow->x() < 0 && pWindow->width() == QApplication::desktop()->screenGeometry(0).width()
+    if (pWindow && pWindow->x() < 0 && pWindow->width() == Screens::geometry(0).width()
         && nImgX < 0 && pEvent->globalPos().x() >= 0)
         mpController->mnImgWidth = -5 - nImgX;
     mpController->OpenFileDialogForImg();

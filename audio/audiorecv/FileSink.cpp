@@ -7,6 +7,45 @@
 
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// While libao looks for and opens the audio device, the sound libraries
+// below it (ALSA above all) print their own complaints on standard error, a
+// dozen lines when the unit has no sound card; the receiver's one line below
+// says whether the output opened. Standard error is back once the object
+// goes (the receiver has one thread).
+class QuietStandardError
+{
+public:
+    QuietStandardError()
+        : mnSaved(::dup(STDERR_FILENO))
+    {
+        std::fflush(stderr);
+        const int nNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (mnSaved >= 0 && nNull >= 0)
+            ::dup2(nNull, STDERR_FILENO);
+        if (nNull >= 0)
+            ::close(nNull);
+    }
+    ~QuietStandardError()
+    {
+        if (mnSaved < 0)
+            return;
+        ::dup2(mnSaved, STDERR_FILENO);
+        ::close(mnSaved);
+    }
+    QuietStandardError(const QuietStandardError &) = delete;
+    QuietStandardError &operator=(const QuietStandardError &) = delete;
+
+private:
+    int mnSaved;
+};
+
+} // namespace
+
 FileSink *FileSink::createNew(const char *pszFileName, unsigned nBufferSize, unsigned char bOneFilePerFrame)
 {
     // One file per frame is never asked for: frames are decoded, not stored.
@@ -124,16 +163,21 @@ void FileSink::openOutput(const ao_sample_format &oFormat)
 {
     ao_sample_format oCopy = oFormat;
     const QString strDriver = CUnitConfig::stringValue(QStringLiteral("audio/output_driver"));
-    const int nDriver = strDriver.isEmpty() ? ao_default_driver_id() : ao_driver_id(strDriver.toLatin1().constData());
-    ao_info *pInfo = nDriver >= 0 ? ao_driver_info(nDriver) : nullptr;
-    if (!pInfo) {
-        dev = nullptr;
-    } else if (pInfo->type == AO_TYPE_FILE) {
-        const QString strFile = CUnitConfig::stringValue(QStringLiteral("audio/output_file"));
-        dev = strFile.isEmpty() ? nullptr
-                                : ao_open_file(nDriver, QFile::encodeName(strFile).constData(), 1, &oCopy, nullptr);
-    } else {
-        dev = ao_open_live(nDriver, &oCopy, nullptr);
+    {
+        QuietStandardError oQuiet;
+        const int nDriver =
+            strDriver.isEmpty() ? ao_default_driver_id() : ao_driver_id(strDriver.toLatin1().constData());
+        ao_info *pInfo = nDriver >= 0 ? ao_driver_info(nDriver) : nullptr;
+        if (!pInfo) {
+            dev = nullptr;
+        } else if (pInfo->type == AO_TYPE_FILE) {
+            const QString strFile = CUnitConfig::stringValue(QStringLiteral("audio/output_file"));
+            dev = strFile.isEmpty()
+                ? nullptr
+                : ao_open_file(nDriver, QFile::encodeName(strFile).constData(), 1, &oCopy, nullptr);
+        } else {
+            dev = ao_open_live(nDriver, &oCopy, nullptr);
+        }
     }
     if (!dev) {
         // Decoded sound is dropped until the next format report.

@@ -39,6 +39,7 @@ private slots:
     void xmppLoginAndRememberedRoom();
     void xmppErrorsLeaveFormUsable_data();
     void xmppErrorsLeaveFormUsable();
+    void logoutLeavesRoomCodeToType();
 
 private:
     CMainWindow *newWindow();
@@ -309,6 +310,33 @@ void TestClientLogin::xmppLoginAndRememberedRoom()
     newWindow();
     QCOMPARE(mpWindow->mcCmbboxLocation->currentText(), QStringLiteral("127.0.0.1"));
     QCOMPARE(mpWindow->Master()->mstrPassword, QString());
+}
+
+// After a logout the form waits for the next room code: its field is shown
+// and has the keyboard (the window, 0 pixels high on its way back, was off
+// the screen), and the mark of the first attempt is gone.
+void TestClientLogin::logoutLeavesRoomCodeToType()
+{
+    const QString strNick = XmppPeer::uniqueName(QStringLiteral("pc"));
+    QVERIFY(XmppPeer::registerAccount(strNick, mstrVisitorPassword));
+    mlstAccounts << strNick;
+    mpDisplay->mbaReply = FakeDisplay::reply("1", "127.0.0.1-15-0-1", "ABCD", "2", "1", "9");
+    newWindow();
+    mpWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(mpWindow));
+    // No code typed: the room asks for one.
+    typeLogin(QStringLiteral("127.0.0.1"), strNick);
+    QTRY_VERIFY_WITH_TIMEOUT(mpWindow->mclabelRCAvail->isVisible(), 5000);
+    typeLogin(QStringLiteral("127.0.0.1"), strNick, QStringLiteral("ABCD"));
+    QTRY_VERIFY_WITH_TIMEOUT(mpWindow->Master()->mbLoggedIn, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(mpWindow->mWidgetAfterLogin->isVisible(), 20000);
+
+    mpWindow->Master()->SendPresenceAtlogOut(1);
+    QTRY_VERIFY_WITH_TIMEOUT(mpWindow->mwidgetLogin->isVisible() && mpWindow->height() == 400, 10000);
+    QVERIFY(mpWindow->mcLineEditRoomCode->isVisible());
+    QVERIFY(mpWindow->mcLineEditRoomCode->text().isEmpty());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(mpWindow->mcLineEditRoomCode));
+    QVERIFY(!mpWindow->mclabelRCAvail->isVisible());
 }
 
 void TestClientLogin::xmppErrorsLeaveFormUsable_data()

@@ -4,7 +4,6 @@
 #include <QtTest>
 
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPointer>
@@ -14,6 +13,7 @@
 #include "CNUVAlertWindow.h"
 #include "CNUVMaster.h"
 #include "ClientTestSupport.h"
+#include "CScreens.h"
 #include "ShellTestMain.h"
 #include "TestEnv.h"
 
@@ -169,7 +169,7 @@ void TestClientWindow::liveWindowState()
     QCOMPARE(oWindow.windowTitle(), QStringLiteral("Tessalo"));
     QVERIFY(oWindow.windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(!(oWindow.windowFlags() & Qt::WindowStaysOnTopHint));
-    const QRect cDesktop = QApplication::desktop()->geometry();
+    const QRect cDesktop = Screens::desktop();
     QCOMPARE(oWindow.pos(), QPoint(cDesktop.width() / 4, cDesktop.height() / 8));
     // Typed text is converted as it is typed; five code characters keep four.
     QTest::keyClicks(oWindow.mcLineEditRoomCode, QStringLiteral("ab1cd"));
@@ -287,7 +287,7 @@ void TestClientWindow::alertVariants()
     QPointer<CNUVAlertWindow> pCentred = new CNUVAlertWindow(&oWindow, QStringLiteral("Accept"), QStringLiteral("Reject"),
                                                              QStringLiteral("c"), true, true);
     QVERIFY(!pCentred->mpushBtnClsAlrtView->isVisible());
-    const QRect cScreen = QApplication::desktop()->screenGeometry(0);
+    const QRect cScreen = Screens::geometry(0);
     QCOMPARE(pCentred->pos(), QPoint((cScreen.width() - 289) / 2, (cScreen.height() - 189) / 2));
     QPointer<CNUVAlertWindow> pBare = new CNUVAlertWindow(&oWindow, QString(), QStringLiteral("m"), false, 3);
     pBare->show();
@@ -312,7 +312,7 @@ void TestClientWindow::timedAlertSlidesAndCloses()
     // Slides in: six steps of a fifth of its height.
     QTRY_VERIFY_WITH_TIMEOUT(pAlert->geometry().top() <= pAlert->startY() - pAlert->height(), 2000);
     QCOMPARE(pAlert->geometry().top(), pAlert->startY() - 6 * (189 / 5));
-    QCOMPARE(pAlert->x(), QApplication::desktop()->availableGeometry().width() - 289 - 10);
+    QCOMPARE(pAlert->x(), Screens::availableGeometry().width() - 289 - 10);
     QCOMPARE(pAlert->windowOpacity(), 1.0);
     // After its second it fades and then closes itself.
     QTRY_VERIFY_WITH_TIMEOUT(pAlert && pAlert->windowOpacity() < 1.0, 3000);

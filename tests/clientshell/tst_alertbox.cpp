@@ -4,9 +4,9 @@
 // way the tests answer every box.
 #include "BoxAnswerer.h"
 #include "CAlertBox.h"
+#include "CScreens.h"
 #include "ShellTestMain.h"
 
-#include <QDesktopWidget>
 #include <QPushButton>
 #include <QtTest>
 
@@ -60,7 +60,7 @@ void TestAlertBox::options()
     QCOMPARE(oBox.objectName(), QStringLiteral("SomeQuestion"));
     QVERIFY(!oBox.windowIcon().isNull());
     if (placed) {
-        const QRect cDesktop = QApplication::desktop()->geometry();
+        const QRect cDesktop = Screens::desktop();
         QCOMPARE(oBox.pos(), QPoint(cDesktop.width() / 3 + 20, cDesktop.height() / 3 + 20));
     }
     QCOMPARE(!oBox.iconPixmap().isNull(), picture || information);

@@ -6,7 +6,6 @@
 // trace log while that transfer is not in this build.
 #include <QtTest>
 
-#include <QDesktopWidget>
 #include <QMimeData>
 #include <QMessageBox>
 
@@ -19,6 +18,7 @@
 #include "CNUVData.h"
 #include "CNUVMaster.h"
 #include "ClientTestSupport.h"
+#include "CScreens.h"
 #include "ShellTestMain.h"
 #include "XmppPeer.h"
 
@@ -286,7 +286,7 @@ void TestClientDrop::logoInEdgeStripSlidesBackThenSends()
     QTRY_COMPARE(mpWindow->height(), 86);
     const QRect cSaved = mpWindow->geometry();
     mpWindow->mbuttonNUVLogo->click();
-    QTRY_COMPARE(mpWindow->geometry(), QRect(QApplication::desktop()->screenGeometry(0).width() - 20, cSaved.y(), 20, 86));
+    QTRY_COMPARE(mpWindow->geometry(), QRect(Screens::geometry(0).width() - 20, cSaved.y(), 20, 86));
 
     BoxAnswerer oAnswer(QMessageBox::Yes);
     drop(mpWindow->mbuttonNUVLogo, {QUrl::fromLocalFile(QStringLiteral("/tmp/media/edge.mkv")),

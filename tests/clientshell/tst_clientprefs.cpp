@@ -5,7 +5,6 @@
 // opened as the participant does: the feature panel's Settings button.
 #include <QtTest>
 
-#include <QDesktopWidget>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -15,6 +14,7 @@
 #include "CNUVData.h"
 #include "CNUVMaster.h"
 #include "CPrefrences.h"
+#include "CScreens.h"
 #include "CSystemPreferences.h"
 #include "ClientTestSupport.h"
 #include "ShellTestMain.h"
@@ -361,7 +361,7 @@ void TestClientPrefs::generalPreferencesButtonKeepsPage()
 // the right edge once the delay has passed (the pointer is elsewhere).
 void TestClientPrefs::autoHideSlidesWindowAside()
 {
-    QCursor::setPos(QPoint(5, QApplication::desktop()->screenGeometry(0).height() - 5));
+    QCursor::setPos(QPoint(5, Screens::geometry(0).height() - 5));
     QTRY_VERIFY(!mpWindow->testAttribute(Qt::WA_UnderMouse));
     showAutoHideControls();
     typeSeconds(QStringLiteral("10"));
@@ -371,7 +371,7 @@ void TestClientPrefs::autoHideSlidesWindowAside()
     QCOMPARE(mpWindow->Master()->mpPrefrences->GetAutoHideVal(), 2);
     const int nY = mpWindow->y();
     QTRY_COMPARE_WITH_TIMEOUT(mpWindow->geometry(),
-                              QRect(QApplication::desktop()->screenGeometry(0).width() - 20, nY, 20, 86), 30000);
+                              QRect(Screens::geometry(0).width() - 20, nY, 20, 86), 30000);
     QVERIFY2(oClock.elapsed() >= 10000, qPrintable(QString::number(oClock.elapsed())));   // not before the delay
 }
 

@@ -6,7 +6,6 @@
 #include <QtTest>
 
 #include <QCryptographicHash>
-#include <QDesktopWidget>
 #include <QMessageBox>
 #include <QSqlQuery>
 
@@ -14,6 +13,7 @@
 #include "CGatewayTraits.h"
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
+#include "CScreens.h"
 #include "CSettingAuthentication.h"
 #include "CSqlite.h"
 #include "ClientTestSupport.h"
@@ -200,7 +200,7 @@ void TestSettingsLogin::login()
         // The always-on-top client has moved aside, into the 20 px strip at
         // the right edge, so the settings program can be seen.
         QTRY_COMPARE(mpWindow->geometry(),
-                     QRect(QApplication::desktop()->screenGeometry(0).width() - 20, nY, 20, 86));
+                     QRect(Screens::geometry(0).width() - 20, nY, 20, 86));
         return;
     }
     QVERIFY(pLogin);

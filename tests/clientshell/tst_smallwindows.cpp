@@ -4,7 +4,6 @@
 // participant's engine as real notifications over its local socket.
 #include <QtTest>
 
-#include <QDesktopWidget>
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QProcess>
@@ -23,6 +22,7 @@
 #include "CNUVNotification.h"
 #include "CNotificationCenter.h"
 #include "ClientTestSupport.h"
+#include "CScreens.h"
 #include "ShellTestMain.h"
 
 class TestSmallWindows : public QObject
@@ -69,7 +69,7 @@ private:
     CMainWindow *mpWindow = nullptr;
 };
 
-static const QRect screenZero() { return QApplication::desktop()->screenGeometry(0); }
+static const QRect screenZero() { return Screens::geometry(0); }
 
 // The root's child windows as the X server stacks them, topmost first (the
 // order in which xwininfo lists them).
@@ -103,9 +103,9 @@ static QImage iconImage(const QAbstractButton *pButton)
     return pButton->icon().pixmap(pButton->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-// The picture as an icon shows it: through a pixmap, whose premultiplied
-// pixels round the half-transparent ones as the processor's conversion code
-// does.
+// Through a pixmap, as the button's icon goes: a pixmap keeps its alpha
+// premultiplied, so a half-transparent pixel read back from one can differ by
+// one from the file's (resumedisp.png has such pixels).
 static QImage picture(const QString &strName)
 {
     return QPixmap(strName).toImage().convertToFormat(QImage::Format_ARGB32);

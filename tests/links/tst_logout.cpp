@@ -6,6 +6,7 @@
 // launcher and killall are recording stand-ins in the scratch home.
 #include "CLogin.h"
 #include "CNUVAlertWindow.h"
+#include "CParticipantWindow.h"
 #include "CUnitConfig.h"
 #include "LinksSupport.h"
 #include "TestEnv.h"
@@ -56,6 +57,7 @@ class TestLogout : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void ownPanelNamesTheRoom();
     void userLogoutSendsStopAndPresence();
     void secondLogoutSendsNothing();
     void errorLogoutSendsStopButNoPresence();
@@ -86,6 +88,7 @@ void TestLogout::initTestCase()
     if (!mpEnv->servicesUp())
         QSKIP("the shared services are not running (scripts/services.sh up)");
     mpEnv->writeConfigFile(QStringLiteral("ipadd.txt"), "127.0.0.1\n");
+    mpEnv->writeConfigFile(QStringLiteral("roomnamevalueshow.txt"), "Board Room\n");
     // killall only records: no test may end programs of the machine by name.
     mpEnv->writeScript(QStringLiteral("bin/killall"), "echo \"$*\" >> \"$TESSALO_HOME/killall.rec\"\n");
     mpEnv->setIniValue(QStringLiteral("programs/killall"), mpEnv->path(QStringLiteral("bin/killall")));
@@ -172,6 +175,18 @@ void TestLogout::logIn(int nBefore)
     QTRY_VERIFY_WITH_TIMEOUT(mpEngine->mbLoggedIn, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!mlstSeen.isEmpty() && mlstSeen.last().type() == QXmppPresence::Available, 15000);
     QCOMPARE(mlstSeen.last().statusText(), QStringLiteral("NotPresenting|4"));
+}
+
+// Logged in to the unit's address, the unit's own client names its room in
+// its participant panel as the room display does.
+void TestLogout::ownPanelNamesTheRoom()
+{
+    mpWindow->mcpushbtnParticipantlist->click();
+    CParticipantWindow *pPanel =
+        qobject_cast<CParticipantWindow *>(mpWindow->SidePanel(QStringLiteral("Participant_Window")));
+    QVERIFY(pPanel);
+    QCOMPARE(mpWindow->mcCmbboxLocation->currentText(), QStringLiteral("Board Room"));
+    QCOMPARE(pPanel->mlblRoom->text(), QStringLiteral("Room Name: Board Room"));
 }
 
 void TestLogout::userLogoutSendsStopAndPresence()

@@ -30,7 +30,7 @@ inline void answerNextFileDialog(const QStringList &lstFiles, int nTimeoutMs = 3
             if (lstFiles.isEmpty()) {
                 pDialog->reject();
             } else if (pDialog->fileMode() == QFileDialog::Directory
-                       || pDialog->fileMode() == QFileDialog::DirectoryOnly) {
+                       || pDialog->testOption(QFileDialog::ShowDirsOnly)) {   // a folders-only one
                 pDialog->setDirectory(lstFiles.first());
                 pDialog->selectFile(QString());
                 static_cast<QDialog *>(pDialog)->done(QDialog::Accepted);

@@ -3,7 +3,9 @@
 // staff's answers, making room, audio ports for presenters and the
 // disconnect of a viewer; the real viewer shows a presentation only from the
 // participant the unit granted the display, not from a host on the network
-// (a process of its own on 127.0.0.2).
+// (a process of its own on 127.0.0.2), and its full-screen window stays
+// under the unit's client.
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTcpSocket>
 #include <QtTest>
@@ -13,6 +15,7 @@
 #include "XmppPeer.h"
 #include "PresentSupport.h"
 #include "TestEnv.h"
+#include "XStackProbe.h"
 
 namespace {
 const QString kAdminJid = QStringLiteral("tessaloadmin@127.0.0.1");
@@ -20,6 +23,49 @@ const QString kPeerPassword = QStringLiteral("peerpw");
 // How long a test waits for what the gateway must do: a bound, not a pause;
 // the gateway is a program of its own and a busy machine is slow.
 const int kDeadlineMs = 20000;
+
+// A presenter at strAddress sends its stream's header to the viewer.
+bool startPresenting(QTcpSocket &oPresenter, const QString &strAddress, const QByteArray &baUser)
+{
+    oPresenter.bind(QHostAddress(strAddress));
+    oPresenter.connectToHost(QStringLiteral("127.0.0.1"), 9990);
+    if (!oPresenter.waitForConnected(5000))
+        return false;
+    oPresenter.write("TESSALO-PRESENT 1 " + baUser + '\n');
+    return oPresenter.waitForBytesWritten(5000);
+}
+
+// The room's viewer as the unit runs it, with its output kept here.
+class RoomViewer
+{
+public:
+    explicit RoomViewer(const TestEnv *pEnv)
+    {
+        moViewer.setProcessEnvironment(pEnv->environment());
+        moViewer.setProcessChannelMode(QProcess::MergedChannels);
+        moViewer.start(TestEnv::binDir() + QStringLiteral("/NUVViewer"), QStringList());
+    }
+    ~RoomViewer()
+    {
+        moViewer.kill();
+        moViewer.waitForFinished(5000);
+    }
+    // Waits until the viewer has said baNeedle.
+    bool said(const QByteArray &baNeedle)
+    {
+        return QTest::qWaitFor([&]() {
+            moViewer.waitForReadyRead(50);
+            mbaOut += moViewer.readAll();
+            return mbaOut.contains(baNeedle);
+        }, kDeadlineMs);
+    }
+    QByteArray output() const { return mbaOut; }
+    qint64 pid() const { return moViewer.processId(); }
+
+private:
+    QProcess moViewer;
+    QByteArray mbaOut;
+};
 }
 
 class TestPresentGateway : public QObject
@@ -38,16 +84,20 @@ private slots:
     void foreignReceiverTakesPort();
     void viewerStopDisconnectsItsAddress();
     void grantedPresenterAloneReachesTheViewer();
+    void viewerStaysUnderTheUnitsClient();
     void announcedStaffGrantsNothing();
 
 private:
     XmppPeer *peer(const QString &strPrefix, const QString &strStatus);
+    XmppPeer *grantedPeerAt(const QString &strAddress);
     QStringList receiverPorts() const;
     bool presencesHandled(int nBefore, int nCount);
     int displayUpdates() const;
 
     TestEnv *mpEnv = nullptr;
     AdminDisplay *mpDisplay = nullptr;
+    QProcess *mpGateway = nullptr;
+    QElapsedTimer mcSinceGatewayStart;
     QString mstrReceivers;
     QList<XmppPeer *> mlstPeers;
 };
@@ -128,8 +178,9 @@ void TestPresentGateway::initTestCase()
 
     mpDisplay = new AdminDisplay;
     QVERIFY2(mpDisplay->start(), "port 9984 is taken");
-    QProcess *pGateway = mpEnv->startProgram(QStringLiteral("Tessalo"));
-    QVERIFY(pGateway->waitForStarted(5000));
+    mpGateway = mpEnv->startProgram(QStringLiteral("Tessalo"));
+    QVERIFY(mpGateway->waitForStarted(5000));
+    mcSinceGatewayStart.start();
 
     XmppPeer *pWatcher = peer(QStringLiteral("watch"), QStringLiteral("NotPresenting|9"));
     QVERIFY(pWatcher);
@@ -349,53 +400,46 @@ void TestPresentGateway::announcedStaffGrantsNothing()
     XmppPeer::unregisterAccount(strVisitor);
 }
 
+// A participant the unit granted the display, registered from strAddress.
+XmppPeer *TestPresentGateway::grantedPeerAt(const QString &strAddress)
+{
+    XmppPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
+    if (!pPeer)
+        return nullptr;
+    // The address the display program saw it register from.
+    QSqlQuery oQuery(mpEnv->database());
+    oQuery.prepare(QStringLiteral("INSERT INTO UserLoggedIn (UserName, Location, ProcessDateTime, Success) "
+                                  "VALUES (?, ?, now(), 1)"));
+    oQuery.addBindValue(pPeer->jid().section(QLatin1Char('@'), 0, 0));
+    oQuery.addBindValue(strAddress);
+    if (!oQuery.exec())
+        return nullptr;
+    pPeer->send(kAdminJid, QStringLiteral("Command"), QStringLiteral("GrantDisplayMe"));
+    const bool bPresent = QTest::qWaitFor(
+        [&]() { return pPeer->find(QStringLiteral("Command"), QStringLiteral("Present")) >= 0; }, kDeadlineMs);
+    return bPresent ? pPeer : nullptr;
+}
+
 void TestPresentGateway::grantedPresenterAloneReachesTheViewer()
 {
-    // The room's viewer as the unit runs it, with its output kept here.
-    QProcess oViewer;
-    oViewer.setProcessEnvironment(mpEnv->environment());
-    oViewer.setProcessChannelMode(QProcess::MergedChannels);
-    oViewer.start(TestEnv::binDir() + QStringLiteral("/NUVViewer"), QStringList());
-    QVERIFY(oViewer.waitForStarted(5000));
-    QByteArray baOut;
-    const auto fnSaid = [&](const QByteArray &baNeedle) {
-        return QTest::qWaitFor([&]() {
-            oViewer.waitForReadyRead(50);
-            baOut += oViewer.readAll();
-            return baOut.contains(baNeedle);
-        }, kDeadlineMs);
-    };
-    QVERIFY2(fnSaid("listening for presentations"), baOut.constData());
+    RoomViewer oViewer(mpEnv);
+    QVERIFY2(oViewer.said("listening for presentations"), oViewer.output().constData());
 
-    XmppPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
+    XmppPeer *pPeer = grantedPeerAt(QStringLiteral("127.0.0.3"));
     QVERIFY(pPeer);
-    // The address the display program saw it register from.
-    {
-        QSqlQuery oQuery(mpEnv->database());
-        oQuery.prepare(QStringLiteral("INSERT INTO UserLoggedIn (UserName, Location, ProcessDateTime, Success) "
-                                      "VALUES (?, '127.0.0.3', now(), 1)"));
-        oQuery.addBindValue(pPeer->jid().section(QLatin1Char('@'), 0, 0));
-        QVERIFY(oQuery.exec());
-    }
-    pPeer->send(kAdminJid, QStringLiteral("Command"), QStringLiteral("GrantDisplayMe"));
-    QTRY_VERIFY_WITH_TIMEOUT(pPeer->find(QStringLiteral("Command"), QStringLiteral("Present")) >= 0, kDeadlineMs);
-    QVERIFY2(fnSaid("presenters allowed: 127.0.0.3"), baOut.constData());
+    QVERIFY2(oViewer.said("presenters allowed: 127.0.0.3"), oViewer.output().constData());
 
     // A host on the network that sends the header is closed.
     const OutsidePeer::Result oAttack = OutsidePeer::exchange(
         9990, {QByteArray("TESSALO-PRESENT 1 mallory\n") + QByteArray(1880, '\x47')}, QByteArray(), 10000);
     QVERIFY(oAttack.bConnected);
-    QVERIFY2(fnSaid("presentation from 127.0.0.2 refused"), baOut.constData());
+    QVERIFY2(oViewer.said("presentation from 127.0.0.2 refused"), oViewer.output().constData());
 
     // The granted participant's stream is taken.
     QTcpSocket oPresenter;
-    oPresenter.bind(QHostAddress(QStringLiteral("127.0.0.3")));
-    oPresenter.connectToHost(QStringLiteral("127.0.0.1"), 9990);
-    QVERIFY(oPresenter.waitForConnected(5000));
-    oPresenter.write("TESSALO-PRESENT 1 granted\n");
-    QVERIFY(oPresenter.waitForBytesWritten(5000));
-    QVERIFY2(fnSaid("presentation of granted from 127.0.0.3 started"), baOut.constData());
-    QVERIFY(!baOut.contains("presentation of mallory"));
+    QVERIFY(startPresenting(oPresenter, QStringLiteral("127.0.0.3"), "granted"));
+    QVERIFY2(oViewer.said("presentation of granted from 127.0.0.3 started"), oViewer.output().constData());
+    QVERIFY(!oViewer.output().contains("presentation of mallory"));
 
     // Its presentation ends: the grant with it.
     const int nUpdates = displayUpdates();
@@ -404,10 +448,49 @@ void TestPresentGateway::grantedPresenterAloneReachesTheViewer()
     QTRY_VERIFY_WITH_TIMEOUT(mpDisplay->received().contains("<HideAll>|127.0.0.3"), kDeadlineMs);
     oPresenter.close();
     pPeer->setStatus(QStringLiteral("NotPresenting|9"));
-    QVERIFY2(fnSaid("presenters allowed: none"), baOut.constData());
+    QVERIFY2(oViewer.said("presenters allowed: none"), oViewer.output().constData());
+}
 
-    oViewer.kill();
-    oViewer.waitForFinished(5000);
+// With no window manager the windows lie in the order they were last
+// raised: a presentation that starts must still leave the unit's client (in
+// its strip at the right edge, staying on top) over the full-screen viewer,
+// while the viewer covers an ordinary window that was raised last.
+void TestPresentGateway::viewerStaysUnderTheUnitsClient()
+{
+    // The client raises itself 15 s after its start (and, in its strip, when
+    // someone presents): the stacking is read after that first raise and
+    // before anyone presents.
+    QTRY_VERIFY_WITH_TIMEOUT(mcSinceGatewayStart.elapsed() > 16000, 20000);
+    XStackProbe oStack(mpEnv->display());
+    QVERIFY(oStack.isOpen());
+    const QString strClient = QStringLiteral("Tessalo");
+    QTRY_VERIFY2_WITH_TIMEOUT(XStackProbe::indexOf(oStack.viewable(), mpGateway->processId(), strClient) >= 0,
+                              qPrintable(XStackProbe::describe(oStack.viewable())), kDeadlineMs);
+    const quintptr nPlain = oStack.mapPlainWindow(QRect(100, 100, 400, 300));
+    QVERIFY(nPlain);
+    QList<XStackProbe::TopLevel> lstWindows = oStack.viewable();
+    QVERIFY2(XStackProbe::indexOf(lstWindows, nPlain) > XStackProbe::indexOf(lstWindows, mpGateway->processId(), strClient),
+             qPrintable(XStackProbe::describe(lstWindows)));
+
+    RoomViewer oViewer(mpEnv);
+    QVERIFY2(oViewer.said("listening for presentations"), oViewer.output().constData());
+    XmppPeer *pPeer = grantedPeerAt(QStringLiteral("127.0.0.4"));
+    QVERIFY(pPeer);
+    QVERIFY2(oViewer.said("presenters allowed: 127.0.0.4"), oViewer.output().constData());
+    QTcpSocket oPresenter;
+    QVERIFY(startPresenting(oPresenter, QStringLiteral("127.0.0.4"), "stacked"));
+    QVERIFY2(oViewer.said("presentation of stacked from 127.0.0.4 started"), oViewer.output().constData());
+
+    const QString strViewer = QStringLiteral("NUVViewer");
+    QTRY_VERIFY2_WITH_TIMEOUT(XStackProbe::indexOf(oStack.viewable(), oViewer.pid(), strViewer) >= 0,
+                              qPrintable(XStackProbe::describe(oStack.viewable())), kDeadlineMs);
+    lstWindows = oStack.viewable();
+    const int nViewer = XStackProbe::indexOf(lstWindows, oViewer.pid(), strViewer);
+    QVERIFY2(nViewer > XStackProbe::indexOf(lstWindows, nPlain), qPrintable(XStackProbe::describe(lstWindows)));
+    QVERIFY2(XStackProbe::indexOf(lstWindows, mpGateway->processId(), strClient) > nViewer,
+             qPrintable(XStackProbe::describe(lstWindows)));
+    oPresenter.close();
+    QVERIFY2(oViewer.said("presentation of stacked from 127.0.0.4 ended"), oViewer.output().constData());
 }
 
 QTEST_MAIN(TestPresentGateway)

@@ -33,11 +33,13 @@ printf 'Room 101\n' >"$CONF/roomnamevalueshow.txt"
 start_unit
 wait_out "Room unit running." 900
 show_out
-for f in ipadd.txt roomname.txt roomcode.txt roomcodeshow.txt refreshtime.txt strDateTime.txt ShareDirPath.txt; do
+for f in ipadd.txt roomname.txt roomcode.txt roomcodeshow.txt refreshtime.txt strDateTime.txt ShareDirPath.txt \
+         fileGatewayFeatues.txt; do
   [[ -e $CONF/$f ]] || fail "first start did not write $f"
 done
 [[ $(head -n1 "$CONF/ShareDirPath.txt") == "$VAR/unit/TessaloData" && -d $VAR/unit/TessaloData ]] \
   || fail "first start did not provision the share folder in the data folder"
+[[ -x $VAR/unit/TessaloSettings ]] || fail "first start did not put the settings program in the data folder"
 [[ $(cat "$CONF/ipadd.txt") == 127.0.0.1 ]] || fail "ipadd.txt is not the servers' address"
 [[ $(cat "$CONF/roomnamevalueshow.txt") == "Room 101" ]] || fail "the user's room name was overwritten"
 grep -q 'roomnamevalueshow' "$OUT" && fail "first start says it wrote the room name the user had set"

@@ -67,6 +67,12 @@ done
 if grep -lE "duplicate connection name|is still in use" "$VAR"/unit/Tessalolog/*.out; then
   fail "a program of the room unit added a database connection again (files above)"
 fi
+# The programs' output is for an operator: no line for each arrival, each
+# helper that did its job, each pointer record or an option libvlc ignores.
+if grep -nE "no process found|UnSetDisplayConf.sh: display on|option --ftp-caching|^ALSA lib|XDG_RUNTIME_DIR|In SetNetwrkStatus" \
+     "$VAR"/unit/Tessalolog/*.out; then
+  fail "noise in the room unit's output (lines above)"
+fi
 # The meeting ended no program of the room unit.
 # (Besides the two restarts of NUVPlayer the scenario made for the presentation mode.)
 restarts=$(grep -c "room-scenario: restarting NUVPlayer" "$WORK/scenario.out" || true)

@@ -6,11 +6,11 @@
 
 #include <QDir>
 #include <QFrame>
-#include <QDesktopWidget>
 #include <QImage>
 
 #include "CMainWindow.h"
 #include "CSCControl.h"
+#include "CScreens.h"
 #include "CVolumeSetting.h"
 #include "BoxAnswerer.h"
 #include "SettingsTestSupport.h"
@@ -534,7 +534,7 @@ void TestSettingsSystem::healthColours()
     cSysHealth *pHealth = pPage->mpSysHealth;
     QVERIFY(pHealth && pHealth->isVisible());
     QCOMPARE(pHealth->windowTitle(), QStringLiteral("Tessalo"));
-    const QRect rcDesktop = QApplication::desktop()->geometry();
+    const QRect rcDesktop = Screens::desktop();
     QCOMPARE(pHealth->pos(), QPoint(rcDesktop.width() / 3, rcDesktop.height() / 3));
     QVERIFY(!pHealth->lblShareCollab->isVisible());
     QVERIFY(!pHealth->frmShareCollab->isVisible());

@@ -133,7 +133,8 @@ bool XmppPeer::login(const QString &strUser, const QString &strPassword, const Q
     oConfig.setResource(strResource);
     mpClient = new QXmppClient(this);
     bool bRoster = false;
-    const QMetaObject::Connection oRoster = connect(&mpClient->rosterManager(), &QXmppRosterManager::rosterReceived,
+    const QMetaObject::Connection oRoster = connect(mpClient->findExtension<QXmppRosterManager>(),
+                                                    &QXmppRosterManager::rosterReceived,
                                                     this, [&bRoster]() { bRoster = true; });
     connect(mpClient, &QXmppClient::messageReceived, this, [this](const QXmppMessage &oMessage) {
         mlstReceived.append(oMessage);
@@ -216,7 +217,8 @@ QString XmppPeer::statusOf(const QString &strBareJid) const
 {
     if (!mpClient)
         return QString();
-    const QMap<QString, QXmppPresence> mapPresences = mpClient->rosterManager().getAllPresencesForBareJid(strBareJid);
+    const QMap<QString, QXmppPresence> mapPresences =
+        mpClient->findExtension<QXmppRosterManager>()->getAllPresencesForBareJid(strBareJid);
     for (const QXmppPresence &oPresence : mapPresences)
         if (oPresence.type() == QXmppPresence::Available)
             return oPresence.statusText();
@@ -227,7 +229,8 @@ QString XmppPeer::fullJidOf(const QString &strBareJid) const
 {
     if (!mpClient)
         return QString();
-    const QMap<QString, QXmppPresence> mapPresences = mpClient->rosterManager().getAllPresencesForBareJid(strBareJid);
+    const QMap<QString, QXmppPresence> mapPresences =
+        mpClient->findExtension<QXmppRosterManager>()->getAllPresencesForBareJid(strBareJid);
     const QString strOwn = mpClient->configuration().resource();
     for (auto it = mapPresences.constBegin(); it != mapPresences.constEnd(); ++it)
         if (it.value().type() == QXmppPresence::Available && it.key() != strOwn)

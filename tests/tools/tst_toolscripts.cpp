@@ -97,8 +97,9 @@ void TestToolScripts::scripts_data()
                                                    << QByteArray("SetDisplayConf.sh: display ") << QByteArray();
     QTest::newRow("display on without X") << "UnSetDisplayConf.sh" << QStringList() << "nox" << 1 << QByteArray()
                                           << QByteArray("UnSetDisplayConf.sh: no X display");
+    // It runs at every arrival in the room: silent when it worked.
     QTest::newRow("display on, on an X display") << "UnSetDisplayConf.sh" << QStringList() << "x" << 0
-                                                 << QByteArray("UnSetDisplayConf.sh: display on") << QByteArray();
+                                                 << QByteArray() << QByteArray();
     QTest::newRow("keyboard without X") << "CheckKeyboard.sh" << QStringList() << "nox" << 1 << QByteArray()
                                         << QByteArray("CheckKeyboard.sh: no X display");
     QTest::newRow("no keyboard installed") << "CheckKeyboard.sh" << QStringList() << "x-nopath" << 1 << QByteArray()
@@ -120,7 +121,8 @@ void TestToolScripts::scripts()
     QFETCH(QByteArray, err);
     const Result oResult = run(script, args, env);
     QCOMPARE(oResult.nExit, exitCode);
-    QVERIFY2(oResult.baOut.startsWith(out), oResult.baOut.constData());
+    // No output expected is none at all.
+    QVERIFY2(out.isEmpty() ? oResult.baOut.isEmpty() : oResult.baOut.startsWith(out), oResult.baOut.constData());
     QVERIFY2(oResult.baErr.startsWith(err), oResult.baErr.constData());
 }
 

@@ -50,8 +50,10 @@ void answerNextFileDialog(const QString &strPath)
         if (pDialog && pDialog->isVisible()) {
             if (strPath.isEmpty()) {
                 pDialog->reject();
-            } else if (pDialog->fileMode() == QFileDialog::Directory || pDialog->fileMode() == QFileDialog::DirectoryOnly) {
-                // A folder is chosen by standing in it.
+            } else if (pDialog->fileMode() == QFileDialog::Directory
+                       || pDialog->testOption(QFileDialog::ShowDirsOnly)) {
+                // A folder is chosen by standing in it (a folders-only
+                // dialog has ShowDirsOnly set).
                 pDialog->setDirectory(strPath);
                 pDialog->selectFile(QString());
                 static_cast<QDialog *>(pDialog)->accept();

@@ -1,7 +1,6 @@
 #include "WhiteBoardTestSupport.h"
 #include "XdotoolDrag.h"
 
-#include <QDesktopWidget>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -16,6 +15,7 @@
 
 #include "BoardScene.h"
 #include "BoardView.h"
+#include "CScreens.h"
 #include "WhiteBoardItemRect.h"
 #include "WhiteBoardItems.h"
 
@@ -65,7 +65,7 @@ QImage grabDesktop()
     QApplication::processEvents();
     // The root window spans every screen; the primary screen's grab would
     // stop at its own edge.
-    const QRect cDesktop = QApplication::desktop()->geometry();
+    const QRect cDesktop = Screens::desktop();
     return QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, cDesktop.width(), cDesktop.height()).toImage();
 }
 

@@ -3,7 +3,6 @@
 // a 1920x1080 Xvfb, or (WB_DUAL_HEAD) the dual-head Xorg with two 1920x1080
 // screens side by side. Drawing, erasing, hiding and the dock are driven by
 // real pointer input (xdotool) and read back from the screen.
-#include <QDesktopWidget>
 #include <QDir>
 #include <QFileInfo>
 #include <QGraphicsPolygonItem>
@@ -22,6 +21,7 @@
 #include "CGatewayTraits.h"
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
+#include "CScreens.h"
 #include "CWBMainWidget.h"
 #include "NotesEditor.h"
 #include "SaveDialog.h"
@@ -41,7 +41,7 @@ public:
     PatternWindow()
     {
         setWindowFlags(Qt::FramelessWindowHint);
-        setGeometry(QApplication::desktop()->geometry());
+        setGeometry(Screens::desktop());
     }
     static bool patternAt(const QPoint &cAt) { return (cAt.x() / 100 + cAt.y() / 100) % 7 == 3; }
 
@@ -131,9 +131,9 @@ void TestWbAnnot::initTestCase()
     if (!baNoX.isEmpty())
         QFAIL(baNoX.constData());
 #ifdef WB_DUAL_HEAD
-    QCOMPARE(QApplication::desktop()->screenCount(), 2);
+    QCOMPARE(Screens::count(), 2);
 #else
-    QCOMPARE(QApplication::desktop()->screenCount(), 1);
+    QCOMPARE(Screens::count(), 1);
 #endif
     // The overlay's temporary folder, the keyboard's end and the home folder
     // all stay inside the scratch unit.
@@ -296,7 +296,7 @@ void TestWbAnnot::geometry_data()
     QTest::addColumn<bool>("bGateway");
     QTest::addColumn<QRect>("cDock");
     QTest::addColumn<QStringList>("lstButtons");
-    const int nH = QApplication::desktop()->height();
+    const int nH = Screens::desktop().height();
     QTest::newRow("gateway") << true << QRect(0, (nH - 470) / 2, 65, 520)
                              << QStringList{"Switch To White Board", "Pen", "Eraser", "Selector", "Capture Desktop",
                                             "Capture Area", "Save", "Hide Drawing", "Close"};
@@ -312,10 +312,9 @@ void TestWbAnnot::geometry()
     QFETCH(QRect, cDock);
     QFETCH(QStringList, lstButtons);
     QVERIFY(openOverlay(bGateway));
-    QDesktopWidget *pDesktop = QApplication::desktop();
-    const QRect cScreen0 = pDesktop->screenGeometry(0);
-    const QSize cSize = pDesktop->screenCount() > 1
-        ? QSize(cScreen0.width() + pDesktop->screenGeometry(1).width() - 1, cScreen0.height() - 2)
+    const QRect cScreen0 = Screens::geometry(0);
+    const QSize cSize = Screens::count() > 1
+        ? QSize(cScreen0.width() + Screens::geometry(1).width() - 1, cScreen0.height() - 2)
         : QSize(cScreen0.width() - 1, cScreen0.height() - 1);
     const QString strInfo = xwininfo(mpOverlay->mpBoardView->winId());
     QVERIFY2(strInfo.contains(QStringLiteral("Absolute upper-left X:  1\n")), qPrintable(strInfo));

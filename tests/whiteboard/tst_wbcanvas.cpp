@@ -2,12 +2,12 @@
 // eraser driven by real pointer input, read back from the screen; stacking
 // values, stroke records, carrying points between screens and the capsule of
 // the eraser through the views' own calls; the page scenes' frame handling.
-#include <QDesktopWidget>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsTextItem>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "CScreens.h"
 #include "CWBMainWidget.h"
 #include "OtherScreenScene.h"
 #include "OtherScreenView.h"
@@ -81,7 +81,7 @@ void TestWbCanvas::initTestCase()
     const QByteArray baNoX = qgetenv("TESSALO_TEST_NO_X");
     if (!baNoX.isEmpty())
         QFAIL(baNoX.constData());
-    QCOMPARE(QApplication::desktop()->screenGeometry(0), QRect(0, 0, 1920, 1080));
+    QCOMPARE(Screens::geometry(0), QRect(0, 0, 1920, 1080));
 }
 
 void TestWbCanvas::init()

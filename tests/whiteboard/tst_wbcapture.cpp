@@ -3,7 +3,6 @@
 // WB_SCREEN_HEIGHT or on the dual head (WB_DUAL_HEAD): the capture window
 // driven by xdotool, its files compared with ImageMagick against a root
 // screenshot, the export read back with poppler's tools.
-#include <QDesktopWidget>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -22,6 +21,7 @@
 #include <functional>
 
 #include "BoxAnswerer.h"
+#include "CScreens.h"
 #include "CWBMainWidget.h"
 #include "ToolBar.h"
 #include "WBCustomCaptureWindow.h"
@@ -89,7 +89,7 @@ private:
     }
 
     QString dataFile(const QString &strName) const { return mpBoard->mstrDataPath + QLatin1Char('/') + strName; }
-    bool dualHead() const { return QApplication::desktop()->screenCount() > 1; }
+    bool dualHead() const { return Screens::count() > 1; }
     QString run(const QString &strProgram, const QStringList &lstArgs, bool bErrors = false) const;
     // Runs fnDrive once the capture window is up with its picture, from
     // inside the window's own modal loop, then starts the capture by the
@@ -109,7 +109,7 @@ void TestWbCapture::initTestCase()
     const QByteArray baNoX = qgetenv("TESSALO_TEST_NO_X");
     if (!baNoX.isEmpty())
         QFAIL(baNoX.constData());
-    QCOMPARE(QApplication::desktop()->screenGeometry(0).size(), QSize(WB_SCREEN_WIDTH, WB_SCREEN_HEIGHT));
+    QCOMPARE(Screens::geometry(0).size(), QSize(WB_SCREEN_WIDTH, WB_SCREEN_HEIGHT));
     qputenv("TESSALO_SYSROOT", mpEnv->path(QStringLiteral("sysroot")).toLocal8Bit());
     QVERIFY(QDir().mkpath(mpEnv->path(QStringLiteral("sysroot/var/www/TessaloData"))));
     mpEnv->writeScript(QStringLiteral("bin/killall"), "exit 0\n");
@@ -243,11 +243,11 @@ void TestWbCapture::captureWindow()
         cBand = pWindow->mpRubberBand ? pWindow->mpRubberBand->geometry() : QRect();
     });
     if (dualHead())
-        QCOMPARE(cWindow, QRect(1, 1, QApplication::desktop()->screenGeometry(0).width()
-                                          + QApplication::desktop()->screenGeometry(1).width(),
+        QCOMPARE(cWindow, QRect(1, 1, Screens::geometry(0).width()
+                                          + Screens::geometry(1).width(),
                                 mpBoard->mnMinScreenHeight));
     else
-        QCOMPARE(cWindow, QApplication::desktop()->screenGeometry(0));
+        QCOMPARE(cWindow, Screens::geometry(0));
     QVERIFY(mpBoard->mbCaptureMode);
     if (strHow == QLatin1String("escape")) {
         QVERIFY(bUpAfterClick);

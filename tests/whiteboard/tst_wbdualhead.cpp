@@ -4,7 +4,6 @@
 // not show, pictures and texts with their copies on the partner page (frame,
 // resize, close), the Send and Retrieve buttons, and the second view's close
 // closing the whole board.
-#include <QDesktopWidget>
 #include <QDir>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsSvgItem>
@@ -17,6 +16,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "CScreens.h"
 #include "CWBMainWidget.h"
 #include "OtherScreenScene.h"
 #include "OtherScreenView.h"
@@ -120,9 +120,9 @@ void TestWbDualHead::initTestCase()
         QSKIP(baNoX.constData());
     if (!baNoX.isEmpty())
         QFAIL(baNoX.constData());
-    QCOMPARE(QApplication::desktop()->screenCount(), 2);
-    QCOMPARE(QApplication::desktop()->screenGeometry(0), QRect(0, 0, 1920, 1080));
-    QCOMPARE(QApplication::desktop()->screenGeometry(1), QRect(1920, 0, 1280, 1024));
+    QCOMPARE(Screens::count(), 2);
+    QCOMPARE(Screens::geometry(0), QRect(0, 0, 1920, 1080));
+    QCOMPARE(Screens::geometry(1), QRect(1920, 0, 1280, 1024));
     QVERIFY(QDir().mkpath(mpEnv->path(QStringLiteral("tmp"))));
     qputenv("TMPDIR", mpEnv->path(QStringLiteral("tmp")).toLocal8Bit());
     QImage cPicture(60, 30, QImage::Format_RGB32);

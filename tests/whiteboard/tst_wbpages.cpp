@@ -2,7 +2,6 @@
 // and PNG export on one 1920x1080 screen: buttons pressed through the X
 // server, files checked with ImageMagick's identify and poppler's tools.
 #include <QComboBox>
-#include <QDesktopWidget>
 #include <QDir>
 #include <QGraphicsScene>
 #include <QLineEdit>
@@ -25,6 +24,7 @@
 #include <sys/statvfs.h>
 
 #include "BoxAnswerer.h"
+#include "CScreens.h"
 #include "CWBMainWidget.h"
 #include "NotesEditor.h"
 #include "SaveDialog.h"
@@ -108,7 +108,7 @@ void TestWbPages::initTestCase()
     const QByteArray baNoX = qgetenv("TESSALO_TEST_NO_X");
     if (!baNoX.isEmpty())
         QFAIL(baNoX.constData());
-    QCOMPARE(QApplication::desktop()->screenGeometry(0), QRect(0, 0, 1920, 1080));
+    QCOMPARE(Screens::geometry(0), QRect(0, 0, 1920, 1080));
     // The share folder lies under a system root of the test's own.
     qputenv("TESSALO_SYSROOT", mpEnv->path(QStringLiteral("sysroot")).toLocal8Bit());
     mstrShare = mpEnv->path(QStringLiteral("sysroot/var/www/TessaloData/"));

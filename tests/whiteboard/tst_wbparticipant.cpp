@@ -4,7 +4,6 @@
 // back with poppler's tools, the window-list capture compared with a root
 // screenshot, closes that must start no process, and on the dual head the
 // second screen's buttons clicked as the user would.
-#include <QDesktopWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -25,6 +24,7 @@
 
 #include "BoxAnswerer.h"
 #include "CParticipantWhiteBoard.h"
+#include "CScreens.h"
 #include "CWBMainWidget.h"
 #include "CWindowList.h"
 #include "NotesEditor.h"
@@ -110,8 +110,8 @@ private:
     // The overlay is see-through only under a compositor.
     QProcess *mpCompositor = nullptr;
 
-    QSize screen() const { return QApplication::desktop()->screenGeometry(0).size(); }
-    bool twoScreens() const { return QApplication::desktop()->screenCount() > 1; }
+    QSize screen() const { return Screens::geometry(0).size(); }
+    bool twoScreens() const { return Screens::count() > 1; }
     QPoint centreOf(QWidget *pWidget) const { return pWidget->mapToGlobal(pWidget->rect().center()); }
     bool click(QWidget *pWidget) const;
     bool clickAt(const QPoint &cAt) const;
@@ -135,9 +135,9 @@ void TestWbParticipant::initTestCase()
     if (!baNoX.isEmpty())
         QFAIL(baNoX.constData());
     if (dualHeadTest())
-        QCOMPARE(QApplication::desktop()->screenCount(), 2);
+        QCOMPARE(Screens::count(), 2);
     else
-        QCOMPARE(QApplication::desktop()->screenGeometry(0), QRect(QPoint(0, 0), screenOfTest()));
+        QCOMPARE(Screens::geometry(0), QRect(QPoint(0, 0), screenOfTest()));
     for (const char *pszTool : {"pdfinfo", "pdfimages"})
         QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(pszTool)).isEmpty(), pszTool);
     // A killall that records its runs, found first in PATH and named in
@@ -314,7 +314,7 @@ void TestWbParticipant::barsAndCaptions()
 void TestWbParticipant::dock()
 {
     WBDesktopAnnotationController *pOverlay = mpBoard->mpDesktopAnnotation;
-    const int nHeight = QApplication::desktop()->height();
+    const int nHeight = Screens::desktop().height();
     const int nY = (nHeight - 340) / 2;
     QCOMPARE(pOverlay->mpDockBar->geometry(), QRect(0, nY, 65, 340));
     QCOMPARE(pOverlay->mcBtnDockHandle->geometry(), QRect(60, nY + 20, 20, 30));
@@ -504,7 +504,7 @@ void TestWbParticipant::overlayPictureByWindowList()
     QTRY_VERIFY(pOverlay->mpDockBar->isVisible() && pOverlay->mcBtnDockHandle->isVisible());
     QVERIFY(isJpeg(strPicture));
     const QImage cSaved(strPicture);
-    QCOMPARE(cSaved.size(), twoScreens() ? QApplication::desktop()->geometry().size() : screen());
+    QCOMPARE(cSaved.size(), twoScreens() ? Screens::desktop().size() : screen());
     QVERIFY(pixelIs(cSaved, QPoint(350, 230), Qt::red, 40));
     QVERIFY(pixelIs(cSaved, QPoint(450, 290), Qt::yellow, 40));
     QCOMPARE(WindowList::imagesMade(), nMade + (twoScreens() ? 0 : 1));

@@ -3,7 +3,6 @@
 // through the engine's launcher command, the flag file follows Show Desktop
 // and Close, and the room display hears what to show; a board of two pages
 // with notes is saved as PDF from the close prompt.
-#include <QDesktopWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 #include "CGatewayTraits.h"
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
+#include "CScreens.h"
 #include "CWBMainWidget.h"
 #include "NotesEditor.h"
 #include "SaveDialog.h"
@@ -54,7 +54,7 @@ void TestWbRoomUnit::initTestCase()
     if (!baNoX.isEmpty())
         QFAIL(baNoX.constData());
     QVERIFY2(mpEnv->servicesUp(), "the servers of scripts/services.sh are not running");
-    QCOMPARE(QApplication::desktop()->screenCount(), 2);
+    QCOMPARE(Screens::count(), 2);
     qputenv("HOME", mpEnv->path(QStringLiteral("user")).toLocal8Bit());
     mpEnv->writeConfigFile(QStringLiteral("quick.txt"), QByteArray());
     // The room display program writes its trace log.

@@ -4,7 +4,6 @@
 // picture files, the frame made by a click, its resize handles and close
 // handle, picture drags, the two-finger scale, and the Save button after
 // each gesture.
-#include <QDesktopWidget>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,6 +16,7 @@
 
 #include <algorithm>
 
+#include "CScreens.h"
 #include "CWBMainWidget.h"
 #include "WBVariant.h"
 #include "WhiteBoardController.h"
@@ -94,7 +94,7 @@ void TestWbSelection::initTestCase()
     const QByteArray baNoX = qgetenv("TESSALO_TEST_NO_X");
     if (!baNoX.isEmpty())
         QFAIL(baNoX.constData());
-    QCOMPARE(QApplication::desktop()->screenGeometry(0), QRect(0, 0, 1920, 1080));
+    QCOMPARE(Screens::geometry(0), QRect(0, 0, 1920, 1080));
     // The board saves its pictures under the system's temporary folder: the
     // test's own.
     QVERIFY(QDir().mkpath(mpEnv->path(QStringLiteral("tmp"))));

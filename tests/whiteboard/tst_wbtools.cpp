@@ -3,7 +3,6 @@
 // 1280x1024): geometry read back with xwininfo, the bar read from the live
 // window, strokes read from the screen, and the close prompt answered as the
 // user would.
-#include <QDesktopWidget>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsTextItem>
 #include <QLabel>
@@ -15,6 +14,7 @@
 #include <QtTest>
 
 #include "BoxAnswerer.h"
+#include "CScreens.h"
 #include "CWBMainWidget.h"
 #include "ColorPicker.h"
 #include "NotesEditor.h"
@@ -70,7 +70,7 @@ void TestWbTools::initTestCase()
     const QByteArray baNoX = qgetenv("TESSALO_TEST_NO_X");
     if (!baNoX.isEmpty())
         QFAIL(baNoX.constData());
-    QCOMPARE(QApplication::desktop()->screenGeometry(0), QRect(0, 0, WB_SCREEN_WIDTH, WB_SCREEN_HEIGHT));
+    QCOMPARE(Screens::geometry(0), QRect(0, 0, WB_SCREEN_WIDTH, WB_SCREEN_HEIGHT));
     // The keyboard's end runs a recording program in place of killall.
     const QString strKill = mpEnv->writeScript(QStringLiteral("bin/killall"),
                                                "echo \"$@\" >> \"$TESSALO_HOME/killall.rec\"\n");

@@ -2,7 +2,6 @@
 // fills, a full redraw and an eraser sweep, each beside a plain graphics
 // view that holds the same polygons. Prints one line per figure.
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "CScreens.h"
 #include "CWBMainWidget.h"
 #include "WhiteBoardController.h"
 #include "WhiteBoardItems.h"
@@ -63,7 +63,7 @@ static int pagesFigures(int nPages)
     WhiteBoardController oBoard(nullptr, nullptr);
     oBoard.showWindow(false);
     QTest::qWaitForWindowExposed(oBoard.mpMainWidget);
-    const QRect cScreen = QApplication::desktop()->screenGeometry(0);
+    const QRect cScreen = Screens::geometry(0);
     std::printf("pages on a %dx%d screen\n", cScreen.width(), cScreen.height());
     const QPen cPen(Qt::red, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     double dFirst = 0;
@@ -123,7 +123,7 @@ static int pictureFigures(const QString &strFolder)
     WhiteBoardController oBoard(nullptr, nullptr);
     oBoard.showWindow(false);
     QTest::qWaitForWindowExposed(oBoard.mpMainWidget);
-    const QSize cDesktop = QApplication::desktop()->geometry().size();
+    const QSize cDesktop = Screens::desktop().size();
     std::printf("pictures on a %dx%d desktop\n", cDesktop.width(), cDesktop.height());
     for (int nMegapixels : {2, 16, 64}) {
         const QString strPath = makePicture(strFolder, nMegapixels);

@@ -1,11 +1,11 @@
 #include "label.h"
 
+#include "CScreens.h"
 #include "CXDisplay.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDebug>
-#include <QDesktopWidget>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -32,7 +32,7 @@ QColor Label::colourFor(int nRed, int nGreen, int nBlue)
 Label::Label(QWidget *parent)
     : QLabel(parent)
 {
-    const QRect rDesktop = QApplication::desktop()->geometry();
+    const QRect rDesktop = Screens::desktop();
     const int nWidth = rDesktop.width();
     const int nHeight = rDesktop.height();
     mnDesktopLeft = rDesktop.left();

@@ -84,6 +84,7 @@ bool CViewer::start(quint16 nStreamPort, quint16 nLinkPort)
         return false;
     }
     mbLinked = true;
+    mpWindow->keepUnderStayOnTop();
     if (!CVlcVideo::instance())
         complain(QStringLiteral("libvlc does not start: presentations cannot be shown"));
     say(QStringLiteral("listening for presentations on port %1 and for the viewer link on 127.0.0.1:%2")

@@ -1,5 +1,7 @@
 #include "CViewerWindow.h"
 
+#include "CStackOrder.h"
+
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -24,6 +26,12 @@ CViewerWindow::CViewerWindow(QWidget *pParent) : QWidget(pParent), mpGrid(new QG
     mpNotice->setAlignment(Qt::AlignCenter);
     mpNotice->setStyleSheet(QStringLiteral("QLabel { background: #202020; color: white; font-size: 28px;"
                                            " padding: 16px; border: 2px solid #808080; }"));
+}
+
+void CViewerWindow::keepUnderStayOnTop()
+{
+    mbUnderStayOnTop = true;
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
 }
 
 QWidget *CViewerWindow::addTile()
@@ -72,7 +80,8 @@ void CViewerWindow::showOnRoomDisplay()
     if (QScreen *pScreen = QGuiApplication::primaryScreen())
         setGeometry(pScreen->geometry());
     showFullScreen();
-    raise();
+    if (!mbUnderStayOnTop || !StackOrder::raiseBelowStayOnTop(winId()))
+        raise();
 }
 
 void CViewerWindow::showNotice(const QString &strText, int nSeconds)

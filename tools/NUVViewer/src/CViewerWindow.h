@@ -19,6 +19,12 @@ public:
 
     explicit CViewerWindow(QWidget *pParent = nullptr);
 
+    // The room unit's viewer: an ordinary window, so that the windows that
+    // ask to stay on top (the unit's own client and its alerts, the room
+    // code) stay over the presentation. Otherwise (a participant's viewer of
+    // the unit's screen) it stays on top and is raised over everything.
+    void keepUnderStayOnTop();
+
     // A new black native window in the grid; its X window id is for libvlc.
     QWidget *addTile();
     void removeTile(QWidget *pTile);
@@ -34,6 +40,7 @@ private:
     QGridLayout *mpGrid;
     QList<QWidget *> mlstTiles;
     QLabel *mpNotice;
+    bool mbUnderStayOnTop = false;
 };
 
 #endif
