@@ -244,10 +244,28 @@ ejabberd_domain() {
 
 # The XMPP server's spool (accounts, rosters) and certificate are made once,
 # like the database; later starts keep them.
+# render_yml <with the second domain: 0|1>: the configuration of our template.
+render_yml() {
+  local second=(-e '/^@2@/d' -e 's#@HOSTS2@##' -e 's#@CERT2@##')
+  if (($1)); then
+    second=(-e 's#^@2@##' -e "s#@HOSTS2@#, \"$XMPP_HOST2\"#" -e "s#@CERT2@#, \"$E/etc/ejabberd2.pem\"#")
+  fi
+  # @HOST@ in the module options is ejabberd's own: each domain's name.
+  sed -e "s#@E@#$E#g" -e "s#@UNITHOST@#$XMPP_HOST#g" -e "s#@HOST2@#$XMPP_HOST2#g" "${second[@]}" \
+    "$ROOT/scripts/ejabberd.yml.in"
+}
+
 ejabberd_up() {
   if [[ -d $E/etc ]] && ejctl status >/dev/null 2>&1; then
-    if ((SECOND_HOST)) && ! grep -q "\"$XMPP_HOST2\"" "$E/etc/ejabberd.yml" 2>/dev/null; then
+    local running2=0
+    grep -q "\"$XMPP_HOST2\"" "$E/etc/ejabberd.yml" 2>/dev/null && running2=1
+    if ((SECOND_HOST)) && ((!running2)); then
       log "ejabberd runs without domain $XMPP_HOST2: restarting it"
+    elif ! cmp -s <(render_yml "$running2") "$E/etc/ejabberd.yml"; then
+      # (A server of an older checkout lacks what the programs now ask of
+      # it, such as the administration commands the display program uses.)
+      log "ejabberd runs with another configuration than scripts/ejabberd.yml.in: restarting it"
+      ((running2)) && SECOND_HOST=1
     else
       # The accounts follow unit.ini also on a running server (a folder whose
       # unit.ini held the built-in passwords gets its secrets now).
@@ -270,7 +288,6 @@ ejabberd_up() {
       -keyout "$E/etc/k.pem" -out "$E/etc/c.pem" >/dev/null 2>&1 || die "openssl failed"
     cat "$E/etc/k.pem" "$E/etc/c.pem" >"$E/etc/ejabberd.pem"
   fi
-  local second=(-e '/^@2@/d' -e 's#@HOSTS2@##' -e 's#@CERT2@##')
   if ((SECOND_HOST)); then
     if [[ ! -s $E/etc/ejabberd2.pem ]]; then
       step "ejabberd: certificate of $XMPP_HOST2" ""
@@ -279,14 +296,11 @@ ejabberd_up() {
         -keyout "$E/etc/k2.pem" -out "$E/etc/c2.pem" >/dev/null 2>&1 || die "openssl failed"
       cat "$E/etc/k2.pem" "$E/etc/c2.pem" >"$E/etc/ejabberd2.pem"
     fi
-    second=(-e 's#^@2@##' -e "s#@HOSTS2@#, \"$XMPP_HOST2\"#" -e "s#@CERT2@#, \"$E/etc/ejabberd2.pem\"#")
   fi
   step "ejabberd: configuration" ""
   cp /etc/ejabberd/inetrc "$E/etc/" 2>/dev/null || true
   printf 'ERLANG_NODE=tessalo@localhost\nEJABBERD_PID_PATH=%s/ejabberd.pid\n' "$E" >"$E/etc/ejabberdctl.cfg"
-  # @HOST@ in the module options is ejabberd's own: each domain's name.
-  sed -e "s#@E@#$E#g" -e "s#@UNITHOST@#$XMPP_HOST#g" -e "s#@HOST2@#$XMPP_HOST2#g" "${second[@]}" \
-    "$ROOT/scripts/ejabberd.yml.in" >"$E/etc/ejabberd.yml"
+  render_yml "$SECOND_HOST" >"$E/etc/ejabberd.yml"
   rm -f "$E/ejabberd.pid"
   chown -R ejabberd:ejabberd "$E"; chmod 600 "$E/etc/ejabberd.pem" "$E/etc/k.pem"
   chmod 644 "$E/etc/c.pem"
