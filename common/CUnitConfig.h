@@ -36,6 +36,10 @@ public:
     // Small config-folder files: existence means "on", content is the value.
     static bool flagExists(const QString &strName);
     static QString readValueFile(const QString &strName); // first line, trimmed; empty when missing
+
+    // Minutes a room code stays valid (refreshtime.txt, default 30): a text
+    // that is no whole number above 0 counts as 30 and sets *pbJunk.
+    static int roomCodeMinutes(bool *pbJunk = nullptr);
 };
 
 #endif
