@@ -599,12 +599,13 @@ QString CRandromCode::nameTakenReason(const QString &strName, const QString &str
     }
     if (!bVisitor)
         return QString();
+    // Without the database nothing is known of the name; the admission
+    // that follows refuses the visitor for that itself.
     openDatabase();
-    const QString strDown = QStringLiteral("the unit database is down");
     qint64 nNamed = 0;
     qint64 nMatching = 0;
     if (!namedRows(strName, strPassword, nNamed, nMatching))
-        return strDown;
+        return QString();
     if (nNamed > 0 && nMatching == 0)
         return QStringLiteral("held by another account");
     // The XMPP account of another spelling: the unit's accounts that are no
@@ -632,7 +633,7 @@ QString CRandromCode::nameTakenReason(const QString &strName, const QString &str
         findFolded(QStringLiteral("SELECT DISTINCT UserName FROM UserLoggedIn WHERE Success = 1 AND Location <> ?"),
                    {strAddress});
     if (bDown)
-        return strDown;
+        return QString();
     if (!strOther.isEmpty())
         return QStringLiteral("the XMPP account of \"%1\"").arg(strOther);
     return QString();

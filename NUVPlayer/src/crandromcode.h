@@ -79,6 +79,7 @@ public:
     // for a visitor also a name an account of the unit database holds with
     // another password, or one whose folded form (XmppName) is an account's
     // that is no visitor's or a member's in the room from another address.
+    // With the database down it knows nothing of the name: empty.
     QString nameTakenReason(const QString &strName, const QString &strPassword, const QString &strAddress,
                             bool bVisitor);
     // Whether a visitor with this name may be admitted from this address: a

@@ -67,7 +67,6 @@ private:
     OwnChild *mpServer = nullptr;
     QString mstrDbDir;
     quint16 mnDbPort = 0;
-    int mnBaseline = 0;
     QString mstrPrefix;
     QString mstrCode;
     QStringList mlstXmppUsers;
@@ -236,7 +235,6 @@ private slots:
         QVERIFY2(startPlayer(), "NUVPlayer does not serve 9984");
         QTRY_VERIFY_WITH_TIMEOUT(mcEnv.readFile(QStringLiteral("config/roomcodevalue.txt")).size() == 4, 5000);
         mstrCode = QString::fromLatin1(mcEnv.readFile(QStringLiteral("config/roomcodevalue.txt")));
-        mnBaseline = openSockets(mpPlayer->processId());
     }
 
     void cleanupTestCase()
@@ -255,16 +253,19 @@ private slots:
 
         // Database down: no visitor is admitted, new or returning, and no
         // XMPP account is made; the log says why.
-        // The program's sockets with its database connection among them.
-        const int nBaseline = mnBaseline;
+        // The program's sockets with its database connection and the
+        // session that set the first visitor's XMPP password among them.
+        const int nBaseline = openSockets(mpPlayer->processId());
         QVERIFY(stopServer());
         const QString strDown = mstrPrefix + QStringLiteral("down");
         mlstXmppUsers << strDown;
         QCOMPARE(result(registerVisitor(strDown, mstrCode)), QByteArray("0/0"));
         QCOMPARE(result(registerVisitor(strFirst, mstrCode)), QByteArray("0/0"));
         QVERIFY(traceLog().contains("refused: the unit database is down"));
-        PlayerClient oClient;
-        QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
+        {
+            PlayerClient oClient;
+            QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
+        }
         QVERIFY(socketsSettle(nBaseline));
 
         // Back: the next handshake opens it again.
