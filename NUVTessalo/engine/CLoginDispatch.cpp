@@ -415,9 +415,12 @@ void CLogin::onSlotMessagerecived(const QXmppMessage &oMessage)
 
     // The room unit hears only the members it lists (admitted by the
     // display program) and the unit's own accounts; anything else is
-    // logged and dropped, chat included.
+    // logged and dropped, chat included. One who has left may still
+    // withdraw a file it offered (FILECANCEL touches the sender's own offers
+    // only).
     if (mpMaster->mbGateway && !mpMaster->mpData->mmapParticipants.contains(oIn.strFromBare)
-        && !mpMaster->mpData->IsThisAppAdmin(oIn.strFromUser) && !mpMaster->mpData->IsThisAppMaster(oIn.strFromUser)) {
+        && !mpMaster->mpData->IsThisAppAdmin(oIn.strFromUser) && !mpMaster->mpData->IsThisAppMaster(oIn.strFromUser)
+        && oIn.strSubject != QLatin1String("FILECANCEL")) {
         CNUVFunc::WriteLog(QStringLiteral("CLMRX"), QStringLiteral("not a member ") + oIn.strFromBare);
         return;
     }

@@ -172,7 +172,8 @@ int main(int argc, char **argv)
             }
         } else if (!TestEnv::ejabberdctl({QStringLiteral("register"), strUser, strAddress,
                                           CNUVMaster::ParticipantXmppPassword()})
-                        .contains(QLatin1String("successfully registered"))) {
+                        .contains(QLatin1String("successfully registered"))
+                   || !oEnv.addLogin(strUser, strAddress)) {
             say(QStringLiteral("failed no account ") + strUser);
             return 1;
         }

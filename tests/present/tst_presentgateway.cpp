@@ -57,7 +57,8 @@ XmppPeer *TestPresentGateway::peer(const QString &strPrefix, const QString &strS
     const QString strUser = uniqueUser(strPrefix);
     // The unit's account of the peer is in the group its status names.
     if (!XmppPeer::registerAccount(strUser, kPeerPassword)
-        || !mpEnv->addAccount(strUser, kPeerPassword, strStatus.section(QLatin1Char('|'), 1).toInt()))
+        || !mpEnv->addAccount(strUser, kPeerPassword, strStatus.section(QLatin1Char('|'), 1).toInt())
+        || !mpEnv->addLogin(strUser))
         return nullptr;
     const int nUpdates = displayUpdates();
     XmppPeer *pPeer = new XmppPeer;
@@ -331,6 +332,8 @@ void TestPresentGateway::announcedStaffGrantsNothing()
     const QString strVisitor = uniqueUser(QStringLiteral("visitor"));
     QVERIFY(XmppPeer::registerAccount(strVisitor, kPeerPassword));
     QVERIFY(mpEnv->addAccount(strVisitor, kPeerPassword, 0));
+    // An admitted member of the room, in no group.
+    QVERIFY(mpEnv->addLogin(strVisitor));
     QVERIFY(XmppPeer::sendFromProcess(strVisitor, kPeerPassword, QStringLiteral("NotPresenting|4"), kAdminJid,
                                       {{QStringLiteral("GDAllowedShare"), pPeer->jid()},
                                        {QStringLiteral("GrantDisplay"), pPeer->jid()},

@@ -101,6 +101,9 @@ void TestUnitCmdsGateway::initTestCase()
     mpBob = XmppPeer::registerNew(QStringLiteral("bob"));
     mpSam = XmppPeer::registerNew(QStringLiteral("sam"));
     QVERIFY(mpAlice && mpBob && mpSam);
+    // Their admissions, as the display program records them: the unit
+    // lists only admitted members (they come again below).
+    QVERIFY(mpEnv->addLogin(mpAlice->user()) && mpEnv->addLogin(mpBob->user()) && mpEnv->addLogin(mpSam->user()));
     // Accounts of a room of database accounts: the unit reads their group
     // when they arrive, so they come again (Alice and Bob participants, Sam
     // staff).
