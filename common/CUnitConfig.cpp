@@ -249,3 +249,19 @@ int CUnitConfig::roomCodeMinutes(bool *pbJunk)
         *pbJunk = true;
     return nDefault;
 }
+
+QString CUnitConfig::xmppDomain()
+{
+    QString strDomain = stringValue(QStringLiteral("xmpp/domain"));
+    if (strDomain.isEmpty()) {
+        QFile oFile(configFile(QStringLiteral("ipadd.txt")));
+        if (oFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            QTextStream oStream(&oFile);
+            while (!oStream.atEnd())
+                strDomain = oStream.readLine().trimmed();
+        }
+    }
+    if (strDomain.isEmpty())
+        strDomain = stringValue(QStringLiteral("xmpp/host"), QStringLiteral("127.0.0.1"));
+    return strDomain;
+}

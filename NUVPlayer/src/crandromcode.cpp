@@ -800,14 +800,7 @@ void CRandromCode::unregisterNext()
 
 QString CRandromCode::xmppDomain() const
 {
-    // The XMPP domain is the unit's address; without a setting of its own it
-    // is the address in ipadd.txt, else the server's host.
-    QString strDomain = CUnitConfig::stringValue(QStringLiteral("xmpp/domain"));
-    if (strDomain.isEmpty())
-        strDomain = lastLineOf(vstrIPAddFile);
-    if (strDomain.isEmpty())
-        strDomain = CUnitConfig::stringValue(QStringLiteral("xmpp/host"), QStringLiteral("127.0.0.1"));
-    return strDomain;
+    return CUnitConfig::xmppDomain();
 }
 
 void CRandromCode::refuseVisitor(const QString &strnickName, const QString &strAddress, const QString &strWhy)

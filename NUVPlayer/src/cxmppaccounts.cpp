@@ -4,10 +4,8 @@
 #include "CUnitConfig.h"
 
 #include <QDomElement>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QSslCertificate>
-#include <QTextStream>
 #include <QXmlStreamWriter>
 
 #include <QXmppClient.h>
@@ -69,19 +67,6 @@ private:
     QString mstrCommand;
     QList<QPair<QString, QString>> mlstFields;
 };
-
-// The last line of a file, trimmed; empty when it cannot be read.
-QString lastLineOf(const QString &strPath)
-{
-    QFile oFile(strPath);
-    if (!oFile.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
-    QString strResult;
-    QTextStream oStream(&oFile);
-    while (!oStream.atEnd())
-        strResult = oStream.readLine().trimmed();
-    return strResult;
-}
 
 } // namespace
 
@@ -191,24 +176,12 @@ bool CXmppAccounts::isLoggedIn() const
     return mbUp && mpClient->isAuthenticated();
 }
 
-QString CXmppAccounts::domain() const
-{
-    // The XMPP domain is the unit's address; without a setting of its own it
-    // is the address in ipadd.txt, else the server's host.
-    QString strDomain = CUnitConfig::stringValue(QStringLiteral("xmpp/domain"));
-    if (strDomain.isEmpty())
-        strDomain = lastLineOf(CUnitConfig::configFile(QStringLiteral("ipadd.txt")));
-    if (strDomain.isEmpty())
-        strDomain = CUnitConfig::stringValue(QStringLiteral("xmpp/host"), QStringLiteral("127.0.0.1"));
-    return strDomain;
-}
-
 void CXmppAccounts::openSession()
 {
     if (mpClient->state() != QXmppClient::DisconnectedState)
         return;
     mbUp = false;
-    mstrDomain = domain();
+    mstrDomain = CUnitConfig::xmppDomain();
     QXmppConfiguration oConfig;
     oConfig.setHost(CUnitConfig::stringValue(QStringLiteral("xmpp/host"), QStringLiteral("127.0.0.1")));
     oConfig.setPort(quint16(CUnitConfig::intValue(QStringLiteral("xmpp/port"), 5222)));

@@ -87,7 +87,6 @@ private:
                   const QString &strStatus);
     void sessionUp();
     void sessionDown(const QString &strWhy);
-    QString domain() const;
 
     QXmppClient *mpClient = nullptr;
     CAccountsExtension *mpExtension = nullptr;

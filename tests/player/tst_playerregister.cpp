@@ -119,6 +119,18 @@ private:
         return oLogin.exitStatus() == QProcess::NormalExit ? oLogin.exitCode() : 2;
     }
 
+    // Whether the XMPP server takes the password for the account, without a session.
+    static bool checkPassword(const QString &strUser, const QString &strPassword)
+    {
+        const QString strEj = TestEnv::varDir() + QStringLiteral("/services/ejabberd");
+        QProcess oCtl;
+        oCtl.start(QStringLiteral("ejabberdctl"),
+                   {QStringLiteral("--config-dir"), strEj + QStringLiteral("/etc"), QStringLiteral("--logs"),
+                    strEj + QStringLiteral("/log"), QStringLiteral("--spool"), strEj + QStringLiteral("/db"),
+                    QStringLiteral("check_password"), strUser, QStringLiteral("127.0.0.1"), strPassword});
+        return oCtl.waitForFinished(30000) && oCtl.exitStatus() == QProcess::NormalExit && oCtl.exitCode() == 0;
+    }
+
     // Starts the display program again (it reads unit.ini at its start).
     bool restartPlayer()
     {
@@ -210,15 +222,7 @@ private:
     bool xmppLogin(const QString &strUser, const QString &strPassword)
     {
         QXmppClient oClient;
-        QXmppConfiguration oConfig;
-        oConfig.setHost(mcEnv.iniValue(QStringLiteral("xmpp/host")));
-        oConfig.setPort(quint16(mcEnv.iniValue(QStringLiteral("xmpp/port")).toInt()));
-        oConfig.setDomain(QStringLiteral("127.0.0.1"));
-        oConfig.setUser(strUser);
-        oConfig.setPassword(strPassword);
-        oConfig.setResource(QStringLiteral("test"));
-        oConfig.setStreamSecurityMode(QXmppConfiguration::TLSRequired);
-        oConfig.setCaCertificates(QSslCertificate::fromPath(mcEnv.iniValue(QStringLiteral("xmpp/ca_certificate"))));
+        const QXmppConfiguration oConfig = xmppConfig(strUser, strPassword, QStringLiteral("test"));
         QXmppRosterManager *pRoster = oClient.findExtension<QXmppRosterManager>();
         QSignalSpy oRoster(pRoster, &QXmppRosterManager::rosterReceived);
         QSignalSpy oError(&oClient, &QXmppClient::error);
@@ -716,7 +720,15 @@ private slots:
         setRoomCode(true);
         QCOMPARE(loggedInRows(name), nLogins);
         QCOMPARE(accountRows(name), nAccounts);
-        QCOMPARE(loginFromProcess(strVictim, strVictimPassword), 0);
+        if (victim == QLatin1String("staff") || victim == QLatin1String("member")) {
+            QCOMPARE(loginFromProcess(strVictim, strVictimPassword), 0);
+            // The XMPP server takes the other spelling for the owner's account.
+            QCOMPARE(loginFromProcess(name, strVictimPassword), 0);
+        } else {
+            // (A login as the unit's own account would replace the session of
+            // another test's unit client: the server checks the password alone.)
+            QVERIFY(checkPassword(strVictim, strVictimPassword));
+        }
     }
 
     void visitorNameHeldByAccount()
