@@ -372,13 +372,12 @@ void TestPresentGateway::grantedPresenterAloneReachesTheViewer()
 
     XmppPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
     QVERIFY(pPeer);
-    // The address the display program saw it register from.
+    // The address the display program saw it register from (its admission's).
     {
         QSqlQuery oQuery(mpEnv->database());
-        oQuery.prepare(QStringLiteral("INSERT INTO UserLoggedIn (UserName, Location, ProcessDateTime, Success) "
-                                      "VALUES (?, '127.0.0.3', now(), 1)"));
+        oQuery.prepare(QStringLiteral("UPDATE UserLoggedIn SET Location = '127.0.0.3' WHERE UserName = ?"));
         oQuery.addBindValue(pPeer->jid().section(QLatin1Char('@'), 0, 0));
-        QVERIFY(oQuery.exec());
+        QVERIFY(oQuery.exec() && oQuery.numRowsAffected() == 1);
     }
     pPeer->send(kAdminJid, QStringLiteral("Command"), QStringLiteral("GrantDisplayMe"));
     QTRY_VERIFY_WITH_TIMEOUT(pPeer->find(QStringLiteral("Command"), QStringLiteral("Present")) >= 0, kDeadlineMs);
