@@ -58,7 +58,7 @@ mkdir -p "$WORK/home/config" "$WORK/home/Tessalolog"
 sed "s/^name=.*/name=$DB/" "$INI" >"$WORK/home/config/unit.ini"
 # The run admits more new visitors from one address than a room allows in
 # a minute: the limits are raised for the scratch unit only.
-printf '[admission]\nnew_visitors_per_minute=100000\nmax_visitor_accounts=100000\n' >>"$WORK/home/config/unit.ini"
+printf '[admission]\nnew_visitors_per_minute=100000\nnew_visitors_per_minute_total=100000\nmax_visitor_accounts=100000\n' >>"$WORK/home/config/unit.ini"
 chmod 600 "$WORK/home/config/unit.ini"
 
 . "$ROOT/bench/ports.sh"

@@ -226,3 +226,42 @@ QString CUnitConfig::readValueFile(const QString &strName)
     QTextStream oStream(&oFile);
     return oStream.readLine().trimmed();
 }
+
+int CUnitConfig::roomCodeMinutes(bool *pbJunk)
+{
+    const int nDefault = 30;
+    if (pbJunk)
+        *pbJunk = false;
+    QFile oFile(configFile(QStringLiteral("refreshtime.txt")));
+    if (!oFile.open(QIODevice::ReadOnly | QIODevice::Text))
+        return nDefault;
+    QByteArray baText = oFile.read(4096);
+    const int nNul = baText.indexOf('\0');
+    if (nNul >= 0)
+        baText.truncate(nNul);
+    bool bOk = false;
+    const int nMinutes = QString::fromUtf8(baText).trimmed().toInt(&bOk, 10);
+    // A period of no minutes would make every request a new code, so the
+    // code a participant has just read is never the one it is checked with.
+    if (bOk && nMinutes > 0)
+        return nMinutes;
+    if (pbJunk)
+        *pbJunk = true;
+    return nDefault;
+}
+
+QString CUnitConfig::xmppDomain()
+{
+    QString strDomain = stringValue(QStringLiteral("xmpp/domain"));
+    if (strDomain.isEmpty()) {
+        QFile oFile(configFile(QStringLiteral("ipadd.txt")));
+        if (oFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            QTextStream oStream(&oFile);
+            while (!oStream.atEnd())
+                strDomain = oStream.readLine().trimmed();
+        }
+    }
+    if (strDomain.isEmpty())
+        strDomain = stringValue(QStringLiteral("xmpp/host"), QStringLiteral("127.0.0.1"));
+    return strDomain;
+}

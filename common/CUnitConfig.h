@@ -36,6 +36,14 @@ public:
     // Small config-folder files: existence means "on", content is the value.
     static bool flagExists(const QString &strName);
     static QString readValueFile(const QString &strName); // first line, trimmed; empty when missing
+
+    // The unit's XMPP domain: [xmpp] domain, else the unit's address (the
+    // last line of ipadd.txt), else [xmpp] host (default 127.0.0.1).
+    static QString xmppDomain();
+
+    // Minutes a room code stays valid (refreshtime.txt, default 30): a text
+    // that is no whole number above 0 counts as 30 and sets *pbJunk.
+    static int roomCodeMinutes(bool *pbJunk = nullptr);
 };
 
 #endif

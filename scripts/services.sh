@@ -297,12 +297,34 @@ cert_for() {
 
 # The XMPP server's spool (accounts, rosters) and certificate are made once,
 # like the database; later starts keep them.
+# render_yml <with the second domain: 0|1>: the configuration of our template.
+render_yml() {
+  # Listeners: 127.0.0.1 for the unit's own programs, and the unit's address
+  # for the room's laptops and the other units.
+  local listen=(-e '/^@A@/d')
+  [[ $XMPP_HOST != 127.0.0.1 ]] && listen=(-e 's#^@A@##')
+  local second=(-e '/^@2@/d' -e 's#@HOSTS2@##' -e 's#@CERT2@##')
+  if (($1)); then
+    second=(-e 's#^@2@##' -e "s#@HOSTS2@#, \"$XMPP_HOST2\"#" -e "s#@CERT2@#, \"$E/etc/ejabberd2.pem\"#")
+  fi
+  # @HOST@ in the module options is ejabberd's own: each domain's name.
+  sed -e "s#@E@#$E#g" -e "s#@UNITHOST@#$XMPP_HOST#g" -e "s#@HOST2@#$XMPP_HOST2#g" "${listen[@]}" "${second[@]}" \
+    "$ROOT/scripts/ejabberd.yml.in"
+}
+
 ejabberd_up() {
   if [[ -d $E/etc ]] && ejctl status >/dev/null 2>&1; then
+    local running2=0
+    grep -q "\"$XMPP_HOST2\"" "$E/etc/ejabberd.yml" 2>/dev/null && running2=1
     if ! grep -qF "hosts: [\"$XMPP_HOST\"" "$E/etc/ejabberd.yml" 2>/dev/null; then
       log "ejabberd runs without domain $XMPP_HOST (the unit's address): restarting it"
-    elif ((SECOND_HOST)) && ! grep -q "\"$XMPP_HOST2\"" "$E/etc/ejabberd.yml" 2>/dev/null; then
+    elif ((SECOND_HOST)) && ((!running2)); then
       log "ejabberd runs without domain $XMPP_HOST2: restarting it"
+    elif ! cmp -s <(render_yml "$running2") "$E/etc/ejabberd.yml"; then
+      # (A server of an older checkout lacks what the programs now ask of
+      # it, such as the administration commands the display program uses.)
+      log "ejabberd runs with another configuration than scripts/ejabberd.yml.in: restarting it"
+      ((running2)) && SECOND_HOST=1
     else
       # The accounts follow unit.ini also on a running server (a folder whose
       # unit.ini held the built-in passwords gets its secrets now).
@@ -321,21 +343,13 @@ ejabberd_up() {
     rm -rf "$E"; mkdir -p "$E/etc" "$E/db" "$E/log"
   fi
   cert_for "$XMPP_HOST" ""
-  # Listeners: 127.0.0.1 for the unit's own programs, and the unit's address
-  # for the room's laptops and the other units.
-  local listen=(-e '/^@A@/d')
-  [[ $XMPP_HOST != 127.0.0.1 ]] && listen=(-e 's#^@A@##')
-  local second=(-e '/^@2@/d' -e 's#@HOSTS2@##' -e 's#@CERT2@##')
   if ((SECOND_HOST)); then
     cert_for "$XMPP_HOST2" 2
-    second=(-e 's#^@2@##' -e "s#@HOSTS2@#, \"$XMPP_HOST2\"#" -e "s#@CERT2@#, \"$E/etc/ejabberd2.pem\"#")
   fi
   step "ejabberd: configuration" ""
   cp /etc/ejabberd/inetrc "$E/etc/" 2>/dev/null || true
   printf 'ERLANG_NODE=tessalo@localhost\nEJABBERD_PID_PATH=%s/ejabberd.pid\n' "$E" >"$E/etc/ejabberdctl.cfg"
-  # @HOST@ in the module options is ejabberd's own: each domain's name.
-  sed -e "s#@E@#$E#g" -e "s#@UNITHOST@#$XMPP_HOST#g" -e "s#@HOST2@#$XMPP_HOST2#g" "${listen[@]}" "${second[@]}" \
-    "$ROOT/scripts/ejabberd.yml.in" >"$E/etc/ejabberd.yml"
+  render_yml "$SECOND_HOST" >"$E/etc/ejabberd.yml"
   rm -f "$E/ejabberd.pid"
   chown -R ejabberd:ejabberd "$E"; chmod 600 "$E/etc/ejabberd.pem" "$E/etc/k.pem"
   chmod 644 "$E/etc/c.pem"

@@ -12,6 +12,7 @@
 #include "ServerThread.h"
 #include "clsSettings.h"
 #include "crandromcode.h"
+#include "cxmppaccounts.h"
 #include "nuvplayvideo.h"
 
 #include <QApplication>
@@ -461,11 +462,14 @@ bool isAdminName(const QString &strTrimmedName)
 }
 
 
-// The answer to a Register record, in the record's own form.
+// The answer to a Register record, in the record's own form. P4 carries the
+// XMPP password of an admission (a client that does not know the field
+// reads past it); it is empty in every other answer.
 QString registerReply(const QString &strResult, const QString &strPwd, const QString &strRoomCode,
-                      const QString &strP1, const QString &strP2, const QString &strP3)
+                      const QString &strP1, const QString &strP2, const QString &strP3,
+                      const QString &strP4 = QString())
 {
-    return CRegisterRecord(strResult, strPwd, strRoomCode, strP1, strP2, strP3).serialize();
+    return CRegisterRecord(strResult, strPwd, strRoomCode, strP1, strP2, strP3, strP4).serialize();
 }
 
 } // namespace
@@ -535,15 +539,23 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
         }
         return oRecord.mcStrRoomCode.trimmed() == strCurrentCode;
     };
+    // The final answer's room code: the code to a client that sent it,
+    // a value that cannot match to anyone else.
+    const auto replyCode = [&]() {
+        return !bCodeInForce ? QString() : codeMatches() ? strCurrentCode : roomCodeMismatch(oRecord.mcStrRoomCode);
+    };
     const auto finalReply = [&](const QString &strResult, int nRegistration, const QString &strGroup) {
         // The rows this handshake wrote are stored before the client reads
         // its answer.
         mcCRandomCode->commitWrites();
-        const QString strRoomCode = !bCodeInForce ? QString()
-            : codeMatches()                       ? strCurrentCode
-                                                  : roomCodeMismatch(oRecord.mcStrRoomCode);
+        const QString strRoomCode = replyCode();
         writeReply(pSocket, registerReply(strResult, strPwdField, strRoomCode, QString::number(nRegistration),
                                           strCards, strGroup));
+    };
+    // A refusal leaves no room login behind: the rows of this handshake go.
+    const auto refuse = [&](const QString &strResult, int nRegistration, const QString &strGroup) {
+        mcCRandomCode->rollbackWrites();
+        finalReply(strResult, nRegistration, strGroup);
     };
 
     const bool bVisitor = !bAccountMode && strPassword == CRandromCode::visitorPassword() && !strUser.isEmpty();
@@ -572,41 +584,111 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
     // The name comes first: a name in use from another machine is answered
     // before the room code is looked at, so it neither draws a code nor
     // brings up the code window.
-    if (!mcCRandomCode->IsUserAlreadyLoggedIn(strUser.trimmed(), strAddress, 0)) {
-        mcCRandomCode->commitWrites();
+    const auto nameInUse = [&]() {
         writeReply(pSocket, registerReply(QLatin1String(RegisterResult::NameInUse), strPwdField, QString(),
                                           QStringLiteral("2"), strCards, strModeFlag));
+    };
+    if (!mcCRandomCode->IsUserAlreadyLoggedIn(strUser.trimmed(), strAddress, 0)) {
+        mcCRandomCode->commitWrites();
+        nameInUse();
         return;
     }
 
-    // A new visitor account is bounded per address and in all; a refused one
-    // is answered like a refused visitor and leaves no row behind, not even
-    // its room login.
-    if (bVisitor && codeMatches() && !mcCRandomCode->AdmitNewVisitor(strUser, strAddress)) {
-        mcCRandomCode->rollbackWrites();
-        finalReply(QLatin1String(RegisterResult::Refused), 0, QString());
-        return;
-    }
+    // Only a client with the room code in force (when it is) is admitted:
+    // anyone else gets the same answer, but no account, no XMPP password and
+    // no room login: it could log in to the room directly otherwise.
+    const bool bAdmit = codeMatches();
 
-    // A client without the room code in force gets the same answer, but no
-    // account and no XMPP registration: it could log in to the room directly.
-    const bool bCreate = codeMatches();
-    QString strResult = QLatin1String(RegisterResult::Accepted);
-    int nRegistration = 0;
-    QString strGroup;
+    // An admission: the account's XMPP password is set on the unit's XMPP
+    // server, and only then does the client get its answer, with that
+    // password in P4. When the server does not set it in time, the client
+    // gets the refusal given and the rows this handshake made go again.
+    const auto admit = [&](int nRegistration, const QString &strGroup, const QString &strXmppPassword,
+                           const QString &strRefusedResult, int nRefusedRegistration, const QString &strRefusedGroup) {
+        mcCRandomCode->commitWrites();
+        const QList<CRandromCode::SInsertedRow> lstInserted = mcCRandomCode->takeInsertedRows();
+        const QString strRoomCode = replyCode();
+        const QString strName = strUser;
+        const QString strFrom = strAddress;
+        const QString strPwd = strPwdField;
+        mcCRandomCode->xmppAccounts()->setPassword(
+            strName, strXmppPassword,
+            [this, pSocket, lstInserted, strRoomCode, strName, strFrom, strPwd, strCards, nRegistration, strGroup,
+             strXmppPassword, strRefusedResult, nRefusedRegistration, strRefusedGroup](bool bSet, const QString &strWhy) {
+                if (bSet) {
+                    writeReply(pSocket, registerReply(QLatin1String(RegisterResult::Accepted), strPwd, strRoomCode,
+                                                      QString::number(nRegistration), strCards, strGroup,
+                                                      strXmppPassword));
+                    return;
+                }
+                const QString strLine = QStringLiteral("admission of \"%1\" from %2 refused: %3")
+                                            .arg(strName, strFrom, strWhy);
+                qWarning("NUVPlayer: %s", qPrintable(strLine));
+                mcCRandomCode->writeLog(strLine);
+                mcCRandomCode->removeRows(lstInserted);
+                writeReply(pSocket, registerReply(strRefusedResult, strPwd, strRoomCode,
+                                                  QString::number(nRefusedRegistration), strCards, strRefusedGroup));
+            });
+    };
+
     if (bAccountMode) {
         mcCRandomCode->writeLog(QString::number(iPresentationMode));
         // Directory mode: every domain in order, then the unit database.
         const int nGroup = (iPresentationMode == 2)
             ? mcCRandomCode->CreateUserProfileDirectory(strUser, strPassword, strUnitAddress, strDomainName,
-                                                        iAD_OU_Grp, strStaffProfile, strParticipantProfile, bCreate)
-            : mcCRandomCode->CreateUserProfile(strUser, strPassword, strUnitAddress, bCreate);
-        strGroup = QString::number(nGroup);
-        nRegistration = 1;
-    } else if (bVisitor) {
-        nRegistration = mcCRandomCode->CreateUser(strUser, strPassword, strUnitAddress, bCreate);
-    } else {
-        strResult = QLatin1String(RegisterResult::Refused);
+                                                        iAD_OU_Grp, strStaffProfile, strParticipantProfile)
+            : mcCRandomCode->CreateUserProfile(strUser, strPassword, strUnitAddress);
+        const QString strGroup = QString::number(nGroup);
+        if (nGroup == 0 || !bAdmit) {
+            refuse(QLatin1String(RegisterResult::Accepted), 1, strGroup);
+            return;
+        }
+        const QString strTaken = mcCRandomCode->nameTakenReason(strUser, strPassword, strAddress, false);
+        if (!strTaken.isEmpty()) {
+            mcCRandomCode->writeLog(QStringLiteral("account \"%1\" refused: %2").arg(strUser, strTaken));
+            refuse(QLatin1String(RegisterResult::Accepted), 1, QStringLiteral("0"));
+            return;
+        }
+        // The account logs in to XMPP with its own password, where the XMPP
+        // server takes that as it is; otherwise with one drawn for it.
+        const QString strXmppPassword = CXmppAccounts::isPlainPassword(strPassword)
+            ? strPassword
+            : CXmppAccounts::drawPassword();
+        admit(1, strGroup, strXmppPassword, QLatin1String(RegisterResult::Accepted), 1, QStringLiteral("0"));
+        return;
     }
-    finalReply(strResult, nRegistration, strGroup);
+    if (!bVisitor) {
+        refuse(QLatin1String(RegisterResult::Refused), 0, QString());
+        return;
+    }
+    if (!bAdmit) {
+        // The answer an admission would get, with nothing made.
+        const int nRegistration = mcCRandomCode->CreateUser(strUser, strPassword, strUnitAddress, false);
+        refuse(QLatin1String(RegisterResult::Accepted), qMax(1, nRegistration), QString());
+        return;
+    }
+    // A name another account holds, under any spelling the XMPP server
+    // takes for the same, is in use: the visitor picks another one.
+    const QString strTaken = mcCRandomCode->nameTakenReason(strUser, strPassword, strAddress, true);
+    if (!strTaken.isEmpty()) {
+        mcCRandomCode->writeLog(QStringLiteral("visitor name \"%1\" refused: %2").arg(strUser, strTaken));
+        mcCRandomCode->rollbackWrites();
+        nameInUse();
+        return;
+    }
+    // A new visitor account is bounded per address and in all; a refused one
+    // is answered like a refused visitor and leaves no row behind.
+    if (!mcCRandomCode->AdmitNewVisitor(strUser, strAddress)) {
+        refuse(QLatin1String(RegisterResult::Refused), 0, QString());
+        return;
+    }
+    const int nRegistration = mcCRandomCode->CreateUser(strUser, strPassword, strUnitAddress, true);
+    if (nRegistration == 0) {
+        refuse(QLatin1String(RegisterResult::Refused), 0, QString());
+        return;
+    }
+    // A visitor's XMPP password is new at every admission: the one an
+    // earlier admission gave logs in no more.
+    admit(nRegistration, QString(), CXmppAccounts::drawPassword(), QLatin1String(RegisterResult::Refused), 0,
+          QString());
 }

@@ -3,7 +3,8 @@
 #include "CPlayerLog.h"
 #include "CUnitConfig.h"
 #include "CUnitDatabase.h"
-#include "ejabreg.h"
+#include "CXmppName.h"
+#include "cxmppaccounts.h"
 #include "roomscreens.h"
 #include "CChildProcess.h"
 
@@ -27,7 +28,6 @@ namespace {
 
 const int snCodeTimerMs = 60000;
 const int snDisplayScriptTimeoutMs = 30000;
-const int snDefaultRefreshMinutes = 30;
 // New visitor accounts: how many one address may make in a minute, and how
 // many the unit keeps in all (unit.ini [admission]).
 const int snDefaultNewVisitorsPerMinute = 5;
@@ -79,20 +79,10 @@ CRandromCode::CRandromCode(QObject *parent)
     mcClock.start();
 
     // Refresh period first: the first code below is measured against it.
-    QString strRefresh;
-    iDeskRefreshTime = snDefaultRefreshMinutes;
-    if (readFileText(vstrRefreshSettings, strRefresh)) {
-        bool bOk = false;
-        const int nMinutes = strRefresh.trimmed().toInt(&bOk, 10);
-        // A period that is no whole number of minutes above 0 would make
-        // every request a new code, so the code a participant just read
-        // from the screen is never the one its handshake gets.
-        if (bOk && nMinutes > 0)
-            iDeskRefreshTime = nMinutes;
-        else
-            writeLog(QStringLiteral("refreshtime.txt holds no period in minutes, %1 minutes used")
-                         .arg(snDefaultRefreshMinutes));
-    }
+    bool bJunk = false;
+    iDeskRefreshTime = CUnitConfig::roomCodeMinutes(&bJunk);
+    if (bJunk)
+        writeLog(QStringLiteral("refreshtime.txt holds no period in minutes, %1 minutes used").arg(iDeskRefreshTime));
 
     mpScreens = new CRoomScreens(this);
 
@@ -107,6 +97,10 @@ CRandromCode::CRandromCode(QObject *parent)
     // time-outs keep a database that does not answer from holding it up.
     openDatabase();
     strPassword = mdbSqlite.password();
+
+    // The session that sets admitted users' XMPP passwords, opened now so
+    // the first handshake does not wait for its login.
+    mpXmppAccounts = new CXmppAccounts(this);
 
     // Visitor accounts unused for their period go, now and every minute.
     mpExpiryTimer = new QTimer(this);
@@ -410,9 +404,16 @@ bool CRandromCode::execWrite(const QString &strSql, const QVariantList &lstValue
     if (mbBatchWrites && !mbInTransaction)
         mbInTransaction = mdbSqlite.transaction();
     QSqlQuery *pQuery = run(strSql, lstValues);
-    if (pQuery)
-        pQuery->finish();
-    return pQuery != nullptr;
+    if (!pQuery)
+        return false;
+    // What a handshake inserts, so that an admission that fails after its
+    // commit can take its rows back (removeRows()).
+    static const QRegularExpression sInsert(QStringLiteral("^INSERT INTO (\\w+)"));
+    const QRegularExpressionMatch oInsert = sInsert.match(strSql);
+    if (mbBatchWrites && oInsert.hasMatch())
+        mlstInserted.append({oInsert.captured(1), pQuery->lastInsertId().toLongLong()});
+    pQuery->finish();
+    return true;
 }
 
 qint64 CRandromCode::countOf(const QString &strSql, const QVariantList &lstValues)
@@ -431,11 +432,13 @@ void CRandromCode::beginWrites()
     // failure, the next handshake is the next try.
     openDatabase();
     mbBatchWrites = true;
+    mlstInserted.clear();
 }
 
 void CRandromCode::rollbackWrites()
 {
     mbBatchWrites = false;
+    mlstInserted.clear();
     if (!mbInTransaction)
         return;
     mbInTransaction = false;
@@ -522,62 +525,118 @@ bool CRandromCode::IsUserAlreadyLoggedIn(QString strUName, QString location, int
 
 int CRandromCode::CreateUser(QString strnickName, QString strPassword, QString strIPAdd, bool bCreate)
 {
-    // The XMPP account goes to the unit's own server, never to an address
-    // that the record named.
+    // The XMPP account is the handshake's to set up (CXmppAccounts), on the
+    // unit's own server, never on an address that the record named.
     Q_UNUSED(strIPAdd);
     openDatabase();
     if (isReservedAccountName(strnickName)) {
-        // The unit's own accounts are never entered or registered for a visitor.
+        // The unit's own accounts are never entered for a visitor.
         writeLog(QStringLiteral("visitor name is a reserved account name, no account made"));
-        return 1;
+        return 0;
     }
-    // The rows of this name, and those of them with this password, in one
-    // read (the password as the database's md5() gives it, as every login
-    // check of the unit's accounts); a statement that fails finds neither.
     qint64 nNamed = 0;
     qint64 nMatching = 0;
+    if (!namedRows(strnickName, strPassword, nNamed, nMatching)) {
+        // Without the lookup nothing is known of the name: no account.
+        writeLog(QStringLiteral("unit database is down, no visitor account made"));
+        return 0;
+    }
+    if (nMatching > 0) {
+        // Admitted again: the account counts as used from now.
+        if (bCreate)
+            execWrite(QStringLiteral("UPDATE AppUserList SET ModifyDate = now() WHERE AppLoginName = ? "
+                                     "AND Password = MD5(?)"),
+                      {strnickName, strPassword});
+        return 2;
+    }
+    // A name that an account already holds with another password keeps its
+    // row alone: the visitor gets none.
+    if (nNamed > 0) {
+        writeLog(QStringLiteral("visitor name held by another account, no account made"));
+        return 0;
+    }
+    if (!bCreate)
+        return 1;
+    if (!execWrite(QStringLiteral("INSERT INTO AppUserList (AppLoginName, Password, Active, ModifyDate) "
+                                  "VALUES (?, md5(?), 'Y', now())"),
+                   {strnickName, strPassword})) {
+        writeLog(QStringLiteral("visitor row not stored (%1)").arg(mLastError.text()));
+        return 0;
+    }
+    return 1;
+}
+
+bool CRandromCode::namedRows(const QString &strName, const QString &strPassword, qint64 &nNamed, qint64 &nMatching)
+{
+    // The rows of this name, and those of them with this password, in one
+    // read (the password as the database's md5() gives it, as every login
+    // check of the unit's accounts).
+    nNamed = 0;
+    nMatching = 0;
     QSqlQuery *pQuery = run(QStringLiteral("SELECT COUNT(*), COUNT(CASE WHEN Password = MD5(?) THEN 1 END) "
                                            "FROM AppUserList WHERE AppLoginName = ?"),
-                            {strPassword, strnickName});
-    if (!pQuery) {
-        // Without the lookup nothing is known of the name: no account, and
-        // no XMPP registration that no row would count.
-        writeLog(QStringLiteral("unit database is down, no visitor account made"));
-        return 1;
-    }
+                            {strPassword, strName});
+    if (!pQuery)
+        return false;
     if (pQuery->next()) {
         nNamed = pQuery->value(0).toLongLong();
         nMatching = pQuery->value(1).toLongLong();
     }
     pQuery->finish();
-    if (nMatching > 0) {
-        if (bCreate) {
-            // Admitted again: the account counts as used from now.
-            execWrite(QStringLiteral("UPDATE AppUserList SET ModifyDate = now() WHERE AppLoginName = ? "
-                                     "AND Password = MD5(?)"),
-                      {strnickName, strPassword});
-            writeLog(QStringLiteral("coming to register"));
-            registerXmppAccount(strnickName, strPassword);
+    return true;
+}
+
+QString CRandromCode::nameTakenReason(const QString &strName, const QString &strPassword, const QString &strAddress,
+                                      bool bVisitor)
+{
+    // The XMPP server compares names folded (case, compatibility forms):
+    // the unit's own accounts are never anybody's under any spelling.
+    const QString strFolded = XmppName::folded(strName);
+    static const char *const sFixed[] = {"su", "nuvadmin", "tessaloadmin", "tessalomaster", "oroadmin", "oromaster"};
+    for (const char *pcName : sFixed) {
+        if (strFolded == QLatin1String(pcName))
+            return QStringLiteral("a name of the unit's own accounts");
+    }
+    if (!bVisitor)
+        return QString();
+    // Without the database nothing is known of the name; the admission
+    // that follows refuses the visitor for that itself.
+    openDatabase();
+    qint64 nNamed = 0;
+    qint64 nMatching = 0;
+    if (!namedRows(strName, strPassword, nNamed, nMatching))
+        return QString();
+    if (nNamed > 0 && nMatching == 0)
+        return QStringLiteral("held by another account");
+    // The XMPP account of another spelling: the unit's accounts that are no
+    // visitor's (the fixed ones and those in a group), whatever their
+    // password, and the members in the room from another address.
+    QString strOther;
+    bool bDown = false;
+    const auto findFolded = [&](const QString &strSql, const QVariantList &lstValues) {
+        QSqlQuery *pQuery = run(strSql, lstValues);
+        if (!pQuery) {
+            bDown = true;
+            return;
         }
-        return 2;
-    }
-    if (!bCreate)
-        return 1;
-    // A name that an account already holds with another password keeps its
-    // row and its XMPP account alone: the visitor gets neither.
-    if (nNamed > 0) {
-        writeLog(QStringLiteral("visitor name held by another account, no account made"));
-        return 1;
-    }
-    if (!execWrite(QStringLiteral("INSERT INTO AppUserList (AppLoginName, Password, Active, ModifyDate) "
-                                  "VALUES (?, md5(?), 'Y', now())"),
-                   {strnickName, strPassword})) {
-        writeLog(QStringLiteral("visitor row not stored (%1), no XMPP account made").arg(mLastError.text()));
-        return 1;
-    }
-    writeLog(QStringLiteral("coming to register"));
-    registerXmppAccount(strnickName, strPassword);
-    return 1;
+        while (strOther.isEmpty() && pQuery->next()) {
+            const QString strCandidate = pQuery->value(0).toString();
+            if (XmppName::folded(strCandidate) == strFolded)
+                strOther = strCandidate;
+        }
+        pQuery->finish();
+    };
+    findFolded(QStringLiteral("SELECT u.AppLoginName FROM AppUserList u WHERE u.AppUserID <= 3 OR "
+                              "EXISTS (SELECT 1 FROM AppUserGroups g WHERE g.AppuserID = u.AppUserID)"),
+               {});
+    if (strOther.isEmpty() && !bDown)
+        findFolded(QStringLiteral("SELECT DISTINCT UserName FROM UserLoggedIn WHERE Success = 1 AND Location <> ?"),
+                   {strAddress});
+    if (bDown)
+        return QString();
+    if (!strOther.isEmpty())
+        return QStringLiteral("the XMPP account of \"%1\"").arg(strOther);
+    return QString();
 }
 
 bool CRandromCode::AdmitNewVisitor(const QString &strnickName, const QString &strAddress)
@@ -741,14 +800,7 @@ void CRandromCode::unregisterNext()
 
 QString CRandromCode::xmppDomain() const
 {
-    // The XMPP domain is the unit's address; without a setting of its own it
-    // is the address in ipadd.txt, else the server's host.
-    QString strDomain = CUnitConfig::stringValue(QStringLiteral("xmpp/domain"));
-    if (strDomain.isEmpty())
-        strDomain = lastLineOf(vstrIPAddFile);
-    if (strDomain.isEmpty())
-        strDomain = CUnitConfig::stringValue(QStringLiteral("xmpp/host"), QStringLiteral("127.0.0.1"));
-    return strDomain;
+    return CUnitConfig::xmppDomain();
 }
 
 void CRandromCode::refuseVisitor(const QString &strnickName, const QString &strAddress, const QString &strWhy)
@@ -758,7 +810,7 @@ void CRandromCode::refuseVisitor(const QString &strnickName, const QString &strA
     writeLog(strLine);
 }
 
-int CRandromCode::CreateUserProfile(QString strnickName, QString strPassword, QString strIPAdd, bool bCreate)
+int CRandromCode::CreateUserProfile(QString strnickName, QString strPassword, QString strIPAdd)
 {
     Q_UNUSED(strIPAdd);
     openDatabase();
@@ -771,28 +823,24 @@ int CRandromCode::CreateUserProfile(QString strnickName, QString strPassword, QS
     const bool bFound = pQuery->next();
     const int nGroup = bFound ? pQuery->value(0).toInt() : 0;
     pQuery->finish();
-    if (!bFound)
-        return 0;
-    if (bCreate)
-        registerXmppAccount(strnickName, visitorPassword());
-    return nGroup;
+    return bFound ? nGroup : 0;
 }
 
-void CRandromCode::registerXmppAccount(const QString &strUser, const QString &strPassword)
+QList<CRandromCode::SInsertedRow> CRandromCode::takeInsertedRows()
 {
-    const QString strHost = CUnitConfig::stringValue(QStringLiteral("xmpp/host"), QStringLiteral("127.0.0.1"));
-    const QString strDomain = xmppDomain();
-    CEjabReg *pReg = new CEjabReg(this);
-    const QString strName = strUser;
-    connect(pReg, &CEjabReg::finished, this,
-            [this, strName](bool bRegistered) { emit xmppRegistrationFinished(strName, bRegistered); });
-    pReg->SetEjabIp(strHost);
-    pReg->SetEjabDomain(strDomain);
-    pReg->SetEjabPort(quint16(CUnitConfig::intValue(QStringLiteral("xmpp/port"), 5222)));
-    pReg->SetUName(strUser);
-    pReg->SetPssWrd(strPassword);
-    pReg->CreateEjabConnection();
-    pReg->CallejabRegister();
+    QList<SInsertedRow> lstRows;
+    lstRows.swap(mlstInserted);
+    return lstRows;
+}
+
+void CRandromCode::removeRows(const QList<SInsertedRow> &lstRows)
+{
+    for (const SInsertedRow &oRow : lstRows) {
+        if (oRow.strTable == QLatin1String("AppUserList"))
+            execWrite(QStringLiteral("DELETE FROM AppUserList WHERE AppUserID = ?"), {oRow.nId});
+        else if (oRow.strTable == QLatin1String("UserLoggedIn"))
+            execWrite(QStringLiteral("DELETE FROM UserLoggedIn WHERE UserLoggedInID = ?"), {oRow.nId});
+    }
 }
 
 // ---------------------------------------------------------------- trace log

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QSharedPointer>
 #include <QSet>
@@ -15,6 +16,7 @@
 #include <QVector>
 
 class CRoomScreens;
+class CXmppAccounts;
 class QProcess;
 class QSqlQuery;
 class QTimer;
@@ -26,8 +28,8 @@ class QTimer;
 //    written to roomcodevalue.txt while roomcode.txt exists.
 //  - Accounts: AppUserList / AppUserGroups / UserLoggedIn of the unit
 //    database (every value a bound placeholder, passwords as md5() digests),
-//    and the XMPP account of every admitted user, registered in-band on the
-//    unit's own XMPP server ([xmpp] host/port/domain of unit.ini).
+//    and the unit's service session on its own XMPP server (xmppAccounts()),
+//    which sets the XMPP password of every admitted user.
 //  - Room name text: the configured room name, else the unit's address.
 //  - Trace log: writeLog() writes one line of PlayerLog.txt.
 //
@@ -63,10 +65,23 @@ public:
     bool deleteExisitngUser(int iChec);
     bool InsertUserLoggedIn(QString strUname, QString location, int isSuccess);
     bool IsUserAlreadyLoggedIn(QString strUName, QString location, int isSuccess);
-    // With bCreate false (the room code in force and not matched) these look
-    // accounts up and answer as they would, but enter and register nothing.
+    // A visitor's account row: 1 made now, 2 found (its password matched),
+    // 0 none (a name another account or the unit holds, the database down,
+    // the row not stored). With bCreate false (the room code in force and
+    // not matched) it looks the account up and answers as it would, but
+    // writes nothing. The XMPP account is the handshake's (CXmppAccounts).
     int CreateUser(QString strnickName, QString strPassword, QString strIPAdd, bool bCreate = true);
-    int CreateUserProfile(QString strnickName, QString strPassword, QString strIPAdd, bool bCreate = true);
+    // The group (4 or 9) of the unit database's account with this name and
+    // password, 0 when none matches. Writes nothing.
+    int CreateUserProfile(QString strnickName, QString strPassword, QString strIPAdd);
+    // Why the handshake may not give this name an XMPP password, or empty:
+    // a name the XMPP server folds into one of the unit's own accounts, and
+    // for a visitor also a name an account of the unit database holds with
+    // another password, or one whose folded form (XmppName) is an account's
+    // that is no visitor's or a member's in the room from another address.
+    // With the database down it knows nothing of the name: empty.
+    QString nameTakenReason(const QString &strName, const QString &strPassword, const QString &strAddress,
+                            bool bVisitor);
     // Whether a visitor with this name may be admitted from this address: a
     // name no account holds makes a new visitor account, and those are
     // bounded per address ([admission] new_visitors_per_minute, default 5)
@@ -76,15 +91,14 @@ public:
     // Directory server accounts: -1 when the directory did not accept the
     // user in that domain, else the user's group.
     int CreateUserProfileAD(QString strnickName, QString strPassword, QString strIPAdd, QString strDomainName,
-                            int iOU_Grp, QString strStaffP, QString strParticipantp, bool bCreate = true);
+                            int iOU_Grp, QString strStaffP, QString strParticipantp);
     int getProfile(QString strVales, QString strParticipantp, QString strStaffP);
-    int CreateUserAD(QString strnickName, QString strPassword, QString strIPAdd);
     // The directory mode of the register handshake: every domain of the ","
     // separated list in order, then the unit database; the user's group (4
     // or 9), or 0 when neither accepts the user.
     int CreateUserProfileDirectory(QString strnickName, QString strPassword, QString strIPAdd,
                                    QString strDomainList, int iOU_Grp, QString strStaffP,
-                                   QString strParticipantp, bool bCreate = true);
+                                   QString strParticipantp);
 
     // Settings the accounts use.
     static QString visitorPassword();
@@ -97,6 +111,9 @@ public:
     // Trace log.
     void writeLog(QString text);
 
+    // The service session that sets admitted users' XMPP passwords.
+    CXmppAccounts *xmppAccounts() const { return mpXmppAccounts; }
+
     // The account writes of one register handshake: between beginWrites()
     // and commitWrites() the statements that change rows share one
     // transaction (opened by the first of them), so a new visitor's room
@@ -108,6 +125,15 @@ public:
     void beginWrites();
     void commitWrites();
     void rollbackWrites();
+    // The rows the writes since beginWrites() inserted (taken once), and
+    // their removal: an admission that fails after the commit leaves none.
+    struct SInsertedRow
+    {
+        QString strTable;
+        qint64 nId = 0;
+    };
+    QList<SInsertedRow> takeInsertedRows();
+    void removeRows(const QList<SInsertedRow> &lstRows);
     // Whether the last statement found the database gone (until the next
     // handshake opens it again).
     bool isDatabaseLost() const { return mbDatabaseLost; }
@@ -120,8 +146,6 @@ public slots:
     void expireVisitors();
 
 signals:
-    // One in-band registration has ended (true: the server registered it).
-    void xmppRegistrationFinished(QString strUser, bool bRegistered);
     // The XMPP control program has ended for an expired visitor's account.
     void xmppAccountRemoved(QString strUser);
 
@@ -129,7 +153,7 @@ private:
     void SetFileName();
     void ShowCode(int mode);
     bool openDatabase();
-    void registerXmppAccount(const QString &strUser, const QString &strPassword);
+    bool namedRows(const QString &strName, const QString &strPassword, qint64 &nNamed, qint64 &nMatching);
     void refuseVisitor(const QString &strnickName, const QString &strAddress, const QString &strWhy);
     void runDisplayScript();
     // The unit database's statements, each prepared once per connection and
@@ -177,6 +201,7 @@ private:
     QSet<QString> mSetSettingWarnings;
     int iDeskRefreshTime = 30;
     CRoomScreens *mpScreens = nullptr;
+    CXmppAccounts *mpXmppAccounts = nullptr;
     QTimer *mpCodeTimer = nullptr;
     // Per client address, when (mcClock) its new visitor accounts of the
     // last minute were admitted.
@@ -187,6 +212,7 @@ private:
     // XMPP accounts of expired visitors still to remove, and the removal
     // under way.
     QStringList mlstUnregister;
+    QList<SInsertedRow> mlstInserted;
     QProcess *mpUnregister = nullptr;
 };
 

@@ -5,21 +5,17 @@
 #include <QStringList>
 
 // Directory server accounts: the lookup itself is CDirectoryAccounts; here
-// it meets the trace log and the XMPP registration of the unit.
+// it meets the trace log.
 
 int CRandromCode::CreateUserProfileAD(QString strnickName, QString strPassword, QString strIPAdd,
                                       QString strDomainName, int iOU_Grp, QString strStaffP,
-                                      QString strParticipantp, bool bCreate)
+                                      QString strParticipantp)
 {
+    // The XMPP account is the handshake's to set up, on the unit's own server.
+    Q_UNUSED(strIPAdd);
     CDirectoryAccounts oDirectory(CDirectoryAccounts::unitSettings(),
                                   [this](const QString &strText) { writeLog(strText); });
-    const int nProfile
-        = oDirectory.lookupProfile(strnickName, strPassword, strDomainName, iOU_Grp, strStaffP, strParticipantp);
-    // The directory password is never stored: the XMPP account gets the
-    // visitor password, as every account the unit registers.
-    if (bCreate && nProfile != CDirectoryAccounts::ProfileNone)
-        CreateUserAD(strnickName, visitorPassword(), strIPAdd);
-    return nProfile;
+    return oDirectory.lookupProfile(strnickName, strPassword, strDomainName, iOU_Grp, strStaffP, strParticipantp);
 }
 
 int CRandromCode::getProfile(QString strVales, QString strParticipantp, QString strStaffP)
@@ -32,28 +28,18 @@ int CRandromCode::getProfile(QString strVales, QString strParticipantp, QString 
     return nProfile;
 }
 
-int CRandromCode::CreateUserAD(QString strnickName, QString strPassword, QString strIPAdd)
-{
-    // The account goes to the unit's own XMPP server, never to an address
-    // that the record named.
-    Q_UNUSED(strIPAdd);
-    writeLog(QStringLiteral("coming to register"));
-    registerXmppAccount(strnickName, strPassword);
-    return 0;
-}
-
 int CRandromCode::CreateUserProfileDirectory(QString strnickName, QString strPassword, QString strIPAdd,
                                              QString strDomainList, int iOU_Grp, QString strStaffP,
-                                             QString strParticipantp, bool bCreate)
+                                             QString strParticipantp)
 {
     // Empty pieces are asked too, and pieces are not trimmed: a blank after
     // a comma is part of the next domain's name.
     const QStringList lstDomains = strDomainList.split(QLatin1Char(','), Qt::KeepEmptyParts);
     for (const QString &strDomain : lstDomains) {
         const int nProfile = CreateUserProfileAD(strnickName, strPassword, strIPAdd, strDomain, iOU_Grp,
-                                                 strStaffP, strParticipantp, bCreate);
+                                                 strStaffP, strParticipantp);
         if (nProfile != CDirectoryAccounts::ProfileNone)
             return nProfile;
     }
-    return CreateUserProfile(strnickName, strPassword, strIPAdd, bCreate);
+    return CreateUserProfile(strnickName, strPassword, strIPAdd);
 }

@@ -413,6 +413,18 @@ void CLogin::onSlotMessagerecived(const QXmppMessage &oMessage)
     oIn.strToBare = QXmppUtils::jidToBareJid(oMessage.to());
     oIn.strHost = mstrHost;
 
+    // The room unit hears only the members it lists (admitted by the
+    // display program) and the unit's own accounts; anything else is
+    // logged and dropped, chat included. One who has left may still
+    // withdraw a file it offered (FILECANCEL touches the sender's own offers
+    // only).
+    if (mpMaster->mbGateway && !mpMaster->mpData->mmapParticipants.contains(oIn.strFromBare)
+        && !mpMaster->mpData->IsThisAppAdmin(oIn.strFromUser) && !mpMaster->mpData->IsThisAppMaster(oIn.strFromUser)
+        && oIn.strSubject != QLatin1String("FILECANCEL")) {
+        CNUVFunc::WriteLog(QStringLiteral("CLMRX"), QStringLiteral("not a member ") + oIn.strFromBare);
+        return;
+    }
+
     if (oIn.strSubject == QLatin1String("Command")) {
         dispatch(s_aCommandRows, oIn.strBody, this, mpMaster, oIn);
         return;
@@ -532,6 +544,13 @@ void CLogin::OnSlotPresenceChanged(const QString &strBareJid, const QString &str
             pData->mmapOwnDetails.insert(pData->mstrOwnJid, oOwn);
         } else {
             const bool bKnown = pData->mmapParticipants.contains(strBareJid);
+            // The room unit lists only accounts the display program admitted
+            // into the room; another login (an old account, a name without a
+            // fresh handshake) stays out of the room, unheard.
+            if (bUnit && !bKnown && !mpMaster->IsAdmittedMember(strUser)) {
+                CNUVFunc::WriteLog(QStringLiteral("CLSPCN"), strBareJid);
+                return;
+            }
             participantDetails oRecord = pData->mmapParticipants.value(strBareJid);
             oRecord.mstrBareJid = strBareJid;
             oRecord.mstrUserName = strUser;

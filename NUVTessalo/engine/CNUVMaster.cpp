@@ -279,6 +279,7 @@ void CNUVMaster::ProcessSocketData(QString strText)
         mstrReplyP1 = oReply.P1;
         mstrReplyP2 = oReply.P2;
         mstrReplyP3 = oReply.P3;
+        mstrReplyP4 = oReply.P4;
 
         const QStringList lstPwd = mstrReplyPwd.split(QLatin1Char('-'));
         mpData->SetT7Version(lstPwd.value(1).toInt());
@@ -464,8 +465,15 @@ void CNUVMaster::CallLogin()
     EngineWindow::hideRoomCodeHint(mpMainWindow);
     if (!mpLogin)
         mpLogin.reset(new CLogin(this));
-    const QString strRolePassword = mpData->IsThisAppAdmin(mstrUserName) ? AdminXmppPassword()
-                                                                        : ParticipantXmppPassword();
+    // The XMPP password: the unit's own accounts have theirs; anyone else's
+    // is the one the unit set at this admission (its reply's P4). A unit
+    // that sets none (an older one) registered the account with the
+    // participant password.
+    QString strRolePassword = ParticipantXmppPassword();
+    if (mpData->IsThisAppAdmin(mstrUserName))
+        strRolePassword = AdminXmppPassword();
+    else if (!mstrReplyP4.isEmpty())
+        strRolePassword = mstrReplyP4;
     if (!mbAdvancedLogin)
         mpLogin->loginCallRoster(mstrUnitAddress, mstrUserName, mstrPassword, strRolePassword);
     else

@@ -135,6 +135,11 @@ public:
     // Whether the member registered with the display program from that
     // address (the login table), so that its screen may be viewed there.
     bool IsMemberAddress(const QString &strUser, const QString &strAddress) const;
+    // Whether the display program admitted the account into the room (the
+    // room unit lists and hears only such members): a login it recorded that
+    // is confirmed or still within the room code's period; the unit's own
+    // accounts always.
+    bool IsAdmittedMember(const QString &strUser) const;
 
     // Operations the participant tracker and the command dispatcher hand
     // their events to (CNUVMasterHooks.cpp).
@@ -450,6 +455,9 @@ private:
 
     // The fields of the last Register reply.
     QString mstrReplyUN, mstrReplyPwd, mstrReplyRcode, mstrReplyP1, mstrReplyP2, mstrReplyP3;
+    // The XMPP password the unit set for this login (P4 of its Register
+    // reply); empty from a unit that sets none.
+    QString mstrReplyP4;
 };
 
 #endif

@@ -8,6 +8,7 @@
 #include "CNUVFunc.h"
 #include "CNUVData.h"
 #include "CSql.h"
+#include "CUnitConfig.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -101,6 +102,22 @@ int CNUVMaster::UnitGroupOf(const QString &strUser) const
         nResult = nGroup >= 0 ? 4 : 0;
     CNUVFunc::WriteLog(QStringLiteral("CWMUGO"), strUser + QLatin1Char(' ') + QString::number(nResult));
     return nResult;
+}
+
+bool CNUVMaster::IsAdmittedMember(const QString &strUser) const
+{
+    // The unit's own accounts (its client's, the pairing master's) need no
+    // admission; everyone else comes in through the display program's
+    // handshake with the room code in force, which records the login.
+    if (mpData->IsThisAppAdmin(strUser) || mpData->IsThisAppMaster(strUser))
+        return true;
+    if (!mpSql)
+        return false;
+    const int nAdmitted = mpSql->AdmittedLogin(strUser, CUnitConfig::roomCodeMinutes());
+    if (nAdmitted != 1)
+        CNUVFunc::WriteLog(QStringLiteral("CWMIAM"), strUser + (nAdmitted < 0 ? QStringLiteral(" DBN")
+                                                                               : QStringLiteral(" NO")));
+    return nAdmitted == 1;
 }
 
 bool CNUVMaster::IsMemberAddress(const QString &strUser, const QString &strAddress) const

@@ -2,6 +2,7 @@
 
 #include "CNUVFunc.h"
 #include "CUnitDatabase.h"
+#include "CXmppName.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -141,4 +142,24 @@ QStringList CSql::LoginAddresses(const QString &strUser)
     while (oQuery.next())
         lstAddresses << oQuery.value(0).toString();
     return lstAddresses;
+}
+
+int CSql::AdmittedLogin(const QString &strUser, int nMinutes)
+{
+    // The room's logins are few: the names are folded here, not compared by
+    // the database's collation, which knows fewer forms of a name.
+    QSqlQuery oQuery(connection());
+    oQuery.prepare(QStringLiteral("SELECT DISTINCT UserName FROM UserLoggedIn WHERE Success = 1 OR "
+                                  "ProcessDateTime > now() - INTERVAL ? MINUTE"));
+    oQuery.addBindValue(nMinutes);
+    if (!oQuery.exec()) {
+        CNUVFunc::WriteLog(QStringLiteral("CSLAL"), oQuery.lastError().text());
+        return -1;
+    }
+    const QString strFolded = XmppName::folded(strUser);
+    while (oQuery.next()) {
+        if (XmppName::folded(oQuery.value(0).toString()) == strFolded)
+            return 1;
+    }
+    return 0;
 }

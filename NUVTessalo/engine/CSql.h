@@ -60,6 +60,13 @@ public:
     // The addresses the display program registered this user from
     // (UserLoggedIn.Location of its rows); empty when it has none.
     QStringList LoginAddresses(const QString &strUser);
+    // Whether the display program admitted this user into the room: a room
+    // login that the room unit's client has confirmed (Success 1), or one
+    // the display program made within the last nMinutes (an admission whose
+    // client is still on its way in). Names compare as the XMPP server
+    // compares account names (XmppName). -1 when the database could not
+    // answer, else 1 or 0.
+    int AdmittedLogin(const QString &strUser, int nMinutes);
 
 private:
     QSqlDatabase connection();

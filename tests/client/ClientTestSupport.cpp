@@ -22,10 +22,12 @@ bool FakeDisplay::start()
 }
 
 QByteArray FakeDisplay::reply(const QString &strUN, const QString &strPwd, const QString &strRcode,
-                              const QString &strP1, const QString &strP2, const QString &strP3)
+                              const QString &strP1, const QString &strP2, const QString &strP3, const QString &strP4)
 {
-    return QStringLiteral("<Register><UN>%1</UN><Pwd>%2</Pwd><Rcode>%3</Rcode><P1>%4</P1><P2>%5</P2><P3>%6</P3><P4></P4></Register>")
-        .arg(strUN, strPwd, strRcode, strP1, strP2, strP3).toUtf8();
+    return QStringLiteral("<Register><UN>%1</UN><Pwd>%2</Pwd><Rcode>%3</Rcode><P1>%4</P1><P2>%5</P2><P3>%6</P3><P4>%7</P4>"
+                          "</Register>")
+        .arg(strUN, strPwd, strRcode, strP1, strP2, strP3, strP4)
+        .toUtf8();
 }
 
 void FakeDisplay::onNewConnection()

@@ -49,7 +49,7 @@ public:
     void clearReceived() { mbaReceived.clear(); }
     static QByteArray reply(const QString &strUN, const QString &strPwd, const QString &strRcode = QString(),
                             const QString &strP1 = QStringLiteral("2"), const QString &strP2 = QStringLiteral("1"),
-                            const QString &strP3 = QString());
+                            const QString &strP3 = QString(), const QString &strP4 = QString());
 
 private:
     void onNewConnection();

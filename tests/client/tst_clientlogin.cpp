@@ -37,6 +37,8 @@ private slots:
     void registerRefusals_data();
     void registerRefusals();
     void xmppLoginAndRememberedRoom();
+    void xmppPasswordOfTheAdmission_data();
+    void xmppPasswordOfTheAdmission();
     void xmppErrorsLeaveFormUsable_data();
     void xmppErrorsLeaveFormUsable();
     void logoutLeavesRoomCodeToType();
@@ -337,6 +339,39 @@ void TestClientLogin::logoutLeavesRoomCodeToType()
     QVERIFY(mpWindow->mcLineEditRoomCode->text().isEmpty());
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(mpWindow->mcLineEditRoomCode));
     QVERIFY(!mpWindow->mclabelRCAvail->isVisible());
+}
+
+// The XMPP password is the one the unit set at this admission (P4 of its
+// reply); a unit that sets none (an older one) registered the account with
+// the participant password, which the client then logs in with.
+void TestClientLogin::xmppPasswordOfTheAdmission_data()
+{
+    QTest::addColumn<bool>("unitSetsPassword");
+    QTest::newRow("P4 of the reply") << true;
+    QTest::newRow("no P4: an older unit") << false;
+}
+
+void TestClientLogin::xmppPasswordOfTheAdmission()
+{
+    QFETCH(bool, unitSetsPassword);
+    const QString strNick = XmppPeer::uniqueName(QStringLiteral("pw"));
+    const QString strWatcher = XmppPeer::uniqueName(QStringLiteral("wa"));
+    const QString strDrawn = XmppPeer::uniqueName(QStringLiteral("Drawn"));
+    QVERIFY(XmppPeer::registerAccount(strNick, unitSetsPassword ? strDrawn : mstrVisitorPassword));
+    QVERIFY(XmppPeer::registerAccount(strWatcher, QStringLiteral("watchpw")));
+    mlstAccounts << strNick << strWatcher;
+    QScopedPointer<XmppPeer> pWatcher(XmppPeer::fixed(strWatcher, QStringLiteral("watchpw")));
+    QVERIFY(pWatcher);
+
+    mpDisplay->mbaReply = FakeDisplay::reply("1", "127.0.0.1-15-0-1", "", "2", "1", "9",
+                                             unitSetsPassword ? strDrawn : QString());
+    newWindow();
+    typeLogin(QStringLiteral("127.0.0.1"), strNick);
+    QTRY_COMPARE_WITH_TIMEOUT(pWatcher->statusOf(strNick + QStringLiteral("@127.0.0.1")),
+                              QStringLiteral("NotPresenting|9"), 30000);
+    QVERIFY(mpWindow->Master()->mbLoggedIn);
+    // The handshake carried the participant password, as always.
+    QVERIFY(mpDisplay->received().contains("<Pwd>" + mstrVisitorPassword.toUtf8() + "</Pwd>"));
 }
 
 void TestClientLogin::xmppErrorsLeaveFormUsable_data()

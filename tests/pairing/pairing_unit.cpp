@@ -207,9 +207,10 @@ int main(int argc, char **argv)
                 return 1;
             }
         } else if (!bLaptop
-                   && !TestEnv::ejabberdctl({QStringLiteral("register"), strUser, strAddress,
-                                             CNUVMaster::ParticipantXmppPassword()})
-                           .contains(QLatin1String("successfully registered"))) {
+                   && (!TestEnv::ejabberdctl({QStringLiteral("register"), strUser, strAddress,
+                                              CNUVMaster::ParticipantXmppPassword()})
+                            .contains(QLatin1String("successfully registered"))
+                       || !oEnv.addLogin(strUser, strAddress))) {
             say(QStringLiteral("failed no account ") + strUser);
             return 1;
         }

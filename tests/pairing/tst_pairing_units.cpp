@@ -217,6 +217,9 @@ TransferPeer *TstPairingUnits::newPeer(const QString &strHost)
             return nullptr;
         mlstAccountsB << strUser;
     }
+    // Admitted into its room, as that unit's display program records it.
+    if (!mpEnv->addLogin(strUser))
+        return nullptr;
     TransferPeer *pPeer = new TransferPeer(strUser, mstrPassword, mpEnv->path(QStringLiteral("in/") + strUser),
                                            {QStringLiteral("--host"), strHost});
     mlstPeers << pPeer;

@@ -131,7 +131,8 @@ void TstPanelsGateway::initTestCase()
         const QString strName = XmppPeer::uniqueName(strPrefix);
         // The unit's account of the member, in the group its status names.
         if (!XmppPeer::registerAccount(strName, strPassword)
-            || !mpEnv->addAccount(strName, strPassword, strStatus.section(QLatin1Char('|'), 1).toInt()))
+            || !mpEnv->addAccount(strName, strPassword, strStatus.section(QLatin1Char('|'), 1).toInt())
+            || !mpEnv->addLogin(strName))
             return nullptr;
         XmppPeer *pPeer = new XmppPeer(this);
         return pPeer->login(strName, strPassword, strStatus) ? pPeer : nullptr;

@@ -169,17 +169,17 @@ private:
             .split(QLatin1Char('\n'));
     }
 
-    // The program's XMPP registrations are over when it holds no connection
-    // to the XMPP server. (Its other sockets come and go with the database
-    // and the test's own clients.)
-    bool registrationsOver()
+    // The program talks to the XMPP server over its one service session: a
+    // second connection to the server (one left from a failed admission, a
+    // session made again and the old one kept) would pile up.
+    bool oneXmppSession()
     {
         const int nIniPort = mcEnv.iniValue(QStringLiteral("xmpp/port")).toInt();
         const quint16 nXmppPort = quint16(nIniPort > 0 ? nIniPort : 5222);
-        const QDeadlineTimer oDeadline(120000);
-        while (connectionsToPort(mpPlayer->processId(), nXmppPort) > 0 && !oDeadline.hasExpired())
+        const QDeadlineTimer oDeadline(60000);
+        while (connectionsToPort(mpPlayer->processId(), nXmppPort) > 1 && !oDeadline.hasExpired())
             QTest::qWait(100);
-        return connectionsToPort(mpPlayer->processId(), nXmppPort) == 0;
+        return connectionsToPort(mpPlayer->processId(), nXmppPort) <= 1;
     }
 
     QByteArray traceLog() const { return mcEnv.readFile(QStringLiteral("Tessalolog/PlayerLog.txt")); }
@@ -262,9 +262,12 @@ private slots:
         QCOMPARE(result(registerVisitor(strDown, mstrCode)), QByteArray("0/0"));
         QCOMPARE(result(registerVisitor(strFirst, mstrCode)), QByteArray("0/0"));
         QVERIFY(traceLog().contains("refused: the unit database is down"));
-        PlayerClient oClient;
-        QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
-        QVERIFY(registrationsOver());
+        {
+            // Closed again before what the program holds is looked at.
+            PlayerClient oClient;
+            QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
+        }
+        QVERIFY(oneXmppSession());
 
         // Back: the next handshake opens it again.
         QVERIFY(startServer());
@@ -296,7 +299,7 @@ private slots:
         QCOMPARE(accountRows(strOver), 0);
         mcEnv.setIniValue(QStringLiteral("admission/max_visitor_accounts"), QStringLiteral("1000"));
 
-        QVERIFY(registrationsOver());
+        QVERIFY(oneXmppSession());
         const QStringList lstRegistered = registeredXmppUsers();
         for (const QString &strName : {strFirst, strBack, strAgain, strLast})
             QVERIFY2(lstRegistered.contains(strName), qPrintable(strName));

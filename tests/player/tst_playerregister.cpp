@@ -1,14 +1,19 @@
 // The register handshake of the real NUVPlayer against the real unit
 // database (a scratch one) and the real ejabberd: reply texts, the rows of
-// AppUserList and UserLoggedIn, the visitor's XMPP account, and no socket
-// left behind by the XMPP registrations.
+// AppUserList and UserLoggedIn, the admitted account's XMPP password (P4 of
+// the reply; the logins with it and without it are processes of their own,
+// tests/support/xmpp_unit_account.py), and no socket left behind.
 
 #include "TestEnv.h"
 #include "playerclient.h"
 
+#include "CRegisterRecord.h"
+#include "CXmlText.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,10 +24,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSslCertificate>
+#include <QTcpServer>
 #include <QTest>
 
 #include <QXmppClient.h>
 #include <QXmppConfiguration.h>
+#include <QXmppMessage.h>
 #include <QXmppRosterManager.h>
 
 namespace {
@@ -40,6 +47,7 @@ private:
     QString mstrPrefix;          // makes this run's user names unique on the shared XMPP server
     QString mstrCode;            // the room code the program made at start
     QStringList mlstXmppUsers;   // accounts to remove from the XMPP server at the end
+    QString mstrPassword;        // P4 of the last reply
 
     QString user(const QString &strName) const { return mstrPrefix + strName; }
 
@@ -53,19 +61,89 @@ private:
         return ba + "<P3></P3><P4></P4></Register>";
     }
 
+    // The log switch of the replies: the program reads it at its start, and
+    // the trace log is on from the first test on.
+    static QString &logSwitch()
+    {
+        static QString s_strLog = QStringLiteral("0");
+        return s_strLog;
+    }
+
     static QByteArray reply(const char *pcUn, const QString &strAddress, const QString &strCode, const char *pcP1,
                             const QString &strP3, const QString &strCards = QStringLiteral("-1"))
     {
-        return QStringLiteral("<Register><UN>%1</UN><Pwd>%2-15-0-1</Pwd><Rcode>%3</Rcode><P1>%4</P1><P2>%5</P2>"
+        return QStringLiteral("<Register><UN>%1</UN><Pwd>%2-15-%7-1</Pwd><Rcode>%3</Rcode><P1>%4</P1><P2>%5</P2>"
                               "<P3>%6</P3><P4></P4></Register>")
-            .arg(QLatin1String(pcUn), strAddress, strCode, QLatin1String(pcP1), strCards, strP3)
+            .arg(QLatin1String(pcUn), strAddress, strCode, QLatin1String(pcP1), strCards, strP3, logSwitch())
             .toUtf8();
     }
 
+    // The reply of an admission: P4 carries the XMPP password, "*" here.
+    static QByteArray admitted(const QString &strAddress, const QString &strCode, const char *pcP1,
+                               const QString &strP3, const QString &strCards = QStringLiteral("-1"))
+    {
+        return reply("1", strAddress, strCode, pcP1, strP3, strCards).replace("<P4></P4>", "<P4>*</P4>");
+    }
+
+    // The reply with the text of a P4 that has one as "*"; the text itself
+    // goes to mstrPassword (empty when P4 was).
     QByteArray registerFrom(const QByteArray &baRecord, const QString &strLocal = QStringLiteral("127.0.0.1"))
     {
         PlayerClient oClient(strLocal);
-        return oClient.ask(baRecord);
+        QByteArray baReply = oClient.ask(baRecord);
+        const int nStart = baReply.indexOf("<P4>") + 4;
+        const int nEnd = baReply.indexOf("</P4>");
+        mstrPassword.clear();
+        if (nStart >= 4 && nEnd > nStart) {
+            mstrPassword = QString::fromUtf8(baReply.mid(nStart, nEnd - nStart));
+            baReply.replace(nStart, nEnd - nStart, "*");
+        }
+        return baReply;
+    }
+
+    // An XMPP login of a process of its own (slixmpp): 0 a session, 1 the
+    // server refused the password, 2 neither in time.
+    static int loginFromProcess(const QString &strUser, const QString &strPassword)
+    {
+        QProcess oLogin;
+        oLogin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        oLogin.start(QStringLiteral("/usr/bin/python3"),
+                     {TestEnv::sourceDir() + QStringLiteral("/tests/support/xmpp_unit_account.py"),
+                      QStringLiteral("login"), QStringLiteral("127.0.0.1"), strUser + QStringLiteral("@127.0.0.1"),
+                      strPassword, QStringLiteral("60")});
+        if (!oLogin.waitForFinished(90000)) {
+            oLogin.kill();
+            oLogin.waitForFinished();
+            return 2;
+        }
+        return oLogin.exitStatus() == QProcess::NormalExit ? oLogin.exitCode() : 2;
+    }
+
+    // Whether the XMPP server takes the password for the account, without a session.
+    static bool checkPassword(const QString &strUser, const QString &strPassword)
+    {
+        const QString strEj = TestEnv::varDir() + QStringLiteral("/services/ejabberd");
+        QProcess oCtl;
+        oCtl.start(QStringLiteral("ejabberdctl"),
+                   {QStringLiteral("--config-dir"), strEj + QStringLiteral("/etc"), QStringLiteral("--logs"),
+                    strEj + QStringLiteral("/log"), QStringLiteral("--spool"), strEj + QStringLiteral("/db"),
+                    QStringLiteral("check_password"), strUser, QStringLiteral("127.0.0.1"), strPassword});
+        return oCtl.waitForFinished(30000) && oCtl.exitStatus() == QProcess::NormalExit && oCtl.exitCode() == 0;
+    }
+
+    // Starts the display program again (it reads unit.ini at its start).
+    bool restartPlayer()
+    {
+        mpPlayer->terminate();
+        if (!mpPlayer->waitForFinished(20000))
+            return false;
+        mpPlayer = mcEnv.startProgram(QStringLiteral("NUVPlayer"));
+        logSwitch() = QFileInfo::exists(mcEnv.configDir() + QStringLiteral("/enabllog.txt")) ? QStringLiteral("1")
+                                                                                          : QStringLiteral("0");
+        if (!TestEnv::waitForPort(9984, 30000))
+            return false;
+        PlayerClient oClient;
+        return oClient.ask("getPlS") == QByteArray("getPlS|0");
     }
 
     void setMode(int nMode)
@@ -126,18 +204,25 @@ private:
         return TestEnv::ejabberdctl({QStringLiteral("registered_users"), QStringLiteral("127.0.0.1")}).split(QLatin1Char('\n'));
     }
 
-    bool xmppLogin(const QString &strUser, const QString &strPassword)
+    QXmppConfiguration xmppConfig(const QString &strUser, const QString &strPassword, const QString &strResource)
     {
-        QXmppClient oClient;
         QXmppConfiguration oConfig;
         oConfig.setHost(mcEnv.iniValue(QStringLiteral("xmpp/host")));
         oConfig.setPort(quint16(mcEnv.iniValue(QStringLiteral("xmpp/port")).toInt()));
         oConfig.setDomain(QStringLiteral("127.0.0.1"));
         oConfig.setUser(strUser);
         oConfig.setPassword(strPassword);
-        oConfig.setResource(QStringLiteral("test"));
+        oConfig.setResource(strResource);
+        oConfig.setAutoReconnectionEnabled(false);
         oConfig.setStreamSecurityMode(QXmppConfiguration::TLSRequired);
         oConfig.setCaCertificates(QSslCertificate::fromPath(mcEnv.iniValue(QStringLiteral("xmpp/ca_certificate"))));
+        return oConfig;
+    }
+
+    bool xmppLogin(const QString &strUser, const QString &strPassword)
+    {
+        QXmppClient oClient;
+        const QXmppConfiguration oConfig = xmppConfig(strUser, strPassword, QStringLiteral("test"));
         QXmppRosterManager *pRoster = oClient.findExtension<QXmppRosterManager>();
         QSignalSpy oRoster(pRoster, &QXmppRosterManager::rosterReceived);
         QSignalSpy oError(&oClient, &QXmppClient::error);
@@ -169,6 +254,7 @@ private slots:
     void initTestCase()
     {
         qRegisterMetaType<QXmppClient::Error>();
+        qRegisterMetaType<QXmppMessage>();
         QVERIFY2(mcEnv.servicesUp(), "run scripts/services.sh up first");
         QVERIFY2(!mcEnv.createScratchDatabase().isEmpty(), "no scratch database");
         QVERIFY2(!mcEnv.startXvfb().isEmpty(), "Xvfb did not start");
@@ -258,53 +344,60 @@ private slots:
                                      << reply("0", strA, "", "2", "") << 0 << 0;
         QTest::newRow("no level") << "~old4" << strVisitor << "" << QString() << 0 << false
                                   << reply("0", strA, "", "2", "") << 0 << 0;
-        QTest::newRow("level 2") << "~lvl2" << strVisitor << "" << "2" << 0 << false << reply("1", strA, "", "1", "")
+        QTest::newRow("level 2") << "~lvl2" << strVisitor << "" << "2" << 0 << false << admitted(strA, "", "1", "")
                                  << 1 << 1;
         QTest::newRow("level 140") << "~lvl140" << strVisitor << "" << "140" << 0 << false
-                                   << reply("1", strA, "", "1", "") << 1 << 1;
+                                   << admitted(strA, "", "1", "") << 1 << 1;
         QTest::newRow("level with blanks") << "~lvlb" << strVisitor << "" << " 15 " << 0 << false
-                                           << reply("1", strA, "", "1", "") << 1 << 1;
+                                           << admitted(strA, "", "1", "") << 1 << 1;
         QTest::newRow("visitor, wrong password") << "~wrong" << "nope" << "" << "15" << 0 << false
-                                                 << reply("0", strA, "", "0", "") << 1 << 0;
+                                                 << reply("0", strA, "", "0", "") << 0 << 0;
         QTest::newRow("visitor, shipped password not the unit's")
             << "~shipped" << scShippedVisitorPassword << "" << "15" << 0 << false << reply("0", strA, "", "0", "")
-            << 1 << 0;
+            << 0 << 0;
         QTest::newRow("visitor, password with blanks") << "~blanks" << " " + strVisitor << "" << "15" << 0 << false
-                                                       << reply("0", strA, "", "0", "") << 1 << 0;
+                                                       << reply("0", strA, "", "0", "") << 0 << 0;
         QTest::newRow("visitor, empty name") << "" << strVisitor << "" << "15" << 0 << false
-                                             << reply("0", strA, "", "0", "") << 1 << 0;
+                                             << reply("0", strA, "", "0", "") << 0 << 0;
+        // The unit's own accounts in any spelling the XMPP server takes for
+        // theirs: the name is in use, and nothing is made.
         QTest::newRow("visitor named like an admin in other case")
-            << "TessaloAdmin" << strVisitor << "" << "15" << 0 << false << reply("1", strA, "", "1", "") << 1 << 0;
+            << "TessaloAdmin" << strVisitor << "" << "15" << 0 << false << reply("-2", strA, "", "2", "") << 0 << 0;
         QTest::newRow("visitor named su") << "su" << strVisitor << "" << "15" << 0 << false
-                                          << reply("1", strA, "", "1", "") << 1 << 0;
+                                          << reply("-2", strA, "", "2", "") << 0 << 0;
         QTest::newRow("code in force, right code") << "~rc1" << strVisitor << "=" << "15" << 0 << true
-                                                   << reply("1", strA, "%C", "1", "") << 1 << 1;
+                                                   << admitted(strA, "%C", "1", "") << 1 << 1;
+        // Only an admission leaves a room login behind.
         QTest::newRow("code in force, wrong code") << "~rc2" << strVisitor << "1111" << "15" << 0 << true
-                                                   << reply("1", strA, "0000", "1", "") << 1 << 0;
+                                                   << reply("1", strA, "0000", "1", "") << 0 << 0;
         QTest::newRow("code in force, no code") << "~rc3" << strVisitor << "" << "15" << 0 << true
-                                                << reply("1", strA, "0000", "1", "") << 1 << 0;
+                                                << reply("1", strA, "0000", "1", "") << 0 << 0;
         QTest::newRow("code in force, zeros typed") << "~rc4" << strVisitor << "0000" << "15" << 0 << true
-                                                    << reply("1", strA, "00000", "1", "") << 1 << 0;
+                                                    << reply("1", strA, "00000", "1", "") << 0 << 0;
         QTest::newRow("code in force, refused visitor") << "~rc5" << "nope" << "=" << "15" << 0 << true
-                                                        << reply("0", strA, "%C", "0", "") << 1 << 0;
+                                                        << reply("0", strA, "%C", "0", "") << 0 << 0;
         QTest::newRow("database mode, staff") << "~staff" << "staffpw" << "" << "15" << 1 << false
-                                              << reply("1", strA, "", "1", "4") << 1 << 1;
+                                              << admitted(strA, "", "1", "4") << 1 << 1;
         QTest::newRow("database mode, participant") << "~part" << "partpw" << "" << "15" << 1 << false
-                                                    << reply("1", strA, "", "1", "9") << 1 << 1;
+                                                    << admitted(strA, "", "1", "9") << 1 << 1;
         QTest::newRow("database mode, wrong password") << "~staffw" << "nope" << "" << "15" << 1 << false
-                                                       << reply("1", strA, "", "1", "0") << 1 << 1;
+                                                       << reply("1", strA, "", "1", "0") << 0 << 1;
         QTest::newRow("database mode, account in no group") << "~nogroup" << "ngpw" << "" << "15" << 1 << false
-                                                            << reply("1", strA, "", "1", "0") << 1 << 1;
+                                                            << reply("1", strA, "", "1", "0") << 0 << 1;
         QTest::newRow("database mode, unknown name") << "~nobody" << "x" << "" << "15" << 1 << false
-                                                     << reply("1", strA, "", "1", "0") << 1 << 0;
+                                                     << reply("1", strA, "", "1", "0") << 0 << 0;
         QTest::newRow("database mode, code in force") << "~partc" << "partpw" << "=" << "15" << 1 << true
-                                                      << reply("1", strA, "%C", "1", "9") << 1 << 1;
+                                                      << admitted(strA, "%C", "1", "9") << 1 << 1;
         QTest::newRow("directory mode falls back to the database") << "~partd" << "partpw" << "" << "15" << 2
-                                                                   << false << reply("1", strA, "", "1", "9") << 1 << 1;
+                                                                   << false << admitted(strA, "", "1", "9") << 1 << 1;
+        // Characters the XMPP server takes in no account name: refused, and
+        // the rows the handshake made go again.
         QTest::newRow("quote in the name") << "~o'q\"" << strVisitor << "" << "15" << 0 << false
-                                           << reply("1", strA, "", "1", "") << 1 << 1;
+                                           << reply("0", strA, "", "0", "") << 0 << 0;
         QTest::newRow("ampersand in the name") << "~a&b" << strVisitor << "" << "15" << 0 << false
-                                               << reply("1", strA, "", "1", "") << 1 << 1;
+                                               << reply("0", strA, "", "0", "") << 0 << 0;
+        QTest::newRow("non-ASCII name") << QString::fromUtf8("~j\xc3\xb6rg") << strVisitor << "" << "15" << 0 << false
+                                        << admitted(strA, "", "1", "") << 1 << 1;
         QTest::newRow("not well-formed") << "~<bad" << strVisitor << "" << "15" << 0 << true
                                          << reply("0", strA, "", "2", "") << 0 << 0;
     }
@@ -345,25 +438,36 @@ private slots:
         const QString strStored = name.trimmed();
         QCOMPARE(loggedInRows(strStored), loggedIn);
         QCOMPARE(accountRows(name), accounts);
-        if (expected.contains("<UN>1</UN>") && name.startsWith(mstrPrefix))
+        if (expected.contains("<P4>*</P4>")) {
             mlstXmppUsers << name;
+            // A database account's XMPP password is its own; a visitor's is
+            // drawn for this admission.
+            if (mode == 0)
+                QVERIFY2(QRegularExpression(QStringLiteral("^[A-Za-z0-9]{24}$")).match(mstrPassword).hasMatch(),
+                         qPrintable(mstrPassword));
+            else
+                QCOMPARE(mstrPassword, password);
+        }
         setMode(0);
         setRoomCode(true);
     }
 
     void escapedAmpersandReadOnce()
     {
-        // Our clients escape "&"; the name must arrive as typed, not as "&amp;".
+        // Our clients escape "&"; the name must arrive as typed, not as
+        // "&amp;" (and the XMPP server then refuses it: no account name
+        // holds a "&").
         const QString strName = user(QStringLiteral("x&y"));
-        mlstXmppUsers << strName;
         QString strEscaped = strName;
         strEscaped.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
         setRoomCode(false);
         QCOMPARE(registerFrom(record(strEscaped, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"))),
-                 reply("1", QStringLiteral("127.0.0.1"), "", "1", ""));
+                 reply("0", QStringLiteral("127.0.0.1"), "", "0", ""));
         setRoomCode(true);
-        QCOMPARE(loggedInRows(strName), 1);
+        QVERIFY(traceLog().contains("admission of \"" + strName.toUtf8() + "\" from 127.0.0.1 refused"));
+        QCOMPARE(loggedInRows(strName), 0);
         QCOMPARE(loggedInRows(strEscaped), 0);
+        QCOMPARE(accountRows(strName), 0);
     }
 
     void visitorNewThenExisting()
@@ -373,9 +477,12 @@ private slots:
         const QByteArray baRecord = record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"));
         setRoomCode(false);
         const QDateTime oBefore = QDateTime::currentDateTime().addSecs(-2);
-        QCOMPARE(registerFrom(baRecord), reply("1", QStringLiteral("127.0.0.1"), "", "1", ""));
-        QCOMPARE(registerFrom(baRecord), reply("1", QStringLiteral("127.0.0.1"), "", "2", ""));
+        QCOMPARE(registerFrom(baRecord), admitted(QStringLiteral("127.0.0.1"), "", "1", ""));
+        const QString strFirst = mstrPassword;
+        QCOMPARE(registerFrom(baRecord), admitted(QStringLiteral("127.0.0.1"), "", "2", ""));
+        const QString strSecond = mstrPassword;
         setRoomCode(true);
+        QVERIFY(strSecond != strFirst);
 
         // One account, stored with the digest of the visitor password.
         QSqlQuery oQuery(mcEnv.database());
@@ -398,25 +505,243 @@ private slots:
         QCOMPARE(oQuery.value(2).toInt(), 0);
         QVERIFY(!oQuery.next());
 
-        // The XMPP account exists on the unit's server with the visitor password.
-        QTRY_VERIFY_WITH_TIMEOUT(registeredXmppUsers().contains(strName), 15000);
-        QVERIFY(xmppLogin(strName, QLatin1String(scVisitorPassword)));
-        QVERIFY(!xmppLogin(strName, QStringLiteral("not-it")));
+        // The XMPP account is there before the reply, with the password of
+        // the last admission only.
+        QVERIFY(registeredXmppUsers().contains(strName));
+        QVERIFY(xmppLogin(strName, strSecond));
+        QVERIFY(!xmppLogin(strName, strFirst));
+        QVERIFY(!xmppLogin(strName, QLatin1String(scVisitorPassword)));
+    }
+
+    // The XMPP login of a room member needs the password of its latest
+    // admission: everything else a process elsewhere may try is refused by
+    // the XMPP server, the old client's way (the visitor password) too.
+    void xmppLoginNeedsAFreshAdmission_data()
+    {
+        QTest::addColumn<QString>("attempt");
+        QTest::addColumn<int>("expected");  // the login's outcome: 0 a session, 1 refused
+        QTest::newRow("the latest admission's password") << "latest" << 0;
+        QTest::newRow("the visitor password") << "visitor" << 1;
+        QTest::newRow("the shipped visitor password") << "shipped" << 1;
+        QTest::newRow("an earlier admission's password") << "earlier" << 1;
+        QTest::newRow("a guess of the drawn form") << "guess" << 1;
+        QTest::newRow("an old client (the handshake, then the visitor password)") << "old" << 1;
+    }
+
+    void xmppLoginNeedsAFreshAdmission()
+    {
+        QFETCH(QString, attempt);
+        QFETCH(int, expected);
+        const QString strName = user(QStringLiteral("fresh") + attempt);
+        mlstXmppUsers << strName;
+        setRoomCode(true);
+        const QByteArray baRecord = record(strName, QLatin1String(scVisitorPassword), mstrCode, QStringLiteral("15"));
+        QCOMPARE(registerFrom(baRecord), admitted(QStringLiteral("127.0.0.1"), mstrCode, "1", ""));
+        const QString strEarlier = mstrPassword;
+        QCOMPARE(registerFrom(baRecord), admitted(QStringLiteral("127.0.0.1"), mstrCode, "2", ""));
+        const QString strLatest = mstrPassword;
+        QVERIFY(strLatest != strEarlier);
+
+        if (attempt == QLatin1String("old")) {
+            // A client that does not know P4 goes through the handshake and
+            // then logs in with the password it always used.
+            QProcess oOld;
+            oOld.setProcessChannelMode(QProcess::MergedChannels);
+            oOld.start(QStringLiteral("/usr/bin/python3"),
+                       {TestEnv::sourceDir() + QStringLiteral("/tests/support/xmpp_unit_account.py"),
+                        QStringLiteral("admit"), QStringLiteral("127.0.0.1"), strName,
+                        QLatin1String(scVisitorPassword), mstrCode, QStringLiteral("60"), QStringLiteral("old")});
+            QVERIFY(oOld.waitForFinished(90000));
+            const QByteArray baOut = oOld.readAll();
+            // Its handshake is answered in the form it reads.
+            QVERIFY2(baOut.contains("reply 1\n"), baOut.constData());
+            QVERIFY2(oOld.exitCode() == expected, baOut.constData());
+            // Its admission drew a password of its own: the one before logs in no more.
+            QCOMPARE(loginFromProcess(strName, strLatest), 1);
+            return;
+        }
+        QString strPassword = strLatest;
+        if (attempt == QLatin1String("visitor"))
+            strPassword = QLatin1String(scVisitorPassword);
+        else if (attempt == QLatin1String("shipped"))
+            strPassword = QLatin1String(scShippedVisitorPassword);
+        else if (attempt == QLatin1String("earlier"))
+            strPassword = strEarlier;
+        else if (attempt == QLatin1String("guess"))
+            strPassword = QStringLiteral("A").repeated(24);
+        QCOMPARE(loginFromProcess(strName, strPassword), expected);
+    }
+
+    // A second admission of a name gives a new password: the first one logs
+    // in no more, while a session the first one opened goes on until it
+    // ends (the XMPP server ends no session when a password changes).
+    void secondAdmissionReplacesPassword()
+    {
+        const QString strName = user(QStringLiteral("twice"));
+        mlstXmppUsers << strName;
+        setRoomCode(false);
+        const QByteArray baRecord = record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"));
+        QVERIFY(registerFrom(baRecord).startsWith("<Register><UN>1</UN>"));
+        const QString strFirst = mstrPassword;
+
+        QXmppClient oFirst;
+        QSignalSpy oFirstIn(&oFirst, &QXmppClient::connected);
+        QSignalSpy oFirstMessages(&oFirst, &QXmppClient::messageReceived);
+        oFirst.connectToServer(xmppConfig(strName, strFirst, QStringLiteral("first")));
+        QTRY_VERIFY_WITH_TIMEOUT(!oFirstIn.isEmpty() && oFirst.isAuthenticated(), 30000);
+
+        QVERIFY(registerFrom(baRecord).startsWith("<Register><UN>1</UN>"));
+        setRoomCode(true);
+        const QString strSecond = mstrPassword;
+        QVERIFY(strSecond != strFirst);
+        QCOMPARE(loginFromProcess(strName, strFirst), 1);
+
+        QXmppClient oSecond;
+        QSignalSpy oSecondIn(&oSecond, &QXmppClient::connected);
+        oSecond.connectToServer(xmppConfig(strName, strSecond, QStringLiteral("second")));
+        QTRY_VERIFY_WITH_TIMEOUT(!oSecondIn.isEmpty() && oSecond.isAuthenticated(), 30000);
+        // The first session still reads what is sent to it.
+        QXmppMessage oMessage(QString(), strName + QStringLiteral("@127.0.0.1/first"), QStringLiteral("still here"));
+        QVERIFY(oSecond.sendPacket(oMessage));
+        QTRY_VERIFY_WITH_TIMEOUT(!oFirstMessages.isEmpty(), 30000);
+        QCOMPARE(oFirstMessages.first().first().value<QXmppMessage>().body(), QStringLiteral("still here"));
+        QVERIFY(oFirst.isAuthenticated());
+        oFirst.disconnectFromServer();
+        oSecond.disconnectFromServer();
+    }
+
+    // A database account logs in to XMPP with its own password when the
+    // XMPP server takes that as it is, else with one drawn at its admission.
+    void databaseAccountsXmppPassword_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("own");
+        QTest::newRow("plain password") << QStringLiteral("Staff pw 4 all!") << true;
+        QTest::newRow("markup in the password") << QStringLiteral("a<b>&c'd\"") << true;
+        QTest::newRow("non-ASCII password") << QString::fromUtf8("gr\xc3\xbc\xc3\x9f" "e") << false;
+    }
+
+    void databaseAccountsXmppPassword()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, own);
+        const QString strName = user(QStringLiteral("own%1").arg(QTest::currentDataTag()[0] == 'p' ? 1
+                                                                 : QTest::currentDataTag()[0] == 'm' ? 2 : 3));
+        addAccount(strName, password, 4);
+        mlstXmppUsers << strName;
+        setMode(1);
+        setRoomCode(false);
+        QCOMPARE(registerFrom(record(strName, XmlText::escaped(password), QString(), QStringLiteral("15"))),
+                 admitted(QStringLiteral("127.0.0.1"), "", "1", "4"));
+        setMode(0);
+        setRoomCode(true);
+        const QString strGiven = CRegisterRecord::parse(QStringLiteral("<Register><UN></UN><Pwd></Pwd><Rcode></Rcode>"
+                                                                      "<P1></P1><P2></P2><P3></P3><P4>")
+                                                        + mstrPassword + QStringLiteral("</P4></Register>"))
+                                     .P4;
+        QCOMPARE(strGiven == password, own);
+        QCOMPARE(loginFromProcess(strName, strGiven), 0);
+        QCOMPARE(loginFromProcess(strName, QLatin1String(scVisitorPassword)), 1);
+        if (!own)
+            QCOMPARE(loginFromProcess(strName, password), 1);
+    }
+
+    // Names the XMPP server takes for another account's are in use, in any
+    // spelling: a visitor never gets the password of the unit's own
+    // accounts, of a staff account or of a member in the room elsewhere, and
+    // their passwords stay as they were.
+    void nameOfAnotherAccount_data()
+    {
+        QTest::addColumn<QString>("name");      // "~": this row's own name for the victim goes there
+        QTest::addColumn<QString>("victim");    // whose account: "staff", "member" or a fixed name
+        QTest::newRow("fixed account, full-width letters")
+            << QString::fromUtf8("\xef\xbd\x94\xef\xbd\x85\xef\xbd\x93\xef\xbd\x93\xef\xbd\x81\xef\xbd\x8c"
+                                 "\xef\xbd\x8f\xef\xbd\x81\xef\xbd\x84\xef\xbd\x8d\xef\xbd\x89\xef\xbd\x8e")
+            << "tessaloadmin";
+        QTest::newRow("fixed account, sharp s") << QString::fromUtf8("te\xc3\x9f" "aloadmin") << "tessaloadmin";
+        QTest::newRow("fixed account, soft hyphen") << QString::fromUtf8("nuv\xc2\xad" "admin") << "nuvadmin";
+        QTest::newRow("fixed account, upper case") << "TESSALOMASTER" << "tessalomaster";
+        QTest::newRow("staff account, upper case") << "~upper" << "staff";
+        QTest::newRow("staff account, long s") << "~long s" << "staff";
+        QTest::newRow("member elsewhere, upper case") << "~upper" << "member";
+        QTest::newRow("member elsewhere, full-width letter") << "~full-width" << "member";
+    }
+
+    void nameOfAnotherAccount()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, victim);
+        setRoomCode(false);
+        // The accounts that must stay their owners': a staff account with its
+        // own XMPP password, and a visitor in the room from another address.
+        static int snRow = 0;
+        const QString strOwner = user(QStringLiteral("owner%1s").arg(++snRow));
+        QString strVictim = victim;
+        QString strVictimPassword;
+        if (victim == QLatin1String("staff")) {
+            addAccount(strOwner, QStringLiteral("staffpw"), 4);
+            mlstXmppUsers << strOwner;
+            setMode(1);
+            QVERIFY(registerFrom(record(strOwner, QStringLiteral("staffpw"), QString(), QStringLiteral("15")))
+                        .startsWith("<Register><UN>1</UN>"));
+            setMode(0);
+            strVictim = strOwner;
+            strVictimPassword = QStringLiteral("staffpw");
+        } else if (victim == QLatin1String("member")) {
+            mlstXmppUsers << strOwner;
+            QVERIFY(registerFrom(record(strOwner, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15")),
+                                 QStringLiteral("127.0.0.7"))
+                        .startsWith("<Register><UN>1</UN>"));
+            strVictimPassword = mstrPassword;
+            strVictim = strOwner;
+            // The room unit's own client saw it come online.
+            QSqlQuery oQuery(mcEnv.database());
+            QVERIFY(oQuery.prepare(QStringLiteral("UPDATE UserLoggedIn SET Success = 1 WHERE UserName = ?")));
+            oQuery.addBindValue(strOwner);
+            QVERIFY(oQuery.exec());
+        } else {
+            strVictimPassword = mcEnv.iniValue(victim == QLatin1String("nuvadmin")
+                                                   ? QStringLiteral("accounts/service_password")
+                                                   : QStringLiteral("accounts/admin_password"));
+        }
+        // Another spelling of the owner's name (its last letter "s").
+        if (name == QLatin1String("~upper"))
+            name = strOwner.toUpper();
+        else if (name == QLatin1String("~long s"))
+            name = strOwner.left(strOwner.size() - 1) + QChar(0x017F);
+        else if (name == QLatin1String("~full-width"))
+            name = strOwner.left(strOwner.size() - 1) + QChar(0xFF53);
+        // (The database's collation finds the owner's rows under some of
+        // these spellings too: nothing may be added to them.)
+        const int nLogins = loggedInRows(name);
+        const int nAccounts = accountRows(name);
+        QCOMPARE(registerFrom(record(name, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"))),
+                 reply("-2", QStringLiteral("127.0.0.1"), "", "2", ""));
+        setRoomCode(true);
+        QCOMPARE(loggedInRows(name), nLogins);
+        QCOMPARE(accountRows(name), nAccounts);
+        if (victim == QLatin1String("staff") || victim == QLatin1String("member")) {
+            QCOMPARE(loginFromProcess(strVictim, strVictimPassword), 0);
+            // The XMPP server takes the other spelling for the owner's account.
+            QCOMPARE(loginFromProcess(name, strVictimPassword), 0);
+        } else {
+            // (A login as the unit's own account would replace the session of
+            // another test's unit client: the server checks the password alone.)
+            QVERIFY(checkPassword(strVictim, strVictimPassword));
+        }
     }
 
     void visitorNameHeldByAccount()
     {
         const QString strName = user(QStringLiteral("holder"));
         addAccount(strName, QStringLiteral("ownpw"), 4);
-        const int nBaseline = openSockets(mpPlayer->processId());
         setRoomCode(false);
         QCOMPARE(registerFrom(record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"))),
-                 reply("1", QStringLiteral("127.0.0.1"), "", "1", ""));
+                 reply("-2", QStringLiteral("127.0.0.1"), "", "2", ""));
         setRoomCode(true);
-        mlstXmppUsers << strName;
         QCOMPARE(accountRows(strName), 1);
-        // The name stays the account's: no XMPP registration for the visitor.
-        QVERIFY(socketsSettle(nBaseline));
+        QCOMPARE(loggedInRows(strName), 0);
+        // The name stays the account's: no XMPP account for the visitor.
         QVERIFY(!registeredXmppUsers().contains(strName));
     }
 
@@ -438,7 +763,7 @@ private slots:
         QTest::newRow("database account, wrong code") << 1 << "partpw" << "1111"
                                                       << reply("1", strA, "0000", "1", "9") << 1;
         QTest::newRow("visitor, right code") << 0 << QString::fromLatin1(scVisitorPassword) << "="
-                                             << reply("1", strA, "%C", "1", "") << 1;
+                                             << admitted(strA, "%C", "1", "") << 1;
     }
 
     void roomCodeGuardsAccounts()
@@ -475,7 +800,7 @@ private slots:
         QTest::addColumn<int>("capAbove");   // the cap: this many above the visitor accounts there are
         QTest::addColumn<int>("perMinute");
         QTest::addColumn<int>("names");
-        QTest::addColumn<int>("admitted");
+        QTest::addColumn<int>("admittedNames");
         QTest::addColumn<bool>("otherAddressAdmitted");
         QTest::newRow("total cap") << "127.0.0.3" << 10 << 100000 << 200 << 10 << false;
         QTest::newRow("per-address rate") << "127.0.0.4" << 100000 << 3 << 8 << 3 << true;
@@ -487,7 +812,7 @@ private slots:
         QFETCH(int, capAbove);
         QFETCH(int, perMinute);
         QFETCH(int, names);
-        QFETCH(int, admitted);
+        QFETCH(int, admittedNames);
         QFETCH(bool, otherAddressAdmitted);
         const QString strVisitors = QStringLiteral("SELECT COUNT(*) FROM AppUserList u WHERE u.AppUserID > 3 AND NOT "
                                                    "EXISTS (SELECT 1 FROM AppUserGroups g WHERE g.AppuserID = u.AppUserID)");
@@ -513,7 +838,7 @@ private slots:
             lstNames << strName;
             const QByteArray baReply =
                 registerFrom(record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15")), address);
-            if (baReply == reply("1", address, "", "1", "")) {
+            if (baReply == admitted(address, "", "1", "")) {
                 ++nAdmitted;
                 mlstXmppUsers << strName;
             } else {
@@ -521,21 +846,21 @@ private slots:
                 QCOMPARE(loggedInRows(strName), 0);
             }
         }
-        QCOMPARE(nAdmitted, admitted);
+        QCOMPARE(nAdmitted, admittedNames);
         QCOMPARE(rowCount(QStringLiteral("SELECT COUNT(*) FROM AppUserList WHERE AppLoginName LIKE ?"),
                           {user(strTag) + QLatin1Char('%')}),
-                 admitted + 1);
+                 admittedNames + 1);
 
         // A returning visitor needs no new account.
         QCOMPARE(registerFrom(record(strReturning, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15")),
                               address),
-                 reply("1", address, "", "2", ""));
+                 admitted(address, "", "2", ""));
         const QString strOther = user(strTag + QStringLiteral("other"));
         const QByteArray baOther =
             registerFrom(record(strOther, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15")),
                          QStringLiteral("127.0.0.5"));
         mlstXmppUsers << strOther;
-        QCOMPARE(baOther, otherAddressAdmitted ? reply("1", QStringLiteral("127.0.0.5"), "", "1", "")
+        QCOMPARE(baOther, otherAddressAdmitted ? admitted(QStringLiteral("127.0.0.5"), "", "1", "")
                                                : reply("0", QStringLiteral("127.0.0.5"), "", "0", ""));
 
         mcEnv.setIniValue(QStringLiteral("admission/max_visitor_accounts"), QStringLiteral("100000"));
@@ -547,7 +872,7 @@ private slots:
         int nRegistered = 0;
         for (const QString &strName : qAsConst(lstNames))
             nRegistered += lstRegistered.contains(strName) ? 1 : 0;
-        QCOMPARE(nRegistered, admitted);
+        QCOMPARE(nRegistered, admittedNames);
     }
 
     // The bound over all addresses together: many addresses, one each,
@@ -570,7 +895,7 @@ private slots:
             const QByteArray baReply =
                 registerFrom(record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15")),
                              strAddress);
-            if (baReply == reply("1", strAddress, "", "1", "")) {
+            if (baReply == admitted(strAddress, "", "1", "")) {
                 QCOMPARE(nRefused, 0);
                 ++nAdmitted;
                 mlstXmppUsers << strName;
@@ -585,7 +910,7 @@ private slots:
         // returning visitor is not new.
         QCOMPARE(registerFrom(record(strReturning, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15")),
                               QStringLiteral("127.0.0.30")),
-                 reply("1", QStringLiteral("127.0.0.30"), "", "2", ""));
+                 admitted(QStringLiteral("127.0.0.30"), "", "2", ""));
         QVERIFY(traceLog().contains("new visitors from all addresses within a minute"));
         mcEnv.setIniValue(QStringLiteral("admission/new_visitors_per_minute_total"), QStringLiteral("100000"));
         setRoomCode(true);
@@ -603,7 +928,7 @@ private slots:
         setRoomCode(false);
         for (const QString &strName : {strOld, strRecent, strInRoom})
             QCOMPARE(registerFrom(record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"))),
-                     reply("1", QStringLiteral("127.0.0.1"), "", "1", ""));
+                     admitted(QStringLiteral("127.0.0.1"), "", "1", ""));
         QVERIFY(socketsSettle(nBaseline));
         QVERIFY(registeredXmppUsers().contains(strOld));
         QSqlQuery oQuery(mcEnv.database());
@@ -633,7 +958,7 @@ private slots:
         QVERIFY(lstRegistered.contains(strInRoom));
 
         QCOMPARE(registerFrom(record(strOld, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"))),
-                 reply("1", QStringLiteral("127.0.0.1"), "", "1", ""));
+                 admitted(QStringLiteral("127.0.0.1"), "", "1", ""));
         QCOMPARE(accountRows(strOld), 1);
         setRoomCode(true);
     }
@@ -747,7 +1072,7 @@ private slots:
         const QString strA = QStringLiteral("127.0.0.1");
         if (stored) {
             mlstXmppUsers << strName;
-            QCOMPARE(baReply, reply("1", strA, "", "1", ""));
+            QCOMPARE(baReply, admitted(strA, "", "1", ""));
             QCOMPARE(accountRows(strName), 1);
             QCOMPARE(loggedInRows(strName), 1);
             // The row holds the very name, character for character.
@@ -782,7 +1107,7 @@ private slots:
         mlstXmppUsers << strName;
         setRoomCode(false);
         QCOMPARE(registerFrom(record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"))),
-                 reply("1", QStringLiteral("127.0.0.1"), "", "1", ""));
+                 admitted(QStringLiteral("127.0.0.1"), "", "1", ""));
         setRoomCode(true);
         mcEnv.setIniValue(QStringLiteral("admission/max_visitor_accounts"), QStringLiteral("100000"));
         QCOMPARE(accountRows(strName), 1);
@@ -799,7 +1124,7 @@ private slots:
         const QByteArray baRecord = record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"));
         QVERIFY(registerFrom(baRecord).startsWith("<Register><UN>1</UN>"));
         QCOMPARE(registerFrom(baRecord, QStringLiteral("127.0.0.2")),
-                 reply("1", QStringLiteral("127.0.0.2"), "", "2", ""));
+                 admitted(QStringLiteral("127.0.0.2"), "", "2", ""));
         setRoomCode(true);
         QCOMPARE(rowCount(QStringLiteral("SELECT COUNT(*) FROM UserLoggedIn WHERE UserName = ? AND Location = ?"),
                           {strName, QStringLiteral("127.0.0.2")}),
@@ -814,8 +1139,8 @@ private slots:
         QVERIFY(socketsSettle(openSockets(mpPlayer->processId())));
         const int nBaseline = openSockets(mpPlayer->processId());
         setRoomCode(false);
-        // Ten new visitors, each registering five times: the first answer of
-        // the XMPP server is a result, the others are "already exists" errors.
+        // Ten new visitors, each admitted five times: the first admission
+        // makes the XMPP account, the others change its password.
         QStringList lstNames;
         for (int i = 0; i < 10; ++i)
             lstNames << user(QStringLiteral("flood%1").arg(i));
@@ -849,19 +1174,58 @@ private slots:
         mcEnv.writeConfigFile(QStringLiteral("UnSetDisplayConf.sh"), "exit 0\n");
     }
 
-    void unreachableXmppServerStillAdmits()
+    // When the XMPP server does not set the password (none listens, or one
+    // that never answers) the visitor is refused within the bound and
+    // nothing of the admission is left: no rows, no XMPP account.
+    void xmppServerFailureRefuses()
     {
-        const int nBaseline = openSockets(mpPlayer->processId());
+        QTcpServer oSilent;
+        QVERIFY(oSilent.listen(QHostAddress::LocalHost, 0));
+        QTcpServer oClosed;
+        QVERIFY(oClosed.listen(QHostAddress::LocalHost, 0));
+        const QString strClosedPort = QString::number(oClosed.serverPort());
+        oClosed.close();
         const QString strPort = mcEnv.iniValue(QStringLiteral("xmpp/port"));
-        mcEnv.setIniValue(QStringLiteral("xmpp/port"), QStringLiteral("1"));
-        setRoomCode(false);
-        const QString strName = user(QStringLiteral("noxmpp"));
-        QCOMPARE(registerFrom(record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"))),
-                 reply("1", QStringLiteral("127.0.0.1"), "", "1", ""));
-        setRoomCode(true);
+        // The server back for the tests after this one, also when a check fails.
+        struct SRestore {
+            tst_PlayerRegister *p;
+            QString strPort;
+            ~SRestore()
+            {
+                if (p->mcEnv.iniValue(QStringLiteral("xmpp/port")) != strPort) {
+                    p->mcEnv.setIniValue(QStringLiteral("xmpp/port"), strPort);
+                    p->restartPlayer();
+                }
+            }
+        } oRestore{this, strPort};
+        const QList<QPair<QString, QString>> lstServers{{QStringLiteral("none"), strClosedPort},
+                                                        {QStringLiteral("silent"), QString::number(oSilent.serverPort())}};
+        for (const auto &oServer : lstServers) {
+            mcEnv.setIniValue(QStringLiteral("xmpp/port"), oServer.second);
+            QVERIFY(restartPlayer());
+            setRoomCode(false);
+            const QString strName = user(QStringLiteral("noxmpp") + oServer.first);
+            QElapsedTimer oClock;
+            oClock.start();
+            QCOMPARE(registerFrom(record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"))),
+                     reply("0", QStringLiteral("127.0.0.1"), "", "0", ""));
+            QVERIFY2(oClock.elapsed() < 15000, qPrintable(QString::number(oClock.elapsed())));
+            setRoomCode(true);
+            QCOMPARE(accountRows(strName), 0);
+            QCOMPARE(loggedInRows(strName), 0);
+            QVERIFY(traceLog().contains("admission of \"" + strName.toUtf8() + "\" from 127.0.0.1 refused"));
+            QVERIFY(!registeredXmppUsers().contains(strName));
+        }
         mcEnv.setIniValue(QStringLiteral("xmpp/port"), strPort);
-        QVERIFY(socketsSettle(nBaseline));
-        QVERIFY(!registeredXmppUsers().contains(strName));
+        QVERIFY(restartPlayer());
+        // The server back, the name is admitted.
+        const QString strName = user(QStringLiteral("noxmppnone"));
+        mlstXmppUsers << strName;
+        setRoomCode(false);
+        QCOMPARE(registerFrom(record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"))),
+                 admitted(QStringLiteral("127.0.0.1"), "", "1", ""));
+        setRoomCode(true);
+        QCOMPARE(loginFromProcess(strName, mstrPassword), 0);
     }
 
     // Last: once the capture card count exists the settings are no longer read.
@@ -872,10 +1236,10 @@ private slots:
         const QString strName = user(QStringLiteral("cards"));
         mlstXmppUsers << strName;
         const QByteArray baRecord = record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"));
-        QCOMPARE(registerFrom(baRecord), reply("1", QStringLiteral("127.0.0.1"), "", "1", "", QStringLiteral("2")));
+        QCOMPARE(registerFrom(baRecord), admitted(QStringLiteral("127.0.0.1"), "", "1", "", QStringLiteral("2")));
         mcEnv.writeConfigFile(QStringLiteral("CaptureCardInfo.txt"), "5");
         setMode(1);
-        QCOMPARE(registerFrom(baRecord), reply("1", QStringLiteral("127.0.0.1"), "", "2", "", QStringLiteral("2")));
+        QCOMPARE(registerFrom(baRecord), admitted(QStringLiteral("127.0.0.1"), "", "2", "", QStringLiteral("2")));
         setRoomCode(true);
     }
 };

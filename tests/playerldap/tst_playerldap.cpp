@@ -6,7 +6,7 @@
 #include "TestEnv.h"
 #include "cdirectoryaccounts.h"
 #include "crandromcode.h"
-#include "ejabreg.h"
+#include "cxmppaccounts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -294,13 +294,12 @@ private slots:
     void unreachableDirectoryFallsBack_data();
     void unreachableDirectoryFallsBack();
     void emptyPasswordSendsNothing();
-    void admittedUserGetsXmppAccount();
+    void lookupMakesNoXmppAccount();
     void passwordNeverTraced();
 
 private:
     void addDatabaseAccount(const QString &strName, const QString &strPassword, int nGroup);
     bool xmppLogin(const QString &strUser, const QString &strPassword);
-    bool ejabberdctl(const QStringList &lstArgs);
 
     TestEnv *mpEnv = nullptr;
     CRandromCode *mpCode = nullptr;
@@ -368,12 +367,6 @@ void TestPlayerLdap::initTestCase()
 
 void TestPlayerLdap::cleanupTestCase()
 {
-    // Every admitted user got an XMPP account: let the registrations end,
-    // then take the accounts away again.
-    QTRY_VERIFY_WITH_TIMEOUT(mpCode->findChildren<CEjabReg *>().isEmpty(), CEjabReg::snAnswerTimeoutMs + 2000);
-    for (const char *psz : {"staff", "xstaff", "pupil", "both", "dbonly", "gstaff", "gpupil", "gboth", "gclub"})
-        ejabberdctl({QStringLiteral("unregister"), user(psz), QStringLiteral("127.0.0.1")});
-    ejabberdctl({QStringLiteral("unregister"), QStringLiteral("st*r_") + runId(), QStringLiteral("127.0.0.1")});
     delete mpOwnFixture;
     delete mpOwn;
     delete mpShared;
@@ -602,24 +595,11 @@ void TestPlayerLdap::emptyPasswordSendsNothing()
     QTcpServer oServer;
     QVERIFY(oServer.listen(QHostAddress::LocalHost, 0));
     mpEnv->setIniValue(QStringLiteral("ldap/port"), QString::number(oServer.serverPort()));
-    const int nChildren = mpCode->findChildren<CEjabReg *>().size();
     QCOMPARE(mpCode->CreateUserProfileAD(user("staff"), QString(), QStringLiteral("127.0.0.1"),
                                          QStringLiteral("ksb.test"), 2, QStringLiteral("Teachers"),
                                          QStringLiteral("Pupils")),
              -1);
     QVERIFY(!oServer.waitForNewConnection(200));
-    QCOMPARE(mpCode->findChildren<CEjabReg *>().size(), nChildren);
-}
-
-bool TestPlayerLdap::ejabberdctl(const QStringList &lstArgs)
-{
-    const QString strE = TestEnv::varDir() + QStringLiteral("/services/ejabberd");
-    QProcess oCtl;
-    oCtl.start(QStringLiteral("ejabberdctl"), QStringList{QStringLiteral("--config-dir"), strE + QStringLiteral("/etc"),
-                                                          QStringLiteral("--logs"), strE + QStringLiteral("/log"),
-                                                          QStringLiteral("--spool"), strE + QStringLiteral("/db")}
-                                                  + lstArgs);
-    return oCtl.waitForFinished(20000) && oCtl.exitCode() == 0;
 }
 
 bool TestPlayerLdap::xmppLogin(const QString &strUser, const QString &strPassword)
@@ -646,38 +626,24 @@ bool TestPlayerLdap::xmppLogin(const QString &strUser, const QString &strPasswor
     return bOk;
 }
 
-void TestPlayerLdap::admittedUserGetsXmppAccount()
+void TestPlayerLdap::lookupMakesNoXmppAccount()
 {
-    // An account name that no other test admits, so that no other
-    // registration of it is under way.
+    // An account name that no other test looks up.
     const QString strStaff = user("xstaff");
-    QSignalSpy oRegistered(mpCode, &CRandromCode::xmppRegistrationFinished);
-
-    // Refused: no registration is even started.
-    const int nChildren = mpCode->findChildren<CEjabReg *>().size();
     QCOMPARE(mpCode->CreateUserProfileAD(strStaff, passwordOf("staff"), QStringLiteral("127.0.0.1"),
                                          QStringLiteral("ksb.test"), 2, QStringLiteral("Teachers"),
                                          QStringLiteral("Pupils")),
              -1);
-    QCOMPARE(mpCode->findChildren<CEjabReg *>().size(), nChildren);
-
     QCOMPARE(mpCode->CreateUserProfileAD(strStaff, passwordOf("xstaff"), QStringLiteral("127.0.0.1"),
                                          QStringLiteral("ksb.test"), 2, QStringLiteral("Teachers"),
                                          QStringLiteral("Pupils")),
              4);
-    // Registrations of earlier tests may end meanwhile: look for this one.
-    auto registered = [&]() {
-        for (const QList<QVariant> &lstArgs : qAsConst(oRegistered)) {
-            if (lstArgs.at(0).toString() == strStaff)
-                return lstArgs.at(1).toBool() ? 1 : 0;
-        }
-        return -1;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(registered() != -1, CEjabReg::snAnswerTimeoutMs + 2000);
-    QCOMPARE(registered(), 1);
-    // The account has the visitor password, never the directory's.
-    QVERIFY(xmppLogin(strStaff, CRandromCode::visitorPassword()));
+    // The lookup answers the group and nothing more: the XMPP account and
+    // its password are the handshake's, once the room code matched, so a
+    // directory password is never set on the XMPP server by a lookup alone.
     QVERIFY(!xmppLogin(strStaff, passwordOf("xstaff")));
+    QVERIFY(!xmppLogin(strStaff, CRandromCode::visitorPassword()));
+    QCOMPARE(mpCode->xmppAccounts()->pendingRequests(), 0);
 }
 
 void TestPlayerLdap::passwordNeverTraced()

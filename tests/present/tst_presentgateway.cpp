@@ -107,7 +107,8 @@ XmppPeer *TestPresentGateway::peer(const QString &strPrefix, const QString &strS
     const QString strUser = uniqueUser(strPrefix);
     // The unit's account of the peer is in the group its status names.
     if (!XmppPeer::registerAccount(strUser, kPeerPassword)
-        || !mpEnv->addAccount(strUser, kPeerPassword, strStatus.section(QLatin1Char('|'), 1).toInt()))
+        || !mpEnv->addAccount(strUser, kPeerPassword, strStatus.section(QLatin1Char('|'), 1).toInt())
+        || !mpEnv->addLogin(strUser))
         return nullptr;
     const int nUpdates = displayUpdates();
     XmppPeer *pPeer = new XmppPeer;
@@ -382,6 +383,8 @@ void TestPresentGateway::announcedStaffGrantsNothing()
     const QString strVisitor = uniqueUser(QStringLiteral("visitor"));
     QVERIFY(XmppPeer::registerAccount(strVisitor, kPeerPassword));
     QVERIFY(mpEnv->addAccount(strVisitor, kPeerPassword, 0));
+    // An admitted member of the room, in no group.
+    QVERIFY(mpEnv->addLogin(strVisitor));
     QVERIFY(XmppPeer::sendFromProcess(strVisitor, kPeerPassword, QStringLiteral("NotPresenting|4"), kAdminJid,
                                       {{QStringLiteral("GDAllowedShare"), pPeer->jid()},
                                        {QStringLiteral("GrantDisplay"), pPeer->jid()},
@@ -406,13 +409,12 @@ XmppPeer *TestPresentGateway::grantedPeerAt(const QString &strAddress)
     XmppPeer *pPeer = peer(QStringLiteral("par"), QStringLiteral("NotPresenting|9"));
     if (!pPeer)
         return nullptr;
-    // The address the display program saw it register from.
+    // The address the display program saw it register from (its admission's).
     QSqlQuery oQuery(mpEnv->database());
-    oQuery.prepare(QStringLiteral("INSERT INTO UserLoggedIn (UserName, Location, ProcessDateTime, Success) "
-                                  "VALUES (?, ?, now(), 1)"));
-    oQuery.addBindValue(pPeer->jid().section(QLatin1Char('@'), 0, 0));
+    oQuery.prepare(QStringLiteral("UPDATE UserLoggedIn SET Location = ? WHERE UserName = ?"));
     oQuery.addBindValue(strAddress);
-    if (!oQuery.exec())
+    oQuery.addBindValue(pPeer->jid().section(QLatin1Char('@'), 0, 0));
+    if (!oQuery.exec() || oQuery.numRowsAffected() != 1)
         return nullptr;
     pPeer->send(kAdminJid, QStringLiteral("Command"), QStringLiteral("GrantDisplayMe"));
     const bool bPresent = QTest::qWaitFor(

@@ -29,10 +29,17 @@ stop_unit() { # Ctrl-C, then nothing of it may be left
   check_nothing_left "after Ctrl-C"
 }
 
-# The unit's client answers a room member; prints the full JID it answered from.
+# The unit's client answers a room member, admitted by the unit's display
+# program just before (its handshake with the room code on the display gives
+# the member's XMPP password; the unit's client hears only admitted members,
+# and a member's leave ends its admission); prints the full JID it answered from.
 unit_serves() { # <what>
-  local out
-  out=$(peer ask 127.0.0.1 member@127.0.0.1 memberpw tessaloadmin@127.0.0.1 180) \
+  local out code="" pw
+  [[ -e $CONF/roomcode.txt ]] && code=$(cat "$CONF/roomcodevalue.txt")
+  out=$(peer admit 127.0.0.1 member p6ostrek9wy "$code" 60) \
+    || { show_out; fail "$1: the room member was not admitted ($out)"; }
+  pw=$(sed -n 's/^password //p' <<<"$out")
+  out=$(peer ask 127.0.0.1 member@127.0.0.1 "$pw" tessaloadmin@127.0.0.1 180) \
     || { show_out; fail "$1: the unit's client did not answer a room member ($out)"; }
   sed -n 's/^unit //p' <<<"$out"
 }
@@ -82,7 +89,18 @@ oromaster v4rnish2qt7e
 nuvadmin t4skbr2e659
 ROWS
 
-ejctl register member 127.0.0.1 memberpw >/dev/null || fail "no room member account"
+echo "== an old client, and the visitor password, after an admission"
+# An account as units before this version made them: its password is the
+# visitor password.
+ejctl register member 127.0.0.1 p6ostrek9wy >/dev/null || fail "no room member account"
+code=""; [[ -e $CONF/roomcode.txt ]] && code=$(cat "$CONF/roomcodevalue.txt")
+rc=0; out=$(peer admit 127.0.0.1 member p6ostrek9wy "$code" 60 old) || rc=$?
+grep -q '^reply 1$' <<<"$out" || fail "the old client's handshake was not answered ($out)"
+((rc == 1)) || fail "an old client's XMPP login with the visitor password was taken ($out, exit $rc)"
+rc=0; out=$(peer login 127.0.0.1 member@127.0.0.1/probe p6ostrek9wy 60) || rc=$?
+((rc == 1)) || fail "after an admission the visitor password still logs in ($out, exit $rc)"
+echo "ok: the old client is answered; its XMPP login with the visitor password is refused"
+
 session=$(unit_serves "first start")
 [[ $session =~ ^tessaloadmin@127\.0\.0\.1/s[0-9a-f]{32}$ ]] || fail "the unit's session $session has no random resource"
 echo "ok: the unit's client serves a member from $session"

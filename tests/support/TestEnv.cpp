@@ -184,6 +184,20 @@ bool TestEnv::addAccount(const QString &strUser, const QString &strPassword, int
     return true;
 }
 
+bool TestEnv::addLogin(const QString &strUser, const QString &strLocation)
+{
+    QSqlQuery oQuery(database());
+    oQuery.prepare(QStringLiteral("INSERT INTO UserLoggedIn (UserName, Location, ProcessDateTime, Success) "
+                                  "VALUES (?, ?, now(), 0)"));
+    oQuery.addBindValue(strUser);
+    oQuery.addBindValue(strLocation);
+    if (!oQuery.exec()) {
+        qWarning("TestEnv: room login of %s: %s", qPrintable(strUser), qPrintable(oQuery.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
 QString TestEnv::createScratchDatabase()
 {
     if (!servicesUp())

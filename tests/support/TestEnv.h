@@ -43,6 +43,10 @@ public:
     // MD5 of the password and, for a group above 0, its AppUserGroups row
     // (4 staff, 9 participant), as the administrator enters them.
     bool addAccount(const QString &strUser, const QString &strPassword, int nGroup);
+    // The room login the display program records when it admits a user
+    // (UserLoggedIn, not yet confirmed, now): the room unit's own client
+    // lists only members that have one.
+    bool addLogin(const QString &strUser, const QString &strLocation = QStringLiteral("127.0.0.1"));
 
     // The LDAP root account of the test directory server.
     static QString ldapRootDn();

@@ -16,8 +16,17 @@
 #       a room member: waits for the unit's presence, asks its client for
 #       the client features ("GetClntFeature") and waits for the answer
 #       ("SetFeature"); prints "unit <full jid>" and exits 0, else 1.
+#   xmpp_unit_account.py admit <host> <name> <handshake password> <room code> <seconds> [old]
+#       a client's room login: the register handshake on <host>:9984, then
+#       the XMPP login as <name>@<host> with the password the reply's P4
+#       carries, or ("old", a client that does not know P4) with the
+#       handshake password; prints "reply <UN>", "password <P4>" and the
+#       login's outcome, and exits as "login" (3: no reply).
 import asyncio
+import html
 import os
+import re
+import socket
 import ssl
 import sys
 
@@ -109,8 +118,48 @@ async def run(peer, host, seconds):
     return result
 
 
+def handshake(host, name, password, code, seconds):
+    """The Register record of a current client and the display program's reply."""
+    def text(value):
+        return value.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+    record = ("<Register><UN>%s</UN><Pwd>%s</Pwd><Rcode>%s</Rcode><P1>%s</P1><P2>15</P2><P3></P3><P4></P4>"
+              "</Register>" % (text(name), text(password), text(code), host))
+    reply = b""
+    with socket.create_connection((host, 9984), timeout=seconds) as link:
+        link.settimeout(seconds)
+        link.sendall(record.encode())
+        while b"</Register>" not in reply:
+            data = link.recv(4096)
+            if not data:
+                break
+            reply += data
+    fields = {}
+    for tag in ("UN", "P4"):
+        found = re.search(("<%s>(.*?)</%s>" % (tag, tag)).encode(), reply)
+        fields[tag] = html.unescape(found.group(1).decode()) if found else None
+    return fields
+
+
 def main():
     mode = sys.argv[1]
+    if mode == "admit":
+        host, name, password, code, seconds = sys.argv[2:7]
+        old = sys.argv[7:8] == ["old"]
+        try:
+            reply = handshake(host, name, password, code, float(seconds))
+        except OSError as error:
+            print(f"no reply: {error}", flush=True)
+            os._exit(3)
+        if reply["UN"] is None:
+            print("no reply", flush=True)
+            os._exit(3)
+        print(f"reply {reply['UN']}", flush=True)
+        print(f"password {reply['P4'] or ''}", flush=True)
+        xmpp_password = password if old else (reply["P4"] or "")
+        result = asyncio.get_event_loop().run_until_complete(
+            run(Login(f"{name}@{host}", xmpp_password), host, float(seconds)))
+        print(" ".join(str(r) for r in result), flush=True)
+        os._exit({"session": 0, "refused": 1}.get(result[0], 2))
     host, jid, password, seconds = sys.argv[2], sys.argv[3], sys.argv[4], None
     if mode == "login":
         seconds = float(sys.argv[5])

@@ -132,6 +132,8 @@ private slots:
     void announcedGroupGivesNoRights_data();
     void announcedGroupGivesNoRights();
     void nickNameRoomMembersAreStaff();
+    void membersNeedAnAdmission_data();
+    void membersNeedAnAdmission();
     void hundredJoinsAndLeaves();
 
 private:
@@ -232,7 +234,8 @@ XmppPeer *TstTrackingGateway::newPeer(const QString &strPrefix, const QString &s
     const QString strUser = XmppPeer::uniqueName(strPrefix);
     // The unit's account of the member is in the group its status names.
     if (!XmppPeer::registerAccount(strUser, mstrPeerPassword)
-        || !mpEnv->addAccount(strUser, mstrPeerPassword, strStatus.section(QLatin1Char('|'), 1).toInt()))
+        || !mpEnv->addAccount(strUser, mstrPeerPassword, strStatus.section(QLatin1Char('|'), 1).toInt())
+        || !mpEnv->addLogin(strUser))
         return nullptr;
     XmppPeer *pPeer = new XmppPeer;
     mlstPeers.append(pPeer);
@@ -542,7 +545,15 @@ bool TstTrackingGateway::barrier(const QString &strRole)
 {
     const QString strFrom = strRole == QLatin1String("admin") ? mstrAdminJid : peerFor(strRole)->bareJid();
     sendAs(strRole, QStringLiteral("Command"), QStringLiteral("GetStreamingIpConf"));
-    return mpLog->waitFor(QStringLiteral("CNUVMHK-onGetStreamingIpConfRecived ") + strFrom);
+    if (strRole == QLatin1String("admin") || mpMaster->mpData->mmapParticipants.contains(strFrom))
+        return mpLog->waitFor(QStringLiteral("CNUVMHK-onGetStreamingIpConfRecived ") + strFrom);
+    // A sender the unit does not list is not heard at all: the barrier is
+    // the refusal of this word after the one before.
+    QElapsedTimer oTimer;
+    oTimer.start();
+    while (mpLog->count(QStringLiteral("CLMRX-not a member ") + strFrom) < 2 && oTimer.elapsed() < 10000)
+        QTest::qWait(20);
+    return mpLog->count(QStringLiteral("CLMRX-not a member ") + strFrom) >= 2;
 }
 
 void TstTrackingGateway::dispatcherWords_data()
@@ -712,8 +723,10 @@ void TstTrackingGateway::dispatcherWords()
     sendAs(sender, subject, body);
     QVERIFY(barrier(sender));
     const QStringList lstLines = mpLog->lines();
-    const QString strRefusedLine = QStringLiteral("CLMRX-") + (subject == QLatin1String("Command") ? body : subject)
-        + QLatin1Char(' ') + strFrom;
+    // (A sender without a record is no member the unit hears.)
+    const QString strRefusedLine = bHadRecord || sender == QLatin1String("admin")
+        ? QStringLiteral("CLMRX-") + (subject == QLatin1String("Command") ? body : subject) + QLatin1Char(' ') + strFrom
+        : QStringLiteral("CLMRX-not a member ") + strFrom;
 
     for (auto it = mapStates.cbegin(); it != mapStates.cend(); ++it)
         if (mpMaster->mpData->mmapParticipants.contains(it.key()))
@@ -886,11 +899,11 @@ void TstTrackingGateway::displayAddress()
     QVERIFY(mpLog->waitFor(QStringLiteral("CNUVMHK-StopDisplayfromGateway 10.1.2.5")));
     QVERIFY(mpLog->contains(QStringLiteral("CNUVMHK-AdmitScreenViewer 10.1.2.5 0")));
 
-    // From a sender the unit has no record of: refused, no empty record.
+    // From a sender the unit has no record of: not heard, no empty record.
     mpMaster->mpData->mmapParticipants.remove(mpStranger->bareJid());
     mpLog->mark();
     mpStranger->send(mstrAdminJid, QStringLiteral("CommandIp"), QStringLiteral("10.9.9.9"));
-    QVERIFY(mpLog->waitFor(QStringLiteral("CLMRX-CommandIp ") + mpStranger->bareJid()));
+    QVERIFY(mpLog->waitFor(QStringLiteral("CLMRX-not a member ") + mpStranger->bareJid()));
     QVERIFY(!mpMaster->mpData->mmapParticipants.contains(QString()));
     QVERIFY(!mpMaster->mpData->mmapParticipants.contains(mpStranger->bareJid()));
     for (const QString &strLine : mpLog->lines())
@@ -985,6 +998,9 @@ void TstTrackingGateway::announcedGroupGivesNoRights()
         QVERIFY(XmppPeer::registerAccount(s_strVisitor, strPassword));
         QVERIFY(mpEnv->addAccount(s_strVisitor, strPassword, 0));
     }
+    // Admitted into the room again (its leave at the end of the last row
+    // took its room login).
+    QVERIFY(mpEnv->addLogin(s_strVisitor));
     const QString strVisitorJid = s_strVisitor + QLatin1Char('@') + XmppPeer::domain();
     body.replace(QStringLiteral("%p"), mpPlain->bareJid());
     QVERIFY(!mpWindow->mpWhiteBoard);
@@ -1011,8 +1027,8 @@ void TstTrackingGateway::announcedGroupGivesNoRights()
 
 // A room that admits nick names makes every nick-name login staff (its
 // handshake answers no group, and the client takes the staff group): the
-// unit grants a known visitor account the staff words, and a name the unit
-// has no account of none.
+// unit grants an admitted visitor the staff words; a login the display
+// program did not admit is no member at all, and none of its words count.
 void TstTrackingGateway::nickNameRoomMembersAreStaff()
 {
     const QString strMode = mpMaster->mpData->mstrConfigPath + QStringLiteral("/chkPresentationMode.txt");
@@ -1021,6 +1037,7 @@ void TstTrackingGateway::nickNameRoomMembersAreStaff()
     const QString strNick = XmppPeer::uniqueName(QStringLiteral("nick"));
     QVERIFY(XmppPeer::registerAccount(strNick, strPassword));
     QVERIFY(mpEnv->addAccount(strNick, strPassword, 0));
+    QVERIFY(mpEnv->addLogin(strNick));
     const QString strUnknown = XmppPeer::uniqueName(QStringLiteral("unknown"));
     QVERIFY(XmppPeer::registerAccount(strUnknown, strPassword));
 
@@ -1035,11 +1052,64 @@ void TstTrackingGateway::nickNameRoomMembersAreStaff()
     QVERIFY(XmppPeer::sendFromProcess(strUnknown, strPassword, QStringLiteral("NotPresenting|4"), mstrAdminJid,
                                       {{QStringLiteral("GrantDisplay"), QStringLiteral("x@127.0.0.1")}}));
     const QString strUnknownJid = strUnknown + QLatin1Char('@') + XmppPeer::domain();
-    QVERIFY(mpLog->contains(QStringLiteral("CLMRX-GrantDisplay ") + strUnknownJid));
+    QVERIFY(mpLog->contains(QStringLiteral("CLSPCN-") + strUnknownJid));
+    QVERIFY(mpLog->contains(QStringLiteral("CLMRX-not a member ") + strUnknownJid));
     for (const QString &strLine : mpLog->lines())
         QVERIFY2(!strLine.startsWith(QLatin1String("CNUVMHK-ProcessRequestFromStaff")), qPrintable(strLine));
     mpEnv->writeConfigFile(QStringLiteral("chkPresentationMode.txt"), "1\n");
     XmppPeer::unregisterAccount(strUnknown);
+}
+
+// The unit lists and hears only accounts its display program admitted into
+// the room (a room login in the current code period, or one the unit has
+// confirmed); any other XMPP login of a room account, from a process of its
+// own, is not listed and none of its words or chat count.
+void TstTrackingGateway::membersNeedAnAdmission_data()
+{
+    QTest::addColumn<QString>("login");     // the room login the display program left, "" none
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("no room login") << "" << false;
+    QTest::newRow("a fresh room login") << "fresh" << true;
+    QTest::newRow("a room login older than the code's period") << "stale" << false;
+    QTest::newRow("an older room login the unit confirmed") << "confirmed" << true;
+    QTest::newRow("a fresh room login of the name in capitals") << "capitals" << true;
+}
+
+void TstTrackingGateway::membersNeedAnAdmission()
+{
+    QFETCH(QString, login);
+    QFETCH(bool, listed);
+    const QString strUser = XmppPeer::uniqueName(QStringLiteral("adm"));
+    QVERIFY(XmppPeer::registerAccount(strUser, mstrPeerPassword));
+    QVERIFY(mpEnv->addAccount(strUser, mstrPeerPassword, 9));
+    if (!login.isEmpty()) {
+        QVERIFY(mpEnv->addLogin(login == QLatin1String("capitals") ? strUser.toUpper() : strUser));
+        // The code's period is 30 minutes here (no refreshtime.txt).
+        QSqlQuery oQuery(mpEnv->database());
+        if (login == QLatin1String("stale") || login == QLatin1String("confirmed")) {
+            QVERIFY(oQuery.prepare(QStringLiteral("UPDATE UserLoggedIn SET ProcessDateTime = now() - INTERVAL 40 MINUTE, "
+                                                  "Success = ? WHERE UserName = ?")));
+            oQuery.addBindValue(login == QLatin1String("confirmed") ? 1 : 0);
+            oQuery.addBindValue(strUser);
+            QVERIFY(oQuery.exec());
+        }
+    }
+    const QString strJid = strUser + QLatin1Char('@') + XmppPeer::domain();
+    mpLog->mark();
+    QVERIFY(XmppPeer::sendFromProcess(strUser, mstrPeerPassword, QStringLiteral("NotPresenting|9"), mstrAdminJid,
+                                      {{QStringLiteral("Command"), QStringLiteral("GrantDisplayMe")},
+                                       {QStringLiteral("Chat"), QStringLiteral("hello")}}));
+    const QStringList lstLines = mpLog->lines();
+    const bool bHeard = lstLines.contains(QStringLiteral("CNUVMHK-ProcessRequestFromParticipant ") + strJid);
+    QVERIFY2(bHeard == listed, qPrintable(lstLines.join(QLatin1Char('\n'))));
+    QCOMPARE(lstLines.contains(QStringLiteral("CLSPCN-") + strJid), !listed);
+    QCOMPARE(lstLines.contains(QStringLiteral("CLMRX-not a member ") + strJid), !listed);
+    if (listed)
+        QTRY_COMPARE(chatRows(strUser), 1);
+    else
+        QCOMPARE(chatRows(strUser), 0);
+    QVERIFY(!mpMaster->mpData->mmapParticipants.contains(strJid) || listed);
+    XmppPeer::unregisterAccount(strUser);
 }
 
 // ------------------------------------------------------------ many in a row
@@ -1059,7 +1129,11 @@ void TstTrackingGateway::hundredJoinsAndLeaves()
     const int nCycles = 100;
     for (int i = 0; i < nCycles; ++i) {
         oPeer.leave();
+        // Each return is a new admission (the leave took the room login).
+        QVERIFY(waitForRecord(oPeer.bareJid(), false));
+        addLoginRow(strUser);
         oPeer.setStatus(i % 10 == 0 ? QStringLiteral("Presenting|9") : QStringLiteral("NotPresenting|9"));
+        QVERIFY(waitForRecord(oPeer.bareJid(), true));
     }
     oPeer.leave();
     // Each arrival logs in, each leave logs out; the tenth arrivals came

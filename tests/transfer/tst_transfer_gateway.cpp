@@ -207,7 +207,7 @@ void TstTransferGateway::cleanupTestCase()
 TransferPeer *TstTransferGateway::newPeer(const QString &strPrefix, const QStringList &lstArgs)
 {
     const QString strUser = XmppPeer::uniqueName(strPrefix);
-    if (!XmppPeer::registerAccount(strUser, mstrPassword))
+    if (!XmppPeer::registerAccount(strUser, mstrPassword) || !mpEnv->addLogin(strUser))
         return nullptr;
     TransferPeer *pPeer = new TransferPeer(strUser, mstrPassword, mpEnv->path(QStringLiteral("in/") + strUser), lstArgs);
     mlstPeers << pPeer;

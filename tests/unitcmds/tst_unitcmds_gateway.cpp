@@ -97,26 +97,27 @@ void TestUnitCmdsGateway::initTestCase()
     QVERIFY(loginEngine(mpMaster, QStringLiteral("tessaloadmin"), strAdminPw));
     QCOMPARE(QFileInfo(mpMaster->mpData->mstrSharePath).canonicalFilePath(), QFileInfo(mstrShare).canonicalFilePath());
 
-    mpAlice = XmppPeer::registerNew(QStringLiteral("alice"));
-    mpBob = XmppPeer::registerNew(QStringLiteral("bob"));
-    mpSam = XmppPeer::registerNew(QStringLiteral("sam"));
-    QVERIFY(mpAlice && mpBob && mpSam);
-    // Accounts of a room of database accounts: the unit reads their group
-    // when they arrive, so they come again (Alice and Bob participants, Sam
-    // staff).
+    // Accounts of a room of database accounts (Alice and Bob participants,
+    // Sam staff), admitted by the display program before they log in: the
+    // unit reads their group when they arrive.
     mpEnv->writeConfigFile(QStringLiteral("chkPresentationMode.txt"), "1\n");
-    QVERIFY(mpEnv->addAccount(mpAlice->user(), QStringLiteral("peerpw"), 9));
-    QVERIFY(mpEnv->addAccount(mpBob->user(), QStringLiteral("peerpw"), 9));
-    QVERIFY(mpEnv->addAccount(mpSam->user(), QStringLiteral("peerpw"), 4));
-    mpAlice->leave();
-    mpBob->leave();
-    mpSam->leave();
-    QTRY_VERIFY_WITH_TIMEOUT(!mpMaster->mpData->mmapParticipants.contains(mpAlice->bareJid())
-                                 && !mpMaster->mpData->mmapParticipants.contains(mpBob->bareJid())
-                                 && !mpMaster->mpData->mmapParticipants.contains(mpSam->bareJid()), 10000);
-    mpAlice->setStatus(QStringLiteral("NotPresenting|9"));
-    mpBob->setStatus(QStringLiteral("NotPresenting|9"));
-    mpSam->setStatus(QStringLiteral("NotPresenting|4"));
+    const auto member = [this](const QString &strPrefix, int nGroup) -> XmppPeer * {
+        const QString strUser = XmppPeer::uniqueName(strPrefix);
+        if (!XmppPeer::registerAccount(strUser, QStringLiteral("peerpw"))
+            || !mpEnv->addAccount(strUser, QStringLiteral("peerpw"), nGroup) || !mpEnv->addLogin(strUser))
+            return nullptr;
+        XmppPeer *pPeer = new XmppPeer;
+        if (!pPeer->login(strUser, QStringLiteral("peerpw"), QStringLiteral("NotPresenting|%1").arg(nGroup),
+                          QStringLiteral("peer"))) {
+            delete pPeer;
+            return nullptr;
+        }
+        return pPeer;
+    };
+    mpAlice = member(QStringLiteral("alice"), 9);
+    mpBob = member(QStringLiteral("bob"), 9);
+    mpSam = member(QStringLiteral("sam"), 4);
+    QVERIFY(mpAlice && mpBob && mpSam);
     // The statuses arrived (their group is in the record), not only the first presences.
     QTRY_VERIFY_WITH_TIMEOUT(mpMaster->mpData->mmapParticipants.value(mpAlice->bareJid()).mnGroupId == 9
                                  && mpMaster->mpData->mmapParticipants.value(mpBob->bareJid()).mnGroupId == 9

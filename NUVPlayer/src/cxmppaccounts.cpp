@@ -1,0 +1,364 @@
+#include "cxmppaccounts.h"
+
+#include "CPlayerLog.h"
+#include "CUnitConfig.h"
+
+#include <QDomElement>
+#include <QRandomGenerator>
+#include <QSslCertificate>
+#include <QXmlStreamWriter>
+
+#include <QXmppClient.h>
+#include <QXmppClientExtension.h>
+#include <QXmppConfiguration.h>
+#include <QXmppDiscoveryIq.h>
+#include <QXmppIq.h>
+#include <QXmppPresence.h>
+#include <QXmppRosterManager.h>
+#include <QXmppUtils.h>
+#include <QXmppVCardManager.h>
+
+namespace {
+
+const char *const scCommandsNs = "http://jabber.org/protocol/commands";
+const char *const scDataNs = "jabber:x:data";
+const char *const scAdminNs = "http://jabber.org/protocol/admin";
+const char *const scStanzasNs = "urn:ietf:params:xml:ns:xmpp-stanzas";
+const int snReconnectMs = 2000;
+
+// One administration command (XEP-0133) with its form filled in, executed in
+// one step: ejabberd takes a submitted form with the first request.
+class CAdminCommandIq : public QXmppIq
+{
+public:
+    CAdminCommandIq(const QString &strCommand, const QList<QPair<QString, QString>> &lstFields)
+        : QXmppIq(QXmppIq::Set)
+        , mstrCommand(strCommand)
+        , mlstFields(lstFields)
+    {
+    }
+
+protected:
+    void toXmlElementFromChild(QXmlStreamWriter *pWriter) const override
+    {
+        pWriter->writeStartElement(QStringLiteral("command"));
+        pWriter->writeDefaultNamespace(QLatin1String(scCommandsNs));
+        pWriter->writeAttribute(QStringLiteral("node"), QLatin1String(scAdminNs) + QLatin1Char('#') + mstrCommand);
+        pWriter->writeAttribute(QStringLiteral("action"), QStringLiteral("execute"));
+        pWriter->writeStartElement(QStringLiteral("x"));
+        pWriter->writeDefaultNamespace(QLatin1String(scDataNs));
+        pWriter->writeAttribute(QStringLiteral("type"), QStringLiteral("submit"));
+        pWriter->writeStartElement(QStringLiteral("field"));
+        pWriter->writeAttribute(QStringLiteral("var"), QStringLiteral("FORM_TYPE"));
+        pWriter->writeAttribute(QStringLiteral("type"), QStringLiteral("hidden"));
+        pWriter->writeTextElement(QStringLiteral("value"), QLatin1String(scAdminNs));
+        pWriter->writeEndElement();
+        for (const auto &oField : mlstFields) {
+            pWriter->writeStartElement(QStringLiteral("field"));
+            pWriter->writeAttribute(QStringLiteral("var"), oField.first);
+            pWriter->writeTextElement(QStringLiteral("value"), oField.second);
+            pWriter->writeEndElement();
+        }
+        pWriter->writeEndElement();
+        pWriter->writeEndElement();
+    }
+
+private:
+    QString mstrCommand;
+    QList<QPair<QString, QString>> mlstFields;
+};
+
+} // namespace
+
+// Takes the server's answers to this object's iqs before the library's own
+// managers see them (the discovery manager would take a disco answer).
+class CAccountsExtension : public QXmppClientExtension
+{
+public:
+    explicit CAccountsExtension(CXmppAccounts *pOwner) : mpOwner(pOwner) {}
+
+    bool handleStanza(const QDomElement &oStanza) override
+    {
+        if (oStanza.tagName() != QLatin1String("iq"))
+            return false;
+        const QString strType = oStanza.attribute(QStringLiteral("type"));
+        if (strType != QLatin1String("result") && strType != QLatin1String("error"))
+            return false;
+        QString strCondition;
+        const QDomElement oError = oStanza.firstChildElement(QStringLiteral("error"));
+        for (QDomElement oChild = oError.firstChildElement(); !oChild.isNull(); oChild = oChild.nextSiblingElement()) {
+            if (oChild.namespaceURI() == QLatin1String(scStanzasNs) && oChild.tagName() != QLatin1String("text")) {
+                strCondition = oChild.tagName();
+                break;
+            }
+        }
+        const QString strStatus = oStanza.firstChildElement(QStringLiteral("command")).attribute(QStringLiteral("status"));
+        return mpOwner->answered(oStanza.attribute(QStringLiteral("id")), strType, strCondition, strStatus);
+    }
+
+private:
+    CXmppAccounts *mpOwner;
+};
+
+CXmppAccounts::CXmppAccounts(QObject *pParent)
+    : QObject(pParent)
+{
+    mpClient = new QXmppClient(this);
+    // Nothing of the stream (passwords included) goes to any log.
+    mpClient->setLogger(nullptr);
+    // No roster: the service account is no room member and wants none of
+    // the room's presences.
+    for (QXmppClientExtension *pExtension : mpClient->extensions()) {
+        // (removeExtension() deletes it.)
+        if (qobject_cast<QXmppRosterManager *>(pExtension) || qobject_cast<QXmppVCardManager *>(pExtension))
+            mpClient->removeExtension(pExtension);
+    }
+    mpExtension = new CAccountsExtension(this);
+    mpClient->insertExtension(0, mpExtension);
+    connect(mpClient, &QXmppClient::connected, this, &CXmppAccounts::sessionUp);
+    // The reason comes first (error), the end of the stream after it: a
+    // connection that never opened ends without a disconnected() signal, so
+    // the state decides.
+    connect(mpClient, &QXmppClient::error, this, [this](QXmppClient::Error eError) {
+        mstrLastError = QStringLiteral("the XMPP server cannot be reached");
+        if (eError == QXmppClient::XmppStreamError)
+            mstrLastError = QStringLiteral("the XMPP server refused the service account's session (%1)")
+                                .arg(int(mpClient->xmppStreamError()));
+        else if (eError == QXmppClient::KeepAliveError)
+            mstrLastError = QStringLiteral("the XMPP server stopped answering");
+    });
+    connect(mpClient, &QXmppClient::stateChanged, this, [this](QXmppClient::State eState) {
+        if (eState != QXmppClient::DisconnectedState)
+            return;
+        const QString strWhy = mstrLastError.isEmpty() ? QStringLiteral("the XMPP server closed the session")
+                                                       : mstrLastError;
+        mstrLastError.clear();
+        sessionDown(strWhy);
+    });
+    mcReconnect.setSingleShot(true);
+    connect(&mcReconnect, &QTimer::timeout, this, &CXmppAccounts::openSession);
+    openSession();
+}
+
+CXmppAccounts::~CXmppAccounts()
+{
+    // Callbacks may refer to what is going away with this object's owner:
+    // none runs any more.
+    for (const Request &pRequest : qAsConst(mlstQueue))
+        pRequest->fnDone = nullptr;
+    mlstQueue.clear();
+    mpClient->disconnect(this);
+    mpClient->disconnectFromServer();
+}
+
+QString CXmppAccounts::drawPassword()
+{
+    static const char scAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString strPassword;
+    for (int i = 0; i < 24; ++i)
+        strPassword += QLatin1Char(scAlphabet[QRandomGenerator::system()->bounded(int(sizeof(scAlphabet) - 1))]);
+    return strPassword;
+}
+
+bool CXmppAccounts::isPlainPassword(const QString &strPassword)
+{
+    if (strPassword.isEmpty() || strPassword.size() > 128)
+        return false;
+    for (const QChar c : strPassword) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            return false;
+    }
+    return true;
+}
+
+bool CXmppAccounts::isLoggedIn() const
+{
+    return mbUp && mpClient->isAuthenticated();
+}
+
+void CXmppAccounts::openSession()
+{
+    if (mpClient->state() != QXmppClient::DisconnectedState)
+        return;
+    mbUp = false;
+    mstrDomain = CUnitConfig::xmppDomain();
+    QXmppConfiguration oConfig;
+    oConfig.setHost(CUnitConfig::stringValue(QStringLiteral("xmpp/host"), QStringLiteral("127.0.0.1")));
+    oConfig.setPort(quint16(CUnitConfig::intValue(QStringLiteral("xmpp/port"), 5222)));
+    oConfig.setDomain(mstrDomain);
+    oConfig.setUser(QStringLiteral("nuvadmin"));
+    oConfig.setPassword(CUnitConfig::stringValue(QStringLiteral("accounts/service_password"),
+                                                 QStringLiteral("t4skbr2e659")));
+    QString strResource = QStringLiteral("admission-");
+    strResource += QString::number(QRandomGenerator::system()->generate64(), 16);
+    oConfig.setResource(strResource);
+    oConfig.setAutoReconnectionEnabled(false);
+    // TLS whenever the server offers it; the unit's own certificate is
+    // pinned when the installation names it, as the clients do.
+    oConfig.setStreamSecurityMode(QXmppConfiguration::TLSEnabled);
+    const QString strCa = CUnitConfig::stringValue(QStringLiteral("xmpp/ca_certificate"));
+    if (!strCa.isEmpty())
+        oConfig.setCaCertificates(QSslCertificate::fromPath(strCa));
+    // The session's first presence goes to the server alone, never to the
+    // room: an unavailable presence addressed to the domain.
+    QXmppPresence oFirst(QXmppPresence::Unavailable);
+    oFirst.setTo(mstrDomain);
+    mpClient->connectToServer(oConfig, oFirst);
+}
+
+void CXmppAccounts::sessionUp()
+{
+    mbUp = true;
+    next();
+}
+
+void CXmppAccounts::sessionDown(const QString &strWhy)
+{
+    const bool bWasUp = mbUp;
+    mbUp = false;
+    if (bWasUp || !mlstQueue.isEmpty())
+        CPlayerLog::write(QStringLiteral("XMPP service session: ") + strWhy, true);
+    if (bWasUp) {
+        // A request whose step was on its way gets no answer on a new
+        // session: it fails. The others go to the next session, opened now.
+        if (!mlstQueue.isEmpty() && !mlstQueue.first()->strIqId.isEmpty())
+            finish(mlstQueue.first(), false, strWhy);
+        if (!mlstQueue.isEmpty())
+            QTimer::singleShot(0, this, &CXmppAccounts::openSession);
+        else if (!mcReconnect.isActive())
+            mcReconnect.start(snReconnectMs);
+        return;
+    }
+    // The session could not be opened: the admissions waiting for it are
+    // refused now rather than at their time limit. The next request tries
+    // again, and so does the timer meanwhile.
+    const QList<Request> lstWaiting = mlstQueue;
+    for (const Request &pRequest : lstWaiting)
+        finish(pRequest, false, strWhy);
+    if (!mcReconnect.isActive())
+        mcReconnect.start(snReconnectMs);
+}
+
+void CXmppAccounts::setPassword(const QString &strUser, const QString &strPassword, const Done &fnDone)
+{
+    Request pRequest(new SRequest);
+    pRequest->strUser = strUser;
+    pRequest->strPassword = strPassword;
+    pRequest->fnDone = fnDone;
+    pRequest->pLimit = new QTimer(this);
+    pRequest->pLimit->setSingleShot(true);
+    QWeakPointer<SRequest> pWeak = pRequest;
+    connect(pRequest->pLimit, &QTimer::timeout, this, [this, pWeak]() {
+        if (const Request pLate = pWeak.toStrongRef())
+            finish(pLate, false, QStringLiteral("the XMPP server did not answer in time"));
+    });
+    pRequest->pLimit->start(snRequestTimeoutMs);
+    mlstQueue.append(pRequest);
+    if (mpClient->state() == QXmppClient::DisconnectedState) {
+        mcReconnect.stop();
+        openSession();
+    }
+    // Never from within the call: the caller may still be setting up.
+    QTimer::singleShot(0, this, &CXmppAccounts::next);
+}
+
+void CXmppAccounts::next()
+{
+    if (!isLoggedIn() || mlstQueue.isEmpty())
+        return;
+    const Request pRequest = mlstQueue.first();
+    if (pRequest->strIqId.isEmpty())
+        sendStep(pRequest);
+}
+
+void CXmppAccounts::sendStep(const Request &pRequest)
+{
+    const QString strJid = pRequest->strUser + QLatin1Char('@') + mstrDomain;
+    pRequest->strIqId = QStringLiteral("adm%1").arg(++mnNextId);
+    bool bSent = false;
+    if (pRequest->eStep == Step::Check) {
+        // The name alone: a name the server cannot take is answered with an
+        // error here, before a password travels.
+        QXmppDiscoveryIq oIq;
+        oIq.setType(QXmppIq::Get);
+        oIq.setQueryType(QXmppDiscoveryIq::InfoQuery);
+        oIq.setTo(strJid);
+        oIq.setId(pRequest->strIqId);
+        bSent = mpClient->sendPacket(oIq);
+    } else {
+        QList<QPair<QString, QString>> lstFields{{QStringLiteral("accountjid"), strJid},
+                                                 {QStringLiteral("password"), pRequest->strPassword}};
+        if (pRequest->eStep == Step::Add)
+            lstFields.append({QStringLiteral("password-verify"), pRequest->strPassword});
+        CAdminCommandIq oIq(pRequest->eStep == Step::Add ? QStringLiteral("add-user")
+                                                         : QStringLiteral("change-user-password"),
+                            lstFields);
+        oIq.setTo(mstrDomain);
+        oIq.setId(pRequest->strIqId);
+        bSent = mpClient->sendPacket(oIq);
+    }
+    if (!bSent)
+        finish(pRequest, false, QStringLiteral("the request could not be sent to the XMPP server"));
+}
+
+bool CXmppAccounts::answered(const QString &strId, const QString &strType, const QString &strCondition,
+                             const QString &strStatus)
+{
+    if (mlstQueue.isEmpty() || strId.isEmpty() || mlstQueue.first()->strIqId != strId)
+        return false;
+    const Request pRequest = mlstQueue.first();
+    pRequest->strIqId.clear();
+    const bool bResult = strType == QLatin1String("result");
+    switch (pRequest->eStep) {
+    case Step::Check:
+        if (!bResult) {
+            finish(pRequest, false, QStringLiteral("the XMPP server takes no account of that name (%1)")
+                                        .arg(strCondition.isEmpty() ? strType : strCondition));
+            return true;
+        }
+        pRequest->eStep = Step::Add;
+        sendStep(pRequest);
+        return true;
+    case Step::Add:
+        if (bResult && strStatus == QLatin1String("completed")) {
+            finish(pRequest, true, QString());
+        } else if (strCondition == QLatin1String("conflict")) {
+            pRequest->eStep = Step::Change;
+            sendStep(pRequest);
+        } else {
+            finish(pRequest, false, QStringLiteral("the XMPP server did not make the account (%1)")
+                                        .arg(strCondition.isEmpty() ? strType : strCondition));
+        }
+        return true;
+    case Step::Change:
+        if (bResult && strStatus == QLatin1String("completed"))
+            finish(pRequest, true, QString());
+        else
+            finish(pRequest, false, QStringLiteral("the XMPP server did not change the password (%1)")
+                                        .arg(strCondition.isEmpty() ? strType : strCondition));
+        return true;
+    }
+    return true;
+}
+
+void CXmppAccounts::finish(const Request &pRequest, bool bSet, const QString &strWhy)
+{
+    const int nIndex = mlstQueue.indexOf(pRequest);
+    if (nIndex < 0)
+        return;
+    mlstQueue.removeAt(nIndex);
+    if (pRequest->pLimit) {
+        pRequest->pLimit->stop();
+        pRequest->pLimit->deleteLater();
+        pRequest->pLimit = nullptr;
+    }
+    // An answer still on its way for this request is not taken for the next.
+    pRequest->strIqId.clear();
+    pRequest->strPassword.clear();
+    const Done fnDone = pRequest->fnDone;
+    pRequest->fnDone = nullptr;
+    if (nIndex == 0)
+        QTimer::singleShot(0, this, &CXmppAccounts::next);
+    if (fnDone)
+        fnDone(bSet, strWhy);
+}

@@ -1,0 +1,101 @@
+#ifndef CXMPPACCOUNTS_H
+#define CXMPPACCOUNTS_H
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class QXmppClient;
+class CAccountsExtension;
+
+// The XMPP side of an admission: the password of the account a register
+// handshake admits, set on the unit's own XMPP server over one session of
+// the unit's service account (nuvadmin, unit.ini [accounts]
+// service_password), with the server's administration commands (XEP-0133
+// over XEP-0050, ejabberd's mod_configure). No password goes on a command
+// line, and none is logged: the session's stream has no logger, and the
+// server logs a command's whole request when the command fails on a name it
+// cannot take, so every name is tried first with a request that carries no
+// password.
+//
+// One request at a time, in the order they came:
+//   1. disco#info to <user>@<domain>: answered with an error when the name
+//      is no account name the server takes; the request then fails;
+//   2. "add-user" with the password: done when the server made the account;
+//   3. "change-user-password" when the account exists (a "conflict" to 2).
+// A request ends within its time limit (from its arrival, the session's
+// login included) or fails: the caller learns the outcome once, through its
+// callback, on this object's thread.
+//
+// The session sends no presence of its own: the room never sees the
+// service account. It is opened at start and again whenever a request
+// finds it closed.
+class CXmppAccounts : public QObject
+{
+    Q_OBJECT
+public:
+    static const int snRequestTimeoutMs = 10000;
+
+    using Done = std::function<void(bool bSet, const QString &strWhy)>;
+
+    explicit CXmppAccounts(QObject *pParent = nullptr);
+    ~CXmppAccounts() override;
+
+    // Sets strPassword on strUser's account of the unit's XMPP domain, making
+    // the account when there is none. fnDone runs exactly once (never from
+    // within this call), with why it failed when it did.
+    void setPassword(const QString &strUser, const QString &strPassword, const Done &fnDone);
+
+    // A new password for an admission: 24 letters and digits from the
+    // system's random source.
+    static QString drawPassword();
+    // Whether a password the server's commands take as it is and a client's
+    // login sends unchanged: printable ASCII, 1 to 128 characters.
+    static bool isPlainPassword(const QString &strPassword);
+
+    bool isLoggedIn() const;
+    int pendingRequests() const { return mlstQueue.size(); }
+
+private:
+    friend class CAccountsExtension;
+
+    enum class Step { Check, Add, Change };
+    struct SRequest
+    {
+        QString strUser;
+        QString strPassword;
+        Done fnDone;
+        Step eStep = Step::Check;
+        QString strIqId;
+        QTimer *pLimit = nullptr;
+    };
+    using Request = QSharedPointer<SRequest>;
+
+    void openSession();
+    void next();
+    void sendStep(const Request &pRequest);
+    void finish(const Request &pRequest, bool bSet, const QString &strWhy);
+    // The server's answer to the iq strId: its type ("result" or "error"),
+    // the error condition (e.g. "conflict") and, for a command, its status.
+    bool answered(const QString &strId, const QString &strType, const QString &strCondition,
+                  const QString &strStatus);
+    void sessionUp();
+    void sessionDown(const QString &strWhy);
+
+    QXmppClient *mpClient = nullptr;
+    CAccountsExtension *mpExtension = nullptr;
+    QList<Request> mlstQueue;
+    QTimer mcReconnect;
+    QString mstrDomain;
+    QString mstrLastError;
+    bool mbUp = false;
+    quint64 mnNextId = 0;
+};
+
+#endif
