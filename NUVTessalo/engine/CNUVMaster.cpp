@@ -424,7 +424,7 @@ void CNUVMaster::CheckForSuccess()
     const int nWaitMs = mstrReplyP1 == QLatin1String("1") ? 2000 : 0;
     if ((mstrReplyRcode.isEmpty() && bAccepted) || (mstrReplyRcode == mstrRoomCode && bAccepted)) {
         if (nWaitMs > 0)
-            QTimer::singleShot(nWaitMs, this, &CNUVMaster::CallLogin);
+            QTimer::singleShot(nWaitMs, Qt::PreciseTimer, this, &CNUVMaster::CallLogin);
         else
             CallLogin();
         return;
@@ -433,7 +433,7 @@ void CNUVMaster::CheckForSuccess()
         mbFirstLogin = true;
         mpData->mstrGroupId = QStringLiteral("4");
         mpData->mstrRoomCode = mstrReplyRcode;
-        QTimer::singleShot(mstrReplyP1 == QLatin1String("1") ? 1000 : 0, this, &CNUVMaster::CallLogin);
+        QTimer::singleShot(mstrReplyP1 == QLatin1String("1") ? 1000 : 0, Qt::PreciseTimer, this, &CNUVMaster::CallLogin);
         QTimer::singleShot(100, this, &CNUVMaster::SlotSetFstLoginFalse);
         return;
     }
