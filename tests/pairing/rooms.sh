@@ -131,7 +131,7 @@ ip netns exec "$NSL" env -u DISPLAY -u TESSALO_HOME TESSALO_VAR="$LAPTOP" TESSAL
   PAIR_HOME_A="$VAR/unit" PAIR_HOME_B="${UNIT_VAR[b]}/unit" \
   PAIR_SERVICES_A="$VAR/services" PAIR_SERVICES_B="${UNIT_VAR[b]}/services" \
   PAIR_OPENED_A="$WORK/a/opened.txt" PAIR_OPENED_B="$WORK/b/opened.txt" \
-  PAIR_NS_A="$NSA" PAIR_NS_B="$NSB" \
+  PAIR_NS_A="$NSA" PAIR_NS_B="$NSB" PAIR_LAPTOPS="$ADDR_L" \
   QT_QPA_PLATFORM=offscreen "$TEST" "$@" || rc=$?
 if ((rc != 0)); then
   for u in a b; do

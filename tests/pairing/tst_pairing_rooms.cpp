@@ -627,6 +627,17 @@ void TstPairingRooms::leaverNotBroughtBack()
                                            QStringLiteral("register"), strUser, mcA.mstrAddress, strPassword});
     QVERIFY(oRegister.waitForFinished(60000));
     QCOMPARE(oRegister.exitCode(), 0);
+    // Admitted by the room (the unit lists only members its display program
+    // admitted): the row of its handshake from the laptops' address.
+    QProcess oAdmit;
+    oAdmit.start(QStringLiteral("mariadb"),
+                 {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + mcA.mstrServices
+                      + QStringLiteral("/mysql/mysqld.sock"), QStringLiteral("-uroot"), QStringLiteral("ksb"),
+                  QStringLiteral("-e"), QStringLiteral("INSERT INTO UserLoggedIn (UserName, Location, "
+                                                       "ProcessDateTime, Success) VALUES ('%1', '%2', now(), 1)")
+                                            .arg(strUser, env("PAIR_LAPTOPS"))});
+    QVERIFY(oAdmit.waitForFinished(60000));
+    QCOMPARE(oAdmit.exitCode(), 0);
     TransferPeer oPeer(strUser, strPassword, mpEnv->path(QStringLiteral("in/leaver")),
                        {QStringLiteral("--host"), mcA.mstrAddress});
     QVERIFY(oPeer.start());
