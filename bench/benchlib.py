@@ -11,3 +11,140 @@ def rss_kib(pid):
     except OSError:
         pass
     return 0
+
+
+def cpu_seconds(pid):
+    """User + system processor time of process pid so far, in seconds."""
+    import os
+    with open("/proc/%d/stat" % int(pid)) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def all_busy(port, pid, request, reply_done, conns, commands, login=None, settle=0.2):
+    """conns connections with one command outstanding on each, commands in
+    all: the rate and the server's processor time per command (process pid)
+    over the commands only. reply_done as for busy_among_idle."""
+    import selectors
+    import socket
+    import time
+
+    socks = []
+    for _ in range(conns):
+        s = socket.create_connection(("127.0.0.1", port))
+        s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        if login:
+            s.sendall(login)
+        socks.append(s)
+    time.sleep(settle)
+    sel = selectors.DefaultSelector()
+    buf = {}
+    for s in socks:
+        s.setblocking(False)
+        try:
+            while s.recv(65536):
+                pass
+        except BlockingIOError:
+            pass
+        buf[s] = b""
+        sel.register(s, selectors.EVENT_READ)
+    sent = done = 0
+    cpu = cpu_seconds(pid)
+    start = time.perf_counter()
+    for s in socks:
+        if sent < commands:
+            s.send(request)
+            sent += 1
+    while done < commands:
+        for key, _ in sel.select(5):
+            s = key.fileobj
+            data = s.recv(65536)
+            if not data:
+                raise SystemExit("connection closed")
+            buf[s] += data
+            while True:
+                n = reply_done(buf[s])
+                if n <= 0:
+                    break
+                buf[s] = buf[s][n:]
+                done += 1
+                if sent < commands:
+                    s.send(request)
+                    sent += 1
+    elapsed = time.perf_counter() - start
+    cpu = cpu_seconds(pid) - cpu
+    for s in socks:
+        s.close()
+    return commands / elapsed, 1e6 * cpu / commands
+
+
+def busy_among_idle(port, pid, request, reply_done, open_count, commands, login=None, settle=0.2):
+    """Round trips of one busy connection while open_count - 1 others stay
+    open and silent (each has logged in and had one command answered, as a
+    connected client between its commands): the rate and the server's
+    processor time per command (process pid) over the busy stretch only.
+    reply_done(buffer) gives the length of the first whole reply in buffer,
+    0 while none is complete."""
+    import socket
+    import time
+
+    def connect():
+        s = socket.create_connection(("127.0.0.1", port))
+        s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        if login:
+            s.sendall(login)
+        return s
+
+    socks = [connect() for _ in range(open_count)]
+    # What a login answers is no command's reply.
+    time.sleep(settle)
+    for s in socks:
+        s.setblocking(False)
+        try:
+            while s.recv(65536):
+                pass
+        except BlockingIOError:
+            pass
+        s.setblocking(True)
+
+    def round_trip(s):
+        s.sendall(request)
+        buf = b""
+        while True:
+            data = s.recv(65536)
+            if not data:
+                raise SystemExit("connection closed")
+            buf += data
+            if reply_done(buf) > 0:
+                return
+
+    for s in socks:
+        round_trip(s)
+    busy = socks[-1]
+    cpu = cpu_seconds(pid)
+    start = time.perf_counter()
+    for _ in range(commands):
+        round_trip(busy)
+    elapsed = time.perf_counter() - start
+    cpu = cpu_seconds(pid) - cpu
+    for s in socks:
+        s.close()
+    return commands / elapsed, 1e6 * cpu / commands
+
+
+def busy_among_idle_rows(label, port, pid, request, reply_done, commands, login=None, slices=5):
+    """Prints one busy connection among 50 and among 200 open ones (slices of
+    the two taking turns, so the machine's load meets both alike) and the
+    growth of the server's processor time per command; returns it."""
+    done = {50: [0.0, 0.0], 200: [0.0, 0.0]}
+    for _ in range(slices):
+        for n in (50, 200):
+            rate, us = busy_among_idle(port, pid, request, reply_done, n, commands // slices, login)
+            done[n][0] += (commands // slices) / rate
+            done[n][1] += us / slices
+    for n in (50, 200):
+        print("%-44s %10.0f/s   (server %.1f us per command)"
+              % ("%s, 1 busy among %d open" % (label, n), (commands // slices) * slices / done[n][0], done[n][1]))
+    growth = done[200][1] / done[50][1]
+    print("server time per command, 1 busy among 200 / among 50 open, %s: %.2f (goal: at most 1.2)" % (label, growth))
+    return growth
