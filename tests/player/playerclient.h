@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QSet>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
@@ -85,6 +86,34 @@ inline int openSockets(qint64 nPid)
     for (const QString &strFd : lstFds) {
         if (QFile::symLinkTarget(strDir + QLatin1Char('/') + strFd).contains(QLatin1String("socket:")))
             ++nCount;
+    }
+    return nCount;
+}
+
+// Counts the TCP connections of a process to a remote port (its descriptors
+// matched against the connection table of its network namespace).
+inline int connectionsToPort(qint64 nPid, quint16 nPort)
+{
+    QSet<QString> setInodes;
+    const QString strDir = QStringLiteral("/proc/%1/fd").arg(nPid);
+    for (const QString &strFd : QDir(strDir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        const QString strTarget = QFile::symLinkTarget(strDir + QLatin1Char('/') + strFd);
+        if (strTarget.contains(QLatin1String("socket:[")))
+            setInodes << strTarget.section(QLatin1Char('['), 1).section(QLatin1Char(']'), 0, 0);
+    }
+    int nCount = 0;
+    for (const char *pcTable : {"tcp", "tcp6"}) {
+        QFile oTable(QStringLiteral("/proc/%1/net/%2").arg(nPid).arg(QLatin1String(pcTable)));
+        if (!oTable.open(QIODevice::ReadOnly))
+            continue;
+        oTable.readLine();   // the column names
+        while (!oTable.atEnd()) {
+            // sl local rem st tx:rx tr:when retrnsmt uid timeout inode ...
+            const QStringList lstFields = QString::fromLatin1(oTable.readLine()).simplified().split(QLatin1Char(' '));
+            if (lstFields.size() > 9 && lstFields.at(2).section(QLatin1Char(':'), 1).toUInt(nullptr, 16) == nPort
+                && setInodes.contains(lstFields.at(9)))
+                ++nCount;
+        }
     }
     return nCount;
 }

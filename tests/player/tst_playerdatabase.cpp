@@ -67,7 +67,6 @@ private:
     OwnChild *mpServer = nullptr;
     QString mstrDbDir;
     quint16 mnDbPort = 0;
-    int mnBaseline = 0;
     QString mstrPrefix;
     QString mstrCode;
     QStringList mlstXmppUsers;
@@ -170,14 +169,18 @@ private:
             .split(QLatin1Char('\n'));
     }
 
-    // The program's XMPP registrations are over when its sockets are back
-    // to the number before them.
-    bool socketsSettle(int nBaseline)
+    // The program's XMPP registrations are over when it holds no connection
+    // to the XMPP server. (A count of all its sockets against one taken at
+    // the start also counted the database connection the restarts replace,
+    // the test's own open client and a socket the program inherited, and
+    // passed or failed by the timing of the first count.)
+    bool registrationsOver()
     {
+        const quint16 nXmppPort = quint16(mcEnv.iniValue(QStringLiteral("xmpp/port")).toUInt());
         const QDeadlineTimer oDeadline(120000);
-        while (openSockets(mpPlayer->processId()) > nBaseline && !oDeadline.hasExpired())
+        while (connectionsToPort(mpPlayer->processId(), nXmppPort ? nXmppPort : 5222) > 0 && !oDeadline.hasExpired())
             QTest::qWait(100);
-        return openSockets(mpPlayer->processId()) <= nBaseline;
+        return connectionsToPort(mpPlayer->processId(), nXmppPort ? nXmppPort : 5222) == 0;
     }
 
     QByteArray traceLog() const { return mcEnv.readFile(QStringLiteral("Tessalolog/PlayerLog.txt")); }
@@ -236,7 +239,6 @@ private slots:
         QVERIFY2(startPlayer(), "NUVPlayer does not serve 9984");
         QTRY_VERIFY_WITH_TIMEOUT(mcEnv.readFile(QStringLiteral("config/roomcodevalue.txt")).size() == 4, 5000);
         mstrCode = QString::fromLatin1(mcEnv.readFile(QStringLiteral("config/roomcodevalue.txt")));
-        mnBaseline = openSockets(mpPlayer->processId());
     }
 
     void cleanupTestCase()
@@ -255,8 +257,6 @@ private slots:
 
         // Database down: no visitor is admitted, new or returning, and no
         // XMPP account is made; the log says why.
-        // The program's sockets with its database connection among them.
-        const int nBaseline = mnBaseline;
         QVERIFY(stopServer());
         const QString strDown = mstrPrefix + QStringLiteral("down");
         mlstXmppUsers << strDown;
@@ -265,7 +265,7 @@ private slots:
         QVERIFY(traceLog().contains("refused: the unit database is down"));
         PlayerClient oClient;
         QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
-        QVERIFY(socketsSettle(nBaseline));
+        QVERIFY(registrationsOver());
 
         // Back: the next handshake opens it again.
         QVERIFY(startServer());
@@ -297,7 +297,7 @@ private slots:
         QCOMPARE(accountRows(strOver), 0);
         mcEnv.setIniValue(QStringLiteral("admission/max_visitor_accounts"), QStringLiteral("1000"));
 
-        QVERIFY(socketsSettle(nBaseline));
+        QVERIFY(registrationsOver());
         const QStringList lstRegistered = registeredXmppUsers();
         for (const QString &strName : {strFirst, strBack, strAgain, strLast})
             QVERIFY2(lstRegistered.contains(strName), qPrintable(strName));
