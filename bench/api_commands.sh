@@ -133,45 +133,8 @@ def run(port, conns, total, request, reply_done, login=None):
     """conns connections, one command outstanding on each, total commands in all;
     the rate and the server's processor time over the same stretch (its
     connections' set-up and close left out)."""
-    sel = selectors.DefaultSelector()
-    socks = []
-    for _ in range(conns):
-        s = connect(port)
-        s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        if login:
-            s.sendall(login)
-        socks.append(s)
-    time.sleep(0.2)
-    sent = done = 0
-    buf = {}
-    cpu = benchlib.cpu_seconds(SERVER_PID)
-    start = time.perf_counter()
-    for s in socks:
-        if sent < total:
-            s.sendall(request); sent += 1
-        s.setblocking(False)
-        buf[s] = b""
-        sel.register(s, selectors.EVENT_READ)
-    while done < total:
-        for key, _ in sel.select(5):
-            s = key.fileobj
-            data = s.recv(65536)
-            if not data:
-                raise SystemExit("connection closed")
-            buf[s] += data
-            while True:
-                n = reply_done(buf[s])
-                if n <= 0:
-                    break
-                buf[s] = buf[s][n:]
-                done += 1
-                if sent < total:
-                    s.send(request); sent += 1
-    elapsed = time.perf_counter() - start
-    cpu = benchlib.cpu_seconds(SERVER_PID) - cpu
-    for s in socks:
-        s.close()
-    return total / elapsed, cpu
+    rate, us = benchlib.all_busy(port, SERVER_PID, request, reply_done, conns, total, login)
+    return rate, us * total / 1e6
 
 def line_done(b):
     n = b.find(b"\r\n")

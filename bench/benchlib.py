@@ -14,31 +14,37 @@ def rss_kib(pid):
 
 
 def cpu_seconds(pid):
-    """User + system processor time of process pid so far, in seconds."""
+    """User + system processor time of process pid so far, in seconds: from
+    the process's own CPU clock (nanoseconds; /proc counts only in clock
+    ticks, 10 ms here, too coarse for short slices), else from /proc."""
+    import ctypes
     import os
+    import time
+    try:
+        # The kernel's CPU clock of another process: ~pid << 3 | CPUCLOCK_SCHED.
+        return time.clock_gettime(ctypes.c_int32((~int(pid) << 3) | 2).value)
+    except OSError:
+        pass
     with open("/proc/%d/stat" % int(pid)) as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def all_busy(port, pid, request, reply_done, conns, commands, login=None, settle=0.2):
-    """conns connections with one command outstanding on each, commands in
-    all: the rate and the server's processor time per command (process pid)
-    over the commands only. reply_done as for busy_among_idle."""
-    import selectors
+def _connections(port, count, login, settle):
+    """count connections to port, each having sent login (when given) and
+    had whatever it answered read off; blocking sockets."""
     import socket
     import time
 
     socks = []
-    for _ in range(conns):
+    for _ in range(count):
         s = socket.create_connection(("127.0.0.1", port))
         s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         if login:
             s.sendall(login)
         socks.append(s)
+    # What a login answers is no command's reply.
     time.sleep(settle)
-    sel = selectors.DefaultSelector()
-    buf = {}
     for s in socks:
         s.setblocking(False)
         try:
@@ -46,6 +52,22 @@ def all_busy(port, pid, request, reply_done, conns, commands, login=None, settle
                 pass
         except BlockingIOError:
             pass
+        s.setblocking(True)
+    return socks
+
+
+def all_busy(port, pid, request, reply_done, conns, commands, login=None, settle=0.2):
+    """conns connections with one command outstanding on each, commands in
+    all: the rate and the server's processor time per command (process pid)
+    over the commands only. reply_done as for busy_among_idle."""
+    import selectors
+    import time
+
+    socks = _connections(port, conns, login, settle)
+    sel = selectors.DefaultSelector()
+    buf = {}
+    for s in socks:
+        s.setblocking(False)
         buf[s] = b""
         sel.register(s, selectors.EVENT_READ)
     sent = done = 0
@@ -85,27 +107,9 @@ def busy_among_idle(port, pid, request, reply_done, open_count, commands, login=
     processor time per command (process pid) over the busy stretch only.
     reply_done(buffer) gives the length of the first whole reply in buffer,
     0 while none is complete."""
-    import socket
     import time
 
-    def connect():
-        s = socket.create_connection(("127.0.0.1", port))
-        s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        if login:
-            s.sendall(login)
-        return s
-
-    socks = [connect() for _ in range(open_count)]
-    # What a login answers is no command's reply.
-    time.sleep(settle)
-    for s in socks:
-        s.setblocking(False)
-        try:
-            while s.recv(65536):
-                pass
-        except BlockingIOError:
-            pass
-        s.setblocking(True)
+    socks = _connections(port, open_count, login, settle)
 
     def round_trip(s):
         s.sendall(request)
