@@ -100,50 +100,37 @@ def all_busy(port, pid, request, reply_done, conns, commands, login=None, settle
     return commands / elapsed, 1e6 * cpu / commands
 
 
-def busy_among_idle(port, pid, request, reply_done, open_count, commands, login=None, settle=0.2):
-    """Round trips of one busy connection while open_count - 1 others stay
-    open and silent (each has logged in and had one command answered, as a
-    connected client between its commands): the rate and the server's
-    processor time per command (process pid) over the busy stretch only.
-    reply_done(buffer) gives the length of the first whole reply in buffer,
-    0 while none is complete."""
-    import time
-
-    socks = _connections(port, open_count, login, settle)
-
-    def round_trip(s):
+def busy_among_idle(port, pid, request, reply_done, open_count, commands, login=None, busy_login=None):
+    """Round trips of one busy connection (logged in with busy_login, else
+    login) while open_count - 1 others stay open and silent (each has logged
+    in and had one command answered, as a connected client between its
+    commands): the rate and the server's processor time per command
+    (process pid) over the busy stretch only. reply_done(buffer) gives the
+    length of the first whole reply in buffer, 0 while none is complete."""
+    idle = _connections(port, open_count - 1, login, 0.2)
+    for s in idle:
         s.sendall(request)
         buf = b""
-        while True:
+        while reply_done(buf) <= 0:
             data = s.recv(65536)
             if not data:
                 raise SystemExit("connection closed")
             buf += data
-            if reply_done(buf) > 0:
-                return
-
-    for s in socks:
-        round_trip(s)
-    busy = socks[-1]
-    cpu = cpu_seconds(pid)
-    start = time.perf_counter()
-    for _ in range(commands):
-        round_trip(busy)
-    elapsed = time.perf_counter() - start
-    cpu = cpu_seconds(pid) - cpu
-    for s in socks:
-        s.close()
-    return commands / elapsed, 1e6 * cpu / commands
+    try:
+        return all_busy(port, pid, request, reply_done, 1, commands, busy_login or login)
+    finally:
+        for s in idle:
+            s.close()
 
 
-def busy_among_idle_rows(label, port, pid, request, reply_done, commands, login=None, slices=5):
+def busy_among_idle_rows(label, port, pid, request, reply_done, commands, login=None, busy_login=None, slices=5):
     """Prints one busy connection among 50 and among 200 open ones (slices of
     the two taking turns, so the machine's load meets both alike) and the
     growth of the server's processor time per command; returns it."""
     done = {50: [0.0, 0.0], 200: [0.0, 0.0]}
     for _ in range(slices):
         for n in (50, 200):
-            rate, us = busy_among_idle(port, pid, request, reply_done, n, commands // slices, login)
+            rate, us = busy_among_idle(port, pid, request, reply_done, n, commands // slices, login, busy_login)
             done[n][0] += (commands // slices) / rate
             done[n][1] += us / slices
     for n in (50, 200):
