@@ -30,9 +30,26 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def _connections(port, count, login, settle):
+def wait_quiet(pid, settle=0.2, limit=10.0):
+    """Waits at least settle seconds and until process pid has gone quiet
+    (under 2% of a processor over 100 ms), at most limit seconds: what it
+    still does for what came before (new connections, windows to draw) is
+    then no part of what is timed next."""
+    import time
+
+    end = time.perf_counter() + limit
+    time.sleep(settle)
+    while time.perf_counter() < end:
+        cpu = cpu_seconds(pid)
+        time.sleep(0.1)
+        if cpu_seconds(pid) - cpu < 0.002:
+            return
+
+
+def _connections(port, count, login, settle, pid=None):
     """count connections to port, each having sent login (when given) and
-    had whatever it answered read off; blocking sockets."""
+    had whatever it answered read off; blocking sockets. With pid, waits
+    for the server to go quiet after the logins."""
     import socket
     import time
 
@@ -44,7 +61,10 @@ def _connections(port, count, login, settle):
             s.sendall(login)
         socks.append(s)
     # What a login answers is no command's reply.
-    time.sleep(settle)
+    if pid:
+        wait_quiet(pid, settle)
+    else:
+        time.sleep(settle)
     for s in socks:
         s.setblocking(False)
         try:
@@ -63,7 +83,7 @@ def all_busy(port, pid, request, reply_done, conns, commands, login=None, settle
     import selectors
     import time
 
-    socks = _connections(port, conns, login, settle)
+    socks = _connections(port, conns, login, settle, pid)
     sel = selectors.DefaultSelector()
     buf = {}
     for s in socks:
@@ -100,16 +120,18 @@ def all_busy(port, pid, request, reply_done, conns, commands, login=None, settle
     return commands / elapsed, 1e6 * cpu / commands
 
 
-def busy_among_idle(port, pid, request, reply_done, open_count, commands, login=None, busy_login=None):
+def busy_among_idle(port, pid, request, reply_done, open_count, commands, login=None, busy_login=None,
+                    idle_request=None):
     """Round trips of one busy connection (logged in with busy_login, else
     login) while open_count - 1 others stay open and silent (each has logged
-    in and had one command answered, as a connected client between its
-    commands): the rate and the server's processor time per command
-    (process pid) over the busy stretch only. reply_done(buffer) gives the
-    length of the first whole reply in buffer, 0 while none is complete."""
+    in and had one command answered, idle_request or else request, as a
+    connected client between its commands): the rate and the server's
+    processor time per command (process pid) over the busy stretch only.
+    reply_done(buffer) gives the length of the first whole reply in buffer,
+    0 while none is complete."""
     idle = _connections(port, open_count - 1, login, 0.2)
     for s in idle:
-        s.sendall(request)
+        s.sendall(idle_request or request)
         buf = b""
         while reply_done(buf) <= 0:
             data = s.recv(65536)
@@ -123,14 +145,16 @@ def busy_among_idle(port, pid, request, reply_done, open_count, commands, login=
             s.close()
 
 
-def busy_among_idle_rows(label, port, pid, request, reply_done, commands, login=None, busy_login=None, slices=5):
+def busy_among_idle_rows(label, port, pid, request, reply_done, commands, login=None, busy_login=None,
+                         idle_request=None, slices=5):
     """Prints one busy connection among 50 and among 200 open ones (slices of
     the two taking turns, so the machine's load meets both alike) and the
     growth of the server's processor time per command; returns it."""
     done = {50: [0.0, 0.0], 200: [0.0, 0.0]}
     for _ in range(slices):
         for n in (50, 200):
-            rate, us = busy_among_idle(port, pid, request, reply_done, n, commands // slices, login, busy_login)
+            rate, us = busy_among_idle(port, pid, request, reply_done, n, commands // slices, login, busy_login,
+                                       idle_request)
             done[n][0] += (commands // slices) / rate
             done[n][1] += us / slices
     for n in (50, 200):

@@ -98,6 +98,6 @@ for n in (1, 50, 200):
 print("server time per record, 200 / 50 busy connections: %.2f (goal: at most 1.2)" % (per_record[200] / per_record[50]))
 # A server's connections are mostly idle between records: its cost per
 # record must not grow with the number it holds.
-benchlib.busy_among_idle_rows('"M"', PORT, pid, move, ack, count, idle_login, busy_login)
+benchlib.busy_among_idle_rows('"M"', PORT, pid, move, ack, count, idle_login, busy_login, record("MH"))
 print("NUVMouseServer resident memory after: %d KiB" % benchlib.rss_kib(pid))
 PYEOF
