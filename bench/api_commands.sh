@@ -1,6 +1,6 @@
 #!/bin/sh
 # Commands per second of NUVApiServer on port 9982, on one connection and
-# across 50 connections, beside a bare loopback echo measured the same way in
+# across 50 and 200 connections, beside a bare loopback echo measured the same way in
 # the same run, with the ratio of each to the echo.
 #
 #   ip netns exec NAME env TESSALO_VAR=... bench/api_commands.sh [build-dir] [commands]
@@ -12,7 +12,7 @@
 # (outside one it waits for the lock the tests take).
 #
 # The server's resident memory is printed before the first command and after
-# the last: four figures of the default 25,000 commands make 100,000.
+# the last: six figures of the default 25,000 commands make 150,000.
 #
 # The load of a shared machine changes within seconds, so each figure is
 # measured in five slices, taking turns with the echo (echo, direct, then
@@ -22,7 +22,7 @@
 #
 # Every figure is round trips a second from one client loop (Python,
 # selectors): each connection has one command outstanding (no pipelining),
-# the next is sent when its answer is complete; 1 and 50 connections; the
+# the next is sent when its answer is complete; 1, 50 and 200 connections; the
 # same 149-byte record. What each figure includes:
 #   loopback echo   client -> echo process -> client: one hop, two processes,
 #                   the record back unchanged; the goals' yardstick
@@ -42,8 +42,12 @@
 # The ratios are to the echo of the same run; "relayed / bare" is the
 # server's relay beside the bare one (in Python, and in C: bench/bare_relay.c,
 # built with cc when one is found). The server's processor time per
-# command (user + system, from /proc) is printed beside each of its rows:
-# unlike a rate it hardly depends on what else the machine runs.
+# command (user + system, from /proc, over the commands only: not the
+# connections' set-up) is printed beside each of its rows, and its growth
+# from 50 to 200 connections: unlike a rate it hardly depends on what else
+# the machine runs. Last, the direct word on one busy connection among 50
+# and among 200 open ones that stay silent (logged in, one command
+# answered), with the growth of the server's time per command between them.
 set -eu
 
 SRC=$(cd "$(dirname "$0")/.." && pwd)
@@ -79,6 +83,8 @@ password=$(ini database password)
 CNF
 mkdir -p "$WORK/home/config"
 sed "s/^name=.*/name=$DB/" "$INI" >"$WORK/home/config/unit.ini"
+# 200 connections from this one address: more than a unit allows one peer.
+printf '[api]\nmax_connections=1024\nmax_connections_per_address=1024\n' >>"$WORK/home/config/unit.ini"
 mariadb --defaults-extra-file="$WORK/my.cnf" -e "CREATE DATABASE \`$DB\` CHARACTER SET utf8mb4"
 mariadb --defaults-extra-file="$WORK/my.cnf" "$DB" <"$SRC/db/ksb.sql"
 
@@ -110,12 +116,6 @@ PORT = 9982
 def rss_kib():
     return benchlib.rss_kib(SERVER_PID)
 
-def cpu_seconds(pid):
-    """User + system time of a process so far."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
 def rec(un, cmd, p1="", p2=""):
     f = [un, "", cmd, p1, p2] + [""] * 8
     tags = ["UN", "Pwd", "Cmd"] + ["P%d" % i for i in range(1, 11)]
@@ -130,44 +130,11 @@ def connect(port, tries=100):
     raise SystemExit("nothing listens on %d" % port)
 
 def run(port, conns, total, request, reply_done, login=None):
-    """conns connections, one command outstanding on each, total commands in all."""
-    sel = selectors.DefaultSelector()
-    socks = []
-    for _ in range(conns):
-        s = connect(port)
-        s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        if login:
-            s.sendall(login)
-        socks.append(s)
-    time.sleep(0.2)
-    sent = done = 0
-    buf = {}
-    start = time.perf_counter()
-    for s in socks:
-        if sent < total:
-            s.sendall(request); sent += 1
-        s.setblocking(False)
-        buf[s] = b""
-        sel.register(s, selectors.EVENT_READ)
-    while done < total:
-        for key, _ in sel.select(5):
-            s = key.fileobj
-            data = s.recv(65536)
-            if not data:
-                raise SystemExit("connection closed")
-            buf[s] += data
-            while True:
-                n = reply_done(buf[s])
-                if n <= 0:
-                    break
-                buf[s] = buf[s][n:]
-                done += 1
-                if sent < total:
-                    s.send(request); sent += 1
-    elapsed = time.perf_counter() - start
-    for s in socks:
-        s.close()
-    return total / elapsed
+    """conns connections, one command outstanding on each, total commands in all;
+    the rate and the server's processor time over the same stretch (its
+    connections' set-up and close left out)."""
+    rate, us = benchlib.all_busy(port, SERVER_PID, request, reply_done, conns, total, login)
+    return rate, us * total / 1e6
 
 def line_done(b):
     n = b.find(b"\r\n")
@@ -283,7 +250,9 @@ try:
     echo_done = lambda b, n=len(relayed): n if len(b) >= n else 0
     print("commands: %d per figure; record %d bytes" % (COUNT, len(relayed)))
     print("NUVApiServer resident memory before: %d KiB" % rss_kib())
-    print("%-44s %12s %12s %14s %14s" % ("", "1 conn", "50 conns", "ratio, 1 conn", "ratio, 50"))
+    CONNS = (1, 50, 200)
+    print("%-44s %12s %12s %12s %14s %14s %14s"
+          % ("", "1 conn", "50 conns", "200 conns", "ratio, 1 conn", "ratio, 50", "ratio, 200"))
     echo_row = ("loopback echo (same record, no server)", echo_port, relayed, echo_done, None)
     direct_row = ("NUVApiServer direct (InvalidCommand)", PORT, direct, line_done, login)
     relayed_row = ("NUVApiServer relayed PList + Response", PORT, relayed, line_done, login)
@@ -301,41 +270,48 @@ try:
     figures = {}
     server_cpu = {}
     for p, rows in enumerate(passes):
-        for conns in (1, 50):
+        for conns in CONNS:
             done = {}
             took = {}
             for k in range(SLICES):
                 n = COUNT // SLICES + (1 if k < COUNT % SLICES else 0)
                 for name, port, req, fin, lg in rows:
-                    cpu = cpu_seconds(SERVER_PID)
-                    rate = run(port, conns, n, req, fin, lg)
-                    server_cpu[(name, conns)] = server_cpu.get((name, conns), 0.0) + cpu_seconds(SERVER_PID) - cpu
+                    rate, cpu = run(port, conns, n, req, fin, lg)
+                    server_cpu[(name, conns)] = server_cpu.get((name, conns), 0.0) + cpu
                     done[name] = done.get(name, 0) + n
                     took[name] = took.get(name, 0.0) + n / rate
             for name, _, _, _, _ in rows:
                 figures.setdefault((p, name), []).append(done[name] / took[name])
     served = 0
+    per_command = {}
     for p, rows in enumerate(passes):
         base = figures[(p, echo_row[0])]
         for name, port, _, _, _ in rows:
-            one, many = figures[(p, name)]
+            rates = figures[(p, name)]
             if name == echo_row[0]:
-                print("%-44s %10.0f/s %10.0f/s" % (name if p == 0 else "loopback echo, beside the relayed rows", one, many))
-            elif port != PORT:
-                print("%-44s %10.0f/s %10.0f/s %14.2f %14.2f" % (name, one, many, one / base[0], many / base[1]))
-            else:
-                served += 2 * COUNT
-                print("%-44s %10.0f/s %10.0f/s %14.2f %14.2f   (server %.0f / %.0f us per command)"
-                      % (name, one, many, one / base[0], many / base[1],
-                         1e6 * server_cpu[(name, 1)] / COUNT, 1e6 * server_cpu[(name, 50)] / COUNT))
+                print("%-44s %10.0f/s %10.0f/s %10.0f/s"
+                      % ((name if p == 0 else "loopback echo, beside the relayed rows",) + tuple(rates)))
+                continue
+            ratios = tuple(r / b for r, b in zip(rates, base))
+            if port != PORT:
+                print("%-44s %10.0f/s %10.0f/s %10.0f/s %14.2f %14.2f %14.2f" % ((name,) + tuple(rates) + ratios))
+                continue
+            served += len(CONNS) * COUNT
+            per_command[name] = [1e6 * server_cpu[(name, c)] / COUNT for c in CONNS]
+            print("%-44s %10.0f/s %10.0f/s %10.0f/s %14.2f %14.2f %14.2f   (server %.0f / %.0f / %.0f us per command)"
+                  % ((name,) + tuple(rates) + ratios + tuple(per_command[name])))
     relayed_rate = figures[(1, relayed_row[0])]
-    bare_rate = figures[(1, bare_row[0])]
-    print("%-44s %12s %12s %14.2f %14.2f" % ("relayed / bare relay", "", "",
-                                            relayed_rate[0] / bare_rate[0], relayed_rate[1] / bare_rate[1]))
-    if bare_c_row:
-        bare_c_rate = figures[(1, bare_c_row[0])]
-        print("%-44s %12s %12s %14.2f %14.2f" % ("relayed / bare relay in C", "", "",
-                                                relayed_rate[0] / bare_c_rate[0], relayed_rate[1] / bare_c_rate[1]))
+    for label, row in (("relayed / bare relay", bare_row), ("relayed / bare relay in C", bare_c_row)):
+        if row:
+            print("%-44s %12s %12s %12s %14.2f %14.2f %14.2f"
+                  % ((label, "", "", "") + tuple(r / b for r, b in zip(relayed_rate, figures[(1, row[0])]))))
+    for name, us in per_command.items():
+        print("server time per command, 200 / 50 connections, %s: %.2f (goal: at most 1.2)"
+              % (name.split(" ", 1)[1], us[2] / us[1]))
+    # A server's connections are mostly idle between commands: its cost per
+    # command must not grow with the number it holds.
+    benchlib.busy_among_idle_rows("direct (InvalidCommand)", PORT, SERVER_PID, direct, line_done, COUNT, login)
+    served += COUNT + 5 * 250
     print("NUVApiServer resident memory after %d commands: %d KiB" % (served, rss_kib()))
     print("goals: relayed >= 0.33 of the echo, direct >= 0.70, neither falling from 1 to 50 connections")
 finally:

@@ -99,3 +99,155 @@ class ScreenPatch:
         if self._dpy:
             self._x11.XCloseDisplay(self._dpy)
             self._dpy = None
+
+
+def cpu_seconds(pid):
+    """User + system processor time of process pid so far, in seconds: from
+    the process's own CPU clock (nanoseconds; /proc counts only in clock
+    ticks, 10 ms here, too coarse for short slices), else from /proc."""
+    import ctypes
+    import os
+    import time
+    try:
+        # The kernel's CPU clock of another process: ~pid << 3 | CPUCLOCK_SCHED.
+        return time.clock_gettime(ctypes.c_int32((~int(pid) << 3) | 2).value)
+    except OSError:
+        pass
+    with open("/proc/%d/stat" % int(pid)) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def wait_quiet(pid, settle=0.2, limit=10.0):
+    """Waits at least settle seconds and until process pid has gone quiet
+    (under 2% of a processor over 100 ms), at most limit seconds: what it
+    still does for what came before (new connections, windows to draw) is
+    then no part of what is timed next."""
+    import time
+
+    end = time.perf_counter() + limit
+    time.sleep(settle)
+    while time.perf_counter() < end:
+        cpu = cpu_seconds(pid)
+        time.sleep(0.1)
+        if cpu_seconds(pid) - cpu < 0.002:
+            return
+
+
+def _connections(port, count, login, settle, pid=None):
+    """count connections to port, each having sent login (when given) and
+    had whatever it answered read off; blocking sockets. With pid, waits
+    for the server to go quiet after the logins."""
+    import socket
+    import time
+
+    socks = []
+    for _ in range(count):
+        s = socket.create_connection(("127.0.0.1", port))
+        s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        if login:
+            s.sendall(login)
+        socks.append(s)
+    # What a login answers is no command's reply.
+    if pid:
+        wait_quiet(pid, settle)
+    else:
+        time.sleep(settle)
+    for s in socks:
+        s.setblocking(False)
+        try:
+            while s.recv(65536):
+                pass
+        except BlockingIOError:
+            pass
+        s.setblocking(True)
+    return socks
+
+
+def all_busy(port, pid, request, reply_done, conns, commands, login=None, settle=0.2):
+    """conns connections with one command outstanding on each, commands in
+    all: the rate and the server's processor time per command (process pid)
+    over the commands only. reply_done as for busy_among_idle."""
+    import selectors
+    import time
+
+    socks = _connections(port, conns, login, settle, pid)
+    sel = selectors.DefaultSelector()
+    buf = {}
+    for s in socks:
+        s.setblocking(False)
+        buf[s] = b""
+        sel.register(s, selectors.EVENT_READ)
+    sent = done = 0
+    cpu = cpu_seconds(pid)
+    start = time.perf_counter()
+    for s in socks:
+        if sent < commands:
+            s.send(request)
+            sent += 1
+    while done < commands:
+        for key, _ in sel.select(5):
+            s = key.fileobj
+            data = s.recv(65536)
+            if not data:
+                raise SystemExit("connection closed")
+            buf[s] += data
+            while True:
+                n = reply_done(buf[s])
+                if n <= 0:
+                    break
+                buf[s] = buf[s][n:]
+                done += 1
+                if sent < commands:
+                    s.send(request)
+                    sent += 1
+    elapsed = time.perf_counter() - start
+    cpu = cpu_seconds(pid) - cpu
+    for s in socks:
+        s.close()
+    return commands / elapsed, 1e6 * cpu / commands
+
+
+def busy_among_idle(port, pid, request, reply_done, open_count, commands, login=None, busy_login=None,
+                    idle_request=None):
+    """Round trips of one busy connection (logged in with busy_login, else
+    login) while open_count - 1 others stay open and silent (each has logged
+    in and had one command answered, idle_request or else request, as a
+    connected client between its commands): the rate and the server's
+    processor time per command (process pid) over the busy stretch only.
+    reply_done(buffer) gives the length of the first whole reply in buffer,
+    0 while none is complete."""
+    idle = _connections(port, open_count - 1, login, 0.2)
+    for s in idle:
+        s.sendall(idle_request or request)
+        buf = b""
+        while reply_done(buf) <= 0:
+            data = s.recv(65536)
+            if not data:
+                raise SystemExit("connection closed")
+            buf += data
+    try:
+        return all_busy(port, pid, request, reply_done, 1, commands, busy_login or login)
+    finally:
+        for s in idle:
+            s.close()
+
+
+def busy_among_idle_rows(label, port, pid, request, reply_done, commands, login=None, busy_login=None,
+                         idle_request=None, slices=5):
+    """Prints one busy connection among 50 and among 200 open ones (slices of
+    the two taking turns, so the machine's load meets both alike) and the
+    growth of the server's processor time per command; returns it."""
+    done = {50: [0.0, 0.0], 200: [0.0, 0.0]}
+    for _ in range(slices):
+        for n in (50, 200):
+            rate, us = busy_among_idle(port, pid, request, reply_done, n, commands // slices, login, busy_login,
+                                       idle_request)
+            done[n][0] += (commands // slices) / rate
+            done[n][1] += us / slices
+    for n in (50, 200):
+        print("%-44s %10.0f/s   (server %.1f us per command)"
+              % ("%s, 1 busy among %d open" % (label, n), (commands // slices) * slices / done[n][0], done[n][1]))
+    growth = done[200][1] / done[50][1]
+    print("server time per command, 1 busy among 200 / among 50 open, %s: %.2f (goal: at most 1.2)" % (label, growth))
+    return growth

@@ -1,7 +1,8 @@
 #!/bin/sh
-# One pair file download of 200 MB (or the size given) by the room unit's
+# A pair file download of 200 MB (or the size given) by the room unit's
 # client from our pair file server on port 9980, beside curl fetching the
-# same address in the same run.
+# same address in the same run (three of each, taking turns). The file is a
+# video: the client stores only the types a room takes.
 #
 #   bench/pair_download.sh [build-dir] [megabytes]
 #
@@ -25,9 +26,10 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 mkdir -p "$WORK/home/config" "$WORK/pair" "$WORK/client" "$WORK/curl"
-head -c "$((MB * 1024 * 1024))" /dev/urandom >"$WORK/pair/big.bin"
+mkdir -m 700 "$WORK/runtime"
+head -c "$((MB * 1024 * 1024))" /dev/urandom >"$WORK/pair/big.mp4"
 
-export TESSALO_HOME="$WORK/home" QT_QPA_PLATFORM=offscreen
+export TESSALO_HOME="$WORK/home" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$WORK/runtime"
 "$BUILD/bin/PairFileServer" --address 127.0.0.1 --port 9980 --folder "$WORK/pair" >"$WORK/server.log" 2>&1 &
 SERVER_PID=$!
 i=0
@@ -36,14 +38,22 @@ until curl -s -o /dev/null "http://127.0.0.1:9980/"; do
     sleep 0.1
 done
 
-URL=http://127.0.0.1:9980/big.bin
-set -- $("$BUILD/tests/bench_pair_download" "$URL" "$WORK/client")
-CLIENT_S=$1 CLIENT_BYTES=$2
-CURL_S=$(curl -s -o "$WORK/curl/big.bin" -w '%{time_total}' "$URL")
-cmp -s "$WORK/pair/big.bin" "$WORK/client/big.bin" || { echo "the client's copy differs" >&2; exit 1; }
-awk -v mb="$MB" -v c="$CLIENT_S" -v k="$CURL_S" -v b="$CLIENT_BYTES" 'BEGIN {
-    printf "pair download of %d MB (%d bytes stored)\n", mb, b
-    printf "  client (CPairHttpDownload)  %7.3f s  %8.1f MB/s\n", c, mb / c
-    printf "  curl, same address          %7.3f s  %8.1f MB/s\n", k, mb / k
-    printf "  client / curl               %7.2f\n", k / c
+URL=http://127.0.0.1:9980/big.mp4
+# Three of each, taking turns, so a change of the shared machine's load
+# meets both alike; the medians are compared.
+CLIENT_ALL= CURL_ALL=
+for run in 1 2 3; do
+    rm -f "$WORK/client/big.mp4" "$WORK/curl/big.mp4"
+    set -- $("$BUILD/tests/bench_pair_download" "$URL" "$WORK/client")
+    CLIENT_ALL="$CLIENT_ALL $1" CLIENT_BYTES=$2
+    cmp -s "$WORK/pair/big.mp4" "$WORK/client/big.mp4" || { echo "the client's copy differs" >&2; exit 1; }
+    CURL_ALL="$CURL_ALL $(curl -s -o "$WORK/curl/big.mp4" -w '%{time_total}' "$URL")"
+done
+median() { printf '%s\n' $1 | sort -g | sed -n 2p; }
+awk -v mb="$MB" -v c="$(median "$CLIENT_ALL")" -v k="$(median "$CURL_ALL")" -v b="$CLIENT_BYTES" \
+    -v cs="$CLIENT_ALL" -v ks="$CURL_ALL" 'BEGIN {
+    printf "pair download of %d MB (%d bytes stored), median of three\n", mb, b
+    printf "  client (CPairHttpDownload)  %7.3f s  %8.1f MB/s   (runs:%s s)\n", c, mb / c, cs
+    printf "  curl, same address          %7.3f s  %8.1f MB/s   (runs:%s s)\n", k, mb / k, ks
+    printf "  client / curl               %7.2f   (goal: at least 0.8)\n", k / c
 }'

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Round trips per second of "getPlS" against the real NUVPlayer on 9984, on
-# one connection and on 50 connections at once, printed beside a bare
+# one connection and on 50 and 200 connections at once, printed beside a bare
 # loopback echo server (a process of its own, as NUVPlayer is) driven by the
-# same client in the same run, with the ratio of the two. Each figure alternates six slices of the two, so a
-# change of the machine's load meets both alike.
+# same client in the same run, with the ratio of the two, and NUVPlayer's
+# processor time per command (user + system, from /proc) with its growth
+# from 50 to 200 connections. Each figure alternates six slices of the two,
+# so a change of the machine's load meets both alike. Then one busy
+# connection among 50 and among 200 open ones that stay silent, with the
+# growth of NUVPlayer's processor time per command between the two.
 #
 #   ip netns exec NAME bench/player_commands.sh [build-dir] [seconds-per-figure]
 #
@@ -30,7 +34,8 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$WORK/config" "$WORK/Tessalolog"
-printf '[database]\nname=ksb_absent_for_bench\nhost=127.0.0.1\n[xmpp]\nport=1\n' >"$WORK/config/unit.ini"
+# 200 connections from this one address: more than a unit allows one peer.
+printf '[database]\nname=ksb_absent_for_bench\nhost=127.0.0.1\n[xmpp]\nport=1\n[player]\nmax_connections=1024\nmax_connections_per_address=1024\n' >"$WORK/config/unit.ini"
 
 . "$ROOT/bench/ports.sh"
 bench_hold_port 9984
@@ -97,7 +102,8 @@ def echo_server():
 
 def run(port, connections, count=None, seconds=seconds):
     """Each connection writes getPlS and waits for its 8-byte reply, over and over,
-    for the given seconds or until count replies have come."""
+    for the given seconds or until count replies have come; the rate, the
+    replies and NUVPlayer's processor time over the same stretch."""
     socks = []
     for _ in range(connections):
         s = socket.create_connection(('127.0.0.1', port))
@@ -111,6 +117,7 @@ def run(port, connections, count=None, seconds=seconds):
         s.send(b'getPlS')
         pending[s] = b''
     done = 0
+    cpu = benchlib.cpu_seconds(player_pid)
     end = time.perf_counter() + seconds
     start = time.perf_counter()
     while (done < count) if count else (time.perf_counter() < end):
@@ -124,9 +131,10 @@ def run(port, connections, count=None, seconds=seconds):
                 done += 1
                 s.send(b'getPlS')
     elapsed = time.perf_counter() - start
+    cpu = benchlib.cpu_seconds(player_pid) - cpu
     for s in socks:
         s.close()
-    return done / elapsed, done
+    return done / elapsed, done, cpu
 
 if not wait_port(9984):
     raise SystemExit('NUVPlayer did not listen on 9984')
@@ -140,22 +148,34 @@ SLICES = 6
 def compare(n):
     done = {9984: 0, echo: 0}
     took = {9984: 0.0, echo: 0.0}
+    cpu = 0.0
     for _ in range(SLICES):
         for port in (9984, echo):
-            rate, k = run(port, n, seconds=seconds / SLICES)
+            rate, k, c = run(port, n, seconds=seconds / SLICES)
             done[port] += k
             took[port] += k / rate if rate else 0.0
-    return done[9984] / took[9984], done[echo] / took[echo], done[9984]
+            if port == 9984:
+                cpu += c
+    return done[9984] / took[9984], done[echo] / took[echo], done[9984], cpu
 
 answered = 0
-for n in (1, 50):
-    p, e, k = compare(n)
+per_command = {}
+for n in (1, 50, 200):
+    p, e, k, cpu = compare(n)
     answered += k
-    print('%-34s %14.0f %14.0f %8.2f   (resident %d KiB after %d commands)'
-          % ('getPlS, %d connection%s' % (n, '' if n == 1 else 's'), p, e, p / e, rss_kib(), answered))
+    per_command[n] = 1e6 * cpu / k
+    print('%-34s %14.0f %14.0f %8.2f   (NUVPlayer %.1f us per command; resident %d KiB after %d commands)'
+          % ('getPlS, %d connection%s' % (n, '' if n == 1 else 's'), p, e, p / e, per_command[n], rss_kib(),
+             answered))
+# A server's connections are mostly idle between commands: its cost per
+# command must not grow with the number it holds.
+benchlib.busy_among_idle_rows('getPlS', 9984, player_pid, b'getPlS', lambda b: 8 if len(b) >= 8 else 0, 10000)
+answered += 10000 + 5 * 250
 if answered < 100000:
-    _, k = run(9984, 50, 100000 - answered)
+    _, k, _ = run(9984, 50, 100000 - answered)
     answered += k
 print('NUVPlayer resident memory after %d commands: %d KiB' % (answered, rss_kib()))
 print('goal: 1 connection at least 0.70 of the echo')
+print('NUVPlayer processor time per command, 200 / 50 connections: %.2f (goal: at most 1.2)'
+      % (per_command[200] / per_command[50]))
 PYEOF

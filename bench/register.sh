@@ -4,8 +4,10 @@
 # for new visitors and for returning ones, printed beside a bare in-band
 # registration on ejabberd (the same request NUVPlayer sends) measured in the
 # same run, with the ratio of the medians, p50/p90/p99/max of each phase and
-# the slowest handshake of each NUVPlayer phase against its median. New
-# visitors and the bare registrations alternate in runs of ten.
+# the slowest handshake of each NUVPlayer phase against its median, and
+# what one commit of the same database costs (a second baseline: the bare
+# registration plus one commit). New visitors, the bare registrations and
+# the commits alternate in runs of ten.
 #
 #   ip netns exec NAME env TESSALO_VAR=... bench/register.sh [build-dir] [visitors]
 #
@@ -69,13 +71,13 @@ PLAYER_PID=$!
 
 VISITOR_PW=$(ini_get accounts visitor_password)
 BENCH_DIR=$(dirname "$0") "$PY" - "$COUNT" "$PREFIX" "${VISITOR_PW:-p6ostrek9wy}" "$(ini_get xmpp host)" "$(ini_get xmpp port)" \
-  "$WORK/users" "$PLAYER_PID" <<'PYEOF'
+  "$WORK/users" "$PLAYER_PID" "$WORK/my.cnf" "$DB" <<'PYEOF'
 import os, sys
 sys.path.insert(0, os.environ['BENCH_DIR'])
 import benchlib
-import socket, statistics, sys, time
+import socket, statistics, subprocess, sys, time
 
-count, prefix, password, xmpp_host, xmpp_port, users_file, player_pid = sys.argv[1:8]
+count, prefix, password, xmpp_host, xmpp_port, users_file, player_pid, my_cnf, database = sys.argv[1:10]
 
 def rss_kib():
     return benchlib.rss_kib(player_pid)
@@ -130,6 +132,34 @@ def bare_ibr(name):
         raise SystemExit('bare registration failed: %r' % data[-300:])
     return took
 
+# What one commit of the unit database costs here, measured beside the
+# handshakes: a new visitor's handshake commits its rows once (the database
+# flushes its log to disk), which the bare registration does not wait for
+# (ejabberd writes its accounts without a flush per registration). One
+# client connection for the run; one-row inserts, each its own commit, less
+# as many reads.
+sql = subprocess.Popen(['mariadb', '--defaults-file=' + my_cnf, '-B', '-N', '--unbuffered', database],
+                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+commits = []
+
+def sql_time(statements, mark):
+    start = time.perf_counter()
+    sql.stdin.write(''.join(s + ';\n' for s in statements) + "SELECT '%s';\n" % mark)
+    sql.stdin.flush()
+    while True:
+        line = sql.stdout.readline()
+        if not line:
+            raise SystemExit('the database client ended')
+        if line.strip() == mark:
+            return time.perf_counter() - start
+
+def measure_commits(first, n):
+    names = ['commit%d' % i for i in range(first, first + n)]
+    read = sql_time(["SELECT COUNT(*) FROM UserLoggedIn WHERE UserName = '%s'" % m for m in names], 'r%d' % first)
+    write = sql_time(["INSERT INTO UserLoggedIn (UserName, Location, Success) VALUES ('%s', '', 0)" % m
+                      for m in names], 'w%d' % first)
+    commits.append((write - read) / n)
+
 def timed(names, fn):
     start = time.perf_counter()
     times = [fn(n) for n in names]
@@ -161,27 +191,17 @@ for i in range(0, count, CHUNK):
     t, took = timed(bare[i:i + CHUNK], bare_ibr)
     bare_times += t
     bare_total += took
+    measure_commits(i, CHUNK)
 back_times, back_total = timed(visitors, handshake)
 new = show('NUVPlayer handshake, new visitors', new_times, new_total)
 back = show('NUVPlayer handshake, returning visitors', back_times, back_total)
 bare_median = show('bare ejabberd in-band registration', bare_times, bare_total)
+commit = statistics.median(commits)
+print('bare database commit (one-row insert less a read): %.2f ms' % (commit * 1000))
 print('ratio of medians, new visitors to bare registration: %.2f (goal: at most 1.3)' % (new / bare_median))
+print('new visitors to bare registration plus one commit: %.2f (goal: at most 1.2)' % (new / (bare_median + commit)))
 print('slowest handshake to the median: new visitors %.1f, returning visitors %.1f (goal: at most 10)'
       % (max(new_times) / new, max(back_times) / back))
 print('NUVPlayer resident memory after: %d KiB' % rss_kib())
 PYEOF
 
-# What one commit of the unit database costs on this machine in the same
-# run: a new visitor's handshake commits its rows once (the database flushes
-# its log to disk), which the bare registration does not wait for (ejabberd
-# writes its accounts without a flush per registration). 50 one-row inserts,
-# each its own commit, less 50 reads, through one client connection.
-N=50
-batch() { for i in $(seq $N); do printf "$1\n" "$i"; done; }
-t0=$(date +%s%N)
-batch "SELECT COUNT(*) FROM UserLoggedIn WHERE UserName = 'commit%s';" | sql "$DB" >/dev/null
-t1=$(date +%s%N)
-batch "INSERT INTO UserLoggedIn (UserName, Location, Success) VALUES ('commit%s', '', 0);" | sql "$DB" >/dev/null
-t2=$(date +%s%N)
-awk -v r=$((t1 - t0)) -v w=$((t2 - t1)) -v n=$N \
-  'BEGIN { printf "bare database commit (one-row insert less a read): %.2f ms\n", (w - r) / n / 1e6 }'

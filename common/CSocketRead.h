@@ -21,8 +21,17 @@ class QTcpSocket;
 // are the same the socket's own reading gives; a read still takes
 // everything that was waiting.
 //
+// The readiness itself comes, for the connections of the main thread, from
+// one epoll set that the event loop watches as a single descriptor; the
+// socket's own read notifier is off meanwhile. Qt's loop hands every enabled
+// notifier to poll() on every turn, and the kernel walks them all each
+// time: a server holding many mostly idle connections would pay for all of
+// them on every command. (Elsewhere, or without epoll, the notifier stays
+// and its readiness reaches the owner the same way.)
+//
 // The socket stays in charge of everything else. Where the owner's handler
-// returns false the socket reads as it always does and emits readyRead():
+// returns false the socket reads as it always does and emits readyRead()
+// (its notifier is on again for that, until the owner's handler next reads):
 // the owner does so while it holds a connection's input back (the socket's
 // buffer then fills up to its limit and stops reading, as before), and
 // when readNow() found the end of the stream or an error, so the socket

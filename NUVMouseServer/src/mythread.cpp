@@ -1,6 +1,8 @@
 #include "mythread.h"
 
 #include "CConnectionLimit.h"
+#include "CSocketRead.h"
+#include "CSocketWrite.h"
 
 #include "CKeyTable.h"
 #include "CMouseParser.h"
@@ -75,6 +77,10 @@ void MyThread::setUp()
     mcStallTimer.setSingleShot(true);
     mcStallTimer.setInterval(snStalledRecordMs);
     connect(&mcStallTimer, SIGNAL(timeout()), this, SLOT(slotStalledRecord()));
+
+    // One read per readiness (CSocketRead); the socket reads itself while
+    // the peer's acknowledgements wait, and at the end of the stream.
+    CSocketRead::route(pSocket, [this]() { return readRecords(); });
 }
 
 MyThread::~MyThread()
@@ -98,14 +104,28 @@ void MyThread::resumeIfDrained()
 
 void MyThread::slotreadyRead()
 {
+    readRecords();
+}
+
+bool MyThread::readRecords()
+{
     if (mbGone || mbPaused)
-        return;
+        return false;
     if (pSocket->bytesToWrite() > snMaxQueuedBytes) {
         mbPaused = true;
         qWarning("NUVMouseServer: a peer leaves its acknowledgements unread; its records wait");
-        return;
+        return false;
     }
-    mcFramer.append(pSocket->readAll());
+    // One buffer for every read; it keeps its capacity between reads.
+    if (mbaRead.capacity() < CSocketRead::ChunkBytes)
+        mbaRead.reserve(CSocketRead::ChunkBytes);
+    mbaRead.resize(0);
+    bool bOpen = false;
+    if (pSocket->state() == QAbstractSocket::ConnectedState)
+        bOpen = CSocketRead::readNow(pSocket, mbaRead, CSocketRead::ChunkBytes);
+    else
+        mbaRead = pSocket->readAll();   // what came with the close
+    mcFramer.append(mbaRead);
     CPointerFramer::Kind eKind;
     QByteArray baPiece;
     while (!mbGone && mcFramer.next(eKind, baPiece)) {
@@ -120,6 +140,7 @@ void MyThread::slotreadyRead()
         mcStallTimer.start();
     else
         mcStallTimer.stop();
+    return bOpen;
 }
 
 void MyThread::slotStalledRecord()
@@ -152,8 +173,10 @@ void MyThread::refuseFragment(const QByteArray &baFragment, const char *pcWhy)
 
 void MyThread::acknowledge()
 {
+    // Out now, not on the event loop's next turn.
+    static const QByteArray sbaAck("\r\n");
     if (pSocket && pSocket->state() == QAbstractSocket::ConnectedState)
-        pSocket->write("\r\n", 2);
+        CSocketWrite::writeNow(pSocket, sbaAck);
 }
 
 void MyThread::ParsingXml(QString strText)
@@ -221,7 +244,7 @@ void MyThread::ParsingXml(QString strText)
         const QString strReply = QStringLiteral("<CMD I=\"R\"><T>\"R\"</T><K></K><X>%1</X><Y>%2</Y></CMD>\n")
                                      .arg(vnDeskTopWidth)
                                      .arg(vnDeskTopHeight);
-        pSocket->write(strReply.toUtf8());
+        CSocketWrite::writeNow(pSocket, strReply.toUtf8());
         emit signalLabelPointer(oInfo.mcstrN);
         break;
     }

@@ -87,6 +87,9 @@ private slots:
     void slotStalledRecord();
 
 private:
+    // Reads and serves what the connection holds; false where the socket
+    // is to read for itself (records held back, or the end of the stream).
+    bool readRecords();
     void handleRecord(const QByteArray &baRecord);
     void refuseFragment(const QByteArray &baFragment, const char *pcWhy);
     void acknowledge();
@@ -94,6 +97,7 @@ private:
     void resumeIfDrained();
 
     CPointerFramer mcFramer;
+    QByteArray mbaRead;
     QTimer mcStallTimer;
     bool mbGone = false;
     bool mbPaused = false;

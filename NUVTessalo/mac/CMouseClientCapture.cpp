@@ -94,9 +94,14 @@ void movement(CMouseClient *pClient, const Event *pEvent)
     const QPoint cCentre(pClient->mnCentreX, pClient->mnCentreY);
     if (pClient->mcCurrentPoint == cCentre)
         return;
-    warpCursor(cCentre);
-    pClient->mcPreviousPoint = cCentre;
+    // The record first: the warp waits for the display's answer, and the
+    // unit's pointer need not wait for it.
     pClient->SendMouseMessage(cDelta);
+    warpCursor(cCentre);
+    // A move past the unit's bottom edge has ended control and forgotten
+    // the last point.
+    if (pClient->mbActive)
+        pClient->mcPreviousPoint = cCentre;
 }
 
 void wheel(CMouseClient *pClient, const Event *pEvent)

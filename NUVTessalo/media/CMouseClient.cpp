@@ -3,6 +3,7 @@
 #include "CMouseParser.h"
 #include "CMouseRecord.h"
 #include "CNUVFunc.h"
+#include "CSocketWrite.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -87,8 +88,12 @@ bool CMouseClient::ConnectToServer(QString strAddress, QString strName)
     if (!mpSocket)
         return false;
     mpSocket->connectToHost(strAddress, snPort, QIODevice::ReadWrite);
-    if (mpSocket->waitForConnected(knConnectWaitMs))
+    if (mpSocket->waitForConnected(knConnectWaitMs)) {
+        // A pointer record answers a hand's move: no Nagle wait behind the
+        // acknowledgement of the one before. The bytes are the same.
+        mpSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         WriteDataOnSocket(GetXmlToSend(QStringLiteral("R"), strName, 1000, 0, 0));
+    }
     if (mpSocket->state() != QAbstractSocket::ConnectedState) {
         CNUVFunc::WriteLog(QStringLiteral("CMCCTS"), QStringLiteral("NC ") + mpSocket->errorString());
         return false;
@@ -348,7 +353,9 @@ void CMouseClient::WriteDataOnSocket(QString strRecord)
 {
     if (!mpSocket || mpSocket->state() != QAbstractSocket::ConnectedState)
         return;
-    mpSocket->write(strRecord.toUtf8());
+    // Out now, not on the event loop's next turn (after whatever else the
+    // turn that captured the move still does).
+    CSocketWrite::writeNow(mpSocket, strRecord.toUtf8());
     // Every record is acknowledged; a server that answers nothing for a
     // while must not keep this desktop's input.
     if (!mcAckTimer.isActive())

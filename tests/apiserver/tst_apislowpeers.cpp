@@ -2,7 +2,8 @@
 // port 9982 with a short login idle time-out. A record that trickles in a
 // byte at a time must cost the server little, and a connection that never
 // logs in is closed once it has been idle for the time-out. A peer that
-// never reads its replies stays within its bound, connections over the caps
+// never reads its replies stays within its bound (one that reads them
+// later is served again), connections over the caps
 // are closed, running out of descriptors does not stop the server for good,
 // and peers that reset in the middle of a broadcast, a refused login's pause
 // or a large read end only their own session (run it in the sanitizer build
@@ -55,6 +56,7 @@ private slots:
     void refusedRecords_data();
     void refusedRecords();
     void nonReaderStaysBounded();
+    void readerCatchingUpIsServedAgain();
     void connectionsOverTheCapsClosed();
     void descriptorsRunOutThenServed();
     void peerResets_data();
@@ -269,6 +271,52 @@ void TestApiSlowPeers::nonReaderStaysBounded()
     QVERIFY2(nSent < 64 * 1024 * 1024, qPrintable(QString::number(nSent)));
     QVERIFY2(nAfterKb - nBeforeKb < 64 * 1024, qPrintable(QStringLiteral("%1 kB more").arg(nAfterKb - nBeforeKb)));
     QCOMPARE(mpServer->state(), QProcess::Running);
+}
+
+void TestApiSlowPeers::readerCatchingUpIsServedAgain()
+{
+    // Logged in on the unit: only its unread replies hold its input back.
+    ControlPeer oPeer;
+    QVERIFY(oPeer.connected());
+    oPeer.login(QStringLiteral("tessalosetting"));
+    QTcpSocket &oSocket = oPeer.socket();
+    // This side reads nothing meanwhile: its own buffer takes no more.
+    oSocket.setReadBufferSize(64 * 1024);
+    // Each record is answered with its 30,000-character word: far more
+    // than the kernel's buffers and the server's bound hold, so the server
+    // stops reading the connection part of the way.
+    const QByteArray baRecord = rec(QStringLiteral("tessalosetting"), QString(30000, QLatin1Char('w')));
+    const QByteArray baReply = "InvalidCommand|" + QByteArray(30000, 'w') + "\r\n";
+    const int nRecords = 600;
+    for (int i = 0; i < nRecords; ++i)
+        oSocket.write(baRecord);
+    const auto logged = [this](const char *pcText) {
+        return mpEnv->readFile(QStringLiteral("config/nuvapilog.txt")).contains(pcText)
+            || mpEnv->readFile(QStringLiteral("config/nuvapilog.txt.1")).contains(pcText);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(logged("bytes of replies unread: its records wait"), 60000);
+
+    // It reads again: the server takes its input up again, every record is
+    // answered in order, and so is the next one.
+    oSocket.setReadBufferSize(0);
+    QByteArray baIn;
+    int nAnswered = 0;
+    bool bSame = true;
+    const bool bEnded = QTest::qWaitFor([&]() {
+        baIn += oSocket.readAll();
+        while (bSame && baIn.size() >= baReply.size()) {
+            bSame = baIn.startsWith(baReply);
+            baIn.remove(0, baReply.size());
+            ++nAnswered;
+        }
+        return !bSame || nAnswered == nRecords;
+    }, 120000);
+    QVERIFY2(bSame, "a reply that is not the record's");
+    QCOMPARE(nAnswered, nRecords);
+    QVERIFY(bEnded);
+    QCOMPARE(baIn, QByteArray());
+    QCOMPARE(oPeer.drain(), QByteArray());
+    QVERIFY(legitimateAnswered());
 }
 
 void TestApiSlowPeers::connectionsOverTheCapsClosed()

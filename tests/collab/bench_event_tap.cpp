@@ -13,10 +13,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -33,35 +38,122 @@ bool waitFor(const std::function<bool()> &fnDone, int nTimeoutMs)
     return true;
 }
 
-// Microseconds until the room pointer leaves where it was, after fnMove; a
-// move after which it stays put for a second is counted as lost.
-int measure(CollabXWindow &oRoom, const std::function<void(int)> &fnMove, int nMoves, std::vector<double> &vOut)
+// Watches the room display's pointer on a thread of its own (its own X
+// connection), so that the participant's side waits in its event loop as
+// the client does, asleep until input comes, and nothing of the watching
+// lies in the path that is timed.
+class PointerWatch
+{
+public:
+    explicit PointerWatch(CollabXWindow &oRoom)
+        : moRoom(oRoom)
+        , mcThread([this] { run(); })
+    {
+    }
+    ~PointerWatch()
+    {
+        mnState = Quit;
+        mcThread.join();
+    }
+
+    // Microseconds from fnMove until the room pointer leaves where it was;
+    // a negative value when it stays put for a second.
+    double time(const std::function<void()> &fnMove)
+    {
+        QEventLoop oLoop;
+        const int nRound = ++mnRound;
+        mpLoop = &oLoop;
+        mnState = Arm;
+        while (mnState == Arm)
+            std::this_thread::yield();
+        QTimer::singleShot(1000, &oLoop, &QEventLoop::quit);
+        mnStartNs = nowNs();
+        fnMove();
+        mnRoundSeen = nRound;
+        if (mnState != Moved)
+            oLoop.exec();
+        const bool bMoved = mnState.exchange(Idle) == Moved;
+        mpLoop = nullptr;
+        return bMoved ? (mnMovedNs - mnStartNs) / 1000.0 : -1.0;
+    }
+
+private:
+    enum State { Idle, Arm, Watching, Moved, Quit };
+
+    static qint64 nowNs()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    void run()
+    {
+        QPoint cBefore;
+        for (;;) {
+            const int nState = mnState;
+            if (nState == Quit)
+                return;
+            if (nState == Arm) {
+                cBefore = moRoom.pointer();
+                mnState = Watching;
+            } else if (nState == Watching) {
+                if (moRoom.pointer() != cBefore) {
+                    mnMovedNs = nowNs();
+                    int nWatching = Watching;
+                    if (mnState.compare_exchange_strong(nWatching, Moved)) {
+                        // Runs on the main thread, which alone uses mpLoop.
+                        const int nRound = mnRound;
+                        QMetaObject::invokeMethod(
+                            &mcContext, [this, nRound] {
+                                if (mpLoop && mnRoundSeen == nRound)
+                                    mpLoop->quit();
+                            },
+                            Qt::QueuedConnection);
+                    }
+                }
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    }
+
+    CollabXWindow &moRoom;
+    std::atomic<int> mnState{Idle};
+    std::atomic<qint64> mnStartNs{0};
+    std::atomic<qint64> mnMovedNs{0};
+    std::atomic<int> mnRound{0};
+    std::atomic<int> mnRoundSeen{0};
+    QObject mcContext;                 // of the main thread
+    QEventLoop *mpLoop = nullptr;      // the main thread's wait, while it runs
+    std::thread mcThread;
+};
+
+int measure(PointerWatch &oWatch, const std::function<void(int)> &fnMove, int nMoves, std::vector<double> &vOut)
 {
     int nLost = 0;
     for (int n = 0; n < nMoves; ++n) {
-        const QPoint cBefore = oRoom.pointer();
-        QElapsedTimer cTimer;
-        cTimer.start();
-        fnMove(n);
-        if (!waitFor([&] { return oRoom.pointer() != cBefore; }, 1000)) {
+        const double dUs = oWatch.time([&] { fnMove(n); });
+        if (dUs < 0)
             ++nLost;
-            continue;
-        }
-        vOut.push_back(cTimer.nsecsElapsed() / 1000.0);
+        else
+            vOut.push_back(dUs);
     }
     return nLost;
 }
 
-void report(const char *pcWhat, std::vector<double> v, int nLost)
+// Prints the figures of one path; its p50 and p99 in microseconds (0 when
+// nothing arrived).
+std::pair<double, double> report(const char *pcWhat, std::vector<double> v, int nLost)
 {
     if (v.empty()) {
         std::printf("%-34s no move arrived (%d lost)\n", pcWhat, nLost);
-        return;
+        return {0, 0};
     }
     std::sort(v.begin(), v.end());
     const auto at = [&v](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size())))]; };
     std::printf("%-34s moves %5zu  lost %3d  p50 %8.3f ms  p99 %8.3f ms\n", pcWhat, v.size(), nLost,
                 at(0.50) / 1000.0, at(0.99) / 1000.0);
+    return {at(0.50), at(0.99)};
 }
 
 int fail(const char *pcWhy)
@@ -91,6 +183,7 @@ int main(int argc, char **argv)
         return fail("NUVMouseServer does not listen on 9989");
     CollabXWindow oLocal(strLocal);
     CollabXWindow oRoom(strRoom);
+    PointerWatch oWatch(oRoom);
 
     std::vector<double> vTap;
     int nTapLost = 0;
@@ -110,7 +203,7 @@ int main(int argc, char **argv)
         oLocal.button(1, true);
         waitFor([] { return false; }, 300);
         // Rightwards by one here, two on the room display, from its middle.
-        nTapLost = measure(oRoom, [&](int) { oLocal.moveBy(1, 0); }, nMoves, vTap);
+        nTapLost = measure(oWatch, [&](int) { oLocal.moveBy(1, 0); }, nMoves, vTap);
         oLocal.button(1, false);
         waitFor([] { return false; }, 200);
         oClient.CloseCollaborationSocket();
@@ -124,11 +217,12 @@ int main(int argc, char **argv)
         oSocket.connectToHost(QStringLiteral("127.0.0.1"), CMouseClient::snPort);
         if (!oSocket.waitForConnected(3000))
             return fail("no direct connection");
+        oSocket.setSocketOption(QAbstractSocket::LowDelayOption, 1);   // as the client's
         oSocket.write(oRecords.GetXmlToSend(QStringLiteral("R"), QStringLiteral("direct"), 1000, 0, 0).toUtf8());
         oSocket.write(oRecords.GetXmlToSend(QStringLiteral("MD"), QString(), 0, 0, 0).toUtf8());
         oSocket.flush();
         waitFor([] { return false; }, 300);
-        nDirectLost = measure(oRoom,
+        nDirectLost = measure(oWatch,
                               [&](int n) {
                                   oSocket.write(oRecords.GetXmlToSend(QStringLiteral("M"), QString(), 0, 1000 + 2 * n, 500)
                                                     .toUtf8());
@@ -141,7 +235,10 @@ int main(int argc, char **argv)
         oSocket.waitForBytesWritten(1000);
     }
 
-    report("XTest motion -> capture -> server", vTap, nTapLost);
-    report("\"M\" record straight to the server", vDirect, nDirectLost);
+    const auto cTap = report("XTest motion -> capture -> server", vTap, nTapLost);
+    const auto cDirect = report("\"M\" record straight to the server", vDirect, nDirectLost);
+    if (cDirect.first > 0 && cTap.first > 0)
+        std::printf("capture / straight record: p50 %.2f (goal: at most 1.5), p99 %.2f (goal: at most 2)\n",
+                    cTap.first / cDirect.first, cTap.second / cDirect.second);
     return 0;
 }

@@ -36,7 +36,8 @@ int main(int argc, char **argv)
     QElapsedTimer oClock;
     oClock.start();
     oDownload.onFileAccept(strFolder + QLatin1Char('/') + oDownload.FileInfo()->GetFileName());
-    if (!oDownload.Succeeded())
+    // A refused address or name ends the download inside the call.
+    if (oDownload.Running())
         oLoop.exec();
     const double fSeconds = oClock.nsecsElapsed() / 1e9;
     if (!oDownload.Succeeded()) {
