@@ -2,6 +2,12 @@
 
 #include "CAlertBox.h"
 
+#include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+
 namespace WBAlert {
 
 void prepare(QMessageBox &oBox)
@@ -25,6 +31,52 @@ bool ask(const QString &strText)
     AlertBox::setButtons(oBox, {{QMessageBox::Yes, QMessageBox::tr("Yes")}, {QMessageBox::No, QMessageBox::tr("No")}},
                          QMessageBox::Yes);
     return oBox.exec() == QMessageBox::Yes;
+}
+
+namespace {
+const char kszSavedNotice[] = "SavedNotice";
+const int knSavedNoticeMs = 6000;
+const int knSavedNoticeFiles = 3;
+} // namespace
+
+void hideSaved(QWidget *pOver)
+{
+    if (!pOver)
+        return;
+    const auto lstOld = pOver->findChildren<QLabel *>(QLatin1String(kszSavedNotice), Qt::FindDirectChildrenOnly);
+    for (QLabel *pOld : lstOld) {
+        pOld->hide();
+        pOld->deleteLater();
+    }
+}
+
+void showSaved(QWidget *pOver, const QStringList &lstFiles)
+{
+    hideSaved(pOver);
+    if (!pOver || lstFiles.isEmpty())
+        return;
+    auto *pLabel = new QLabel(pOver);
+    pLabel->setObjectName(QLatin1String(kszSavedNotice));
+    pLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    pLabel->setStyleSheet(QStringLiteral("QLabel { background-color: rgba(40, 40, 40, 220); color: white; "
+                                         "padding: 10px; border-radius: 6px; }"));
+    // A path has no place to break, so a long one loses its middle.
+    const int nWidth = qMax(200, pOver->width() * 2 / 3);
+    const QFontMetrics oMetrics(pLabel->font());
+    QStringList lstLines{QLabel::tr("Saved:")};
+    for (int n = 0; n < lstFiles.size() && n < knSavedNoticeFiles; ++n)
+        lstLines << oMetrics.elidedText(QDir::toNativeSeparators(lstFiles.at(n)), Qt::ElideMiddle, nWidth - 20);
+    if (lstFiles.size() > knSavedNoticeFiles)
+        lstLines << QLabel::tr("and %n more file(s)", nullptr, lstFiles.size() - knSavedNoticeFiles);
+    pLabel->setText(lstLines.join(QLatin1Char('\n')));
+    pLabel->adjustSize();
+    pLabel->move(qMax(0, (pOver->width() - pLabel->width()) / 2), qMax(0, pOver->height() - pLabel->height() - 80));
+    pLabel->show();
+    pLabel->raise();
+    QTimer::singleShot(knSavedNoticeMs, pLabel, [pLabel]() {
+        pLabel->hide();
+        pLabel->deleteLater();
+    });
 }
 
 } // namespace WBAlert

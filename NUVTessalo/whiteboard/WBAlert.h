@@ -3,6 +3,9 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
+
+class QWidget;
 
 // The whiteboard's message boxes: no parent, at a third of the whole
 // desktop plus 20 pixels, on top, titled "ALERT" with the unit's icon.
@@ -14,6 +17,11 @@ void prepare(QMessageBox &oBox);
 void tell(const QString &strText, bool bIcon = false);
 // A modal Yes/No question, default Yes; true for Yes.
 bool ask(const QString &strText);
+// Says over pOver, for a few seconds and without taking any input, which
+// files a save wrote; a later notice replaces it. Nothing for no files.
+void showSaved(QWidget *pOver, const QStringList &lstFiles);
+// Takes such a notice away at once (before pOver is captured).
+void hideSaved(QWidget *pOver);
 } // namespace WBAlert
 
 #endif

@@ -1154,6 +1154,8 @@ void WBDesktopAnnotationController::startTimerSave(void (WBDesktopAnnotationCont
 // is cut for the notes file beside a picture.
 void WBDesktopAnnotationController::SaveFileAfterCustomDialog(const QString &strPath)
 {
+    // An earlier save's notice does not belong in this one's picture.
+    WBAlert::hideSaved(mpBoardView);
     if (strPath.isEmpty()) {
         qDebug() << "File name is blank" << strPath;
         mbCloseAfterSave = false;
@@ -1255,6 +1257,13 @@ void WBDesktopAnnotationController::afterSave()
         mbClearAfterSave = false;
     }
     mbNotesCreated = false;
+    // The overlay stays: it says where the save went.
+    QStringList lstWritten;
+    for (const QString &strTarget : saveTargets(fileNameToSave)) {
+        if (QFileInfo::exists(strTarget))
+            lstWritten << strTarget;
+    }
+    WBAlert::showSaved(mpBoardView, lstWritten);
 }
 
 void WBDesktopAnnotationController::SlotSaveAsImgOnTimerShot()

@@ -20,6 +20,7 @@
 
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
+#include "CWBMainWidget.h"
 #include "NotesEditor.h"
 #include "SaveDialog.h"
 #include "ToolBar.h"
@@ -246,8 +247,17 @@ void WhiteBoardController::SaveFileAfterCustomDialog(const QString &strPath)
     mbSaved = true;
     // A close that waited for this save goes on: the overlay's pending work,
     // then every window.
-    if (mbClosing)
+    if (mbClosing) {
         OpenDialogsOnCloseClick();
+        return;
+    }
+    // The board stays: it says where the save went.
+    QStringList lstWritten;
+    for (const QString &strTarget : exportTargets(strPath)) {
+        if (QFileInfo::exists(strTarget))
+            lstWritten << strTarget;
+    }
+    WBAlert::showSaved(mpMainWidget, lstWritten);
 }
 
 // Each page's notes are its own page's file (by page number), so a page

@@ -117,6 +117,17 @@ private:
     // (0 PDF, 1 PNG); waits until the save is written.
     void saveThroughDock(const char *pszChoice, const QString &strName, int nType);
     void openNotes(const QString &strText);
+    // The notice of the last save over the overlay, while it is shown.
+    QLabel *savedNotice() const
+    {
+        const auto lstNotices = mpOverlay->mpBoardView->findChildren<QLabel *>(QStringLiteral("SavedNotice"),
+                                                                               Qt::FindDirectChildrenOnly);
+        for (QLabel *pNotice : lstNotices) {
+            if (pNotice->isVisible())
+                return pNotice;
+        }
+        return nullptr;
+    }
     QString run(const QString &strProgram, const QStringList &lstArgs) const;
     static QList<QPoint> line(int nY, int nFromX, int nToX, int nStep);
     static bool colourAlong(const QImage &cShot, int nY, int nFromX, int nToX, const QColor &cColour);
@@ -670,6 +681,19 @@ void TestWbAnnot::saveContinuePng()
     QVERIFY(mpOverlay->mbOverlayClear);
     QVERIFY(!mpOverlay->mbNotesCreated);
     QVERIFY(mpOverlay->mpDockBar->isEnabled());
+    // The overlay says where the save went, and that notice is not part of
+    // the next save's picture.
+    QLabel *pNotice = savedNotice();
+    QVERIFY(pNotice);
+    QVERIFY2(pNotice->text().contains(shareFile(QStringLiteral("desk.png")))
+                 && pNotice->text().contains(shareFile(QStringLiteral("desk.txt"))),
+             qPrintable(pNotice->text()));
+    const QPoint cNotice = pNotice->mapToGlobal(pNotice->rect().center());
+    saveThroughDock("Save and Continue", QStringLiteral("desk2"), 1);
+    const QImage cShot2(shareFile(QStringLiteral("desk2.png")));
+    QCOMPARE(cShot2.pixelColor(cNotice), cShot.pixelColor(cNotice));
+    QVERIFY(savedNotice());
+    QTRY_VERIFY_WITH_TIMEOUT(!savedNotice(), 15000);
 }
 
 void TestWbAnnot::savePdf_data()

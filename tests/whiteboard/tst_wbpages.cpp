@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGraphicsScene>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -84,6 +85,17 @@ private:
 
     QString dataFile(const QString &strName) const { return mpBoard->mstrDataPath + QLatin1Char('/') + strName; }
     QString shareFile(const QString &strName) const { return mstrShare + strName; }
+    // The notice of the last save over the board, while it is shown.
+    QLabel *savedNotice() const
+    {
+        const auto lstNotices = mpBoard->mpMainWidget->findChildren<QLabel *>(QStringLiteral("SavedNotice"),
+                                                                              Qt::FindDirectChildrenOnly);
+        for (QLabel *pNotice : lstNotices) {
+            if (pNotice->isVisible())
+                return pNotice;
+        }
+        return nullptr;
+    }
     QPoint centreOf(QWidget *pWidget) const { return pWidget->mapToGlobal(pWidget->rect().center()); }
     bool clickAt(const QPoint &cAt);
     bool click(QWidget *pWidget) { return clickAt(centreOf(pWidget)); }
@@ -495,6 +507,11 @@ void TestWbPages::exportFiles()
     }
     for (const QString &strAbsent : absent)
         QVERIFY2(!QFile::exists(shareFile(strAbsent)), qPrintable(strAbsent));
+    // The board says where the save went: the first files it wrote.
+    QLabel *pNotice = savedNotice();
+    QVERIFY(pNotice);
+    QVERIFY2(pNotice->text().contains(shareFile(pngs.first())), qPrintable(pNotice->text()));
+    QVERIFY(pNotice->geometry().bottom() < mpBoard->mpMainWidget->height());
 }
 
 void TestWbPages::refusedNames_data()
