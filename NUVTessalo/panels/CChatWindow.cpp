@@ -5,6 +5,8 @@
 //   received name at (2, 5); text at (nw + 5, 20), tw + 15 wide up to one
 //            line, else 346 - nw
 //   height   th + 5 + 25 for one line, th * (lines + 1) + 25 otherwise
+// A received bubble never reaches past the list's edge, and a bubble is made
+// taller when its text wraps to more rows than that count.
 #include "CChatWindow.h"
 
 #include "CChat.h"
@@ -241,17 +243,32 @@ void CChatWindow::SlotShwChat(QString strName, QString strText, bool bSent)
     mpBubbleText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mpBubbleText->setReadOnly(true);
     mpBubbleText->setPlainText(strText);
+    // The rows the text takes in a bubble nWidth wide (15 px of it are the
+    // bubble's own edges): the height grows when the formula's line count
+    // is short of them, so no row is hidden (the bubble never scrolls).
+    auto heightFor = [&](int nWidth) {
+        const QRect cText = oMetrics.boundingRect(QRect(0, 0, qMax(1, nWidth - 15), 100000),
+                                                  Qt::TextWordWrap | Qt::TextWrapAnywhere, strText);
+        const int nRows = qMax(1, (cText.height() + nLineHeight - 1) / nLineHeight);
+        return qMax(nHeight, nRows <= 1 ? nLineHeight + 5 : nLineHeight * nRows);
+    };
     if (bSent) {
         mpBubbleName->setGeometry(351 - nNameWidth, 5, nNameWidth, nLineHeight);
         if (271 - nTextWidth >= 0)
-            mpBubbleText->setGeometry(271 - nTextWidth, 20, nTextWidth + 15, nHeight + 25);
+            mpBubbleText->setGeometry(271 - nTextWidth, 20, nTextWidth + 15, heightFor(nTextWidth + 15) + 25);
         else
-            mpBubbleText->setGeometry(5, 20, 290, nHeight + 25);
+            mpBubbleText->setGeometry(5, 20, 290, heightFor(290) + 25);
         mpBubbleText->setProperty("send", true);
     } else {
         mpBubbleName->setAlignment(Qt::AlignLeft);
         mpBubbleName->setGeometry(2, 5, nNameWidth, nLineHeight);
-        mpBubbleText->setGeometry(nNameWidth + 5, 20, nLines <= 1 ? nTextWidth + 15 : 346 - nNameWidth, nHeight + 25);
+        // The bubble ends where a wrapped one does (x 351, inside the list
+        // and its scroll bar): a text one row wider than what is left beside
+        // the name wraps there instead of being cut. Below a very long name
+        // it takes the list's whole width.
+        const int nMaxWidth = 346 - nNameWidth >= 200 ? 346 - nNameWidth : 346;
+        const int nWidth = nLines <= 1 ? qMin(nTextWidth + 15, nMaxWidth) : nMaxWidth;
+        mpBubbleText->setGeometry(qMin(nNameWidth + 5, 351 - nWidth), 20, nWidth, heightFor(nWidth) + 25);
         mpBubbleText->setProperty("send", false);
     }
     mpBubbleText->setStyleSheet(mstrStyleSheet);

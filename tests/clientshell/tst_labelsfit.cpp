@@ -8,11 +8,14 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include "CBuildTraits.h"
+#include "CChatWindow.h"
 #include "CFloatWindow.h"
 #include "CGatewayTraits.h"
 #include "SaveDialog.h"
@@ -115,6 +118,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void barsFit();
+    void chatBubblesFit();
 
 private:
     TestEnv *mpEnv;
@@ -171,6 +175,57 @@ void TestLabelsFit::barsFit()
         lstCut += cutTexts(&oSave);
     }
     lstCut.removeDuplicates();
+    QVERIFY2(lstCut.isEmpty(), qPrintable(lstCut.join(QLatin1Char('\n'))));
+}
+
+// Every chat bubble, sent or received, short or long, beside a short or a
+// long name, lies inside the chat list and shows all of its rows.
+void TestLabelsFit::chatBubblesFit()
+{
+    CBuildTraits::installWidgetFonts();
+    mpWindow = new CMainWindow;
+    CChatWindow oChat(nullptr, mpWindow);
+    oChat.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&oChat));
+    const QString strWord = QStringLiteral("meeting ");
+    const QStringList lstTexts{QStringLiteral("ok"), strWord.repeated(4).trimmed(), strWord.repeated(6).trimmed(),
+                               strWord.repeated(9).trimmed(), strWord.repeated(30).trimmed(),
+                               QStringLiteral("x").repeated(120)};
+    const QStringList lstNames{QStringLiteral("al"), QStringLiteral("Maximiliane Oberhuber-Lindqvist")};
+    for (const QString &strName : lstNames) {
+        for (const QString &strText : lstTexts) {
+            for (bool bSent : {false, true})
+                oChat.SlotShwChat(strName, strText, bSent);
+        }
+    }
+    QCoreApplication::processEvents();
+    QListWidget *pList = oChat.mlistWidgetChat;
+    QStringList lstCut;
+    for (int n = 0; n < pList->count(); ++n) {
+        QWidget *pBubble = pList->itemWidget(pList->item(n));
+        QVERIFY(pBubble);
+        pList->scrollToItem(pList->item(n));
+        QCoreApplication::processEvents();
+        auto *pText = pBubble->findChild<QTextEdit *>();
+        QVERIFY(pText);
+        const QRect cOnList(pText->mapTo(pList->viewport(), QPoint(0, 0)), pText->size());
+        const QRect cShown = cOnList & QRect(pBubble->mapTo(pList->viewport(), QPoint(0, 0)), pBubble->size());
+        const int nDocument = qCeil(pText->document()->size().height());
+        if (cOnList.right() >= pList->viewport()->width() || cShown.width() < cOnList.width())
+            lstCut << QStringLiteral("bubble %1 \"%2\": x %3..%4, list %5, shown %6 of it")
+                          .arg(n)
+                          .arg(pText->toPlainText().left(20))
+                          .arg(cOnList.left())
+                          .arg(cOnList.right())
+                          .arg(pList->viewport()->width())
+                          .arg(cShown.width());
+        if (nDocument > pText->viewport()->height())
+            lstCut << QStringLiteral("bubble %1 \"%2\": text %3 px high, room %4")
+                          .arg(n)
+                          .arg(pText->toPlainText().left(20))
+                          .arg(nDocument)
+                          .arg(pText->viewport()->height());
+    }
     QVERIFY2(lstCut.isEmpty(), qPrintable(lstCut.join(QLatin1Char('\n'))));
 }
 
