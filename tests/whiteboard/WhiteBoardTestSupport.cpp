@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QThread>
@@ -148,6 +149,16 @@ std::shared_ptr<FileDialogAnswer> answerNextFileDialog(QObject *pOwner, const QS
     });
     pPoll->start();
     return pAnswer;
+}
+
+QLabel *shownSaveNotice(const QWidget *pOver)
+{
+    const auto lstNotices = pOver->findChildren<QLabel *>(QStringLiteral("SavedNotice"), Qt::FindDirectChildrenOnly);
+    for (QLabel *pNotice : lstNotices) {
+        if (pNotice->isVisible())
+            return pNotice;
+    }
+    return nullptr;
 }
 
 QStringList recordsNaming(const BoardView *pView, const QList<QGraphicsScene *> &lstPages,

@@ -18,6 +18,8 @@
 
 class BoardView;
 class QGraphicsScene;
+class QLabel;
+class QWidget;
 
 // Real pointer input through xdotool on the test's own X server: each
 // argument list is one xdotool run ("mousemove 10 10 mousedown 1 ...").
@@ -50,6 +52,10 @@ struct FileDialogAnswer
     QString mstrProblem;
 };
 std::shared_ptr<FileDialogAnswer> answerNextFileDialog(QObject *pOwner, const QString &strPath);
+
+// The notice of the last save shown over pOver (the board or the desktop
+// overlay), or none.
+QLabel *shownSaveNotice(const QWidget *pOver);
 
 // A hidden child of a board item that makes the item's end seen: board
 // items are no QObjects, and a child goes when its parent is deleted, with

@@ -118,16 +118,7 @@ private:
     void saveThroughDock(const char *pszChoice, const QString &strName, int nType);
     void openNotes(const QString &strText);
     // The notice of the last save over the overlay, while it is shown.
-    QLabel *savedNotice() const
-    {
-        const auto lstNotices = mpOverlay->mpBoardView->findChildren<QLabel *>(QStringLiteral("SavedNotice"),
-                                                                               Qt::FindDirectChildrenOnly);
-        for (QLabel *pNotice : lstNotices) {
-            if (pNotice->isVisible())
-                return pNotice;
-        }
-        return nullptr;
-    }
+    QLabel *savedNotice() const { return shownSaveNotice(mpOverlay->mpBoardView); }
     QString run(const QString &strProgram, const QStringList &lstArgs) const;
     static QList<QPoint> line(int nY, int nFromX, int nToX, int nStep);
     static bool colourAlong(const QImage &cShot, int nY, int nFromX, int nToX, const QColor &cColour);

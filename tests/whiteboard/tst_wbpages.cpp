@@ -86,16 +86,7 @@ private:
     QString dataFile(const QString &strName) const { return mpBoard->mstrDataPath + QLatin1Char('/') + strName; }
     QString shareFile(const QString &strName) const { return mstrShare + strName; }
     // The notice of the last save over the board, while it is shown.
-    QLabel *savedNotice() const
-    {
-        const auto lstNotices = mpBoard->mpMainWidget->findChildren<QLabel *>(QStringLiteral("SavedNotice"),
-                                                                              Qt::FindDirectChildrenOnly);
-        for (QLabel *pNotice : lstNotices) {
-            if (pNotice->isVisible())
-                return pNotice;
-        }
-        return nullptr;
-    }
+    QLabel *savedNotice() const { return shownSaveNotice(mpBoard->mpMainWidget); }
     QPoint centreOf(QWidget *pWidget) const { return pWidget->mapToGlobal(pWidget->rect().center()); }
     bool clickAt(const QPoint &cAt);
     bool click(QWidget *pWidget) { return clickAt(centreOf(pWidget)); }
