@@ -241,6 +241,13 @@ void CXmppAccounts::sessionDown(const QString &strWhy)
 
 void CXmppAccounts::setPassword(const QString &strUser, const QString &strPassword, const Done &fnDone)
 {
+    if (mlstQueue.size() >= snMaxWaiting) {
+        QTimer::singleShot(0, this, [fnDone]() {
+            if (fnDone)
+                fnDone(false, QStringLiteral("too many admissions are waiting for the XMPP server"));
+        });
+        return;
+    }
     Request pRequest(new SRequest);
     pRequest->strUser = strUser;
     pRequest->strPassword = strPassword;

@@ -41,6 +41,9 @@ class CXmppAccounts : public QObject
     Q_OBJECT
 public:
     static const int snRequestTimeoutMs = 10000;
+    // Requests waiting at most; a request beyond them fails at once, so
+    // handshakes sent faster than the server answers hold no more.
+    static const int snMaxWaiting = 64;
 
     using Done = std::function<void(bool bSet, const QString &strWhy)>;
 

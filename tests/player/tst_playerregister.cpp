@@ -27,6 +27,9 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 #include <QXmppClient.h>
 #include <QXmppConfiguration.h>
 #include <QXmppMessage.h>
@@ -1215,6 +1218,31 @@ private slots:
             QCOMPARE(loggedInRows(strName), 0);
             QVERIFY(traceLog().contains("admission of \"" + strName.toUtf8() + "\" from 127.0.0.1 refused"));
             QVERIFY(!registeredXmppUsers().contains(strName));
+        }
+        // Still on the silent server: handshakes sent faster than it answers
+        // wait up to the bound; the ones beyond it are refused at once, and
+        // every one gets its refusal.
+        {
+            setRoomCode(false);
+            const int nBound = 64;
+            const int nPerAddress = 40;
+            std::vector<std::unique_ptr<PlayerClient>> lstClients;
+            for (const QString &strLocal : {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")}) {
+                const QString strName = user(QStringLiteral("flood") + strLocal.right(1));
+                const QByteArray baRecord = record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"));
+                for (int n = 0; n < nPerAddress; ++n) {
+                    lstClients.emplace_back(new PlayerClient(strLocal));
+                    QVERIFY(lstClients.back()->isConnected());
+                    lstClients.back()->send(baRecord);
+                }
+            }
+            for (const auto &pClient : lstClients) {
+                const QByteArray baReply = pClient->receive();
+                QVERIFY2(baReply.startsWith("<Register><UN>0</UN>"), baReply.constData());
+            }
+            setRoomCode(true);
+            QCOMPARE(traceLog().count("refused: too many admissions are waiting for the XMPP server"),
+                     2 * nPerAddress - nBound);
         }
         mcEnv.setIniValue(QStringLiteral("xmpp/port"), strPort);
         QVERIFY(restartPlayer());
