@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QTextEdit>
 
 CChatWindow::CChatWindow(QWidget *pParent, CMainWindow *pMainWindow)
@@ -244,12 +245,17 @@ void CChatWindow::SlotShwChat(QString strName, QString strText, bool bSent)
     mpBubbleText->setReadOnly(true);
     mpBubbleText->setPlainText(strText);
     // The rows the text takes in a bubble nWidth wide (15 px of it are the
-    // bubble's own edges): the height grows when the formula's line count
-    // is short of them, so no row is hidden (the bubble never scrolls).
+    // bubble's own edges), wrapped as its text edit wraps them: at word
+    // boundaries, a word longer than a row anywhere. The height grows when
+    // the formula's line count is short of them, so no row is hidden (the
+    // bubble never scrolls).
     auto heightFor = [&](int nWidth) {
-        const QRect cText = oMetrics.boundingRect(QRect(0, 0, qMax(1, nWidth - 15), 100000),
-                                                  Qt::TextWordWrap | Qt::TextWrapAnywhere, strText);
-        const int nRows = qMax(1, (cText.height() + nLineHeight - 1) / nLineHeight);
+        QTextDocument oRows;
+        oRows.setDocumentMargin(0);
+        oRows.setDefaultFont(oFont);
+        oRows.setPlainText(strText);
+        oRows.setTextWidth(qMax(1, nWidth - 15));
+        const int nRows = qMax(1, oRows.lineCount());
         return qMax(nHeight, nRows <= 1 ? nLineHeight + 5 : nLineHeight * nRows);
     };
     if (bSent) {
