@@ -225,6 +225,22 @@ ejctl() {
   ejabberdctl --config-dir "$E/etc" --logs "$E/log" --spool "$E/db" "$@"
 }
 
+# The Erlang VM makes its cookie on its first start when there is none; the
+# status calls that wait for the node are VMs too, and one that reads the
+# file while another is still writing it stops with "must be accessible by
+# owner only". Made here, once, before any of them runs.
+erlang_cookie() {
+  local home cookie
+  home=$(getent passwd ejabberd | cut -d: -f6)
+  [[ -n $home ]] || home=/var/lib/ejabberd
+  cookie=$home/.erlang.cookie
+  [[ -s $cookie ]] && return 0
+  mkdir -p "$home"
+  ( umask 077; tr -dc 'A-Z' </dev/urandom | head -c 20 >"$cookie.new" ) || die "cannot write $cookie"
+  chown ejabberd:ejabberd "$cookie.new"; chmod 400 "$cookie.new"
+  mv -f "$cookie.new" "$cookie"
+}
+
 # The Erlang VM of our node, found by its spool folder (our own, never another
 # folder's node).
 ejabberd_pids() {
@@ -354,6 +370,7 @@ ejabberd_up() {
   chown -R ejabberd:ejabberd "$E"; chmod 600 "$E/etc/ejabberd.pem" "$E/etc/k.pem"
   chmod 644 "$E/etc/c.pem"
   if ((SECOND_HOST)); then chmod 600 "$E/etc/ejabberd2.pem" "$E/etc/k2.pem"; chmod 644 "$E/etc/c2.pem"; fi
+  erlang_cookie
   step "ejabberd: start" "$E/log/ejabberd.log"
   STARTED+=(ejabberd)
   ejctl start >/dev/null 2>&1 || die "ejabberdctl start failed"
