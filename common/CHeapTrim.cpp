@@ -23,3 +23,12 @@ void CHeapTrim::trimNow()
     malloc_trim(0);
 #endif
 }
+
+void CHeapTrim::boundLargeBlocks()
+{
+#ifdef __GLIBC__
+    // Setting either turns the library's own raising of both off.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
+}

@@ -25,6 +25,13 @@ public:
     // Trims now (nothing where the C library cannot).
     static void trimNow();
 
+    // Call before any thread starts. Blocks of 128 KiB and more come from
+    // the system and go back to it when freed, whatever was freed before:
+    // the C library otherwise raises that bound to the largest block freed
+    // so far (a decoded video picture), and from then on keeps such blocks
+    // in its per-thread arenas, which it never trims.
+    static void boundLargeBlocks();
+
 private:
     QTimer mcTimer;
 };

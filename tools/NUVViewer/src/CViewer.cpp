@@ -1,5 +1,6 @@
 #include "CViewer.h"
 
+#include "CHeapTrim.h"
 #include "CPresenterConnection.h"
 #include "CUnitConfig.h"
 #include "CViewerLink.h"
@@ -49,7 +50,8 @@ void setFlag(const char *pName, bool bOn)
 } // namespace
 
 CViewer::CViewer(QObject *pParent)
-    : QObject(pParent), mpLink(new CViewerLinkServer(this)), mpWindow(new CViewerWindow)
+    : QObject(pParent), mpLink(new CViewerLinkServer(this)), mpWindow(new CViewerWindow),
+      mpTrim(new CHeapTrim(this))
 {
     connect(&mcStreams, &QTcpServer::newConnection, this, &CViewer::onPresenter);
     connect(mpLink, &CViewerLinkServer::command, this, &CViewer::onLinkCommand);
@@ -158,6 +160,8 @@ void CViewer::dropPicture(Picture &oPicture)
     if (oPicture.pTile)
         mpWindow->removeTile(oPicture.pTile);
     oPicture = Picture();
+    // The decoder's pictures and threads are gone: give their memory back.
+    mpTrim->released();
 }
 
 bool CViewer::presenterAllowed(const CPresenterConnection *pConnection) const

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QTcpServer>
 
+class CHeapTrim;
 class CPresenterConnection;
 class CViewerLinkConnection;
 class CViewerLinkServer;
@@ -76,6 +77,7 @@ private:
     Picture mcCapture;
     QWidget *mpPipWindow = nullptr;
     CVlcVideo *mpPipVideo = nullptr;
+    CHeapTrim *mpTrim;
 };
 
 #endif
