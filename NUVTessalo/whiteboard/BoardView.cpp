@@ -23,7 +23,10 @@
 #include <QTouchEvent>
 #include <QtMath>
 
+#include <cerrno>
+
 #include "BoardScene.h"
+#include "CNUVFunc.h"
 #include "CWBMainWidget.h"
 #include "PictureCopies.h"
 #include "StrokeSegment.h"
@@ -638,7 +641,8 @@ QString BoardView::newPictureName(const QString &strFolder) const
         + cNow.time().toString(QStringLiteral("HHmmss"));
     auto taken = [this, &strFolder](const QString &strName) {
         const QString strFile = strFolder + QLatin1Char('/') + strName + QStringLiteral(".png");
-        return QFileInfo::exists(strFile) || mpController->mlstSavedImages.contains(strFile)
+        const QFileInfo cFile(strFile);
+        return cFile.exists() || cFile.isSymLink() || mpController->mlstSavedImages.contains(strFile)
             || mmapNameToImage.contains(strName);
     };
     QString strName = strBase;
@@ -659,18 +663,31 @@ void BoardView::putPicture(const QString &strPath, int nX, int nY, int nWidth, i
     QString strName;
     QString strFile = strPath;
     QString strCopy;
+    int nCopyFd = -1;
     QStringList &lstSaved = mpController->mlstSavedImages;
     if (!lstSaved.contains(strPath)) {
-        const QString strFolder = mpController->mstrTempPath;
+        const QString strFolder = mpController->pictureFolder();
         strName = newPictureName(strFolder);
         // The board keeps the picture as it shows it, in a file of its own
-        // written once the picture is on the page; until then (and in
-        // place of a copy that could not be written) the copies' readable()
-        // gives what to read.
-        if (!cPicture.isNull()) {
-            strCopy = strFolder + QLatin1Char('/') + strName + QStringLiteral(".png");
+        // made new here and written once the picture is on the page; until
+        // then (and in place of a copy that could not be written) the
+        // copies' readable() gives what to read. A name that turns out taken
+        // when the file is made is passed over for the next one.
+        for (int nTry = 0; !cPicture.isNull() && !strFolder.isEmpty() && nCopyFd < 0 && nTry < 3; ++nTry) {
+            if (nTry > 0)
+                strName = newPictureName(strFolder);
+            const QString strTarget = strFolder + QLatin1Char('/') + strName + QStringLiteral(".png");
+            nCopyFd = PictureCopies::reserve(strTarget);
+            if (nCopyFd >= 0)
+                strCopy = strTarget;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (!strCopy.isEmpty()) {
             strFile = strCopy;
             lstSaved.append(strCopy);
+        } else if (!cPicture.isNull()) {
+            CNUVFunc::WriteLog(QStringLiteral("WBCOPY"), QStringLiteral("no picture copy made in ") + strFolder);
         }
     } else {
         strName = strPath.mid(strPath.lastIndexOf(QLatin1Char('/')) + 1);
@@ -694,7 +711,7 @@ void BoardView::putPicture(const QString &strPath, int nX, int nY, int nWidth, i
     if (!mmapPageToImageNames.contains(pPage, strName))
         mmapPageToImageNames.insert(pPage, strName);
     if (!strCopy.isEmpty())
-        oCopies.write(strPath, strCopy, cPicture);
+        oCopies.write(strPath, strCopy, nCopyFd, cPicture);
     mbArrowMode = true;
     mpController->SlotArrow();
     mpController->SetStyleSheetForWBFeatures(QStringLiteral("Arrow"));

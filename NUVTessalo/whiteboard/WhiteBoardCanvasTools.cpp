@@ -99,9 +99,10 @@ void WhiteBoardController::SlotChkAndSetImg(QString strPath)
         return;
     }
     // The path is only decoded as a picture, once, at no more than the
-    // board can show; nothing else is done with it.
+    // board can show; nothing else is done with it. A copy of the board's
+    // own is read once written.
     QSize cOwn;
-    const QImage cImage = BoardView::readPicture(strPath, mrectDesktop.size(), &cOwn);
+    const QImage cImage = BoardView::readPicture(mcPictureCopies.readable(strPath), mrectDesktop.size(), &cOwn);
     if (cImage.isNull()) {
         QMessageBox::information(mpMainWidget, tr("White Board"),
                                  tr("There is some problem with image file. This file can't be loaded."),

@@ -139,6 +139,7 @@ WhiteBoardController::WhiteBoardController(CMainWindow *pMainWindow, QObject *pP
 
 WhiteBoardController::~WhiteBoardController()
 {
+    dropPictureCopies();
     // An open save dialog has no parent and points at this board.
     delete mpSaveDialog;
     mpSaveDialog = nullptr;
@@ -160,6 +161,14 @@ WhiteBoardController::~WhiteBoardController()
 }
 
 int WhiteBoardController::screenCount() { return Screens::count(); }
+
+QString WhiteBoardController::pictureFolder() { return mpDesktopAnnotation ? mpDesktopAnnotation->tempFolder() : QString(); }
+
+void WhiteBoardController::dropPictureCopies()
+{
+    mcPictureCopies.removeAll(mlstSavedImages);
+    mlstSavedImages.clear();
+}
 
 void WhiteBoardController::SetInitalValues()
 {
@@ -723,6 +732,8 @@ void WhiteBoardController::CloseAllWidgetsOnCloseClick()
         return;
     mbClosed = true;
     RemoveCustomCaptureWindow();
+    // Nothing of the board reads its picture copies any more.
+    dropPictureCopies();
     if (mpCurrentScene) {
         mpView->dropFrame();
         mpCurrentScene->clear();

@@ -107,9 +107,12 @@ public:
     QFont mFont;
 
     // Pictures: the files written (or being written) for inserted pictures,
-    // their writes, and the rectangle the next one takes.
+    // their writes, and the rectangle the next one takes. The copies lie in
+    // the overlay's checked temporary folder ("" when there is none) and go
+    // when the board closes.
     QStringList mlstSavedImages;
     PictureCopies mcPictureCopies;
+    QString pictureFolder();
     int mnImgX = 0;
     int mnImgY = 0;
     int mnImgWidth = 0;
@@ -345,6 +348,8 @@ private:
     QGraphicsTextItem *copyText(BoardView *pTo, QGraphicsScene *pTarget, const QGraphicsTextItem *pSource,
                                 const QPoint &cAt, double dWidth);
     bool mbClosed = false;
+    // Removes the board's picture copies (their writes first).
+    void dropPictureCopies();
     QString askImagePath();
     void openShareBrowser();
 };
