@@ -955,7 +955,7 @@ void WBDesktopAnnotationController::SlotCloseTB()
     if (lstItems.isEmpty() && !notesText().isEmpty())
         mbOverlayClear = false;
     if (mbOverlayClear) {
-        if (lstItems.isEmpty() || mpWhiteBoard->mbSaved)
+        if ((lstItems.isEmpty() || mpWhiteBoard->mbSaved) && !mpWhiteBoard->notesUnsaved())
             CloseAllWidgetsOnCloseClick();
         else
             OpenDialogBoxForWBSave();
@@ -988,7 +988,8 @@ void WBDesktopAnnotationController::OpenDialogsOnCloseClick()
 {
     if (!mbCloseAfterSave)
         return;
-    if (mpWhiteBoard->mbSaved || mpWhiteBoard->mpView->items().isEmpty())
+    // The board's notes typed since its last save count as its drawing does.
+    if ((mpWhiteBoard->mbSaved || mpWhiteBoard->mpView->items().isEmpty()) && !mpWhiteBoard->notesUnsaved())
         CloseAllWidgetsOnCloseClick();
     else
         OpenDialogBoxForWBSave();
@@ -1243,7 +1244,7 @@ void WBDesktopAnnotationController::afterSave()
         if (mbNotesCreated)
             clearNotesText();
         mbNotesCreated = false;
-        if (mpWhiteBoard->mbSaved)
+        if (mpWhiteBoard->mbSaved && !mpWhiteBoard->notesUnsaved())
             CloseAllWidgetsOnCloseClick();
         else
             OpenDialogBoxForWBSave();

@@ -242,6 +242,16 @@ public:
 
     // A null button (a bar without it) is left alone.
     static void enableButton(QAbstractButton *pButton, bool bEnabled);
+    // Notes typed into a page's panel that no save wrote; the panels' text
+    // taken as saved (after a save, or when the user discarded it).
+    bool notesUnsaved() const;
+    void markNotesSaved();
+    // The close asks before it loses work: drawing not saved (the items of
+    // the pages that count) or notes not saved.
+    bool holdsUnsavedWork(const QList<QGraphicsItem *> &lstDrawing) const;
+    // The Save button, for drawing that is there to save (or not); notes not
+    // saved keep it enabled either way.
+    void enableSave(bool bDrawing);
     // Hides the pen and eraser option pop-ups that are up.
     void hideOptionPopups();
     // The save of a participant's board: the standard save dialog, then the
@@ -308,6 +318,8 @@ public slots:
     void SlotCloseDialogWindow();
     void SlotOpenFileBrowser();
     void SlotChangeFont();
+    // A page's notes changed (typed, or cleared by an erase).
+    void notesEdited();
     void SlotSwitchMode();
     void SlotSendScreenOnExtendedScreen();
     void SlotRetrieveScreenFromExtendedScreen();

@@ -245,6 +245,7 @@ void WhiteBoardController::SaveFileAfterCustomDialog(const QString &strPath)
         return;
     }
     mbSaved = true;
+    markNotesSaved();
     // A close that waited for this save goes on: the overlay's pending work,
     // then every window.
     if (mbClosing) {

@@ -75,6 +75,8 @@ private slots:
     void refusedSaveKeepsBoardOpen_data();
     void refusedSaveKeepsBoardOpen();
     void nameWithoutSuffixTakesChosenType();
+    void unsavedNotesAskedAtClose_data();
+    void unsavedNotesAskedAtClose();
 
 private:
     TestEnv *mpEnv;
@@ -104,6 +106,9 @@ private:
     void saveAs(const QString &strName, int nType);
     QString run(const QString &strProgram, const QStringList &lstArgs) const;
     void clearShare();
+    // Types strText into the current page's open notes panel through the X
+    // server.
+    void typeNotes(const QString &strText);
 };
 
 void TestWbPages::initTestCase()
@@ -205,6 +210,21 @@ void TestWbPages::saveAs(const QString &strName, int nType)
     pDialog->mcLineEditFileName->setText(strName);
     pDialog->mcCmbFileExtension->setCurrentIndex(nType);
     QVERIFY(click(pDialog->mcBtnSave));
+}
+
+void TestWbPages::typeNotes(const QString &strText)
+{
+    NotesEditor *pEditor = mpBoard->mpNotesEditor;
+    QVERIFY(pEditor);
+    // A closed panel is slid in first.
+    if (pEditor->width() == 0)
+        QVERIFY(click(mpBoard->mcBtnCreateNotes));
+    QTRY_COMPARE(pEditor->width(), 300);
+    QVERIFY(click(pEditor->mpTextEdit));
+    QTRY_VERIFY(pEditor->mpTextEdit->hasFocus());
+    const QString strBefore = pEditor->plainText();
+    QVERIFY(xdotool(mpEnv, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), strText}));
+    QTRY_VERIFY(pEditor->plainText().size() >= strBefore.size() + strText.size());
 }
 
 QString TestWbPages::run(const QString &strProgram, const QStringList &lstArgs) const
@@ -923,6 +943,75 @@ void TestWbPages::nameWithoutSuffixTakesChosenType()
     const QString strInfo = run(QStringLiteral("pdfinfo"), {shareFile(QStringLiteral("plain.pdf"))});
     QVERIFY2(strInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(strInfo));
     QCOMPARE(QDir(mstrShare).entryList(QDir::Files), QStringList{QStringLiteral("plain.pdf")});
+}
+
+void TestWbPages::unsavedNotesAskedAtClose_data()
+{
+    QTest::addColumn<bool>("drawing");       // a stroke on the page
+    QTest::addColumn<QString>("savedNotes"); // notes typed before a save ("": none, no save when also no drawing)
+    QTest::addColumn<QString>("laterNotes"); // notes typed afterwards
+    QTest::addColumn<bool>("erased");        // the later notes deleted again
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("notes on a board with nothing drawn") << false << "" << "minutes of today" << false << true;
+    QTest::newRow("notes typed after a save") << true << "" << "typed later" << false << true;
+    QTest::newRow("notes added after a save of notes") << false << "agenda" << " and more" << false << true;
+    QTest::newRow("drawing and notes saved") << true << "agenda" << "" << false << false;
+    QTest::newRow("notes typed and deleted again") << false << "" << "gone" << true << false;
+}
+
+// Notes are work as a stroke is: notes no save wrote (typed after a save,
+// or on a board with nothing drawn) make Save available and Close ask;
+// Save there writes them and the board closes. Notes that are saved, or
+// were deleted again, close the board at once.
+void TestWbPages::unsavedNotesAskedAtClose()
+{
+    QFETCH(bool, drawing);
+    QFETCH(QString, savedNotes);
+    QFETCH(QString, laterNotes);
+    QFETCH(bool, erased);
+    QFETCH(bool, asked);
+    if (drawing)
+        stroke(400);
+    QVERIFY(click(mpBoard->mcBtnCreateNotes));
+    QTRY_VERIFY(mpBoard->mmapNotesEditors.contains(mpBoard->mpView->scene()));
+    NotesEditor *pEditor = mpBoard->mpNotesEditor;
+    if (!savedNotes.isEmpty())
+        typeNotes(savedNotes);
+    if (drawing || !savedNotes.isEmpty()) {
+        QTRY_VERIFY(mpBoard->mcBtnSaveNotes->isEnabled());
+        QVERIFY(click(mpBoard->mcBtnSaveNotes));
+        QTRY_VERIFY(mpBoard->mpSaveDialog);
+        QVERIFY(QTest::qWaitForWindowExposed(mpBoard->mpSaveDialog));
+        saveAs(QStringLiteral("first"), 0);
+        QTRY_VERIFY(!mpBoard->mpSaveDialog);
+        QVERIFY(mpBoard->mbSaved);
+        QVERIFY(QFile::exists(shareFile(QStringLiteral("first.pdf"))));
+    }
+    if (!laterNotes.isEmpty()) {
+        typeNotes(laterNotes);
+        // Unsaved notes are something to save, as a stroke is.
+        QTRY_VERIFY(mpBoard->mcBtnSaveNotes->isEnabled());
+    }
+    if (erased) {
+        QVERIFY(xdotool(mpEnv, {QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")}));
+        QTRY_VERIFY(pEditor->plainText().isEmpty());
+    }
+    const QString strNotes = pEditor->plainText();
+    answerBoxes({QStringLiteral("Save")});
+    QVERIFY(click(mpBoard->mcBtnClose));
+    if (!asked) {
+        QTRY_VERIFY(!mpBoard->mpMainWidget->isVisible());
+        QCOMPARE(boxTexts(), QStringList());
+        return;
+    }
+    QTRY_COMPARE(boxTexts(), QStringList{QStringLiteral("The document has been modified.")});
+    QTRY_VERIFY(mpBoard->mpSaveDialog);
+    QVERIFY(QTest::qWaitForWindowExposed(mpBoard->mpSaveDialog));
+    saveAs(QStringLiteral("minutes"), 0);
+    QTRY_VERIFY(!mpBoard->mpMainWidget->isVisible());
+    const QString strText =
+        run(QStringLiteral("pdftotext"), {shareFile(QStringLiteral("minutes.pdf")), QStringLiteral("-")});
+    QVERIFY2(strText.simplified().contains(strNotes.simplified()), qPrintable(strText));
 }
 
 static void makeSmallShare(TestEnv *pEnv)
