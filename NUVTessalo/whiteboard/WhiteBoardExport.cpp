@@ -64,12 +64,40 @@ QString withChosenType(const QString &strPath, const QString &strFilter)
     return strPath + QStringLiteral(".pdf");
 }
 
+namespace {
+QString suffixOfFilter(const QString &strFilter)
+{
+    const WBVariant &oVariant = WBVariant::current();
+    return strFilter == QLatin1String(oVariant.pszPictureFilter) ? QLatin1String(oVariant.pszPictureType)
+                                                                   : QStringLiteral("pdf");
+}
+} // namespace
+
+// The dialog appends the chosen type's suffix to a name typed without one,
+// so its own question before replacing a file is about the file the save
+// writes. A name it leaves as typed (one with a dot of its own) that the
+// type's suffix then turns into an existing file is asked about here; No
+// goes back to the dialog.
 QString askSavePath(const QString &strCaption)
 {
-    QString strFilter;
-    const QString strPath = QFileDialog::getSaveFileName(nullptr, strCaption, QString(),
-                                                         WBVariant::current().saveFilter(), &strFilter);
-    return strPath.isEmpty() ? QString() : withChosenType(strPath, strFilter);
+    QFileDialog oDialog(nullptr, strCaption);
+    oDialog.setAcceptMode(QFileDialog::AcceptSave);
+    oDialog.setFileMode(QFileDialog::AnyFile);
+    oDialog.setNameFilters(WBVariant::current().saveFilter().split(QStringLiteral(";;")));
+    oDialog.setDefaultSuffix(suffixOfFilter(oDialog.selectedNameFilter()));
+    QObject::connect(&oDialog, &QFileDialog::filterSelected, &oDialog,
+                     [&oDialog](const QString &strFilter) { oDialog.setDefaultSuffix(suffixOfFilter(strFilter)); });
+    while (oDialog.exec() == QDialog::Accepted) {
+        const QString strChosen = oDialog.selectedFiles().value(0);
+        if (strChosen.isEmpty())
+            return QString();
+        const QString strPath = withChosenType(strChosen, oDialog.selectedNameFilter());
+        const QFileInfo cTarget(strPath);
+        if (strPath == strChosen || (!cTarget.exists() && !cTarget.isSymLink())
+            || WBAlert::ask(QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(cTarget.fileName())))
+            return strPath;
+    }
+    return QString();
 }
 
 QString numbered(const ExportName &oName, int nPage, const QString &strSuffix)

@@ -14,7 +14,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
+#include <QFileDialog>
 #include <QToolButton>
 #include <QtTest>
 
@@ -77,6 +80,8 @@ private slots:
     void nameWithoutSuffixTakesChosenType();
     void unsavedNotesAskedAtClose_data();
     void unsavedNotesAskedAtClose();
+    void standardDialogAsksAboutTheRealName_data();
+    void standardDialogAsksAboutTheRealName();
 
 private:
     TestEnv *mpEnv;
@@ -1012,6 +1017,111 @@ void TestWbPages::unsavedNotesAskedAtClose()
     const QString strText =
         run(QStringLiteral("pdftotext"), {shareFile(QStringLiteral("minutes.pdf")), QStringLiteral("-")});
     QVERIFY2(strText.simplified().contains(strNotes.simplified()), qPrintable(strText));
+}
+
+void TestWbPages::standardDialogAsksAboutTheRealName_data()
+{
+    QTest::addColumn<QString>("name");       // typed into the dialog's name field
+    QTest::addColumn<int>("filter");         // 0 PDF, 1 PNG (chosen with the keyboard)
+    QTest::addColumn<QString>("existing");   // in the share folder before
+    QTest::addColumn<QString>("question");   // the file asked about ("": none)
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("written");    // the file the save wrote ("": none)
+    QTest::newRow("PDF, minutes.pdf there, No") << "minutes" << 0 << "minutes.pdf" << "minutes.pdf" << "No" << "";
+    QTest::newRow("PDF, minutes.pdf there, Yes")
+        << "minutes" << 0 << "minutes.pdf" << "minutes.pdf" << "Yes" << "minutes.pdf";
+    QTest::newRow("PNG, minutes.png there, No") << "minutes" << 1 << "minutes.png" << "minutes.png" << "No" << "";
+    QTest::newRow("PNG, only minutes.pdf there") << "minutes" << 1 << "minutes.pdf" << "" << "" << "minutes.png";
+    // A dot of its own: the dialog appends no suffix, the save asks.
+    QTest::newRow("plan.v2, plan.v2.pdf there, No") << "plan.v2" << 0 << "plan.v2.pdf" << "plan.v2.pdf" << "No"
+                                                    << "";
+}
+
+// A name typed without the type's suffix in the standard dialog is asked
+// about as the file the save would replace (the dialog's own question, or
+// ours for a name it leaves alone); No replaces nothing and keeps the
+// dialog, Yes replaces the file.
+void TestWbPages::standardDialogAsksAboutTheRealName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, filter);
+    QFETCH(QString, existing);
+    QFETCH(QString, question);
+    QFETCH(QString, answer);
+    QFETCH(QString, written);
+    stroke(400);
+    QFile oOld(shareFile(existing));
+    QVERIFY(oOld.open(QIODevice::WriteOnly));
+    oOld.write("old");
+    oOld.close();
+    // Answered by the buttons' roles: Qt's own question labels them "&Yes"
+    // and "&No".
+    mpBoxes.reset(new BoxAnswerer(answer == QLatin1String("Yes") ? QMessageBox::Yes : QMessageBox::No));
+    mpBoxes->pauseBeforePress(100).pressWith([this](QAbstractButton *pButton) { click(pButton); });
+    // As the Save button does, the page is stored before the dialog opens.
+    mpBoard->SaveImgForEachPage(mpBoard->mnCurrentPage);
+    // The dialog is filled and accepted as a user does, from its own event
+    // loop, so its own checks run; the dialog up again after the question
+    // was answered (kept after a No) is cancelled.
+    bool bFilled = false;
+    bool bCancelled = false;
+    QString strProblem;
+    QTimer oPoll;
+    const int nLevel = QThread::currentThread()->loopLevel();
+    connect(&oPoll, &QTimer::timeout, this, [&] {
+        auto *pDialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!pDialog || !pDialog->isVisible() || !pDialog->windowHandle() || !pDialog->windowHandle()->isExposed()
+            || QThread::currentThread()->loopLevel() <= nLevel || bCancelled)
+            return;
+        if (bFilled) {
+            // Only in the dialog's own loop: a question box just answered
+            // may still be unwinding.
+            if (mpBoxes->count() > 0 && QThread::currentThread()->loopLevel() == nLevel + 1) {
+                bCancelled = true;
+                QTimer::singleShot(0, pDialog, &QFileDialog::reject);
+            }
+            return;
+        }
+        bFilled = true;
+        pDialog->setDirectory(mstrShare);
+        auto *pTypes = pDialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        auto *pName = pDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!pTypes || !pName) {
+            strProblem = QStringLiteral("the dialog has no type list or name field");
+            bCancelled = true;
+            QTimer::singleShot(0, pDialog, &QFileDialog::reject);
+            return;
+        }
+        if (filter == 1)
+            QTest::keyClick(pTypes, Qt::Key_Down);
+        pName->setText(name);
+        // QDialog's accept() is the dialog's own (QFileDialog's checks).
+        QTimer::singleShot(0, pDialog, [pDialog] { static_cast<QDialog *>(pDialog)->accept(); });
+    });
+    oPoll.start(30);
+    mpBoard->saveWithFileDialog();
+    oPoll.stop();
+    QVERIFY2(strProblem.isEmpty(), qPrintable(strProblem));
+    QVERIFY(bFilled);
+    if (question.isEmpty()) {
+        QCOMPARE(boxTexts(), QStringList());
+    } else {
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY2(boxTexts().first().startsWith(question + QStringLiteral(" already exists.")),
+                 qPrintable(boxTexts().first()));
+    }
+    QCOMPARE(bCancelled, answer == QLatin1String("No"));
+    QStringList lstFiles{existing};
+    if (!written.isEmpty() && written != existing)
+        lstFiles << written;
+    lstFiles.sort();
+    QStringList lstThere = QDir(mstrShare).entryList(QDir::Files);
+    lstThere.sort();
+    QVERIFY2(lstThere == lstFiles, qPrintable(lstThere.join(QLatin1Char(' '))));
+    QCOMPARE(mpEnv->readFile(QStringLiteral("sysroot/var/www/TessaloData/") + existing) == QByteArray("old"),
+             written != existing);
+    if (!written.isEmpty())
+        QVERIFY(mpBoard->mbSaved);
 }
 
 static void makeSmallShare(TestEnv *pEnv)
