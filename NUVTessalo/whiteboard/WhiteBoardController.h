@@ -278,7 +278,12 @@ public:
     void getScreenPixmap();
     // Screen 0 from (0, 0) at its size, by the build's own capture where it
     // has one; null when that gives none.
-    static QPixmap captureOneScreen();
+    QPixmap captureOneScreen();
+    // The desktop's cArea as the screen shows it. Every picture of the
+    // screen is taken through here or captureOneScreen(): the notice of a
+    // save, over the board or the overlay, is taken off the screen first.
+    QPixmap grabDesktop(const QRect &cArea);
+    void clearScreenForGrab();
     void AskWhereToSave();
     // Puts a captured picture on the current page or a new one.
     void SetCapturedImage(const QString &strPath, bool bNewPage);
