@@ -66,6 +66,7 @@ private slots:
     void refusedNames();
     void replaceQuestion();
     void pdfLayout();
+    void pdfPageShowsTheBoard();
     void longNotesSpillOver();
     void failedWriteKeepsBoard_data();
     void failedWriteKeepsBoard();
@@ -633,6 +634,77 @@ void TestWbPages::pdfLayout()
 
 // 200 notes lines run over several PDF pages, in order, and no two text
 // rows of a page overlap.
+// The PDF page is the board as it shows: strokes of two pens over a picture
+// (pictures lie below every stroke, the one drawn before the picture too),
+// the picture where no stroke is, and a typed text.
+void TestWbPages::pdfPageShowsTheBoard()
+{
+    QImage cPicture(400, 200, QImage::Format_RGB32);
+    cPicture.fill(QColor(0, 160, 0));
+    const QString strPicture = mpEnv->path(QStringLiteral("green.png"));
+    QVERIFY(cPicture.save(strPicture, "PNG"));
+    WhiteBoardView *pView = mpBoard->mpView;
+    const QPen cRed(QColor(255, 0, 0), 20, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const QPen cBlue(QColor(0, 0, 255), 20, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    auto strokeAt = [this, pView](const QPen &cPen, int nY) {
+        pView->setPenForDrawing(cPen);
+        const int nBefore = pView->scene()->items().size();
+        QVERIFY(dragThrough(mpEnv, stepsFrom(QPoint(300, nY), QPoint(40, 0), 20)));
+        QTRY_VERIFY(pView->scene()->items().size() > nBefore);
+        QTRY_VERIFY(!pView->mbButtonDown);
+    };
+    strokeAt(cRed, 350);
+    pView->AddImgToview(strPicture, 500, 300, 400, 200, 0);
+    strokeAt(cBlue, 450);
+    mpBoard->SlotAddText();
+    QVERIFY(clickAt(QPoint(1300, 700)));
+    QTRY_VERIFY(pView->mpTextItem);
+    mpBoard->mpMainWidget->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(mpBoard->mpMainWidget));
+    QVERIFY(xdotool(mpEnv, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                            QStringLiteral("exported text")}));
+    QTRY_COMPARE(pView->mpTextItem->toPlainText(), QStringLiteral("exported text"));
+    QVERIFY(openSaveDialog());
+    saveAs(QStringLiteral("board"), 0);
+    QTRY_VERIFY(!mpBoard->mpSaveDialog);
+    const QString strPdf = shareFile(QStringLiteral("board.pdf"));
+    const QString strPrefix = mpEnv->path(QStringLiteral("shown"));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
+                                     QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                     QStringLiteral("-png"), QStringLiteral("-singlefile"), strPdf, strPrefix});
+    const QImage cPage(strPrefix + QStringLiteral(".png"));
+    QVERIFY(!cPage.isNull());
+    // Where a point of the page lands in the PDF's picture box.
+    const QRectF cSource = pView->sceneRect();
+    const double dRatio = qMin(820.0 / cSource.width(), 580.0 / cSource.height());
+    auto onPdf = [&](const QPoint &cAt) {
+        const QPointF cScene = pView->mapToScene(pView->mapFromGlobal(cAt));
+        return QPoint(qRound(10 + (cScene.x() - cSource.left()) * dRatio),
+                      qRound(10 + (cScene.y() - cSource.top()) * dRatio));
+    };
+    const struct
+    {
+        QPoint cAt; // on the screen
+        QColor cColour;
+        const char *pszWhat;
+    } aPoints[] = {{QPoint(400, 350), QColor(255, 0, 0), "the first stroke"},
+                   {QPoint(700, 350), QColor(255, 0, 0), "the first stroke over the picture"},
+                   {QPoint(700, 450), QColor(0, 0, 255), "the second stroke over the picture"},
+                   {QPoint(700, 400), QColor(0, 160, 0), "the picture"},
+                   {QPoint(1000, 600), QColor(255, 255, 255), "the empty page"}};
+    const QImage cShown = grabDesktop();
+    for (const auto &oPoint : aPoints) {
+        QVERIFY2(pixelIs(cShown, oPoint.cAt, oPoint.cColour), oPoint.pszWhat);
+        QVERIFY2(pixelIs(cPage, onPdf(oPoint.cAt), oPoint.cColour),
+                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(oPoint.pszWhat),
+                                                         cPage.pixelColor(onPdf(oPoint.cAt)).name())));
+    }
+    const QString strText = run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                             QStringLiteral("-l"), QStringLiteral("1"), strPdf,
+                                                             QStringLiteral("-")});
+    QVERIFY2(strText.contains(QStringLiteral("exported text")), qPrintable(strText));
+}
+
 void TestWbPages::longNotesSpillOver()
 {
     QStringList lstLines;
