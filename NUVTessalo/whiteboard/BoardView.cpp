@@ -609,7 +609,7 @@ void BoardView::runAside(const std::function<void()> &fnWork)
     delete pThread;
 }
 
-QImage BoardView::readPicture(const QString &strPath, const QSize &cBound, QSize *pcOwnSize)
+QImage BoardView::readPicture(const QString &strPath, const QSize &cBound, QSize *pcOwnSize, bool bStretch)
 {
     QImage cPicture;
     QSize cOwn;
@@ -619,7 +619,10 @@ QImage BoardView::readPicture(const QString &strPath, const QSize &cBound, QSize
         // A picture larger than the board is decoded at the size it can be
         // shown at (the reader scales while it decodes where the format
         // allows), never kept at its own.
-        if (cOwn.isValid() && cBound.isValid() && (cOwn.width() > cBound.width() || cOwn.height() > cBound.height()))
+        if (bStretch && cBound.isValid())
+            oReader.setScaledSize(cBound);
+        else if (cOwn.isValid() && cBound.isValid()
+                 && (cOwn.width() > cBound.width() || cOwn.height() > cBound.height()))
             oReader.setScaledSize(cOwn.scaled(cBound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
         cPicture = oReader.read();
     });
@@ -656,8 +659,12 @@ void BoardView::putPicture(const QString &strPath, int nX, int nY, int nWidth, i
 {
     QSize cOwn;
     PictureCopies &oCopies = mpController->mcPictureCopies;
-    const QImage cPicture =
-        cDecoded.isNull() ? readPicture(oCopies.readable(strPath), pictureBound(), &cOwn) : cDecoded;
+    // The picture is decoded once, at the size it is shown at; the board's
+    // copy is read from the file again, on the copy's own thread.
+    const bool bShown = nWidth > 0 && nHeight > 0;
+    const QImage cPicture = !cDecoded.isNull()
+        ? cDecoded
+        : readPicture(oCopies.readable(strPath), bShown ? QSize(nWidth, nHeight) : pictureBound(), &cOwn, bShown);
     auto *pImage = new WhiteBoardItems(nullptr);
     mpImageItem = pImage;
     QString strName;
@@ -694,9 +701,11 @@ void BoardView::putPicture(const QString &strPath, int nX, int nY, int nWidth, i
         if (strName.contains(QStringLiteral(".png")))
             strName.remove(QStringLiteral(".png"));
     }
-    if (!cPicture.isNull() && nWidth > 0 && nHeight > 0)
-        pImage->setPixmap(
-            QPixmap::fromImage(cPicture.scaled(nWidth, nHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    if (!cPicture.isNull() && bShown)
+        pImage->setPixmap(QPixmap::fromImage(cPicture.size() == QSize(nWidth, nHeight)
+                                                 ? cPicture
+                                                 : cPicture.scaled(nWidth, nHeight, Qt::IgnoreAspectRatio,
+                                                                   Qt::SmoothTransformation)));
     if (mlstFrames.size() == 1 && mlstFrames.first()->isVisible())
         mlstFrames.first()->hide();
     pImage->setPos(nX, nY);
@@ -711,7 +720,7 @@ void BoardView::putPicture(const QString &strPath, int nX, int nY, int nWidth, i
     if (!mmapPageToImageNames.contains(pPage, strName))
         mmapPageToImageNames.insert(pPage, strName);
     if (!strCopy.isEmpty())
-        oCopies.write(strPath, strCopy, nCopyFd, cPicture);
+        oCopies.write(strPath, strCopy, nCopyFd, pictureBound());
     mbArrowMode = true;
     mpController->SlotArrow();
     mpController->SetStyleSheetForWBFeatures(QStringLiteral("Arrow"));

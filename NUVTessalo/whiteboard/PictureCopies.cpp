@@ -2,6 +2,8 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
 #include <QThread>
 #include <QTimer>
 
@@ -21,18 +23,23 @@ int PictureCopies::reserve(const QString &strPath)
     return ::open(QFile::encodeName(strPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
-void PictureCopies::write(const QString &strSource, const QString &strCopy, int nFd, const QImage &cPicture)
+void PictureCopies::write(const QString &strSource, const QString &strCopy, int nFd, const QSize &cBound)
 {
     // One file has one writer at a time.
     readable(strCopy);
     mhashFailed.remove(strCopy);
     auto pbWritten = std::make_shared<bool>(false);
-    QThread *pThread = QThread::create([nFd, cPicture, pbWritten] {
+    QThread *pThread = QThread::create([strSource, nFd, cBound, pbWritten] {
         QFile oCopy;
         if (!oCopy.open(nFd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
             ::close(nFd);
             return;
         }
+        QImageReader oSource(strSource);
+        const QSize cOwn = oSource.size();
+        if (cOwn.isValid() && cBound.isValid() && (cOwn.width() > cBound.width() || cOwn.height() > cBound.height()))
+            oSource.setScaledSize(cOwn.scaled(cBound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        const QImage cPicture = oSource.read();
         *pbWritten = !cPicture.isNull() && cPicture.save(&oCopy, "PNG", knFastPng) && oCopy.flush()
             && oCopy.error() == QFileDevice::NoError;
     });

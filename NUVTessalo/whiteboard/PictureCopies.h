@@ -2,7 +2,7 @@
 #define PICTURECOPIES_H
 
 #include <QHash>
-#include <QImage>
+#include <QSize>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -31,10 +31,11 @@ public:
     // taken by anything (a dangling link among them) is refused. The
     // descriptor, or -1 (errno tells why).
     static int reserve(const QString &strPath);
-    // Writes cPicture as PNG to strCopy, the file reserve() made (nFd, which
+    // Writes the picture of strSource, decoded no larger than cBound (the
+    // shape kept), as PNG to strCopy, the file reserve() made (nFd, which
     // this takes over), once the event loop has had its turn; strSource is
     // read in its place when the write fails.
-    void write(const QString &strSource, const QString &strCopy, int nFd, const QImage &cPicture);
+    void write(const QString &strSource, const QString &strCopy, int nFd, const QSize &cBound);
     // The file to read for strFile: strFile itself, once written when it is
     // a copy not written yet (the GUI goes on painting meanwhile while input
     // waits), or the picture's source when its copy could not be written.
