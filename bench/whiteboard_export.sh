@@ -16,7 +16,7 @@ SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${TESSALO_BUILD:-$SRC/build}}
 PAGES=${2:-20}
 SEGMENTS=${3:-5000}
-ROUNDS=${4:-5}
+ROUNDS=${4:-9}
 [ -x "$BUILD/tests/wbexportbench" ] || { echo "no $BUILD/tests/wbexportbench: build the wbexportbench target first" >&2; exit 1; }
 . "$SRC/bench/wbsteps.sh"
 WORK=$(mktemp -d /tmp/tessalo-bench-XXXXXX)

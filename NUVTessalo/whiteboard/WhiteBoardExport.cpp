@@ -262,16 +262,20 @@ std::vector<PageItem> stackedItems(QGraphicsScene *pPage, const QRectF &cSource,
     for (QGraphicsItem *pItem : lstAll) {
         if (pItem->parentItem() || !pItem->isVisible())
             continue;
-        if (!pItem->sceneBoundingRect().intersects(cSource)
-            && (pItem->childItems().isEmpty()
-                || !pItem->mapRectToScene(pItem->childrenBoundingRect()).intersects(cSource)))
-            continue;
         PageItem oItem{pItem, false, QLineF(), QPen()};
         if (const StrokeSegment *pSegment = plainSegment(pItem)) {
             const QPolygonF cPoints = pSegment->polygon();
             oItem.bPlain = true;
             oItem.cLine = QLineF(cPoints.first(), cPoints.last());
             oItem.cPen = pSegment->pen();
+            // Its painted area, as the segment's own bounding rectangle.
+            const double dHalf = oItem.cPen.widthF() / 2.0 + 1.0;
+            if (!QRectF(oItem.cLine.p1(), oItem.cLine.p2()).normalized().adjusted(-dHalf, -dHalf, dHalf, dHalf).intersects(cSource))
+                continue;
+        } else if (!pItem->sceneBoundingRect().intersects(cSource)
+                   && (pItem->childItems().isEmpty()
+                       || !pItem->mapRectToScene(pItem->childrenBoundingRect()).intersects(cSource))) {
+            continue;
         }
         vecOrder.push_back({bool(pItem->flags() & QGraphicsItem::ItemStacksBehindParent), pItem->zValue(),
                             int(vecItems.size())});
