@@ -92,7 +92,7 @@ inline int openSockets(qint64 nPid)
 
 // Counts the TCP connections of a process to a remote port (its entries of
 // /proc/<pid>/fd whose socket /proc/<pid>/net/tcp{,6} lists with that
-// port): the program's in-band registrations with the XMPP server, say,
+// port): the program's sessions with the XMPP server, say,
 // apart from whatever else it or what it inherited holds open.
 inline int connectionsToPort(qint64 nPid, quint16 nPort)
 {

@@ -39,7 +39,7 @@ unit_serves() { # <what>
   out=$(peer admit 127.0.0.1 member p6ostrek9wy "$code" 60) \
     || { show_out; fail "$1: the room member was not admitted ($out)"; }
   pw=$(sed -n 's/^password //p' <<<"$out")
-  out=$(peer ask 127.0.0.1 member@127.0.0.1 "$pw" tessaloadmin@127.0.0.1 180) \
+  out=$(printf '%s\n' "$pw" | peer ask 127.0.0.1 member@127.0.0.1 - tessaloadmin@127.0.0.1 180) \
     || { show_out; fail "$1: the unit's client did not answer a room member ($out)"; }
   sed -n 's/^unit //p' <<<"$out"
 }
@@ -92,7 +92,7 @@ ROWS
 echo "== an old client, and the visitor password, after an admission"
 # An account as units before this version made them: its password is the
 # visitor password.
-ejctl register member 127.0.0.1 p6ostrek9wy >/dev/null || fail "no room member account"
+xmpp_account member 127.0.0.1 p6ostrek9wy || fail "no room member account"
 code=""; [[ -e $CONF/roomcode.txt ]] && code=$(cat "$CONF/roomcodevalue.txt")
 rc=0; out=$(peer admit 127.0.0.1 member p6ostrek9wy "$code" 60 old) || rc=$?
 grep -q '^reply 1$' <<<"$out" || fail "the old client's handshake was not answered ($out)"
@@ -109,7 +109,8 @@ echo "== a second login as the unit's account (a separate process with the real 
 adminpw=$(ini admin_password)
 while IFS='|' read -r what resource; do
   [[ $resource == own ]] && resource=${session#*/}
-  rc=0; out=$(peer takeover 127.0.0.1 "tessaloadmin@127.0.0.1/$resource" "$adminpw" 180 ShutDown Restart) || rc=$?
+  rc=0; out=$(printf '%s\n' "$adminpw" | peer takeover 127.0.0.1 "tessaloadmin@127.0.0.1/$resource" - 180 ShutDown Restart) \
+    || rc=$?
   ((rc == 0)) || { show_out; fail "$what: the intruder's session was not replaced by the unit's client ($out)"; }
   grep -q '^session ' <<<"$out" || fail "$what: the intruder never had a session ($out)"
   before=$session

@@ -89,5 +89,22 @@ check_nothing_left() { # <what> [pids to keep]
   done
   echo "ok: $what: nothing left running (${SECONDS}s)"
 }
+# XMPP logins and accounts as the room's programs and hosts make them, with
+# the password on standard input (never on a command line):
+ini_value() { # <key>: its value in the folder's unit.ini
+  awk -F= -v k="$1" '$1==k {sub(/^[^=]*=/,""); print; exit}' "$VAR/unit/config/unit.ini"
+}
+xmpp_login() { # <user> <domain> <password>: exit 0 when the server opens a session
+  local host=127.0.0.1
+  [[ $2 == 127.0.0.2 ]] && host=127.0.0.2
+  printf '%s\n' "$3" | inns /usr/bin/python3 "$ROOT/tests/support/xmpp_outsider.py" login --host "$host" \
+    --domain "$2" --user "$1" >/dev/null 2>&1
+}
+xmpp_account() { # <user> <domain> <password>: made (or given the password) by the service account
+  local ca=(--ca "$VAR/services/ejabberd/etc/c.pem")
+  [[ -s $VAR/services/ejabberd/etc/c2.pem ]] && ca+=(--ca "$VAR/services/ejabberd/etc/c2.pem")
+  printf '%s\n%s\t%s\n' "$(ini_value service_password)" "$1" "$3" \
+    | inns /usr/bin/python3 "$ROOT/scripts/xmpp_accounts.py" --domain "$2" "${ca[@]}" >/dev/null
+}
 # SQL as the servers' root, on the unit database of the test's folder.
 sql() { inns mariadb --no-defaults --socket="$VAR/services/mysql/mysqld.sock" -uroot -N ksb -e "$1"; }
