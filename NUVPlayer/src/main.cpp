@@ -1,8 +1,10 @@
 #include "Player.h"
 
 #include "CConnectionLimit.h"
-#include "CUnitConfig.h"
 #include "CFontSubstitutes.h"
+#include "CPlayerLog.h"
+#include "CStopSignal.h"
+#include "CUnitConfig.h"
 
 #include <QApplication>
 #include <QFile>
@@ -33,5 +35,13 @@ int main(int argc, char *argv[])
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 
     Player oPlayer;
+    // A stop signal ends the program through its event loop: what it holds
+    // on its servers is closed as a client leaves (the database sees no
+    // aborted connection, the XMPP server a session that logged out), within
+    // a few seconds at most.
+    CStopSignal::install(&oApp, [&oApp, &oPlayer]() {
+        CPlayerLog::write(QStringLiteral("NUVPlayer stopped by a signal"), true);
+        oPlayer.stop(5000, [&oApp]() { oApp.quit(); });
+    });
     return oApp.exec();
 }
