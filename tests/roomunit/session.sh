@@ -9,7 +9,9 @@
 # client also comes back after the XMPP server restarts, and serves a room
 # member each time. Every peer is a process of its own
 # (tests/support/xmpp_unit_account.py); the power programs are recording
-# stand-ins.
+# stand-ins. Meanwhile a watcher of the process list finds no secret (the
+# folder's, the admitted member's XMPP passwords) on any command line of the
+# room unit, its servers or the test's peers.
 . "$(dirname "${BASH_SOURCE[0]}")/../services/nslib.sh"
 BUILD=${TESSALO_BUILD:?TESSALO_BUILD names the build folder}
 CONF=$VAR/unit/config
@@ -26,7 +28,7 @@ stop_unit() { # Ctrl-C, then nothing of it may be left
   wait "$UNIT" || true
   UNIT=""
   grep -q 'nothing of the room unit is left running' "$OUT" || { show_out; fail "room-unit.sh did not stop cleanly"; }
-  check_nothing_left "after Ctrl-C"
+  check_nothing_left "after Ctrl-C" "$WATCH"
 }
 
 # The unit's client answers a room member, admitted by the unit's display
@@ -39,6 +41,7 @@ unit_serves() { # <what>
   out=$(peer admit 127.0.0.1 member p6ostrek9wy "$code" 60) \
     || { show_out; fail "$1: the room member was not admitted ($out)"; }
   pw=$(sed -n 's/^password //p' <<<"$out")
+  printf '%s\n' "$pw" >>"$WORK/more-secrets"
   out=$(printf '%s\n' "$pw" | peer ask 127.0.0.1 member@127.0.0.1 - tessaloadmin@127.0.0.1 180) \
     || { show_out; fail "$1: the unit's client did not answer a room member ($out)"; }
   sed -n 's/^unit //p' <<<"$out"
@@ -52,6 +55,7 @@ done
 printf '[programs]\nshutdown=%s/bin/shutdown\nreboot=%s/bin/reboot\n' "$WORK" "$WORK" >"$CONF/unit.ini"
 
 echo "== first start"
+start_watch
 start_unit
 wait_out "Room unit running." 900
 
@@ -142,4 +146,7 @@ echo "ok: the unit's client back after the XMPP server restart as $session"
 grep -q 'Tessalo ended' "$OUT" && { show_out; fail "the unit's client exited instead of logging in again"; }
 [[ -z $(recorded) ]] || fail "power programs ran: $(recorded)"
 stop_unit
+stop_watch
+check_no_secret "the room unit's whole run"
+saw "scripts/room-unit.sh" "scripts/xmpp_accounts.py" "xmpp_unit_account.py takeover"
 echo "PASS"

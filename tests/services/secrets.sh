@@ -11,45 +11,6 @@
 S=$VAR/services
 M=$S/mysql L=$S/slapd E=$S/ejabberd
 
-WATCH=""
-start_watch() {
-  : >"$WORK/watch.out"
-  ip netns exec "$NS" /usr/bin/python3 "$ROOT/tests/support/cmdline_watch.py" "$WORK/cmdlines" \
-    >"$WORK/watch.out" 2>&1 </dev/null &
-  WATCH=$!
-  local deadline=$((SECONDS + 30))
-  until grep -q '^watching' "$WORK/watch.out"; do
-    ((SECONDS < deadline)) || fail "the process list watcher did not start"
-    sleep 0.1
-  done
-}
-stop_watch() {
-  kill -TERM "$WATCH"
-  wait "$WATCH" || fail "the process list watcher failed: $(cat "$WORK/watch.out")"
-  grep -q '^watched' "$WORK/watch.out" || fail "the process list watcher did not end its watch"
-  echo "ok: $(tail -n1 "$WORK/watch.out") (passes, command lines)"
-}
-# Every secret of the folder and every password of its unit.ini, one a line.
-secrets_now() {
-  local f
-  for f in "$S"/*.secret; do cat "$f"; echo; done
-  awk -F= '/^(password|service_password|admin_password|master_password|master_xmpp_password)=/ {
-             sub(/^[^=]*=/, ""); if ($0 != "") print }' "$VAR/unit/config/unit.ini"
-}
-check_no_secret() { # <what>
-  secrets_now | sort -u | grep -v '^$' >"$WORK/secrets"
-  [[ $(wc -l <"$WORK/secrets") -ge 6 ]] || fail "$1: only $(wc -l <"$WORK/secrets") secrets to look for"
-  if grep -nF -f "$WORK/secrets" "$WORK/cmdlines" >"$WORK/hits"; then
-    # The programs, not the secrets themselves.
-    cut -d' ' -f1-2 "$WORK/hits" | sed 's/^/    /'
-    fail "$1: a secret was on the command line of the programs above"
-  fi
-  echo "ok: $1: no secret on any of $(wc -l <"$WORK/cmdlines") command lines"
-}
-saw() { # <fixed text>...: the watcher saw a command line with each
-  local t
-  for t in "$@"; do grep -qF -- "$t" "$WORK/cmdlines" || fail "the watcher never saw \"$t\""; done
-}
 # mode owner:group path, for each row; then nothing in the servers' own
 # folders that others may read, write or enter.
 check_modes() { # <what>

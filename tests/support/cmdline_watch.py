@@ -48,8 +48,9 @@ def main():
         if first:
             print('watching', flush=True)
             first = False
-        # A pass every few milliseconds.
-        time.sleep(0.002)
+        # A pass every few milliseconds: a program a command line is given
+        # to lives longer (ejabberdctl's about half a second).
+        time.sleep(0.005)
     out.close()
     print('watched %d %d' % (passes, len(seen)), flush=True)
 
