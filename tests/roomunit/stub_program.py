@@ -24,13 +24,7 @@ def serve(sock):
     while True:
         conn, _ = sock.accept()
         with conn:
-            data = b''
-            while not data.endswith(b'\n'):
-                chunk = conn.recv(4096)
-                if not chunk:
-                    break
-                data += chunk
-            words = data.decode().split()
+            words = conn.makefile().readline().split()
             if len(words) == 3 and words[0] == 'print':
                 for n in range(1, int(words[1]) + 1):
                     sys.stdout.write('%s %06d %s\n' % (words[2], n, '.' * 40))
