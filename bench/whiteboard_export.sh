@@ -19,7 +19,12 @@ SEGMENTS=${3:-5000}
 ROUNDS=${4:-9}
 [ -x "$BUILD/tests/wbexportbench" ] || { echo "no $BUILD/tests/wbexportbench: build the wbexportbench target first" >&2; exit 1; }
 . "$SRC/bench/wbsteps.sh"
-WORK=$(mktemp -d /tmp/tessalo-bench-XXXXXX)
+# The files go to memory where the machine has a tmpfs there: a disk's
+# flushes (the export commits its file) shared with other work would drown
+# the figures.
+SCRATCH=/tmp
+[ -d /dev/shm ] && [ -w /dev/shm ] && SCRATCH=/dev/shm
+WORK=$(mktemp -d "$SCRATCH/tessalo-bench-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT INT TERM
 OFFSCREEN="env TESSALO_HOME=$WORK TMPDIR=$WORK QT_QPA_PLATFORM=offscreen QT_QPA_OFFSCREEN_NO_GLX=1"
 wb_step pages 600 "the pages it draws, stores and exports" $OFFSCREEN "$BUILD/tests/wbexportbench" "$PAGES" "$SEGMENTS"

@@ -249,10 +249,18 @@ struct Stacking
 // Equal stacking values (each colour's newest segment lies at 0) are
 // ordered by the segments' record where every one of them is on it, else
 // as the scene orders them.
-std::vector<PageItem> stackedItems(QGraphicsScene *pPage, const QRectF &cSource, const StrokeRecord *pRecord)
+struct PageItems
 {
     std::vector<PageItem> vecItems;
-    std::vector<Stacking> vecOrder;
+    std::vector<Stacking> vecOrder; // indexes into vecItems, in stacking order
+    int nPlain = 0;
+};
+
+PageItems stackedItems(QGraphicsScene *pPage, const QRectF &cSource, const StrokeRecord *pRecord)
+{
+    PageItems oPage;
+    std::vector<PageItem> &vecItems = oPage.vecItems;
+    std::vector<Stacking> &vecOrder = oPage.vecOrder;
     // The scene's index hands out its items unsorted for no order; the
     // order is made here, each item read once rather than at every
     // comparison of a sort.
@@ -272,6 +280,7 @@ std::vector<PageItem> stackedItems(QGraphicsScene *pPage, const QRectF &cSource,
             const double dHalf = oItem.cPen.widthF() / 2.0 + 1.0;
             if (!QRectF(oItem.cLine.p1(), oItem.cLine.p2()).normalized().adjusted(-dHalf, -dHalf, dHalf, dHalf).intersects(cSource))
                 continue;
+            ++oPage.nPlain;
         } else if (!pItem->sceneBoundingRect().intersects(cSource)
                    && (pItem->childItems().isEmpty()
                        || !pItem->mapRectToScene(pItem->childrenBoundingRect()).intersects(cSource))) {
@@ -322,11 +331,7 @@ std::vector<PageItem> stackedItems(QGraphicsScene *pPage, const QRectF &cSource,
         }
         nFrom = nTo;
     }
-    std::vector<PageItem> vecStacked;
-    vecStacked.reserve(vecOrder.size());
-    for (const Stacking &oPlace : vecOrder)
-        vecStacked.push_back(std::move(vecItems[size_t(oPlace.nItem)]));
-    return vecStacked;
+    return oPage;
 }
 } // namespace
 
@@ -350,7 +355,9 @@ void renderPage(QPainter &oPainter, QGraphicsScene *pPage, const QRectF &cTarget
         oPainter.fillRect(cSource, pPage->backgroundBrush());
         oPainter.restore();
     }
+    const PageItems oPage = stackedItems(pPage, cSource, pRecord);
     QVector<QLineF> vecLines;
+    vecLines.reserve(oPage.nPlain);
     QVector<QPointF> vecDots;
     QPen cRun;
     auto flush = [&] {
@@ -370,15 +377,19 @@ void renderPage(QPainter &oPainter, QGraphicsScene *pPage, const QRectF &cTarget
             vecDots.clear();
         }
     };
-    for (const PageItem &oItem : stackedItems(pPage, cSource, pRecord)) {
+    for (const Stacking &oPlace : oPage.vecOrder) {
+        const PageItem &oItem = oPage.vecItems[size_t(oPlace.nItem)];
         if (!oItem.bPlain) {
             flush();
             paintTree(oPainter, oItem.pItem, cPage);
             continue;
         }
-        if ((!vecLines.isEmpty() || !vecDots.isEmpty()) && oItem.cPen != cRun)
+        if (vecLines.isEmpty() && vecDots.isEmpty()) {
+            cRun = oItem.cPen;
+        } else if (oItem.cPen != cRun) {
             flush();
-        cRun = oItem.cPen;
+            cRun = oItem.cPen;
+        }
         if (oItem.cLine.p1() == oItem.cLine.p2())
             vecDots.append(oItem.cLine.p1());
         else

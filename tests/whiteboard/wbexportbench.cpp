@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QPdfWriter>
 #include <QStandardPaths>
@@ -35,6 +36,17 @@ static QPoint scribble(int n, const QRect &cArea)
 static double msSince(const QElapsedTimer &oTimer) { return oTimer.nsecsElapsed() / 1e6; }
 
 namespace {
+// The board's view at the primary screen's size over the white page a shown
+// board has; the area the scribble covers and its pen.
+WhiteBoardView *prepared(WhiteBoardController &oBoard)
+{
+    oBoard.mpView->resize(oBoard.mrectPrimary.size());
+    oBoard.updateBackground();
+    return oBoard.mpView;
+}
+QRect scribbleArea(const WhiteBoardController &oBoard) { return oBoard.mrectPrimary.adjusted(20, 20, -20, -20); }
+QPen strokePen() { return QPen(Qt::red, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+
 double median(QList<double> lstSamples)
 {
     std::sort(lstSamples.begin(), lstSamples.end());
@@ -72,7 +84,7 @@ bool barePdf(const QString &strPath, const QVector<QVector<QLineF>> &vecPages, c
     return oPainter.end() && WBExport::finish(oFile);
 }
 
-// One page of nSegments pen segments (the scribble), exported as the
+// One page of nSegments pen segments, exported as the
 // board's Save does, and the same page written by a bare QPdfWriter that
 // holds the lines itself: the same page set-up, box, background, pen and
 // lines, drawn in one call. Both files are kept for the comparison of their
@@ -86,16 +98,24 @@ struct OnePage
 void onePageRound(int nSegments, const QString &strOut, OnePage &oFigures)
 {
     WhiteBoardController oBoard(nullptr, nullptr);
-    WhiteBoardView *pView = oBoard.mpView;
-    pView->resize(oBoard.mrectPrimary.size());
-    oBoard.updateBackground();
-    const QRect cArea = oBoard.mrectPrimary.adjusted(20, 20, -20, -20);
-    const QPen cPen(Qt::red, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    WhiteBoardView *pView = prepared(oBoard);
+    const QRect cArea = scribbleArea(oBoard);
+    const QPen cPen = strokePen();
+    // Strokes of 40 segments at places spread over the page, as a hand
+    // writes them (the scribble's rows repeat exactly once the page is full,
+    // which the PDF's compression would find cheaper than any writing).
     QVector<QLineF> vecLines;
     vecLines.reserve(nSegments);
+    QRandomGenerator oPlaces(20240612);
+    QPoint cAt;
     for (int n = 0; n < nSegments; ++n) {
-        pView->drawLineTo(scribble(n, cArea), scribble(n + 1, cArea), cPen, 0);
-        vecLines << QLineF(scribble(n, cArea), scribble(n + 1, cArea));
+        if (n % 40 == 0)
+            cAt = QPoint(cArea.left() + int(oPlaces.bounded(qMax(1, cArea.width() - 160))),
+                         cArea.top() + int(oPlaces.bounded(qMax(1, cArea.height()))));
+        const QPoint cNext = cAt + QPoint(4, int(oPlaces.bounded(5)) - 2);
+        pView->drawLineTo(cAt, cNext, cPen, 0);
+        vecLines << QLineF(cAt, cNext);
+        cAt = cNext;
     }
     QApplication::processEvents();
     const QString strBoard = strOut + QStringLiteral("/board-%1.pdf").arg(nSegments);
@@ -175,12 +195,9 @@ int main(int argc, char **argv)
         return nResult;
     }
     WhiteBoardController oBoard(nullptr, nullptr);
-    WhiteBoardView *pView = oBoard.mpView;
-    pView->resize(oBoard.mrectPrimary.size());
-    // The white page a shown board has.
-    oBoard.updateBackground();
-    const QRect cArea = oBoard.mrectPrimary.adjusted(20, 20, -20, -20);
-    const QPen cPen(Qt::red, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    WhiteBoardView *pView = prepared(oBoard);
+    const QRect cArea = scribbleArea(oBoard);
+    const QPen cPen = strokePen();
 
     double dStore = 0;
     for (int p = 1; p <= nPages; ++p) {
