@@ -1,7 +1,7 @@
 // What one peer may cost the unit's other servers: the display program
 // (9984), the pointer server (9989), the file relay (9954), the call bridge
-// (9979) and the pairing file server (9980), each the real program with its
-// limits set low in unit.ini. The hostile peers are tests/support/
+// (9979, its peers listed as the room's members) and the pairing file
+// server (9980), each the real program with its limits set low in unit.ini. The hostile peers are tests/support/
 // hostile_peer.py, from addresses of their own; the legitimate client is on
 // the unit (127.0.0.1), as the room display and the unit's own programs are.
 // One row per server: the cases are the same for all of them.
@@ -114,6 +114,12 @@ QProcess *TestServerLimits::start(const SServer &oServer, int nDescriptors, int 
         return nullptr;
     oContacts.close();
     mpEnv->setIniValue(QStringLiteral("call/contacts_file"), strContacts);
+    // The call bridge serves the room's members and the paired units: the
+    // peers of these tests are members, as the room unit's client lists them.
+    QByteArray baPeers;
+    for (int n = 2; n <= 6; ++n)
+        baPeers += "member 127.0.0." + QByteArray::number(n) + '\n';
+    mpEnv->writeConfigFile(QStringLiteral("roompeers.txt"), baPeers);
     const QString strServed = mpEnv->path(QStringLiteral("served"));
     QDir().mkpath(strServed);
     mpEnv->setIniValue(QStringLiteral("client/pair_folder"), strServed + QLatin1Char('/'));
