@@ -156,6 +156,10 @@ private slots:
 
 private:
     bool startPresenter(WatchedProgram &oPresenter, const QString &strHost);
+    // Silent connections from three addresses: the first keeps only its
+    // share, the second the rest of the total, the third gets none. The
+    // first two stay held by oFirst and oSecond.
+    void fillTheCaps(quint16 nPort, const QStringList &lstFrom, HostilePeer &oFirst, HostilePeer &oSecond);
     bool admitted(WatchedProgram &oServer, const QString &strAddress)
     {
         return oServer.admit("allow " + strAddress.toLatin1(), "viewer " + strAddress.toLatin1() + " admitted\n");
@@ -257,19 +261,29 @@ void TestPresentPorts::rtspViewerWithdrawnLosesTheStream()
     QCOMPARE(oLater.play(QStringLiteral("127.0.0.7")), QStringLiteral("closed"));
 }
 
+void TestPresentPorts::fillTheCaps(quint16 nPort, const QStringList &lstFrom, HostilePeer &oFirst,
+                                   HostilePeer &oSecond)
+{
+    QCOMPARE(oFirst.run(holdArgs(lstFrom.at(0), nPort, 2 * kPerAddress)), 2 * kPerAddress);
+    QTRY_COMPARE_WITH_TIMEOUT(oFirst.openCount(), kPerAddress, 15000);
+    QCOMPARE(oSecond.run(holdArgs(lstFrom.at(1), nPort, 2 * kPerAddress)), 2 * kPerAddress);
+    QTRY_COMPARE_WITH_TIMEOUT(oSecond.openCount(), kTotal - kPerAddress, 15000);
+    HostilePeer oThird;
+    QCOMPARE(oThird.run(holdArgs(lstFrom.at(2), nPort, 2)), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(oThird.openCount(), 0, 15000);
+}
+
 // So many connections from one admitted viewer and in all; the unit itself
 // is always served; a connection that sends no request in time is closed.
 void TestPresentPorts::rtspBounded()
 {
     for (const char *pszViewer : {"127.0.0.8", "127.0.0.9", "127.0.0.10"})
         QVERIFY(admitted(mcPresenter, QLatin1String(pszViewer)));
-    HostilePeer oFirst, oSecond, oThird;
-    QCOMPARE(oFirst.run(holdArgs(QStringLiteral("127.0.0.8"), 5544, 2 * kPerAddress)), 2 * kPerAddress);
-    QTRY_COMPARE_WITH_TIMEOUT(oFirst.openCount(), kPerAddress, 15000);
-    QCOMPARE(oSecond.run(holdArgs(QStringLiteral("127.0.0.9"), 5544, 2 * kPerAddress)), 2 * kPerAddress);
-    QTRY_COMPARE_WITH_TIMEOUT(oSecond.openCount(), kTotal - kPerAddress, 15000);
-    QCOMPARE(oThird.run(holdArgs(QStringLiteral("127.0.0.10"), 5544, 2)), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(oThird.openCount(), 0, 15000);
+    HostilePeer oFirst, oSecond;
+    fillTheCaps(5544, {QStringLiteral("127.0.0.8"), QStringLiteral("127.0.0.9"), QStringLiteral("127.0.0.10")}, oFirst,
+                oSecond);
+    if (QTest::currentTestFailed())
+        return;
     {
         RtspViewer oUnit;
         QCOMPARE(firstWord(oUnit.play(QStringLiteral("127.0.0.1"))), QStringLiteral("picture"));
@@ -318,13 +332,11 @@ void TestPresentPorts::viewerPortBounded()
     QVERIFY(oViewer.start(*mpEnv, QStringLiteral("NUVViewer"), QStringList()));
     QVERIFY(oViewer.waitFor("listening for presentations"));
 
-    HostilePeer oFirst, oSecond, oThird;
-    QCOMPARE(oFirst.run(holdArgs(QStringLiteral("127.0.0.2"), 9990, 2 * kPerAddress)), 2 * kPerAddress);
-    QTRY_COMPARE_WITH_TIMEOUT(oFirst.openCount(), kPerAddress, 15000);
-    QCOMPARE(oSecond.run(holdArgs(QStringLiteral("127.0.0.3"), 9990, 2 * kPerAddress)), 2 * kPerAddress);
-    QTRY_COMPARE_WITH_TIMEOUT(oSecond.openCount(), kTotal - kPerAddress, 15000);
-    QCOMPARE(oThird.run(holdArgs(QStringLiteral("127.0.0.4"), 9990, 2)), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(oThird.openCount(), 0, 15000);
+    HostilePeer oFirst, oSecond;
+    fillTheCaps(9990, {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3"), QStringLiteral("127.0.0.4")}, oFirst,
+                oSecond);
+    if (QTest::currentTestFailed())
+        return;
     // The unit's own presentation comes from its own address.
     WatchedProgram oOwn;
     QVERIFY(startPresenter(oOwn, QStringLiteral("127.0.0.1")));
