@@ -157,8 +157,9 @@ public:
     // changes or, bForce, again).
     QStringList AllowedPresenterAddresses(bool bPresentingOnly);
     // The address a member registered from with the display program (the
-    // unit's own login table), kept once found; empty when there is none.
-    QString RegisteredAddress(const participantDetails &oRecord);
+    // unit's own login table), kept once found (bKeep: as an allowed
+    // presenter's, which a grant fixes); empty when there is none.
+    QString RegisteredAddress(const participantDetails &oRecord, bool bKeep = true);
     void UpdateViewerPresenters(bool bForce = false);
     // The unit is about to tell a participant "Present".
     void NoteDisplayGrant(const QString &strBareJid);
@@ -245,7 +246,8 @@ public:
     // paired, and the room's members by the address each registered from.
     // Written when that changed since the last time (bAlways: in any case).
     void PublishRoomPeers(bool bAlways = false);
-    QString mstrRoomPeers;   // what PublishRoomPeers wrote last
+    QString mstrRoomPeers;        // what PublishRoomPeers wrote last
+    QStringList mlstRoomMembers;  // the members it was written for
     bool VlDatePassCode(const QString &strCode) const;
     void SendPassCode(const QString &strPeer, const QString &strDomain, const QString &strCode, bool bShown);
 

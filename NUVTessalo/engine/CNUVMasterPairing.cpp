@@ -88,19 +88,26 @@ void CNUVMaster::PublishRoomPeers(bool bAlways)
         for (const QString &strAddress : mpData->mmapLocations.keys())
             if (strAddress != mpData->mstrUnitAddress)
                 lstUnits << strAddress;
-    QStringList lstMembers;
-    if (mbLoggedIn) {
-        for (const participantDetails &oRecord : qAsConst(mpData->mmapParticipants)) {
-            if (mpData->IsThisAppAdmin(oRecord.mstrUserName) || mpData->IsThisAppMaster(oRecord.mstrUserName))
-                continue;
-            const QString strAddress = RegisteredAddress(oRecord);
-            if (!strAddress.isEmpty() && !lstMembers.contains(strAddress))
-                lstMembers << strAddress;
-        }
-    }
     lstUnits.sort();
+    // The members' addresses are looked up when the room's members change
+    // (presence changes of the same members do not count).
+    QStringList lstJids;
+    if (mbLoggedIn)
+        for (const participantDetails &oRecord : qAsConst(mpData->mmapParticipants))
+            if (!mpData->IsThisAppAdmin(oRecord.mstrUserName) && !mpData->IsThisAppMaster(oRecord.mstrUserName))
+                lstJids << oRecord.mstrBareJid;
+    const QString strUnits = lstUnits.join(QLatin1Char(' '));
+    if (!bAlways && lstJids == mlstRoomMembers && mstrRoomPeers.startsWith(strUnits + QLatin1Char('|')))
+        return;
+    QStringList lstMembers;
+    for (const QString &strJid : qAsConst(lstJids)) {
+        const QString strAddress = RegisteredAddress(mpData->mmapParticipants.value(strJid), false);
+        if (!strAddress.isEmpty() && !lstMembers.contains(strAddress))
+            lstMembers << strAddress;
+    }
     lstMembers.sort();
-    const QString strPeers = lstUnits.join(QLatin1Char(' ')) + QLatin1Char('|') + lstMembers.join(QLatin1Char(' '));
+    mlstRoomMembers = lstJids;
+    const QString strPeers = strUnits + QLatin1Char('|') + lstMembers.join(QLatin1Char(' '));
     if (!bAlways && strPeers == mstrRoomPeers)
         return;
     if (!RoomPeers::write(lstUnits, lstMembers)) {
@@ -108,6 +115,7 @@ void CNUVMaster::PublishRoomPeers(bool bAlways)
         qWarning("Tessalo: %s cannot be written: the call bridge does not learn who is in the room",
                  qPrintable(RoomPeers::path()));
         mstrRoomPeers.clear();
+        mlstRoomMembers.clear();
         return;
     }
     mstrRoomPeers = strPeers;

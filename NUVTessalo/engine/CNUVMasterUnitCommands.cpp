@@ -91,7 +91,7 @@ QStringList CNUVMaster::AllowedPresenterAddresses(bool bPresentingOnly)
     return lstAddresses;
 }
 
-QString CNUVMaster::RegisteredAddress(const participantDetails &oRecord)
+QString CNUVMaster::RegisteredAddress(const participantDetails &oRecord, bool bKeep)
 {
     QString strAddress = mpData->mhPresenterAddress.value(oRecord.mstrBareJid);
     if (strAddress.isEmpty() && mpSql) {
@@ -100,7 +100,7 @@ QString CNUVMaster::RegisteredAddress(const participantDetails &oRecord)
         const quint32 nIpv4 = oAddress.toIPv4Address(&bIpv4);
         if (!oAddress.isNull())
             strAddress = bIpv4 ? QHostAddress(nIpv4).toString() : oAddress.toString();
-        if (!strAddress.isEmpty())
+        if (!strAddress.isEmpty() && bKeep)
             mpData->mhPresenterAddress.insert(oRecord.mstrBareJid, strAddress);
     }
     return strAddress;
