@@ -504,6 +504,8 @@ void CNUVMaster::loginSuccess(bool bOk)
         mpData->mlstSharePaths = QStringList() << mpData->mstrSharePath;
         mpData->mstrMasterPath = CFileTrasfer::PairFolder();
         GetFeatureList();
+        // What an earlier run left is of no room now.
+        PublishRoomPeers(true);
     }
     // A participant asks for its list when the unit's admin account shows up
     // in the room's presence (CLogin::OnSlotPresenceChanged).

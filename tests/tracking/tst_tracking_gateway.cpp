@@ -33,6 +33,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <QXmppClient.h>
+
 using TrackingSession::Log;
 
 namespace {
@@ -525,7 +527,8 @@ XmppPeer *TstTrackingGateway::peerFor(const QString &strRole)
         return mpPlain;
     if (strRole == QLatin1String("staff"))
         return mpStaff;
-    if (strRole == QLatin1String("master"))
+    // "pairing": the master's session the unit is paired through.
+    if (strRole == QLatin1String("master") || strRole == QLatin1String("pairing"))
         return mpMasterPeer;
     if (strRole == QLatin1String("stranger"))
         return mpStranger;
@@ -650,9 +653,16 @@ void TstTrackingGateway::dispatcherWords_data()
     row("FILECANCEL", "plain", QStringLiteral("FILECANCEL"), "t1", QString());
     // Pairing: from the master account only, otherwise chat (subject form).
     row("UserList from a participant", "plain", QStringLiteral("UserList"), "<UserList/>", strChat);
-    row("UserList from the master", "master", QStringLiteral("UserList"),
+    // The group's list only from the master's session the unit paired
+    // through, and only while paired.
+    row("UserList from the master, not paired", "master", QStringLiteral("UserList"),
+        "<UserList><Location><LocatioIp>10.0.0.4</LocatioIp><LocationName>Early</LocationName></Location></UserList>",
+        strRefused);
+    row("UserList from the pairing session", "pairing", QStringLiteral("UserList"),
         "<UserList><Location><LocatioIp>10.0.0.5</LocatioIp><LocationName>First</LocationName></Location></UserList>",
         QStringLiteral("location:10.0.0.5 First"));
+    row("PairOpenAll from the master, not paired", "master", QStringLiteral("PairOpenAll"),
+        "http://127.0.0.1:9980/a~0123456789abcdef0123456789abcdef.txt", strRefused);
     row("PassCode from the master", "master", QStringLiteral("PassCode"), "AB12",
         QStringLiteral("passcode:AB12"));
     row("ManualPair from the master", "master", strCommand, "ManualPair",
@@ -719,9 +729,16 @@ void TstTrackingGateway::dispatcherWords()
         pAnswer->onlyNext();
     }
 
+    const bool bPairing = sender == QLatin1String("pairing");
+    if (bPairing) {
+        mpMaster->mpData->SetPairingJid(mpMasterPeer->bareJid());
+        mpMaster->mpData->mstrPairingSession = mpMasterPeer->client()->configuration().jid();
+    }
     mpLog->mark();
     sendAs(sender, subject, body);
     QVERIFY(barrier(sender));
+    if (bPairing)
+        mpMaster->OnPairingCloseRecive(QString(), QString(), false);
     const QStringList lstLines = mpLog->lines();
     // (A sender without a record is no member the unit hears.)
     const QString strRefusedLine = bHadRecord || sender == QLatin1String("admin")
