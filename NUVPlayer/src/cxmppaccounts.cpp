@@ -239,19 +239,36 @@ void CXmppAccounts::sessionDown(const QString &strWhy)
         mcReconnect.start(snReconnectMs);
 }
 
-void CXmppAccounts::setPassword(const QString &strUser, const QString &strPassword, const Done &fnDone)
+void CXmppAccounts::setPassword(const QString &strUser, const QString &strPassword, const Done &fnDone, bool bAnew)
+{
+    Request pRequest(new SRequest);
+    pRequest->strUser = strUser;
+    pRequest->strPassword = strPassword;
+    pRequest->fnDone = fnDone;
+    pRequest->bAnew = bAnew;
+    enqueue(pRequest);
+}
+
+void CXmppAccounts::removeAccount(const QString &strUser, const Done &fnDone)
+{
+    Request pRequest(new SRequest);
+    pRequest->strUser = strUser;
+    pRequest->fnDone = fnDone;
+    pRequest->bRemoveOnly = true;
+    pRequest->eStep = Step::Delete;
+    enqueue(pRequest);
+}
+
+void CXmppAccounts::enqueue(const Request &pRequest)
 {
     if (mlstQueue.size() >= snMaxWaiting) {
+        const Done fnDone = pRequest->fnDone;
         QTimer::singleShot(0, this, [fnDone]() {
             if (fnDone)
                 fnDone(false, QStringLiteral("too many admissions are waiting for the XMPP server"));
         });
         return;
     }
-    Request pRequest(new SRequest);
-    pRequest->strUser = strUser;
-    pRequest->strPassword = strPassword;
-    pRequest->fnDone = fnDone;
     pRequest->pLimit = new QTimer(this);
     pRequest->pLimit->setSingleShot(true);
     QWeakPointer<SRequest> pWeak = pRequest;
@@ -292,6 +309,11 @@ void CXmppAccounts::sendStep(const Request &pRequest)
         oIq.setTo(strJid);
         oIq.setId(pRequest->strIqId);
         bSent = mpClient->sendPacket(oIq);
+    } else if (pRequest->eStep == Step::Delete) {
+        CAdminCommandIq oIq(QStringLiteral("delete-user"), {{QStringLiteral("accountjids"), strJid}});
+        oIq.setTo(mstrDomain);
+        oIq.setId(pRequest->strIqId);
+        bSent = mpClient->sendPacket(oIq);
     } else {
         QList<QPair<QString, QString>> lstFields{{QStringLiteral("accountjid"), strJid},
                                                  {QStringLiteral("password"), pRequest->strPassword}};
@@ -323,13 +345,27 @@ bool CXmppAccounts::answered(const QString &strId, const QString &strType, const
                                         .arg(strCondition.isEmpty() ? strType : strCondition));
             return true;
         }
+        pRequest->eStep = pRequest->bAnew ? Step::Delete : Step::Add;
+        sendStep(pRequest);
+        return true;
+    case Step::Delete:
+        // No such account is as good as one removed.
+        if (!(bResult && strStatus == QLatin1String("completed")) && strCondition != QLatin1String("item-not-found")) {
+            finish(pRequest, false, QStringLiteral("the XMPP server did not remove the account (%1)")
+                                        .arg(strCondition.isEmpty() ? strType : strCondition));
+            return true;
+        }
+        if (pRequest->bRemoveOnly) {
+            finish(pRequest, true, QString());
+            return true;
+        }
         pRequest->eStep = Step::Add;
         sendStep(pRequest);
         return true;
     case Step::Add:
         if (bResult && strStatus == QLatin1String("completed")) {
             finish(pRequest, true, QString());
-        } else if (strCondition == QLatin1String("conflict")) {
+        } else if (strCondition == QLatin1String("conflict") && !pRequest->bAnew) {
             pRequest->eStep = Step::Change;
             sendStep(pRequest);
         } else {

@@ -29,6 +29,10 @@ class CAccountsExtension;
 //      is no account name the server takes; the request then fails;
 //   2. "add-user" with the password: done when the server made the account;
 //   3. "change-user-password" when the account exists (a "conflict" to 2).
+// An account made anew for a new holder of a name is first removed
+// ("delete-user", which empties its offline messages, roster and stored
+// data with it) and then made with 2. A removal alone is "delete-user" only
+// (no password travels); "item-not-found" counts as done: no such account.
 // A request ends within its time limit (from its arrival, the session's
 // login included) or fails: the caller learns the outcome once, through its
 // callback, on this object's thread.
@@ -53,7 +57,13 @@ public:
     // Sets strPassword on strUser's account of the unit's XMPP domain, making
     // the account when there is none. fnDone runs exactly once (never from
     // within this call), with why it failed when it did.
-    void setPassword(const QString &strUser, const QString &strPassword, const Done &fnDone);
+    // With bAnew the account is removed first, so that nothing an earlier
+    // holder of the name left on the server (messages stored while it was
+    // offline, its roster, stored data) reaches this one.
+    void setPassword(const QString &strUser, const QString &strPassword, const Done &fnDone, bool bAnew = false);
+    // Removes strUser's account with what the server stores for it; fnDone
+    // as above (an account that is not there counts as removed).
+    void removeAccount(const QString &strUser, const Done &fnDone);
 
     // A new password for an admission: 24 letters and digits from the
     // system's random source.
@@ -68,18 +78,21 @@ public:
 private:
     friend class CAccountsExtension;
 
-    enum class Step { Check, Add, Change };
+    enum class Step { Check, Delete, Add, Change };
     struct SRequest
     {
         QString strUser;
         QString strPassword;
         Done fnDone;
         Step eStep = Step::Check;
+        bool bAnew = false;
+        bool bRemoveOnly = false;
         QString strIqId;
         QTimer *pLimit = nullptr;
     };
     using Request = QSharedPointer<SRequest>;
 
+    void enqueue(const QSharedPointer<SRequest> &pRequest);
     void openSession();
     void next();
     void sendStep(const Request &pRequest);

@@ -88,6 +88,27 @@ private:
         return reply("1", strAddress, strCode, pcP1, strP3, strCards).replace("<P4></P4>", "<P4>*</P4>");
     }
 
+    // The "in use" reply of a name in the room whose holder could prove its
+    // hold: P4 carries a challenge, "*" here.
+    static QByteArray inUseChallenged(const QString &strAddress, const QString &strP3)
+    {
+        return reply("-2", strAddress, "", "2", strP3).replace("<P4></P4>", "<P4>*</P4>");
+    }
+
+    static QString p4Of(const QByteArray &baReply)
+    {
+        return CRegisterRecord::parse(QString::fromUtf8(baReply)).P4;
+    }
+
+    // A record with the proof of holding the name's XMPP password in P4.
+    static QByteArray withProof(QByteArray baRecord, const QString &strName, const QString &strXmppPassword,
+                                const QString &strChallenge)
+    {
+        const QString strProof =
+            CRegisterRecord::holderProof(CRegisterRecord::holderKey(strXmppPassword), strChallenge, strName);
+        return baRecord.replace("<P4></P4>", "<P4>" + strProof.toLatin1() + "</P4>");
+    }
+
     // The reply with the text of a P4 that has one as "*"; the text itself
     // goes to mstrPassword (empty when P4 was).
     QByteArray registerFrom(const QByteArray &baRecord, const QString &strLocal = QStringLiteral("127.0.0.1"))
@@ -718,8 +739,11 @@ private slots:
         // these spellings too: nothing may be added to them.)
         const int nLogins = loggedInRows(name);
         const int nAccounts = accountRows(name);
+        // Where the database takes the spelling for the member's own name,
+        // the reply has the challenge that only the member could answer.
         QCOMPARE(registerFrom(record(name, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"))),
-                 reply("-2", QStringLiteral("127.0.0.1"), "", "2", ""));
+                 victim == QLatin1String("member") && nLogins > 0 ? inUseChallenged(QStringLiteral("127.0.0.1"), "")
+                                                                  : reply("-2", QStringLiteral("127.0.0.1"), "", "2", ""));
         setRoomCode(true);
         QCOMPARE(loggedInRows(name), nLogins);
         QCOMPARE(accountRows(name), nAccounts);
@@ -995,6 +1019,7 @@ private slots:
         setRoomCode(roomCode);
         const QByteArray baRecord = record(strName, password, roomCode ? mstrCode : QString(), QStringLiteral("15"));
         QVERIFY(registerFrom(baRecord).startsWith("<Register><UN>1</UN>"));
+        const QString strHeld = mstrPassword;
         // From here on, every draw of the room code runs the display script.
         const QString strRecord = mcEnv.path(QStringLiteral("inuse.rec"));
         QFile::remove(strRecord);
@@ -1006,18 +1031,26 @@ private slots:
         oQuery.addBindValue(strName);
         QVERIFY(oQuery.exec());
 
-        QCOMPARE(registerFrom(baRecord, QStringLiteral("127.0.0.2")),
-                 reply("-2", QStringLiteral("127.0.0.2"), "", "2", modeFlag));
+        QCOMPARE(registerFrom(baRecord, QStringLiteral("127.0.0.2")), inUseChallenged(QStringLiteral("127.0.0.2"), modeFlag));
         QCOMPARE(rowCount(QStringLiteral("SELECT COUNT(*) FROM UserLoggedIn WHERE UserName = ? AND Location = ?"),
                           {strName, QStringLiteral("127.0.0.1")}),
                  1);
         // The refusal came before the room code: no code window, no script.
         QVERIFY(!QFileInfo::exists(strRecord));
         QCOMPARE(QString::fromLatin1(mcEnv.readFile(QStringLiteral("config/roomcodevalue.txt"))), mstrCode);
-        // From the address it is logged in at, the name passes, and with the
-        // code in force its reply draws the code as before.
-        QVERIFY(registerFrom(baRecord).startsWith("<Register><UN>1</UN>"));
-        QCOMPARE(QFileInfo::exists(strRecord), roomCode);
+        // From the address it is logged in at too (another host behind the
+        // same NAT), unless the client proves it holds the name's XMPP
+        // password: then the name passes, and with the code in force its
+        // reply draws the code as before.
+        {
+            PlayerClient oClient;
+            const QByteArray baInUse = oClient.ask(baRecord);
+            QVERIFY2(baInUse.startsWith("<Register><UN>-2</UN>"), baInUse.constData());
+            QVERIFY(!QFileInfo::exists(strRecord));
+            const QByteArray baProven = oClient.ask(withProof(baRecord, strName, strHeld, p4Of(baInUse)));
+            QVERIFY2(baProven.startsWith("<Register><UN>1</UN>"), baProven.constData());
+        }
+        QTRY_COMPARE(QFileInfo::exists(strRecord), roomCode);
         mcEnv.writeConfigFile(QStringLiteral("UnSetDisplayConf.sh"), "exit 0\n");
         setMode(0);
         setRoomCode(true);
@@ -1168,9 +1201,12 @@ private slots:
         mcEnv.writeConfigFile(QStringLiteral("UnSetDisplayConf.sh"),
                               "echo run >> '" + strRecord.toUtf8() + "'\n");
         PlayerClient oClient;
-        for (int n = 0; n < 2; ++n) {
+        // The script runs beside the program: the second ask waits until
+        // the first run is there, so that the two are not one.
+        for (int n = 1; n <= 2; ++n) {
             QCOMPARE(oClient.ask("showRcode|", 600), QByteArray());
             QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
+            QTRY_COMPARE(mcEnv.readFile(QStringLiteral("script.rec")).count('\n'), n);
         }
         QCOMPARE(mcEnv.readFile(QStringLiteral("script.rec")), QByteArray("run\nrun\n"));
         QCOMPARE(QString::fromLatin1(mcEnv.readFile(QStringLiteral("config/roomcodevalue.txt"))), mstrCode);
