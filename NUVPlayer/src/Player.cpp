@@ -647,9 +647,11 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
         writeReply(pSocket, registerReply(QLatin1String(RegisterResult::NameInUse), strPwdField, QString(),
                                           QStringLiteral("2"), strCards, strModeFlag, strChallenge));
     };
+    // A client that proved its hold is no new holder, whatever the rows say.
     const bool bHolder = provesHolder(pSocket, strUser, oRecord.mcStrPar4.trimmed());
     bool bNewHolder = false;
-    if (!mcCRandomCode->IsUserAlreadyLoggedIn(strUser.trimmed(), strAddress, 0, bHolder, bVisitor, &bNewHolder)) {
+    if (!mcCRandomCode->IsUserAlreadyLoggedIn(strUser.trimmed(), strAddress, 0, bHolder, bVisitor && !bHolder,
+                                              &bNewHolder)) {
         mcCRandomCode->commitWrites();
         nameInUse(holderChallenge(pSocket, strUser));
         return;
@@ -666,7 +668,10 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
     // gets the refusal given and the rows this handshake made go again.
     // A new holder of a visitor name gets its XMPP account made anew: nothing
     // the earlier holder left there (messages stored while it was away)
-    // reaches it.
+    // reaches it. A session of the name online on the XMPP server keeps the
+    // name in use (unless the client proved its hold): the unit database
+    // knows no such session when its room login went (a restart of this
+    // program empties them), the XMPP server does.
     const auto admit = [&](int nRegistration, const QString &strGroup, const QString &strXmppPassword,
                            const QString &strRefusedResult, int nRefusedRegistration, const QString &strRefusedGroup,
                            bool bAnew) {
@@ -676,11 +681,13 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
         const QString strName = strUser;
         const QString strFrom = strAddress;
         const QString strPwd = strPwdField;
+        const QString strFlag = strModeFlag;
         mcCRandomCode->xmppAccounts()->setPassword(
             strName, strXmppPassword,
             [this, pSocket, lstInserted, strRoomCode, strName, strFrom, strPwd, strCards, nRegistration, strGroup,
-             strXmppPassword, strRefusedResult, nRefusedRegistration, strRefusedGroup](bool bSet, const QString &strWhy) {
-                if (bSet) {
+             strXmppPassword, strRefusedResult, nRefusedRegistration, strRefusedGroup,
+             strFlag](CXmppAccounts::Result eResult, const QString &strWhy) {
+                if (eResult == CXmppAccounts::Result::Set) {
                     mcCRandomCode->rememberHolder(strName, strXmppPassword);
                     writeReply(pSocket, registerReply(QLatin1String(RegisterResult::Accepted), strPwd, strRoomCode,
                                                       QString::number(nRegistration), strCards, strGroup,
@@ -692,10 +699,16 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
                 qWarning("NUVPlayer: %s", qPrintable(strLine));
                 mcCRandomCode->writeLog(strLine);
                 mcCRandomCode->removeRows(lstInserted);
+                if (eResult == CXmppAccounts::Result::InUse) {
+                    writeReply(pSocket, registerReply(QLatin1String(RegisterResult::NameInUse), strPwd, QString(),
+                                                      QStringLiteral("2"), strCards, strFlag,
+                                                      holderChallenge(pSocket, strName)));
+                    return;
+                }
                 writeReply(pSocket, registerReply(strRefusedResult, strPwd, strRoomCode,
                                                   QString::number(nRefusedRegistration), strCards, strRefusedGroup));
             },
-            bAnew);
+            bAnew, bHolder);
     };
 
     if (bAccountMode) {
@@ -757,5 +770,5 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
     // A visitor's XMPP password is new at every admission: the one an
     // earlier admission gave logs in no more.
     admit(nRegistration, QString(), CXmppAccounts::drawPassword(), QLatin1String(RegisterResult::Refused), 0,
-          QString(), bNewHolder);
+          QString(), bNewHolder && !bHolder);
 }

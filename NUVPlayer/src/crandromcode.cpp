@@ -935,9 +935,9 @@ void CRandromCode::unregisterNext()
         return;
     const QString strName = mlstUnregister.takeFirst();
     mbUnregistering = true;
-    mpXmppAccounts->removeAccount(strName, [this, strName](bool bRemoved, const QString &strWhy) {
+    mpXmppAccounts->removeAccount(strName, [this, strName](CXmppAccounts::Result eResult, const QString &strWhy) {
         mbUnregistering = false;
-        if (!bRemoved)
+        if (eResult != CXmppAccounts::Result::Set)
             writeLog(QStringLiteral("XMPP account of a removed visitor not removed: %1").arg(strWhy));
         emit xmppAccountRemoved(strName);
         unregisterNext();

@@ -403,6 +403,44 @@ private slots:
                  1);
     }
 
+    // A session of the name online on the XMPP server keeps it in use when
+    // the unit database no longer knows of it (its room login gone, as a
+    // restart of the display program leaves it): only the proof lets the
+    // holder in, and its session goes on.
+    void onlineSessionKeepsNameInUse()
+    {
+        const QString strName = user(QStringLiteral("online"));
+        const QString strPassword = admit(strName, QStringLiteral("127.0.0.19"));
+        QVERIFY(!strPassword.isEmpty());
+        QProcess oSession;
+        oSession.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        oSession.start(QStringLiteral("/usr/bin/python3"),
+                       {TestEnv::sourceDir() + QStringLiteral("/tests/support/xmpp_unit_account.py"),
+                        QStringLiteral("takeover"), QStringLiteral("127.0.0.1"),
+                        strName + QStringLiteral("@127.0.0.1/laptop"), strPassword, QStringLiteral("120")});
+        QByteArray baSession;
+        QTRY_VERIFY_WITH_TIMEOUT((baSession += oSession.readAllStandardOutput()).contains("session "), 60000);
+        QVERIFY(leave(strName));
+
+        PlayerClient oLink(QStringLiteral("127.0.0.19"));
+        const CRegisterRecord oInUse = parsed(oLink.ask(record(strName, currentCode())));
+        QCOMPARE(oInUse.UN, QStringLiteral("-2"));
+        QVERIFY(!oInUse.P4.isEmpty());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UserLoggedIn WHERE UserName = ?"), {strName}), 0);
+        QVERIFY(traceLog().contains("admission of \"" + strName.toUtf8() + "\" from 127.0.0.19 refused: a session of "
+                                    "the name is online"));
+        const QString strProof =
+            CRegisterRecord::holderProof(CRegisterRecord::holderKey(strPassword), oInUse.P4, strName);
+        const CRegisterRecord oProven = parsed(oLink.ask(record(strName, currentCode(), strProof)));
+        QCOMPARE(oProven.UN, QStringLiteral("1"));
+        QVERIFY(!oProven.P4.isEmpty());
+        // Its own earlier session is no new holder's: nothing was made anew.
+        QCOMPARE(count(QStringLiteral("SELECT NewHolder FROM UserLoggedIn WHERE UserName = ?"), {strName}), 0);
+        QCOMPARE(oSession.state(), QProcess::Running);
+        oSession.kill();
+        QVERIFY(oSession.waitForFinished(10000));
+    }
+
     // A message the server stored for a visitor name while nobody held it
     // reaches the same registration of the name, never a new holder: one
     // who comes after the name's room login went gets its XMPP account

@@ -598,7 +598,8 @@ private slots:
 
     // A second admission of a name gives a new password: the first one logs
     // in no more, while a session the first one opened goes on until it
-    // ends (the XMPP server ends no session when a password changes).
+    // ends (the XMPP server ends no session when a password changes). While
+    // that session is online only its holder is admitted again.
     void secondAdmissionReplacesPassword()
     {
         const QString strName = user(QStringLiteral("twice"));
@@ -614,7 +615,16 @@ private slots:
         oFirst.connectToServer(xmppConfig(strName, strFirst, QStringLiteral("first")));
         QTRY_VERIFY_WITH_TIMEOUT(!oFirstIn.isEmpty() && oFirst.isAuthenticated(), 30000);
 
-        QVERIFY(registerFrom(baRecord).startsWith("<Register><UN>1</UN>"));
+        // While that session is online the name is in use, but to the client
+        // that holds its password (it proves so), which is let in again.
+        {
+            PlayerClient oLink;
+            const QByteArray baInUse = oLink.ask(baRecord);
+            QVERIFY2(baInUse.startsWith("<Register><UN>-2</UN>"), baInUse.constData());
+            const QByteArray baAgain = oLink.ask(withProof(baRecord, strName, strFirst, p4Of(baInUse)));
+            QVERIFY2(baAgain.startsWith("<Register><UN>1</UN>"), baAgain.constData());
+            mstrPassword = p4Of(baAgain);
+        }
         setRoomCode(true);
         const QString strSecond = mstrPassword;
         QVERIFY(strSecond != strFirst);
