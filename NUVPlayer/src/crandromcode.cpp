@@ -787,23 +787,13 @@ bool CRandromCode::AdmitNewVisitor(const QString &strnickName, const QString &st
     if (nVisitors >= nCap) {
         // The visitors admitted least recently and not in the room make
         // room: the cap alone never keeps a new visitor out.
-        QSqlQuery *pQuery = run(QStringLiteral("SELECT u.AppUserID, u.AppLoginName FROM AppUserList u "
-                                               "WHERE u.AppUserID > 3 AND NOT EXISTS (SELECT 1 FROM AppUserGroups g "
-                                               "WHERE g.AppuserID = u.AppUserID) AND NOT EXISTS (SELECT 1 FROM "
-                                               "UserLoggedIn l WHERE l.UserName = u.AppLoginName) "
-                                               "ORDER BY COALESCE(u.ModifyDate, '1970-01-01'), u.AppUserID LIMIT ?"),
-                                {nVisitors - nCap + 1});
-        if (!pQuery) {
+        QVector<int> vIds;
+        QStringList lstNames;
+        if (!visitorsOutOfRoom(QStringLiteral("ORDER BY COALESCE(u.ModifyDate, '1970-01-01'), u.AppUserID LIMIT ?"),
+                               {nVisitors - nCap + 1}, vIds, lstNames)) {
             refuseVisitor(strnickName, strAddress, QStringLiteral("the unit database is down"));
             return false;
         }
-        QVector<int> vIds;
-        QStringList lstNames;
-        while (pQuery->next()) {
-            vIds << pQuery->value(0).toInt();
-            lstNames << pQuery->value(1).toString();
-        }
-        pQuery->finish();
         if (nVisitors - vIds.size() >= nCap) {
             refuseVisitor(strnickName, strAddress,
                           QStringLiteral("%1 visitor accounts, the limit, and every one of them in the room")
@@ -889,24 +879,35 @@ void CRandromCode::expireVisitors()
         return;
     // Visitors (past the fixed accounts, in no group) not admitted within
     // the period and not in the room now.
-    QSqlQuery *pQuery = run(QStringLiteral("SELECT u.AppUserID, u.AppLoginName FROM AppUserList u "
-                                           "WHERE u.AppUserID > 3 AND COALESCE(u.ModifyDate, '1970-01-01') "
-                                           "< now() - INTERVAL ? DAY AND NOT EXISTS (SELECT 1 FROM AppUserGroups g "
-                                           "WHERE g.AppuserID = u.AppUserID) AND NOT EXISTS (SELECT 1 FROM "
-                                           "UserLoggedIn l WHERE l.UserName = u.AppLoginName) LIMIT ?"),
-                            {nDays, snExpiryBatch});
-    if (!pQuery)
-        return;
     QVector<int> vIds;
     QStringList lstNames;
+    if (!visitorsOutOfRoom(QStringLiteral("AND COALESCE(u.ModifyDate, '1970-01-01') < now() - INTERVAL ? DAY LIMIT ?"),
+                           {nDays, snExpiryBatch}, vIds, lstNames))
+        return;
+    removeVisitorRows(vIds, lstNames);
+    if (!vIds.isEmpty())
+        writeLog(QStringLiteral("%1 visitor accounts unused for %2 days removed").arg(vIds.size()).arg(nDays));
+}
+
+bool CRandromCode::visitorsOutOfRoom(const QString &strMore, const QVariantList &lstValues, QVector<int> &vIds,
+                                     QStringList &lstNames)
+{
+    // Visitors: past the fixed accounts and in no group; out of the room:
+    // no room login of the name.
+    QSqlQuery *pQuery = run(QStringLiteral("SELECT u.AppUserID, u.AppLoginName FROM AppUserList u "
+                                           "WHERE u.AppUserID > 3 AND NOT EXISTS (SELECT 1 FROM AppUserGroups g "
+                                           "WHERE g.AppuserID = u.AppUserID) AND NOT EXISTS (SELECT 1 FROM "
+                                           "UserLoggedIn l WHERE l.UserName = u.AppLoginName) ")
+                                + strMore,
+                            lstValues);
+    if (!pQuery)
+        return false;
     while (pQuery->next()) {
         vIds << pQuery->value(0).toInt();
         lstNames << pQuery->value(1).toString();
     }
     pQuery->finish();
-    removeVisitorRows(vIds, lstNames);
-    if (!vIds.isEmpty())
-        writeLog(QStringLiteral("%1 visitor accounts unused for %2 days removed").arg(vIds.size()).arg(nDays));
+    return true;
 }
 
 void CRandromCode::removeVisitorRows(const QVector<int> &vIds, const QStringList &lstNames)

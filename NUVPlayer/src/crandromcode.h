@@ -196,6 +196,10 @@ private:
     // once no row of the name is left (after the handshake's commit while
     // its writes are batched).
     void removeVisitorRows(const QVector<int> &vIds, const QStringList &lstNames);
+    // The visitor accounts with no room login, selected further by strMore
+    // (conditions, order, limit): false when the database did not answer.
+    bool visitorsOutOfRoom(const QString &strMore, const QVariantList &lstValues, QVector<int> &vIds,
+                           QStringList &lstNames);
     CRoomCodeGuard::SLimits guessLimits();
     // The unit database's statements, each prepared once per connection and
     // run again with new values (a prepare and a close less per statement).

@@ -44,10 +44,7 @@ void TestClientHolder::initTestCase()
 {
     mpEnv = new TestEnv;
     QVERIFY2(mpEnv->servicesUp(), "services.sh must be running (unit.ini missing)");
-    qputenv("HOME", mpEnv->path(QStringLiteral("user")).toLocal8Bit());
-    qputenv("USER", "deskuser");
-    mstrVisitorPassword = XmppPeer::uniqueName(QStringLiteral("vp"));
-    mpEnv->setIniValue(QStringLiteral("accounts/visitor_password"), mstrVisitorPassword);
+    mstrVisitorPassword = setUpParticipantDesktop(mpEnv);
     QVERIFY(!mpEnv->createScratchDatabase().isEmpty());
     QVERIFY(!mpEnv->startXvfb().isEmpty());
     mpEnv->writeConfigFile(QStringLiteral("UnSetDisplayConf.sh"), "exit 0\n");

@@ -59,10 +59,7 @@ void TestClientLogin::initTestCase()
 {
     mpEnv = new TestEnv;
     QVERIFY2(mpEnv->servicesUp(), "services.sh must be running (unit.ini missing)");
-    qputenv("HOME", mpEnv->path(QStringLiteral("user")).toLocal8Bit());
-    qputenv("USER", "deskuser");
-    mstrVisitorPassword = XmppPeer::uniqueName(QStringLiteral("vp"));
-    mpEnv->setIniValue(QStringLiteral("accounts/visitor_password"), mstrVisitorPassword);
+    mstrVisitorPassword = setUpParticipantDesktop(mpEnv);
     CBuildTraits::install(new TestParticipantTraits(QStringLiteral("Tessalo")));
     mpDisplay = new FakeDisplay;
     QVERIFY2(mpDisplay->start(), "port 9984 is taken");

@@ -17,6 +17,7 @@
 #include "TestEnv.h"
 #include "XmppPeer.h"
 #include "playerclient.h"
+#include "playerrows.h"
 
 #include "CRegisterRecord.h"
 
@@ -99,13 +100,7 @@ private:
 
     int count(const QString &strSql, const QVariantList &lstValues)
     {
-        QSqlQuery oQuery(mcEnv.database());
-        oQuery.prepare(strSql);
-        for (const QVariant &v : lstValues)
-            oQuery.addBindValue(v);
-        if (!oQuery.exec() || !oQuery.next())
-            return -1;
-        return oQuery.value(0).toInt();
+        return countOf(mcEnv.database(), strSql, lstValues);
     }
 
     int accountRows(const QString &strName)

@@ -6,6 +6,7 @@
 
 #include "TestEnv.h"
 #include "playerclient.h"
+#include "playerrows.h"
 
 #include "CRegisterRecord.h"
 #include "CXmlText.h"
@@ -185,13 +186,7 @@ private:
 
     int rowCount(const QString &strSql, const QVariantList &lstValues)
     {
-        QSqlQuery oQuery(mcEnv.database());
-        oQuery.prepare(strSql);
-        for (const QVariant &v : lstValues)
-            oQuery.addBindValue(v);
-        if (!oQuery.exec() || !oQuery.next())
-            return -1;
-        return oQuery.value(0).toInt();
+        return countOf(mcEnv.database(), strSql, lstValues);
     }
 
     int loggedInRows(const QString &strName)
