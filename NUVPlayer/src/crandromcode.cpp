@@ -992,12 +992,12 @@ void CRandromCode::removeRows(const QList<SInsertedRow> &lstRows)
 
 void CRandromCode::rememberHolder(const QString &strName, const QString &strXmppPassword)
 {
-    mhashHolderKeys.insert(XmppName::folded(strName.trimmed()), CRegisterRecord::holderKey(strXmppPassword));
+    mhashHolderKeys.insert(XmppName::folded(strName.trimmed()), {CRegisterRecord::holderKey(strXmppPassword), false});
 }
 
 QByteArray CRandromCode::holderKeyOf(const QString &strName) const
 {
-    return mhashHolderKeys.value(XmppName::folded(strName.trimmed()));
+    return mhashHolderKeys.value(XmppName::folded(strName.trimmed())).baKey;
 }
 
 void CRandromCode::forgetHolders()
@@ -1011,8 +1011,15 @@ void CRandromCode::forgetHolders()
     while (pQuery->next())
         setInRoom.insert(XmppName::folded(pQuery->value(0).toString().trimmed()));
     pQuery->finish();
-    for (auto it = mhashHolderKeys.begin(); it != mhashHolderKeys.end();)
-        it = setInRoom.contains(it.key()) ? std::next(it) : mhashHolderKeys.erase(it);
+    for (auto it = mhashHolderKeys.begin(); it != mhashHolderKeys.end();) {
+        const bool bMissing = !setInRoom.contains(it.key());
+        if (bMissing && it->bMissing) {
+            it = mhashHolderKeys.erase(it);
+            continue;
+        }
+        it->bMissing = bMissing;
+        ++it;
+    }
 }
 
 // ---------------------------------------------------------------- trace log

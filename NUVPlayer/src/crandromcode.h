@@ -174,7 +174,8 @@ public slots:
     // [admission] visitor_expiry_days (default 30, 0 never) that are not in
     // the room; runs at start and every minute.
     void expireVisitors();
-    // Forgets the holder keys of names with no room login left.
+    // Forgets the holder keys of names that had no room login at two checks
+    // in a row (a minute apart: a login just removed may come back at once).
     void forgetHolders();
 
 signals:
@@ -268,8 +269,14 @@ private:
     QProcess *mpDisplayScript = nullptr;
     bool mbDisplayScriptAgain = false;
     CRoomCodeGuard mcGuard;
-    // Holder keys by folded name (XmppName::folded).
-    QHash<QString, QByteArray> mhashHolderKeys;
+    // Holder keys by folded name (XmppName::folded), and whether the last
+    // check found no room login of the name.
+    struct SHolder
+    {
+        QByteArray baKey;
+        bool bMissing = false;
+    };
+    QHash<QString, SHolder> mhashHolderKeys;
 };
 
 #endif
