@@ -469,17 +469,14 @@ bool isAdminName(const QString &strTrimmedName)
 
 // The answer to a Register record, in the record's own form. P4 carries the
 // XMPP password of an admission (a client that does not know the field
-// reads past it); it is empty in every other answer.
+// reads past it), or the challenge of a "name in use" answer; it is empty
+// in every other answer.
 QString registerReply(const QString &strResult, const QString &strPwd, const QString &strRoomCode,
                       const QString &strP1, const QString &strP2, const QString &strP3,
                       const QString &strP4 = QString())
 {
     return CRegisterRecord(strResult, strPwd, strRoomCode, strP1, strP2, strP3, strP4).serialize();
 }
-
-} // namespace
-
-namespace {
 
 // Whether two texts are equal, in a time that does not depend on where
 // they differ.
