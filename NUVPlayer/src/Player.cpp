@@ -29,6 +29,8 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <utility>
 
 
 namespace {
@@ -99,6 +101,17 @@ Player::Player()
 }
 
 Player::~Player() = default;
+
+void Player::stop(int nLimitMs, const std::function<void()> &fnDone)
+{
+    auto pDone = std::make_shared<std::function<void()>>(fnDone);
+    const auto fnOnce = [pDone]() {
+        if (const std::function<void()> fn = std::exchange(*pDone, nullptr))
+            fn();
+    };
+    QTimer::singleShot(nLimitMs, this, fnOnce);
+    mcCRandomCode->stop(fnOnce);
+}
 
 void Player::buildVersionNotice()
 {

@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QWidget>
 
+#include <functional>
+
 class CRandromCode;
 class NUVPlayVideo;
 class ServerThread;
@@ -56,6 +58,12 @@ class Player : public QWidget
 public:
     Player();
     ~Player() override;
+
+    // Ends what the program holds on its servers before it exits (a stop
+    // signal): the unit database connection and the XMPP service session,
+    // each closed as a client leaves. fnDone runs once both are closed, or
+    // after nLimitMs at most.
+    void stop(int nLimitMs, const std::function<void()> &fnDone);
 
     void ShowLockedScreen();
     void SetCaptureCardInfo();

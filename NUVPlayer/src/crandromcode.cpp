@@ -125,6 +125,17 @@ CRandromCode::CRandromCode(QObject *parent)
 
 CRandromCode::~CRandromCode() = default;
 
+void CRandromCode::stop(const std::function<void()> &fnStopped)
+{
+    mpCodeTimer->stop();
+    mpExpiryTimer->stop();
+    if (mbInTransaction)
+        rollbackWrites();
+    mhashStatements.clear();
+    mdbSqlite.close();
+    mpXmppAccounts->close(fnStopped);
+}
+
 void CRandromCode::SetFileName()
 {
     vstrDateTimeFile = CUnitConfig::configFile(QStringLiteral("strDateTime.txt"));

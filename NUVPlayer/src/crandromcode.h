@@ -17,6 +17,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 class CRoomScreens;
 class CXmppAccounts;
 class QProcess;
@@ -143,6 +145,12 @@ public:
 
     // The service session that sets admitted users' XMPP passwords.
     CXmppAccounts *xmppAccounts() const { return mpXmppAccounts; }
+
+    // The program's stop: no further code or expiry turn, the database
+    // connection closed (the server sees the client leave), and the XMPP
+    // service session ended as a client logs out. fnStopped runs once the
+    // session is closed (never from within this call).
+    void stop(const std::function<void()> &fnStopped);
 
     // The account writes of one register handshake: between beginWrites()
     // and commitWrites() the statements that change rows share one

@@ -8,6 +8,8 @@
 #include <QSslCertificate>
 #include <QXmlStreamWriter>
 
+#include <utility>
+
 #include <QXmppClient.h>
 #include <QXmppClientExtension.h>
 #include <QXmppConfiguration.h>
@@ -142,6 +144,12 @@ CXmppAccounts::CXmppAccounts(QObject *pParent)
     connect(mpClient, &QXmppClient::stateChanged, this, [this](QXmppClient::State eState) {
         if (eState != QXmppClient::DisconnectedState)
             return;
+        if (mbClosing) {
+            mbUp = false;
+            if (const std::function<void()> fnClosed = std::exchange(mfnClosed, nullptr))
+                fnClosed();
+            return;
+        }
         const QString strWhy = mstrLastError.isEmpty() ? QStringLiteral("the XMPP server closed the session")
                                                        : mstrLastError;
         mstrLastError.clear();
@@ -188,9 +196,27 @@ bool CXmppAccounts::isLoggedIn() const
     return mbUp && mpClient->isAuthenticated();
 }
 
+void CXmppAccounts::close(const std::function<void()> &fnClosed)
+{
+    mbClosing = true;
+    mcReconnect.stop();
+    const QList<Request> lstWaiting = mlstQueue;
+    for (const Request &pRequest : lstWaiting)
+        finish(pRequest, Result::Failed, QStringLiteral("the display program is stopping"));
+    if (mpClient->state() == QXmppClient::DisconnectedState) {
+        QTimer::singleShot(0, this, [fnClosed]() {
+            if (fnClosed)
+                fnClosed();
+        });
+        return;
+    }
+    mfnClosed = fnClosed;
+    mpClient->disconnectFromServer();
+}
+
 void CXmppAccounts::openSession()
 {
-    if (mpClient->state() != QXmppClient::DisconnectedState)
+    if (mbClosing || mpClient->state() != QXmppClient::DisconnectedState)
         return;
     mbUp = false;
     mstrDomain = CUnitConfig::xmppDomain();
@@ -275,6 +301,14 @@ void CXmppAccounts::removeAccount(const QString &strUser, const Done &fnDone)
 
 void CXmppAccounts::enqueue(const Request &pRequest)
 {
+    if (mbClosing) {
+        const Done fnDone = pRequest->fnDone;
+        QTimer::singleShot(0, this, [fnDone]() {
+            if (fnDone)
+                fnDone(Result::Failed, QStringLiteral("the display program is stopping"));
+        });
+        return;
+    }
     if (mlstQueue.size() >= snMaxWaiting) {
         const Done fnDone = pRequest->fnDone;
         QTimer::singleShot(0, this, [fnDone]() {

@@ -82,6 +82,13 @@ public:
     bool isLoggedIn() const;
     int pendingRequests() const { return mlstQueue.size(); }
 
+    // Ends the session as a client logs out (the end of its stream, which
+    // the server answers), for the program's stop: the requests still
+    // waiting fail, and no session is opened again. fnClosed runs once the
+    // connection is closed (never from within this call); the caller bounds
+    // the wait.
+    void close(const std::function<void()> &fnClosed);
+
 private:
     friend class CAccountsExtension;
 
@@ -120,6 +127,8 @@ private:
     QString mstrDomain;
     QString mstrLastError;
     bool mbUp = false;
+    bool mbClosing = false;
+    std::function<void()> mfnClosed;
     quint64 mnNextId = 0;
 };
 

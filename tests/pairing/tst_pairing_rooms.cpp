@@ -26,6 +26,7 @@
 #include "PairingPrograms.h"
 #include "RoomDisplayUser.h"
 #include "TestEnv.h"
+#include "XmppPeer.h"
 #include "TransferPeer.h"
 #include "cparser.h"
 
@@ -621,12 +622,14 @@ void TstPairingRooms::leaverNotBroughtBack()
     NEEDS(mbPaired && mbLaptopsIn, "pairing the units or the laptops' login");
     const QString strUser = QStringLiteral("leaver") + QString::number(QCoreApplication::applicationPid());
     const QString strPassword = QStringLiteral("leaver-pw");
-    QProcess oRegister;
-    oRegister.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("exec"), mcA.mstrNs,
-                                           mcA.mstrServices + QStringLiteral("/ejabberd/ejabberdctl.sh"),
-                                           QStringLiteral("register"), strUser, mcA.mstrAddress, strPassword});
-    QVERIFY(oRegister.waitForFinished(60000));
-    QCOMPARE(oRegister.exitCode(), 0);
+    // Made on unit A's server as its display program makes accounts.
+    XmppPeer::AccountServer oServerA;
+    oServerA.strHost = QStringLiteral("127.0.0.1");
+    oServerA.strDomain = mcA.mstrAddress;
+    oServerA.lstCa << mcA.mstrServices + QStringLiteral("/ejabberd/etc/c.pem");
+    oServerA.strServicePassword = firstLine(mcA.mstrServices + QStringLiteral("/service.secret"));
+    oServerA.lstPrefix << QStringLiteral("ip") << QStringLiteral("netns") << QStringLiteral("exec") << mcA.mstrNs;
+    QVERIFY(XmppPeer::registerAccount(oServerA, strUser, strPassword));
     // Admitted by the room (the unit lists only members its display program
     // admitted): the row of its handshake from the laptops' address.
     QProcess oAdmit;

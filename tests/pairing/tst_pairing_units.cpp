@@ -208,15 +208,10 @@ void TstPairingUnits::cleanupTestCase()
 TransferPeer *TstPairingUnits::newPeer(const QString &strHost)
 {
     const QString strUser = XmppPeer::uniqueName(QStringLiteral("room"));
-    if (strHost == kHostA) {
-        if (!XmppPeer::registerAccount(strUser, mstrPassword))
-            return nullptr;
-    } else {
-        if (!TestEnv::ejabberdctl({QStringLiteral("register"), strUser, strHost, mstrPassword})
-                 .contains(QLatin1String("successfully registered")))
-            return nullptr;
+    if (!XmppPeer::registerAccount(XmppPeer::servicesServer(strHost), strUser, mstrPassword))
+        return nullptr;
+    if (strHost != kHostA)
         mlstAccountsB << strUser;
-    }
     // Admitted into its room, as that unit's display program records it.
     if (!mpEnv->addLogin(strUser))
         return nullptr;

@@ -135,7 +135,10 @@ private:
         oLogin.start(QStringLiteral("/usr/bin/python3"),
                      {TestEnv::sourceDir() + QStringLiteral("/tests/support/xmpp_unit_account.py"),
                       QStringLiteral("login"), QStringLiteral("127.0.0.1"), strUser + QStringLiteral("@127.0.0.1"),
-                      strPassword, QStringLiteral("60")});
+                      QStringLiteral("-"), QStringLiteral("60")});
+        // The password through its standard input, never on its command line.
+        oLogin.write(strPassword.toUtf8() + '\n');
+        oLogin.closeWriteChannel();
         if (!oLogin.waitForFinished(90000)) {
             oLogin.kill();
             oLogin.waitForFinished();
@@ -144,16 +147,17 @@ private:
         return oLogin.exitStatus() == QProcess::NormalExit ? oLogin.exitCode() : 2;
     }
 
-    // Whether the XMPP server takes the password for the account, without a session.
+    // Whether the XMPP server takes the password for the account: a login
+    // with no presence (nobody sees it), the password on standard input.
     static bool checkPassword(const QString &strUser, const QString &strPassword)
     {
-        const QString strEj = TestEnv::varDir() + QStringLiteral("/services/ejabberd");
-        QProcess oCtl;
-        oCtl.start(QStringLiteral("ejabberdctl"),
-                   {QStringLiteral("--config-dir"), strEj + QStringLiteral("/etc"), QStringLiteral("--logs"),
-                    strEj + QStringLiteral("/log"), QStringLiteral("--spool"), strEj + QStringLiteral("/db"),
-                    QStringLiteral("check_password"), strUser, QStringLiteral("127.0.0.1"), strPassword});
-        return oCtl.waitForFinished(30000) && oCtl.exitStatus() == QProcess::NormalExit && oCtl.exitCode() == 0;
+        QProcess oLogin;
+        oLogin.start(QStringLiteral("/usr/bin/python3"),
+                     {TestEnv::sourceDir() + QStringLiteral("/tests/support/xmpp_outsider.py"), QStringLiteral("login"),
+                      QStringLiteral("--user"), strUser});
+        oLogin.write(strPassword.toUtf8() + '\n');
+        oLogin.closeWriteChannel();
+        return oLogin.waitForFinished(60000) && oLogin.exitStatus() == QProcess::NormalExit && oLogin.exitCode() == 0;
     }
 
     // Starts the display program again (it reads unit.ini at its start).

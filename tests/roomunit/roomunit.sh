@@ -62,8 +62,8 @@ echo "ok: code $code; $n bright pixels where the room name and code are (${SECON
 
 echo "== the unit's client is logged in"
 adminpw=$(awk -F= '/^admin_password=/{print $2}' "$CONF/unit.ini")
-ip netns exec "$NS" /usr/bin/python3 "$ROOT/tests/support/xmpp_presence.py" 127.0.0.1 tessalomaster@127.0.0.1 \
-  "$adminpw" tessaloadmin@127.0.0.1 60 || fail "the unit's client is not seen online"
+printf '%s\n' "$adminpw" | ip netns exec "$NS" /usr/bin/python3 "$ROOT/tests/support/xmpp_presence.py" 127.0.0.1 \
+  tessalomaster@127.0.0.1 - tessaloadmin@127.0.0.1 60 || fail "the unit's client is not seen online"
 
 echo "== the pair file server serves the pair folder on the unit's address, the call bridge listens there"
 served=$(sed -n 's/^serving \(.*\) on 127\.0\.0\.1:9980$/\1/p' "$VAR/unit/Tessalolog/PairFileServer.out")
