@@ -107,7 +107,10 @@ void TestClientHolder::holderLogsInAgainWithItsProof()
     oOther.setProcessChannelMode(QProcess::MergedChannels);
     oOther.start(QStringLiteral("/usr/bin/python3"),
                  {TestEnv::sourceDir() + QStringLiteral("/tests/support/xmpp_unit_account.py"), QStringLiteral("admit"),
-                  QStringLiteral("127.0.0.1"), mstrNick, mstrVisitorPassword, QString(), QStringLiteral("30")});
+                  QStringLiteral("127.0.0.1"), mstrNick, QStringLiteral("-"), QString(), QStringLiteral("30")});
+    // The password through its standard input, never on its command line.
+    oOther.write(mstrVisitorPassword.toUtf8() + '\n');
+    oOther.closeWriteChannel();
     QTRY_VERIFY_WITH_TIMEOUT(oOther.state() == QProcess::NotRunning, 90000);
     const QByteArray baOther = oOther.readAll();
     QVERIFY2(baOther.contains("reply -2\n"), baOther.constData());

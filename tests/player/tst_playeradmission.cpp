@@ -134,9 +134,11 @@ private:
         pGuesser->start(QStringLiteral("/usr/bin/python3"),
                         {TestEnv::sourceDir() + QStringLiteral("/tests/support/code_guesser.py"),
                          QStringLiteral("--bind"), strBind, QStringLiteral("--name"), strName,
-                         QStringLiteral("--password"), mstrVisitorPassword, QStringLiteral("--avoid"), currentCode(),
+                         QStringLiteral("--password"), QStringLiteral("-"), QStringLiteral("--avoid"), currentCode(),
                          QStringLiteral("--connections"), QString::number(nConnections), QStringLiteral("--guesses"),
                          QString::number(nGuesses)});
+        // The password through its standard input, never on its command line.
+        pGuesser->write(mstrVisitorPassword.toUtf8() + '\n');
         return pGuesser;
     }
 
@@ -144,19 +146,27 @@ private:
     QByteArray guess(const QString &strBind, int nGuesses)
     {
         QProcess *pGuesser = startGuesser(strBind, user(QStringLiteral("g")), 1, nGuesses);
+        pGuesser->closeWriteChannel();
         pGuesser->waitForFinished(60000);
         const QByteArray baOut = pGuesser->readAllStandardOutput();
         delete pGuesser;
         return baOut;
     }
 
-    // xmpp_mailbox.py in a process of its own: its exit code, its output in *pbaOut.
-    static int mailbox(const QStringList &lstArgs, QByteArray *pbaOut)
+    // xmpp_mailbox.py <mode> 127.0.0.1 <jid> - <lstMore...> in a process of its
+    // own, the password on its standard input: its exit code, its output in
+    // *pbaOut.
+    static int mailbox(const QString &strMode, const QString &strJid, const QString &strPassword,
+                       const QStringList &lstMore, QByteArray *pbaOut)
     {
         QProcess oBox;
         oBox.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         oBox.start(QStringLiteral("/usr/bin/python3"),
-                   QStringList{TestEnv::sourceDir() + QStringLiteral("/tests/support/xmpp_mailbox.py")} + lstArgs);
+                   QStringList{TestEnv::sourceDir() + QStringLiteral("/tests/support/xmpp_mailbox.py"), strMode,
+                               QStringLiteral("127.0.0.1"), strJid, QStringLiteral("-")}
+                       + lstMore);
+        oBox.write(strPassword.toUtf8() + '\n');
+        oBox.closeWriteChannel();
         if (!oBox.waitForFinished(90000)) {
             oBox.kill();
             oBox.waitForFinished();
@@ -412,7 +422,9 @@ private slots:
         oSession.start(QStringLiteral("/usr/bin/python3"),
                        {TestEnv::sourceDir() + QStringLiteral("/tests/support/xmpp_unit_account.py"),
                         QStringLiteral("takeover"), QStringLiteral("127.0.0.1"),
-                        strName + QStringLiteral("@127.0.0.1/laptop"), strPassword, QStringLiteral("120")});
+                        strName + QStringLiteral("@127.0.0.1/laptop"), QStringLiteral("-"), QStringLiteral("120")});
+        oSession.write(strPassword.toUtf8() + '\n');
+        oSession.closeWriteChannel();
         QByteArray baSession;
         QTRY_VERIFY_WITH_TIMEOUT((baSession += oSession.readAllStandardOutput()).contains("session "), 60000);
         QVERIFY(leave(strName));
@@ -458,9 +470,9 @@ private slots:
         QVERIFY(!admit(strName, QStringLiteral("127.0.0.7")).isEmpty());
         QCOMPARE(count(QStringLiteral("SELECT NewHolder FROM UserLoggedIn WHERE UserName = ?"), {strName}), 1);
         QByteArray baOut;
-        QCOMPARE(mailbox({QStringLiteral("send"), QStringLiteral("127.0.0.1"), strSender + QStringLiteral("@127.0.0.1"),
-                          strSenderPassword, strName + QStringLiteral("@127.0.0.1"),
-                          QStringLiteral("for the earlier holder"), QStringLiteral("60")},
+        QCOMPARE(mailbox(QStringLiteral("send"), strSender + QStringLiteral("@127.0.0.1"), strSenderPassword,
+                         {strName + QStringLiteral("@127.0.0.1"), QStringLiteral("for the earlier holder"),
+                          QStringLiteral("60")},
                          &baOut),
                  0);
         if (loginLeft)
@@ -472,9 +484,8 @@ private slots:
         QVERIFY(!oAgain.P4.isEmpty());
         if (loginLeft)
             QCOMPARE(count(QStringLiteral("SELECT NewHolder FROM UserLoggedIn WHERE UserName = ?"), {strName}), 1);
-        QCOMPARE(mailbox({QStringLiteral("read"), QStringLiteral("127.0.0.1"), strName + QStringLiteral("@127.0.0.1"),
-                          oAgain.P4, QStringLiteral("60")},
-                         &baOut),
+        QCOMPARE(mailbox(QStringLiteral("read"), strName + QStringLiteral("@127.0.0.1"), oAgain.P4,
+                         {QStringLiteral("60")}, &baOut),
                  0);
         QCOMPARE(baOut.contains("message for the earlier holder\n"), !loginLeft);
         QVERIFY2(baOut.count("message ") == (loginLeft ? 0 : 1), baOut.constData());

@@ -9,7 +9,9 @@ Register records for the visitor name N (a name of its own per connection:
 N0, N1, ...) with the handshake password P and a room code of four digits
 from 1 to 9, never CODE (the test's own knowledge of the right one), each
 connection its next record once the last one was answered, until G guesses
-went out (default: until standard input ends). Prints "answered K" once K
+went out (default: until standard input ends; with --password -, the
+password is the first line of standard input, never on the command line).
+Prints "answered K" once K
 answers came (K = C, 2C, ...), "admitted K" should a reply let a guess in,
 and "done K" at the end.
 """
@@ -37,6 +39,8 @@ def main():
     parser.add_argument("--connections", type=int, default=8)
     parser.add_argument("--guesses", type=int, default=0)
     args = parser.parse_args()
+    if args.password == "-":
+        args.password = sys.stdin.readline().rstrip("\n")
 
     stop = threading.Event()
     if args.guesses == 0:

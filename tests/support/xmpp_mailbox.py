@@ -10,6 +10,8 @@
 #       for the account), sends itself a last message and prints "message
 #       <body>" for every chat message that came before it, then "end".
 #       Exit 0 then, 1 when the login failed or the last one never came.
+# A <password> "-" is read from the first line of standard input (a secret
+# never goes on a command line).
 import asyncio
 import os
 import sys
@@ -59,6 +61,8 @@ class Reader(Peer):
 
 def main():
     mode, host, jid, password = sys.argv[1:5]
+    if password == "-":
+        password = sys.stdin.readline().rstrip("\n")
     if mode == "send":
         to, body, seconds = sys.argv[5:8]
         peer, done = Sender(jid, password, to, body), "sent"
