@@ -66,7 +66,9 @@ public:
     void DisconnectFrmRegisterServer();
     void SendCommand(const QByteArray &baCommand);
     void SendRegCommand();
-    QByteArray RegisterRecord() const;
+    // strProof goes into P4: the proof that this client holds the name's
+    // current XMPP password (CRegisterRecord::holderProof), empty otherwise.
+    QByteArray RegisterRecord(const QString &strProof = QString()) const;
     void CheckForSuccess();
     void CallLogin();
     void loginSuccess(bool bOk);
@@ -474,6 +476,13 @@ private:
     // The XMPP password the unit set for this login (P4 of its Register
     // reply); empty from a unit that sets none.
     QString mstrReplyP4;
+    // The XMPP password of this client's last admission, and the unit and
+    // name it was for ("<unit>\n<name>"): the proof that takes the name over
+    // from a session of its own that the unit still has in the room.
+    QString mstrHolderPassword;
+    QString mstrHolderOf;
+    // A proof went with the last record: its "in use" reply is final.
+    bool mbProofSent = false;
 };
 
 #endif
