@@ -96,6 +96,13 @@ private:
     void buildVersionNotice();
     void hideLockedScreen();
     void writeReply(QTcpSocket *socket, const QString &strReply);
+    // Whether strProof answers the challenge this connection got for the
+    // name (CRegisterRecord::holderProof with the name's holder key); the
+    // challenge is good for that one answer.
+    bool provesHolder(QTcpSocket *pSocket, const QString &strUser, const QString &strProof);
+    // A new challenge of the connection for the name, when its holder could
+    // prove a hold; else empty.
+    QString holderChallenge(QTcpSocket *pSocket, const QString &strUser);
 
     NUVPlayVideo *nuvPlayer = nullptr;
     ServerThread *mcpServerThreadObj = nullptr;
