@@ -1,5 +1,6 @@
 #include "CViewer.h"
 
+#include "CConnectionLimit.h"
 #include "CHeapTrim.h"
 #include "CPresenterConnection.h"
 #include "CUnitConfig.h"
@@ -53,6 +54,12 @@ CViewer::CViewer(QObject *pParent)
     : QObject(pParent), mpLink(new CViewerLinkServer(this)), mpWindow(new CViewerWindow),
       mpTrim(new CHeapTrim(this))
 {
+    CConnectionLimit::Limits oLimits;
+    oLimits.nTotal = DefaultMaxConnections;
+    oLimits.nPerAddress = DefaultMaxConnectionsPerAddress;
+    oLimits.nFirstRecordS = DefaultFirstRecordS;
+    mpLimit = new CConnectionLimit(QStringLiteral("NUVViewer"), QStringLiteral("viewer/"), oLimits, this);
+    mpLimit->watch(&mcStreams);
     connect(&mcStreams, &QTcpServer::newConnection, this, &CViewer::onPresenter);
     connect(mpLink, &CViewerLinkServer::command, this, &CViewer::onLinkCommand);
     // Nothing is shown at start: flags left by a viewer that was killed
@@ -137,7 +144,11 @@ void CViewer::onPresenter()
 {
     while (mcStreams.hasPendingConnections()) {
         QTcpSocket *pSocket = mcStreams.nextPendingConnection();
+        if (!mpLimit->admit(pSocket))
+            continue;
         CPresenterConnection *pConnection = new CPresenterConnection(pSocket, this);
+        connect(pConnection, &CPresenterConnection::started, this,
+                [this](CPresenterConnection *pStarted) { mpLimit->inUse(pStarted->socket()); });
         connect(pConnection, &CPresenterConnection::started, this, &CViewer::onPresentationStarted);
         connect(pConnection, &CPresenterConnection::closed, this, &CViewer::onPresentationClosed);
     }

@@ -11,6 +11,7 @@
 //                                      a participant's viewer for a newer
 //                                      room unit: it fetches the unit's
 //                                      stream from there
+#include "CConnectionLimit.h"
 #include "CHeapTrim.h"
 #include "CHostName.h"
 #include "CViewer.h"
@@ -52,6 +53,7 @@ int main(int argc, char *argv[])
     // loads the software OpenGL driver (tens of MB) for nothing.
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
+    CConnectionLimit::raiseDescriptorLimit();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     const QStringList lstArgs = app.arguments().mid(1);
