@@ -20,14 +20,10 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <stdio.h>
+#include "bare_net.h"
+
 #include <stdlib.h>
 #include <string.h>
-#include <sys/epoll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #define MAXFD 4096
 #define BUFSZ 4096
@@ -53,17 +49,6 @@ static int no_error(Display *d, XErrorEvent *e)
     (void)d;
     (void)e;
     return 0;
-}
-
-static void send_all(int fd, const char *p, size_t n)
-{
-    while (n > 0) {
-        ssize_t k = send(fd, p, n, MSG_NOSIGNAL);
-        if (k <= 0)
-            return;
-        p += k;
-        n -= (size_t)k;
-    }
 }
 
 /* The text of <tag>...</tag> in rec, copied into out (empty when absent). */
@@ -224,21 +209,11 @@ int main(void)
     }
     argb_map = XCreateColormap(dpy, root, argb.visual, AllocNone);
 
-    int srv = socket(AF_INET, SOCK_STREAM, 0), one = 1;
-    setsockopt(srv, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    struct sockaddr_in a = {.sin_family = AF_INET, .sin_addr.s_addr = htonl(INADDR_LOOPBACK)};
-    socklen_t al = sizeof a;
-    if (bind(srv, (struct sockaddr *)&a, sizeof a) || listen(srv, 1024) || getsockname(srv, (struct sockaddr *)&a, &al))
+    int srv = listen_loopback(1024);
+    if (srv < 0)
         return 1;
-    printf("%d\n", ntohs(a.sin_port));
-    fflush(stdout);
-
-    int ep = epoll_create1(0), xfd = ConnectionNumber(dpy);
-    struct epoll_event ev = {.events = EPOLLIN, .data.fd = srv};
-    epoll_ctl(ep, EPOLL_CTL_ADD, srv, &ev);
-    ev.data.fd = 0;
-    epoll_ctl(ep, EPOLL_CTL_ADD, 0, &ev);
-    ev.data.fd = xfd;
+    int ep = watch_listener(srv), xfd = ConnectionNumber(dpy);
+    struct epoll_event ev = {.events = EPOLLIN, .data.fd = xfd};
     epoll_ctl(ep, EPOLL_CTL_ADD, xfd, &ev);
     struct epoll_event evs[64];
     for (;;) {
@@ -250,16 +225,9 @@ int main(void)
             if (fd == xfd)
                 continue; /* read below */
             if (fd == srv) {
-                int c = accept(srv, NULL, NULL);
-                if (c < 0 || c >= MAXFD) {
-                    if (c >= 0)
-                        close(c);
-                    continue;
-                }
-                setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-                conns[c] = calloc(1, sizeof(struct conn));
-                ev.data.fd = c;
-                epoll_ctl(ep, EPOLL_CTL_ADD, c, &ev);
+                int c = accept_into(ep, srv, MAXFD);
+                if (c >= 0)
+                    conns[c] = calloc(1, sizeof(struct conn));
                 continue;
             }
             struct conn *c = conns[fd];
