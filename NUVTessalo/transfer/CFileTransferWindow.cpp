@@ -269,6 +269,29 @@ void CFileTransferWindow::SetProgressWidget(QXmppTransferJob *pJob, const QStrin
     mpLastRowItem = pRowItem;
 }
 
+void CFileTransferWindow::AddHeldAddress(int nId, const QString &strFromBare, const QString &strAddress)
+{
+    QListWidgetItem *pItem = new QListWidgetItem;
+    pItem->setSizeHint(QSize(530, 110));
+    mWidgetList->addItem(pItem);
+    CHeldAddressRow *pRow = new CHeldAddressRow(nId, strFromBare, strAddress, this, mWidgetList);
+    mWidgetList->setItemWidget(pItem, pRow);
+    mmapItemsByWidget.insert(pRow, pItem);
+}
+
+void CFileTransferWindow::RemoveRowWidget(QWidget *pRow)
+{
+    QListWidgetItem *pItem = mmapItemsByWidget.take(pRow);
+    if (!pItem)
+        return;
+    mWidgetList->takeItem(mWidgetList->row(pItem));
+    delete pItem;
+    // The row may be in the middle of its own button's signal.
+    pRow->hide();
+    pRow->deleteLater();
+    CheckForListWidgetCout();
+}
+
 void CFileTransferWindow::onSlotAcceptAllClicked()
 {
     CNUVFunc::WriteLog(QStringLiteral("CFTWSAAC"), QStringLiteral("OSAAC"));
@@ -496,6 +519,61 @@ CFTProgressWindow::CFTProgressWindow(QXmppTransferJob *pJob, CFileTransferWindow
         }
     }
     show();
+}
+
+CHeldAddressRow::CHeldAddressRow(int nId, const QString &strFromBare, const QString &strAddress,
+                                 CFileTransferWindow *pPanel, QWidget *pParent)
+    : QWidget(nullptr)
+    , mnId(nId)
+    , mpPanel(pPanel)
+{
+    setObjectName(QStringLiteral("CHeldAddressRow"));
+    resize(530, 110);
+    mcplblFrom = plainLabel(this, "mcplblFrom");
+    mcplblFrom->setGeometry(10, 5, 250, 16);
+    mcplblFileName = plainLabel(this, "mcplblFileName");
+    mcplblFileName->setGeometry(10, 22, 510, 16);
+    for (QLabel *pLabel : {mcplblFrom, mcplblFileName})
+        pLabel->setStyleSheet(QLatin1String(kLabelCss));
+    QWidget *pButtons = new QWidget(this);
+    pButtons->setGeometry(410, 80, 115, 22);
+    QHBoxLayout *pLayout = new QHBoxLayout(pButtons);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    mbtnAccept = new QPushButton(tr("Open"), pButtons);
+    mbtnAccept->setObjectName(QStringLiteral("mbtnAccept"));
+    mbtnAccept->setAccessibleName(QStringLiteral("accept"));
+    mbtnCancel = new QPushButton(tr("Cancel"), pButtons);
+    mbtnCancel->setObjectName(QStringLiteral("mbtnCancel"));
+    mbtnCancel->setAccessibleName(QStringLiteral("cancel"));
+    const QString strCss = pPanel && !pPanel->mstrButtonCss.isEmpty() ? pPanel->mstrButtonCss : QLatin1String(kFormButtonCss);
+    mbtnAccept->setStyleSheet(strCss);
+    mbtnCancel->setStyleSheet(strCss);
+    pLayout->addWidget(mbtnAccept, 0, Qt::AlignLeft);
+    pLayout->addWidget(mbtnCancel, 0, Qt::AlignRight);
+    setWindowFlags(Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
+    setParent(pParent);
+    mcplblFrom->setText(tr("From: ") + CFileTrasfer::ShownText(QXmppUtils::jidToUser(strFromBare)));
+    mcplblFileName->setText(tr("Web Address: ") + CFileTrasfer::ShownText(strAddress));
+    connect(mbtnAccept, &QPushButton::clicked, this, [this]() { answer(true); });
+    connect(mbtnCancel, &QPushButton::clicked, this, [this]() { answer(false); });
+    show();
+}
+
+void CHeldAddressRow::answer(bool bOpen)
+{
+    mbtnAccept->setEnabled(false);
+    mbtnCancel->setEnabled(false);
+    CMainWindow *pWindow = mpPanel ? mpPanel->ReturnMainWindow() : nullptr;
+    // A later login's transfer object knows nothing of this address: it
+    // is then neither opened nor answered.
+    if (CFileTrasfer *pTransfer = pWindow ? CFileTrasfer::OfSession(pWindow->Master()) : nullptr) {
+        if (bOpen)
+            pTransfer->AcceptHeldAddress(mnId);
+        else
+            pTransfer->DeclineHeldAddress(mnId);
+    }
+    if (mpPanel)
+        mpPanel->RemoveRowWidget(this);
 }
 
 CFileTrasfer *CFTProgressWindow::heldTransfer() const

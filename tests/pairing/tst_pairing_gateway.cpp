@@ -7,6 +7,7 @@
 
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
+#include "CFileTrasfer.h"
 #include "CPairControlWindow.h"
 #include "CPairFTWindow.h"
 #include "BoxAnswerer.h"
@@ -82,6 +83,7 @@ private slots:
     void downloadStoredAndOpened();
     void downloadRefused_data();
     void downloadRefused();
+    void ownPrivateFileServed();
     void unpairedUnitTakesNoFile();
 
 private:
@@ -327,6 +329,44 @@ void TstPairingGateway::downloadRefused()
     QCOMPARE(opened().size(), nOpened);
     pRow->mbtnCancel->click();
     QTRY_VERIFY_WITH_TIMEOUT(!mpWindow->mpPairFTWindow, knWaitMs);
+}
+
+// A file of the unit's own user that only its owner may read (0600) is
+// still shared: the pair folder's copy is served by the real pair file
+// server to a unit elsewhere (127.0.0.2), and the share folder's copy of
+// the form that opens it is readable too.
+void TstPairingGateway::ownPrivateFileServed()
+{
+    const QByteArray baContent = randomBytes(50000);
+    const QString strSource = mpEnv->path(QStringLiteral("own/minutes.pdf"));
+    QDir().mkpath(QFileInfo(strSource).absolutePath());
+    {
+        QFile oSource(strSource);
+        QVERIFY(oSource.open(QIODevice::WriteOnly));
+        oSource.write(baContent);
+    }
+    QVERIFY(QFile::setPermissions(strSource, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    CFileTrasfer *pTransfer = CFileTrasfer::OfSession(mpMaster);
+    QVERIFY(pTransfer);
+    QCOMPARE(pTransfer->SharePairFiles({strSource}, QStringLiteral("PairOpenOnly")), 1);
+    for (const QString &strCopy : {mstrServed + QStringLiteral("/minutes.pdf"), mstrShare + QStringLiteral("/minutes.pdf")}) {
+        QVERIFY2(QFileInfo(strCopy).permissions() & QFileDevice::ReadOther, qPrintable(strCopy));
+        QCOMPARE(sha(mpEnv->readFile(strCopy.mid(mpEnv->home().size() + 1))), sha(baContent));
+    }
+
+    QTcpSocket oPeer;
+    QVERIFY(oPeer.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+    oPeer.connectToHost(QStringLiteral("127.0.0.1"), 9980);
+    QVERIFY(QTest::qWaitFor([&]() { return oPeer.state() == QAbstractSocket::ConnectedState; }, knWaitMs));
+    oPeer.write("GET /minutes.pdf HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray baAnswer;
+    QVERIFY(QTest::qWaitFor([&]() {
+        baAnswer += oPeer.readAll();
+        return oPeer.state() == QAbstractSocket::UnconnectedState;
+    }, knWaitMs));
+    baAnswer += oPeer.readAll();
+    QVERIFY2(baAnswer.startsWith("HTTP/1.0 200"), baAnswer.left(80).constData());
+    QCOMPARE(sha(baAnswer.mid(baAnswer.indexOf("\r\n\r\n") + 4)), sha(baContent));
 }
 
 // Once the pairing ended the unit takes no announcements.
