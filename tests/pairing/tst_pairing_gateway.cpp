@@ -17,6 +17,7 @@
 #include "TestEnv.h"
 #include "TrackingSession.h"
 #include "TransferPeer.h"
+#include "XmppPeer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -369,11 +370,27 @@ void TstPairingGateway::ownPrivateFileServed()
     QCOMPARE(sha(baAnswer.mid(baAnswer.indexOf("\r\n\r\n") + 4)), sha(baContent));
 }
 
-// Once the pairing ended the unit takes no announcements.
+// Once the pairing ended the unit takes no announcements (and the master
+// tells the room's participants, a participant with two sessions too).
 void TstPairingGateway::unpairedUnitTakesNoFile()
 {
     auto *pPanel = qobject_cast<CPairControlWindow *>(mpWindow->SidePanel(QStringLiteral("PairControlWindow")));
     QVERIFY(pPanel);
+
+    // A participant of the unit logs in again while its earlier session
+    // lingers; the earlier one ends: the master still counts it online, so
+    // a change of its status is no new arrival, and the end of the pairing
+    // reaches it.
+    const QString strUser = XmppPeer::uniqueName(QStringLiteral("twin"));
+    QVERIFY(XmppPeer::registerAccount(strUser, QStringLiteral("peerpw")));
+    XmppPeer oEarlier;
+    QVERIFY(oEarlier.login(strUser, QStringLiteral("peerpw"), QStringLiteral("NotPresenting|9"), QStringLiteral("earlier")));
+    QTRY_VERIFY_WITH_TIMEOUT(oEarlier.count(QStringLiteral("UserList")) == 1, knWaitMs);
+    XmppPeer oNewer;
+    QVERIFY(oNewer.login(strUser, QStringLiteral("peerpw"), QStringLiteral("NotPresenting|9"), QStringLiteral("newer")));
+    oEarlier.logout();
+    oNewer.setStatus(QStringLiteral("Waiting|9"));
+
     QFile oServed(mstrServed + QStringLiteral("/late.txt"));
     QVERIFY(oServed.open(QIODevice::WriteOnly));
     oServed.write("late");
@@ -387,6 +404,9 @@ void TstPairingGateway::unpairedUnitTakesNoFile()
     pPanel->mbtnStopPair->click();
     QVERIFY(masterSaid(QStringLiteral("closed 127.0.0.1")));
     QVERIFY(mpMaster->mpData->GetPairingJid().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(oNewer.count(QStringLiteral("UserList")) >= 1, knWaitMs);
+    // (Its change of status got none.)
+    QCOMPARE(oNewer.withSubject(QStringLiteral("UserList")).size(), 1);
     const int nOpened = opened().size();
     TrackingSession::Log oLog(mpEnv->path(QStringLiteral("Tessalolog/tessaloclient.txt")));
     oLog.mark();
