@@ -151,11 +151,11 @@ public:
     void CloseCheckCardStateTimer();
     void SendMessageToNUVPlayer();
     void SetGatewayDisplaySetting();
-    // Room unit: who may show a presentation. The display program hears the
-    // addresses of those who present now (after "<HideAll>"), the viewer the
-    // addresses of everyone allowed (its link's presenter list, sent when it
-    // changes or, bForce, again).
-    QStringList AllowedPresenterAddresses(bool bPresentingOnly);
+    // Room unit: who may show a presentation and play media. The display
+    // program hears their addresses (after "<HideAll>" and "<ShowAll>"), the
+    // viewer too (its link's presenter list, sent when it changes or,
+    // bForce, again).
+    QStringList AllowedPresenterAddresses();
     void UpdateViewerPresenters(bool bForce = false);
     // The unit is about to tell a participant "Present".
     void NoteDisplayGrant(const QString &strBareJid);
@@ -200,6 +200,7 @@ public:
     CSql *mpSql = nullptr;
     QString mstrIdToRemove;
     QString mstrViewerPresenters; // the presenter list the viewer was last sent
+    QByteArray mbaPlayersTold;    // the members' addresses the display program was last told may play
     // Client preferences (participant only): the auto-hide check slides the
     // window to the screen edge after the chosen delay, then again at that
     // interval while auto hide stays on.

@@ -153,11 +153,15 @@ QByteArray TestUnitCmdsGateway::displayReceived()
 // Every presence of a member of the room makes the engine tell the display
 // program again what it shows, so a word may come more than once, but never
 // another word, and nothing when nothing is due.
+//
+// Each word names the members who may play media: Sam, staff, registered
+// from 127.0.0.1; the participants, who do not present, not.
 bool TestUnitCmdsGateway::onlyWord(const QByteArray &baSent, const QByteArray &baWord)
 {
     if (baWord.isEmpty())
         return baSent.isEmpty();
-    return baSent.startsWith(baWord) && QByteArray(baSent).replace(baWord, QByteArray()).isEmpty();
+    const QByteArray baNamed = baWord + "|127.0.0.1";
+    return baSent.startsWith(baNamed) && QByteArray(baSent).replace(baNamed, QByteArray()).isEmpty();
 }
 
 QStringList TestUnitCmdsGateway::recorded(const QString &strName) const
