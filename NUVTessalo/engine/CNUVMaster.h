@@ -361,6 +361,7 @@ public:
     int mnDisplayCount = 0;
     int mnCaptureStopCode = -1;
     QPointer<QProcess> mpPresentationProcess;
+    QString mstrPresentingTo;   // the unit address the presentation streams to
     QString mstrViewerJid;
     QTimer mBandwidthTimer;
     // The room unit's own client: the next login after its session was

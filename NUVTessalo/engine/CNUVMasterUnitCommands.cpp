@@ -10,6 +10,7 @@
 
 #include "CEngineWindow.h"
 #include "CLinuxViewerClnt.h"
+#include "CLogin.h"
 #include "CNUVData.h"
 #include "CSql.h"
 #include "CNUVFunc.h"
@@ -139,6 +140,17 @@ void CNUVMaster::ViewerLinkRestored()
     CNUVFunc::WriteLog(QStringLiteral("CWMVLR"), QStringLiteral("VLR"));
     mpViewerClient->SendCommand(int(CLinuxViewerClnt::knLoggedIn));
     UpdateViewerPresenters(true);
+    // The presentations the viewer showed ended with it: their presenters
+    // are granted the display again, and their clients start streaming to
+    // the viewer that is back.
+    if (!mbGateway || !mpLogin)
+        return;
+    for (const participantDetails &oRecord : qAsConst(mpData->mmapParticipants)) {
+        if (oRecord.mnState != 1 || oRecord.mstrBareJid.isEmpty())
+            continue;
+        CNUVFunc::WriteLog(QStringLiteral("CWMVLRP"), oRecord.mstrBareJid);
+        mpLogin->NUVSendMessage(QStringLiteral("Present"), QStringLiteral("Command"), oRecord.mstrBareJid);
+    }
 }
 
 // With energy saving on the display configuration may rest while the room is
