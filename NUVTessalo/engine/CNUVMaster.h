@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QHash>
+#include <QHostAddress>
 #include <QMap>
 
 #include <string>
@@ -57,6 +59,9 @@ public:
     static const char *const kProtocolLevel;
     // The port of the display program on the unit.
     static const quint16 knDisplayPort = 9984;
+    // How long the room login waits for the unit: its name's lookup and the
+    // display link's connection together.
+    static const int knLoginWaitMs = 3000;
 
     // Room login and display link.
     QString GetLocationIP(const QString &strName);
@@ -200,7 +205,9 @@ public:
     CSql *mpSql = nullptr;
     QString mstrIdToRemove;
     QString mstrViewerPresenters; // the presenter list the viewer was last sent
-    QByteArray mbaPlayersTold;    // the members' addresses the display program was last told may play
+    QByteArray mbaPlayersTold;
+    // The addresses the login found for the unit's names (null: none found).
+    QHash<QString, QHostAddress> mhashResolvedUnits;    // the members' addresses the display program was last told may play
     // Client preferences (participant only): the auto-hide check slides the
     // window to the screen edge after the chosen delay, then again at that
     // interval while auto hide stays on.
