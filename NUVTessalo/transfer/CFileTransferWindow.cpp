@@ -36,6 +36,34 @@ QLabel *plainLabel(QWidget *pParent, const char *pszName)
     return pLabel;
 }
 
+// The two buttons at the right of a row's foot (its accept button and
+// "Cancel"), styled as the panel's, in a holder with a layout of its own.
+QWidget *rowButtons(QWidget *pRow, const CFileTransferWindow *pPanel, const QString &strAccept,
+                    const QString &strAcceptName, const QString &strCancel, QPushButton **ppAccept,
+                    QPushButton **ppCancel)
+{
+    QWidget *pHolder = new QWidget(pRow);
+    pHolder->setObjectName(QStringLiteral("horizontalLayoutWidget"));
+    pHolder->setGeometry(410, 80, 115, 22);
+    QHBoxLayout *pLayout = new QHBoxLayout(pHolder);
+    pLayout->setObjectName(QStringLiteral("mhzrLayoutBtn"));
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    QPushButton *pAccept = new QPushButton(strAccept, pHolder);
+    pAccept->setObjectName(QStringLiteral("mbtnAccept"));
+    pAccept->setAccessibleName(strAcceptName);
+    QPushButton *pCancel = new QPushButton(strCancel, pHolder);
+    pCancel->setObjectName(QStringLiteral("mbtnCancel"));
+    pCancel->setAccessibleName(QStringLiteral("cancel"));
+    const QString strCss = pPanel && !pPanel->mstrButtonCss.isEmpty() ? pPanel->mstrButtonCss : QLatin1String(kFormButtonCss);
+    pAccept->setStyleSheet(strCss);
+    pCancel->setStyleSheet(strCss);
+    pLayout->addWidget(pAccept, 0, Qt::AlignLeft);
+    pLayout->addWidget(pCancel, 0, Qt::AlignRight);
+    *ppAccept = pAccept;
+    *ppCancel = pCancel;
+    return pHolder;
+}
+
 } // namespace
 
 void CFileTransferWindow::RegisterPanel()
@@ -470,23 +498,9 @@ CFTProgressWindow::CFTProgressWindow(QXmppTransferJob *pJob, CFileTransferWindow
     mclabelpercent->setGeometry(420, 60, 50, 16);
     for (QLabel *pLabel : {mcplblFrom, mcplblFileName, mcplblCurrentSize, mcplbltotalSize, mclabelpercent})
         pLabel->setStyleSheet(QLatin1String(kLabelCss));
-    horizontalLayoutWidget = new QWidget(this);
-    horizontalLayoutWidget->setObjectName(QStringLiteral("horizontalLayoutWidget"));
-    horizontalLayoutWidget->setGeometry(410, 80, 115, 22);
-    mhzrLayoutBtn = new QHBoxLayout(horizontalLayoutWidget);
-    mhzrLayoutBtn->setObjectName(QStringLiteral("mhzrLayoutBtn"));
-    mhzrLayoutBtn->setContentsMargins(0, 0, 0, 0);
-    mbtnAccept = new QPushButton(tr("Save"), horizontalLayoutWidget);
-    mbtnAccept->setObjectName(QStringLiteral("mbtnAccept"));
-    mbtnAccept->setAccessibleName(QStringLiteral("save"));
-    mbtnCancel = new QPushButton(tr("Cancel"), horizontalLayoutWidget);
-    mbtnCancel->setObjectName(QStringLiteral("mbtnCancel"));
-    mbtnCancel->setAccessibleName(QStringLiteral("cancel"));
-    const QString strCss = pPanel && !pPanel->mstrButtonCss.isEmpty() ? pPanel->mstrButtonCss : QLatin1String(kFormButtonCss);
-    mbtnAccept->setStyleSheet(strCss);
-    mbtnCancel->setStyleSheet(strCss);
-    mhzrLayoutBtn->addWidget(mbtnAccept, 0, Qt::AlignLeft);
-    mhzrLayoutBtn->addWidget(mbtnCancel, 0, Qt::AlignRight);
+    horizontalLayoutWidget = rowButtons(this, pPanel, tr("Save"), QStringLiteral("save"), tr("Cancel"), &mbtnAccept,
+                                        &mbtnCancel);
+    mhzrLayoutBtn = qobject_cast<QHBoxLayout *>(horizontalLayoutWidget->layout());
     setWindowFlags(Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
     setParent(pParent);
 
@@ -535,21 +549,7 @@ CHeldAddressRow::CHeldAddressRow(int nId, const QString &strFromBare, const QStr
     mcplblFileName->setGeometry(10, 22, 510, 16);
     for (QLabel *pLabel : {mcplblFrom, mcplblFileName})
         pLabel->setStyleSheet(QLatin1String(kLabelCss));
-    QWidget *pButtons = new QWidget(this);
-    pButtons->setGeometry(410, 80, 115, 22);
-    QHBoxLayout *pLayout = new QHBoxLayout(pButtons);
-    pLayout->setContentsMargins(0, 0, 0, 0);
-    mbtnAccept = new QPushButton(tr("Open"), pButtons);
-    mbtnAccept->setObjectName(QStringLiteral("mbtnAccept"));
-    mbtnAccept->setAccessibleName(QStringLiteral("accept"));
-    mbtnCancel = new QPushButton(tr("Cancel"), pButtons);
-    mbtnCancel->setObjectName(QStringLiteral("mbtnCancel"));
-    mbtnCancel->setAccessibleName(QStringLiteral("cancel"));
-    const QString strCss = pPanel && !pPanel->mstrButtonCss.isEmpty() ? pPanel->mstrButtonCss : QLatin1String(kFormButtonCss);
-    mbtnAccept->setStyleSheet(strCss);
-    mbtnCancel->setStyleSheet(strCss);
-    pLayout->addWidget(mbtnAccept, 0, Qt::AlignLeft);
-    pLayout->addWidget(mbtnCancel, 0, Qt::AlignRight);
+    rowButtons(this, pPanel, tr("Open"), QStringLiteral("accept"), tr("Cancel"), &mbtnAccept, &mbtnCancel);
     setWindowFlags(Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
     setParent(pParent);
     mcplblFrom->setText(tr("From: ") + CFileTrasfer::ShownText(QXmppUtils::jidToUser(strFromBare)));

@@ -496,8 +496,8 @@ QString CFileTrasfer::overBound(QXmppTransferJob *pJob) const
     const QString strPair = pData->mstrMasterPath.isEmpty() ? PairFolder() : pData->mstrMasterPath;
     if (QFileInfo(strPair).canonicalFilePath() != QFileInfo(pData->mstrSharePath).canonicalFilePath())
         nUsed += folderBytes(strPair);
-    for (qint64 nReserved : mhashReserved)
-        nUsed += nReserved;
+    for (const Reservation &oReserved : mhashReserved)
+        nUsed += oReserved.mnAnnounced;
     // The pair forms that are copied into the share folder count twice.
     const Mode eMode = modeOf(pJob->fileInfo().description());
     const bool bCopied = eMode == Mode::PairOpenOnly || eMode == Mode::PairSelected;
@@ -509,9 +509,9 @@ QString CFileTrasfer::overBound(QXmppTransferJob *pJob) const
     // the others' files still find room.
     const QString strBare = QXmppUtils::jidToBareJid(pJob->jid());
     qint64 nMember = StoredBytesOf(strBare);
-    for (auto it = mhashReserved.constBegin(); it != mhashReserved.constEnd(); ++it)
-        if (QXmppUtils::jidToBareJid(it.key()->jid()) == strBare)
-            nMember += it.value();
+    for (const Reservation &oReserved : mhashReserved)
+        if (oReserved.mstrSender == strBare)
+            nMember += oReserved.mnAnnounced;
     if (nMember + nNeeded > MemberQuotaBytes())
         return QStringLiteral("member");
 
@@ -533,8 +533,8 @@ QString CFileTrasfer::overBound(QXmppTransferJob *pJob) const
 qint64 CFileTrasfer::bytesToCome() const
 {
     qint64 nBytes = 0;
-    for (auto it = mhashReserved.constBegin(); it != mhashReserved.constEnd(); ++it)
-        nBytes += qMax<qint64>(0, it.value() - mhashArrived.value(it.key()));
+    for (const Reservation &oReserved : mhashReserved)
+        nBytes += qMax<qint64>(0, oReserved.mnAnnounced - oReserved.mnArrived);
     return nBytes;
 }
 
@@ -642,8 +642,9 @@ bool CFileTrasfer::storeOnUnit(QXmppTransferJob *pJob)
     const qint64 nAnnounced = qMax<qint64>(0, pJob->fileSize());
     // A sender that goes on past what it announced is cut off.
     connect(pJob, &QXmppTransferJob::progress, this, [this, pJob, nAnnounced](qint64 nDone, qint64) {
-        if (mhashReserved.contains(pJob))
-            mhashArrived.insert(pJob, nDone);
+        const auto itReserved = mhashReserved.find(pJob);
+        if (itReserved != mhashReserved.end())
+            itReserved->mnArrived = nDone;
         if (nDone > nAnnounced && pJob->state() != QXmppTransferJob::FinishedState) {
             CNUVFunc::WriteLog(QStringLiteral("CFTFRSX"), QStringLiteral("MORE THAN ANNOUNCED"));
             qWarning("Tessalo: file from %s cut: more bytes than announced",
@@ -654,7 +655,7 @@ bool CFileTrasfer::storeOnUnit(QXmppTransferJob *pJob)
             mpMaster->TellFileRefused(strTo, strSid, QStringLiteral("sent"));
         }
     });
-    mhashReserved.insert(pJob, nAnnounced);
+    mhashReserved.insert(pJob, Reservation{nAnnounced, 0, QXmppUtils::jidToBareJid(pJob->jid())});
     QPointer<QXmppTransferJob> pWatched(pJob);
     QPointer<CFileTrasfer> pSelf(this);
     if (!AcceptInto(pJob, strPath, true, [pSelf, pWatched]() {
@@ -937,7 +938,6 @@ void CFileTrasfer::onSlotJobFinished(QXmppTransferJob *pJob)
         return;
     CNUVFunc::WriteLog(QStringLiteral("CFTSJFS"), QStringLiteral("OSJF"));
     mhashReserved.remove(pJob);
-    mhashArrived.remove(pJob);
     mlstHeld.removeAll(QPointer<QXmppTransferJob>(pJob));
     const bool bIncoming = pJob->direction() == QXmppTransferJob::IncomingDirection;
     // The job keeps its file open: what it wrote reaches the disk here.

@@ -178,11 +178,17 @@ private:
 
     CNUVMaster *mpMaster;
     QPointer<QXmppTransferManager> mpManager;
-    // Room unit: bytes announced by the offers being received and what of
-    // them has arrived, and the "openOnly" offers and web addresses that
-    // wait for the room's user (addresses by the panel row's number).
-    QHash<QXmppTransferJob *, qint64> mhashReserved;
-    QHash<QXmppTransferJob *, qint64> mhashArrived;
+    // Room unit: the offers being received (the bytes each announced, what
+    // of them has arrived, its sender), and the "openOnly" offers and web
+    // addresses that wait for the room's user (addresses by the panel row's
+    // number).
+    struct Reservation
+    {
+        qint64 mnAnnounced = 0;
+        qint64 mnArrived = 0;
+        QString mstrSender;
+    };
+    QHash<QXmppTransferJob *, Reservation> mhashReserved;
     QList<QPointer<QXmppTransferJob>> mlstHeld;
     struct HeldAddressEntry
     {
