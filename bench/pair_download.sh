@@ -27,7 +27,10 @@ cleanup() {
 trap cleanup EXIT INT TERM
 mkdir -p "$WORK/home/config" "$WORK/pair" "$WORK/client" "$WORK/curl"
 mkdir -m 700 "$WORK/runtime"
-head -c "$((MB * 1024 * 1024))" /dev/urandom >"$WORK/pair/big.mp4"
+# Served under its share's name (the stored name with the share's value),
+# as the room unit's client stores a pair file; the client stores "big.mp4".
+SERVED=big~0123456789abcdef0123456789abcdef.mp4
+head -c "$((MB * 1024 * 1024))" /dev/urandom >"$WORK/pair/$SERVED"
 
 export TESSALO_HOME="$WORK/home" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$WORK/runtime"
 "$BUILD/bin/PairFileServer" --address 127.0.0.1 --port 9980 --folder "$WORK/pair" >"$WORK/server.log" 2>&1 &
@@ -38,7 +41,7 @@ until curl -s -o /dev/null "http://127.0.0.1:9980/"; do
     sleep 0.1
 done
 
-URL=http://127.0.0.1:9980/big.mp4
+URL=http://127.0.0.1:9980/$SERVED
 # Three of each, taking turns, so a change of the shared machine's load
 # meets both alike; the medians are compared.
 CLIENT_ALL= CURL_ALL=
@@ -46,7 +49,7 @@ for run in 1 2 3; do
     rm -f "$WORK/client/big.mp4" "$WORK/curl/big.mp4"
     set -- $("$BUILD/tests/bench_pair_download" "$URL" "$WORK/client")
     CLIENT_ALL="$CLIENT_ALL $1" CLIENT_BYTES=$2
-    cmp -s "$WORK/pair/big.mp4" "$WORK/client/big.mp4" || { echo "the client's copy differs" >&2; exit 1; }
+    cmp -s "$WORK/pair/$SERVED" "$WORK/client/big.mp4" || { echo "the client's copy differs" >&2; exit 1; }
     CURL_ALL="$CURL_ALL $(curl -s -o "$WORK/curl/big.mp4" -w '%{time_total}' "$URL")"
 done
 median() { printf '%s\n' $1 | sort -g | sed -n 2p; }

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Register handshakes per second and their median time against the real
 # NUVPlayer, the real unit database (a scratch one) and the real ejabberd,
-# for new visitors and for returning ones, printed beside a bare in-band
-# registration on ejabberd (the same request NUVPlayer sends) measured in the
-# same run, with the ratio of the medians, p50/p90/p99/max of each phase and
+# for new visitors and for returning ones, printed beside a bare account
+# made on ejabberd (the same XMPP requests NUVPlayer sends for a new visitor,
+# the name check and XEP-0133 add-user, on a session of the service account
+# that is already open) measured in the same run, with the ratio of the
+# medians, p50/p90/p99/max of each phase and
 # the slowest handshake of each NUVPlayer phase against its median, and
 # what one commit of the same database costs (a second baseline: the bare
-# registration plus one commit). New visitors, the bare registrations and
-# the commits alternate in runs of ten.
+# add-user plus one commit). New visitors, the bare add-users and the
+# commits alternate in runs of ten.
 #
 #   ip netns exec NAME env TESSALO_VAR=... bench/register.sh [build-dir] [visitors]
 #
@@ -69,20 +71,29 @@ bench_hold_port 9984
 TESSALO_HOME=$WORK/home QT_QPA_PLATFORM=offscreen "$BIN" >"$WORK/player.log" 2>&1 &
 PLAYER_PID=$!
 
-VISITOR_PW=$(ini_get accounts visitor_password)
-BENCH_DIR=$(dirname "$0") "$PY" - "$COUNT" "$PREFIX" "${VISITOR_PW:-p6ostrek9wy}" "$(ini_get xmpp host)" "$(ini_get xmpp port)" \
+# The passwords are read from unit.ini by the script itself, never passed
+# on a command line.
+BENCH_DIR=$(dirname "$0") SCRIPTS_DIR="$ROOT/scripts" "$PY" - "$COUNT" "$PREFIX" "$INI" \
   "$WORK/users" "$PLAYER_PID" "$WORK/my.cnf" "$DB" <<'PYEOF'
-import os, sys
+import configparser, os, sys
 sys.path.insert(0, os.environ['BENCH_DIR'])
+sys.path.insert(0, os.environ['SCRIPTS_DIR'])
 import benchlib
+import xmpp_accounts
 import socket, statistics, subprocess, sys, time
 
-count, prefix, password, xmpp_host, xmpp_port, users_file, player_pid, my_cnf, database = sys.argv[1:10]
+count, prefix, ini_path, users_file, player_pid, my_cnf, database = sys.argv[1:8]
+ini = configparser.ConfigParser(interpolation=None, strict=False)
+ini.read(ini_path)
+password = ini.get('accounts', 'visitor_password', fallback='') or 'p6ostrek9wy'
+service_password = ini.get('accounts', 'service_password', fallback='')
+xmpp_host = ini.get('xmpp', 'host', fallback='') or '127.0.0.1'
+xmpp_port = int(ini.get('xmpp', 'port', fallback='') or 5222)
+ca = ini.get('xmpp', 'ca_certificate', fallback='')
 
 def rss_kib():
     return benchlib.rss_kib(player_pid)
-count, xmpp_port = int(count), int(xmpp_port or 5222)
-xmpp_host = xmpp_host or '127.0.0.1'
+count = int(count)
 users = []
 
 def wait_port(port, limit=15.0):
@@ -113,28 +124,24 @@ def handshake(name):
         raise SystemExit('not admitted: %r' % data)
     return took
 
-def bare_ibr(name):
+# The bare figure: the requests that make a new visitor's XMPP account, as
+# NUVPlayer sends them (the name alone, then add-user with the password), on
+# a session of the service account opened once before the run.
+admin = xmpp_accounts.Session(xmpp_host, xmpp_port, '127.0.0.1', xmpp_accounts.SERVICE_ACCOUNT,
+                              service_password, [ca] if ca else [])
+admin.login()
+
+def bare_add_user(name):
     start = time.perf_counter()
-    s = socket.create_connection((xmpp_host, xmpp_port))
-    s.sendall(("<?xml version='1.0'?><stream:stream to='127.0.0.1' xmlns='jabber:client' "
-               "xmlns:stream='http://etherx.jabber.org/streams' version='1.0'>").encode())
-    s.sendall(("<iq type='set' id='reg2'> <query xmlns='jabber:iq:register'><username>%s</username>"
-               "<password>%s</password></query></iq>" % (name, password)).encode())
-    data = b''
-    while b"id='reg2'" not in data:
-        chunk = s.recv(4096)
-        if not chunk:
-            break
-        data += chunk
+    ok, why = admin.set_password(name, password)
     took = time.perf_counter() - start
-    s.close()
-    if b"type='result'" not in data:
-        raise SystemExit('bare registration failed: %r' % data[-300:])
+    if not ok:
+        raise SystemExit('bare add-user failed: %s' % why)
     return took
 
 # What one commit of the unit database costs here, measured beside the
 # handshakes: a new visitor's handshake commits its rows once (the database
-# flushes its log to disk), which the bare registration does not wait for
+# flushes its log to disk), which the bare add-user does not wait for
 # (ejabberd writes its accounts without a flush per registration). One
 # client connection for the run; one-row inserts, each its own commit, less
 # as many reads.
@@ -180,7 +187,7 @@ with open(users_file, 'w') as f:
     f.write('\n'.join(visitors + bare) + '\n')
 print('NUVPlayer resident memory before: %d KiB' % rss_kib())
 print('%-44s %10s %9s %9s %9s %9s' % ('%d each' % count, 'per second', 'p50 ms', 'p90 ms', 'p99 ms', 'max ms'))
-# New visitors and the bare registration alternate in short runs, so a
+# New visitors and the bare add-user alternate in short runs, so a
 # change of the shared machine's load meets both alike.
 CHUNK = 10
 new_times, new_total, bare_times, bare_total = [], 0.0, [], 0.0
@@ -188,20 +195,21 @@ for i in range(0, count, CHUNK):
     t, took = timed(visitors[i:i + CHUNK], handshake)
     new_times += t
     new_total += took
-    t, took = timed(bare[i:i + CHUNK], bare_ibr)
+    t, took = timed(bare[i:i + CHUNK], bare_add_user)
     bare_times += t
     bare_total += took
     measure_commits(i, CHUNK)
 back_times, back_total = timed(visitors, handshake)
 new = show('NUVPlayer handshake, new visitors', new_times, new_total)
 back = show('NUVPlayer handshake, returning visitors', back_times, back_total)
-bare_median = show('bare ejabberd in-band registration', bare_times, bare_total)
+bare_median = show('bare add-user on an open session', bare_times, bare_total)
 commit = statistics.median(commits)
 print('bare database commit (one-row insert less a read): %.2f ms' % (commit * 1000))
-print('ratio of medians, new visitors to bare registration: %.2f (goal: at most 1.3)' % (new / bare_median))
-print('new visitors to bare registration plus one commit: %.2f (goal: at most 1.2)' % (new / (bare_median + commit)))
+print('ratio of medians, new visitors to bare add-user: %.2f (goal: at most 1.3)' % (new / bare_median))
+print('new visitors to bare add-user plus one commit: %.2f (goal: at most 1.2)' % (new / (bare_median + commit)))
 print('slowest handshake to the median: new visitors %.1f, returning visitors %.1f (goal: at most 10)'
       % (max(new_times) / new, max(back_times) / back))
 print('NUVPlayer resident memory after: %d KiB' % rss_kib())
+admin.close()
 PYEOF
 

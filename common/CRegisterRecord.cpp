@@ -3,6 +3,9 @@
 #include "CTagTableReader.h"
 #include "CXmlText.h"
 
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QXmlStreamReader>
 
@@ -54,4 +57,26 @@ bool CRegisterRecord::operator==(const CRegisterRecord &oOther) const
             return false;
     }
     return true;
+}
+
+QByteArray CRegisterRecord::holderKey(const QString &strXmppPassword)
+{
+    return QMessageAuthenticationCode::hash(QByteArrayLiteral("tessalo room holder key"), strXmppPassword.toUtf8(),
+                                            QCryptographicHash::Sha256);
+}
+
+QString CRegisterRecord::holderProof(const QByteArray &baKey, const QString &strChallenge, const QString &strName)
+{
+    const QByteArray baMessage = QByteArrayLiteral("tessalo room holder proof\n") + strChallenge.toUtf8() + '\n'
+        + strName.trimmed().toUtf8();
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(baMessage, baKey, QCryptographicHash::Sha256).toHex());
+}
+
+QString CRegisterRecord::drawChallenge()
+{
+    QByteArray baValue(16, '\0');
+    for (char &c : baValue)
+        c = char(QRandomGenerator::system()->bounded(256));
+    return QString::fromLatin1(baValue.toHex());
 }

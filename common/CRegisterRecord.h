@@ -14,7 +14,16 @@
 // P1 the unit's address, P2 the client's protocol level, P3 and P4 empty.
 // Reply: UN the result ("1" accepted, "0" refused, "-2" name in use), Pwd
 // "address-level-log-os", Rcode the room code, P1 "2", P2 the capture cards,
-// P3 the account mode flag, P4 empty.
+// P3 the account mode flag, P4 the XMPP password of an admission.
+//
+// A name that is in the room already is "in use" (UN "-2") to every new
+// handshake; its reply's P4 then carries a challenge, a random value of that
+// connection only, when the unit knows the name's current XMPP password. A
+// client that holds that password (P4 of the reply that admitted it) sends
+// its record again on the same connection with the proof in P4:
+// holderProof(holderKey(password), challenge, name), an HMAC-SHA256, so the
+// password itself never travels. An older client reads past P4 and shows
+// "in use" as before.
 //
 // Writing (serialize()): one line, every element present, field texts
 // escaped with XmlText::escaped so markup in a name or password stays text.
@@ -48,6 +57,14 @@ public:
     QString serialize() const;
     QByteArray bytes() const { return serialize().toUtf8(); }
     static CRegisterRecord parse(const QString &strXml);
+
+    // The key of the proof: derived from the XMPP password, which the unit
+    // need not keep (the key logs in nowhere).
+    static QByteArray holderKey(const QString &strXmppPassword);
+    // Lower-case hexadecimal; the name is taken without blanks at its ends.
+    static QString holderProof(const QByteArray &baKey, const QString &strChallenge, const QString &strName);
+    // A new challenge: 16 bytes of the system's random source, hexadecimal.
+    static QString drawChallenge();
 
     // 1 = UN .. 7 = P4, else nullptr.
     QString *field(int nPosition);

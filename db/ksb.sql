@@ -19,7 +19,9 @@
 --  NUVPlayer: enters visitors (Active "Y", ModifyDate now()) and checks
 --    account users with their group at the register handshake; a visitor's
 --    ModifyDate is its last admission, and visitors unused for
---    [admission] visitor_expiry_days are removed with their XMPP account.
+--    [admission] visitor_expiry_days are removed with their XMPP account;
+--    at [admission] max_visitor_accounts those admitted least recently and
+--    not in the room make room for a new one.
 --  Tessalo (settings login), TessaloSettings (its own login) and
 --    NUVApiServer (command logins): count rows by AppLoginName and
 --    Password = MD5(typed password).
@@ -56,21 +58,29 @@ CREATE TABLE IF NOT EXISTS AppUserGroups (
 -- Room logins.
 --  NUVPlayer: empties the table at start (TRUNCATE), inserts a row with
 --    Success 0 when a user registers, refreshes Location and ProcessDateTime
---    on later registrations, and refuses a name that has Success 1 at
---    another address; a registration younger than two minutes
+--    on later registrations, and refuses a name that has Success 1 (from any
+--    address, unless the client proves it holds the name's current XMPP
+--    password); a registration younger than two minutes
 --    (ProcessDateTime > now() - 2 minutes) is left as it is.
 --  Tessalo (the unit's own client): sets Success 1 on the user's rows when
---    the user comes online and deletes them when the user leaves.
+--    the user comes online and deletes them when the user leaves; a row
+--    with NewHolder 1 makes it drop its stored chat of that name first (and
+--    set NewHolder 0).
 -- Success: 0 registered, not yet confirmed; 1 online on the XMPP server.
+-- NewHolder: 1 on the first row of a visitor name that had no room login
+--    left: a new holder of the name, who gets nothing of the earlier one's.
 CREATE TABLE IF NOT EXISTS UserLoggedIn (
   UserLoggedInID  INT NOT NULL AUTO_INCREMENT,
   UserName        VARCHAR(255) NULL,
   Location        VARCHAR(64) NULL,
   ProcessDateTime DATETIME NULL,
   Success         INT NOT NULL DEFAULT 0,
+  NewHolder       INT NOT NULL DEFAULT 0,
   PRIMARY KEY (UserLoggedInID),
   KEY idx_UserLoggedIn_user (UserName, Success)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+-- A table made before the column was.
+ALTER TABLE UserLoggedIn ADD COLUMN IF NOT EXISTS NewHolder INT NOT NULL DEFAULT 0;
 
 -- Usage log, one row per participant event; nothing in the system reads it.
 --  Tessalo (the unit's own client): a row when a participant logs in or out

@@ -28,6 +28,10 @@ declare -A READY=([NUVApiServer]="port 9982" [NUVPlayer]="port 9984" [NUVMouseSe
                   [NUVViewer]="port 9990 9991" [PairFileServer]="port 9980" [CallBridge]="port 9979"
                   [Tessalo]="login tessaloadmin")
 READY_LIMIT=${TESSALO_READY_LIMIT:-180}   # seconds; generous for a busy machine
+# Each program's output file is begun anew at that size (at a line end), the
+# files before kept as .out.1 ... .out.<keep>.
+OUT_MAX_BYTES=${TESSALO_OUT_MAX_BYTES:-1048576}
+OUT_KEEP=${TESSALO_OUT_KEEP:-5}
 QUICK_RUN=30          # a program that ends within this many seconds failed quickly
 MAX_QUICK=5           # quick failures in a row before it is given up
 
@@ -41,8 +45,25 @@ export XDG_RUNTIME_DIR=$TESSALO_HOME/.runtime
 # The programs' debug lines stay out of their .out files (their own log files
 # keep what they trace); QT_LOGGING_RULES='*.debug=true' brings them back.
 export QT_LOGGING_RULES=${QT_LOGGING_RULES:-*.debug=false}
-declare -A PID STARTED_AT QUICK NEXT_START WAITING GIVEN_UP
+declare -A PID STARTED_AT QUICK NEXT_START WAITING GIVEN_UP WRITER
 services_started=0
+
+# output_writer <program>: its output file's writer (scripts/output_rotate.py:
+# the run before goes to .out.1, and the file is begun anew when it reaches
+# OUT_MAX_BYTES while the program runs), on the descriptor OUTFD.
+OUTFD=""
+output_writer() {
+  exec {OUTFD}> >(exec /usr/bin/python3 "$ROOT/scripts/output_rotate.py" "$LOGDIR/$1.out" "$OUT_MAX_BYTES" "$OUT_KEEP" \
+                    {LOCKFD}>&-)
+  WRITER[$1]=$!
+}
+# written <program>: waits (bounded) until its writer has written all the
+# program printed: it ends once the program and what it started are gone.
+written() {
+  local pid=${WRITER[$1]:-} deadline=$((SECONDS + 5))
+  [[ -n $pid ]] || return 0
+  while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
+}
 
 leftovers() {
   # One grep over every process (a fork per process is slow on a busy machine).
@@ -84,6 +105,15 @@ stop_all() {
     sleep 1
     for pid in $rest; do kill -9 "$pid" 2>/dev/null || true; done
   fi
+  # The output writers end with the last of what the programs printed.
+  for p in "${PROGRAMS[@]}"; do
+    written "$p"
+    pid=${WRITER[$p]:-}
+    if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
+      say "the output writer of $p did not end, ending it"
+      kill -9 "$pid" 2>/dev/null || true
+    fi
+  done
   if ((services_started)); then "$ROOT/scripts/services.sh" down || true; fi
   rest=$(leftovers)
   if [[ -z $rest ]]; then say "nothing of the room unit is left running"
@@ -223,10 +253,10 @@ is_ready() {
 
 launch() {
   local p=$1
-  # The output of the run before stays beside the new one.
-  [[ -f $LOGDIR/$p.out ]] && mv -f "$LOGDIR/$p.out" "$LOGDIR/$p.out.1"
-  env "$export_mark" "$BUILD/bin/$p" >"$LOGDIR/$p.out" 2>&1 {LOCKFD}>&- </dev/null &
+  output_writer "$p"
+  env "$export_mark" "$BUILD/bin/$p" >&"$OUTFD" 2>&1 {LOCKFD}>&- {OUTFD}>&- </dev/null &
   PID[$p]=$!
+  exec {OUTFD}>&-
   STARTED_AT[$p]=$SECONDS
   WAITING[$p]=1
 }
@@ -250,6 +280,7 @@ for p in "${PROGRAMS[@]}"; do
   until is_ready "$p"; do
     if ! kill -0 "${PID[$p]}" 2>/dev/null; then
       reap "${PID[$p]}"
+      written "$p"
       tail_of "$p"
       fail "$p ended while starting ($ENDED)"
     fi
@@ -289,6 +320,7 @@ while true; do
       reap "$pid"
       ran=$((SECONDS - STARTED_AT[$p]))
       say "$p ended ($ENDED) after ${ran}s"
+      written "$p"
       tail_of "$p" 10
       PID[$p]=""
       if ((ran < QUICK_RUN)); then QUICK[$p]=$((${QUICK[$p]:-0} + 1)); else QUICK[$p]=0; fi

@@ -3,8 +3,9 @@
 # state inside one folder ($TESSALO_VAR, default ./var of the checkout):
 #   MariaDB  127.0.0.1:3306  database ksb (db/ksb.sql), user ksb with a password
 #   ejabberd 127.0.0.1:5222  XMPP domain the unit's address (below), also served
-#                            on that address; in-band registration from
-#                            loopback, shared roster group "everyone" = @all@,
+#                            on that address; no in-band registration (accounts
+#                            are made by the service account's administration
+#                            commands), shared roster group "everyone" = @all@,
 #                            SOCKS5 proxy proxy.<address> on <address>:7777
 #   slapd    127.0.0.1:3890  suffix dc=ksb,dc=test with the sAMAccountName schema
 #   Xvfb     a free display  for the room unit's GUI programs
@@ -25,7 +26,11 @@
 # service.secret (nuvadmin) and master.secret (the central server's login to
 # units), which unit.ini [accounts] carries as admin_password,
 # service_password and master_password. A password the installation wrote
-# into unit.ini itself is kept.
+# into unit.ini itself is kept. No secret goes on a command line (any local
+# user sees those): the fixed XMPP accounts get theirs over the service
+# account's session (scripts/xmpp_accounts.py), slapd its root password as a
+# hash. What holds accounts, messages, keys or secrets is the unit's alone
+# (see private_modes).
 #
 # "up" is idempotent: a server that is already running from this folder is kept.
 # The database, the XMPP accounts and the directory are made on the first "up"
@@ -156,8 +161,8 @@ mysql_up() {
     fresh=1
     step "MariaDB: mariadb-install-db" "$M/install.log"
     log "making a new unit database in $M"
-    rm -rf "$M"; mkdir -p "$M/data" "$M/tmp"
-    mariadb-install-db --no-defaults --user=root --datadir="$M/data" --tmpdir="$M/tmp" \
+    rm -rf "$M"; mkdir -p -m 700 "$M"; mkdir -p "$M/data" "$M/tmp"
+    mysql_private mariadb-install-db --no-defaults --user=root --datadir="$M/data" --tmpdir="$M/tmp" \
       --auth-root-authentication-method=socket --skip-test-db >"$M/install.log" 2>&1 \
       || die "mariadb-install-db failed"
   fi
@@ -168,7 +173,7 @@ mysql_up() {
   # work files of the other servers on the machine (a second unit, the
   # tests' own), and two installs there fail on each other's tables.
   mkdir -p "$M/tmp"
-  mariadbd --no-defaults --user=root --datadir="$M/data" --socket="$M/mysqld.sock" --tmpdir="$M/tmp" \
+  mysql_private mariadbd --no-defaults --user=root --datadir="$M/data" --socket="$M/mysqld.sock" --tmpdir="$M/tmp" \
     --port="$DB_PORT" --bind-address=127.0.0.1 --pid-file="$M/mysqld.pid" \
     --log-error="$M/error.log" --skip-name-resolve >/dev/null 2>&1 &
   # The server writes the same pid itself once it runs; written here, a start
@@ -209,6 +214,10 @@ SQL
   if ((fresh)); then log "MariaDB up on 127.0.0.1:$DB_PORT (new database)"
   else log "MariaDB up on 127.0.0.1:$DB_PORT (database kept)"; fi
 }
+
+# mysql_private <command...>: the server's files and folders for its own
+# user alone (MariaDB takes their modes from UMASK and UMASK_DIR).
+mysql_private() { UMASK=0600 UMASK_DIR=0700 "$@"; }
 
 mysql_down() {
   pid_alive "$M/mysqld.pid" mariadbd || { rm -f "$M/mysqld.pid"; return 0; }
@@ -281,15 +290,56 @@ ejabberd_domain() {
   masterpw=$(ini_get pairing master_xmpp_password "$adminpw")
   sum=$(printf '%s\n%s\n%s\n' "$svcpw" "$adminpw" "$masterpw" | sha256sum | cut -d' ' -f1)
   if [[ $(cat "$sumfile" 2>/dev/null) != "$sum" ]]; then
-    local a pw
-    for a in nuvadmin tessaloadmin oroadmin tessalomaster oromaster; do
-      case $a in nuvadmin) pw=$svcpw ;; *master) pw=$masterpw ;; *) pw=$adminpw ;; esac
-      ejctl register "$a" "$host" "$pw" >/dev/null 2>&1 \
-        || ejctl change_password "$a" "$host" "$pw" >/dev/null \
-        || die "account $a@$host could not be made"
-    done
-    echo "$sum" >"$sumfile"
+    fixed_accounts "$host" "$svcpw" "$adminpw" "$masterpw"
+    (umask 077; echo "$sum" >"$sumfile")
   fi
+}
+
+# fixed_accounts <domain> <service pw> <admin pw> <master pw>: the unit's
+# fixed accounts get their passwords the way the display program gives an
+# admitted account its own: over a session of the service account nuvadmin
+# (scripts/xmpp_accounts.py, the passwords on its standard input). No
+# password goes on a command line, where any local user would see it.
+fixed_accounts() {
+  local host=$1 svcpw=$2 adminpw=$3 masterpw=$4 rc=0 said
+  said=$(xmpp_set_passwords "$host" "$svcpw" "$adminpw" "$masterpw" 2>&1) || rc=$?
+  ((rc == 0 || rc == 3)) || printf '%s\n' "$said" >&2
+  if ((rc == 3)); then
+    # The service account is missing (a new spool or domain) or no longer
+    # logs in with its password: made again from a file the server imports.
+    service_account_import "$host" "$svcpw"
+    rc=0; xmpp_set_passwords "$host" "$svcpw" "$adminpw" "$masterpw" || rc=$?
+  fi
+  ((rc == 0)) || die "the fixed accounts of $host could not be given their passwords (see above)"
+}
+
+# xmpp_set_passwords <domain> <service pw> <admin pw> <master pw>: exit
+# status of xmpp_accounts.py (3: the service account's login was refused).
+xmpp_set_passwords() {
+  local host=$1 ca=(--ca "$E/etc/c.pem")
+  [[ -s $E/etc/c2.pem ]] && ca+=(--ca "$E/etc/c2.pem")
+  # printf is the shell's own: the passwords reach the tool through a pipe.
+  printf '%s\ntessaloadmin\t%s\noroadmin\t%s\ntessalomaster\t%s\noromaster\t%s\n' "$2" "$3" "$3" "$4" "$4" \
+    | /usr/bin/python3 "$ROOT/scripts/xmpp_accounts.py" --host 127.0.0.1 --port 5222 --domain "$host" "${ca[@]}" \
+        >/dev/null
+}
+
+# service_account_import <domain> <password>: nuvadmin@<domain> made anew
+# from a XEP-0227 file (the server's import, which takes only new accounts),
+# written for the server's user alone and removed again at once.
+service_account_import() {
+  local host=$1 pw=$2 f=$E/service-account.xml
+  # (Quoted replacements: bash 5.2 would put the match in place of an "&".)
+  pw=${pw//&/"&amp;"}; pw=${pw//</"&lt;"}; pw=${pw//>/"&gt;"}; pw=${pw//\'/"&apos;"}; pw=${pw//\"/"&quot;"}
+  rm -f "$f"
+  (umask 077; printf "<?xml version='1.0' encoding='UTF-8'?>\n<server-data xmlns='urn:xmpp:pie:0'><host jid='%s'><user name='nuvadmin' password='%s'/></host></server-data>\n" \
+     "$host" "$pw" >"$f")
+  chown ejabberd:ejabberd "$f"
+  ejctl unregister nuvadmin "$host" >/dev/null 2>&1 || true
+  local rc=0
+  ejctl import_piefxis "$f" >/dev/null 2>&1 || rc=$?
+  rm -f "$f"
+  ((rc == 0)) || die "the service account nuvadmin@$host could not be made"
 }
 
 # cert_for <domain> <name>: etc/<name>.pem (key and certificate, as ejabberd
@@ -356,7 +406,7 @@ ejabberd_up() {
   local fresh=0
   if [[ ! -f $E/made ]]; then
     fresh=1
-    rm -rf "$E"; mkdir -p "$E/etc" "$E/db" "$E/log"
+    rm -rf "$E"; mkdir -p -m 700 "$E"; mkdir -p "$E/etc" "$E/db" "$E/log"
   fi
   cert_for "$XMPP_HOST" ""
   if ((SECOND_HOST)); then
@@ -367,13 +417,13 @@ ejabberd_up() {
   printf 'ERLANG_NODE=tessalo@localhost\nEJABBERD_PID_PATH=%s/ejabberd.pid\n' "$E" >"$E/etc/ejabberdctl.cfg"
   render_yml "$SECOND_HOST" >"$E/etc/ejabberd.yml"
   rm -f "$E/ejabberd.pid"
-  chown -R ejabberd:ejabberd "$E"; chmod 600 "$E/etc/ejabberd.pem" "$E/etc/k.pem"
-  chmod 644 "$E/etc/c.pem"
-  if ((SECOND_HOST)); then chmod 600 "$E/etc/ejabberd2.pem" "$E/etc/k2.pem"; chmod 644 "$E/etc/c2.pem"; fi
+  private_modes
   erlang_cookie
   step "ejabberd: start" "$E/log/ejabberd.log"
   STARTED+=(ejabberd)
-  ejctl start >/dev/null 2>&1 || die "ejabberdctl start failed"
+  # What the node writes (its spool of accounts and messages, its logs) is
+  # its user's alone; su keeps the mask.
+  (umask 077; ejctl start >/dev/null 2>&1) || die "ejabberdctl start failed"
   wait_until 180 ejabberd ejctl status
   # The listener comes a moment after the node reports running.
   wait_until 60 "ejabberd c2s" bash -c "exec 3<>/dev/tcp/127.0.0.1/5222"
@@ -412,12 +462,10 @@ slapd_up() {
   slapd_down
   local fresh=0
   [[ -f $L/made ]] || fresh=1
-  ((fresh)) && { rm -rf "$L"; mkdir -p "$L/db"; }
+  ((fresh)) && { rm -rf "$L"; mkdir -p -m 700 "$L"; mkdir -p "$L/db"; }
   step "slapd: configuration" "$L/slaptest.log"
   cp "$ROOT/scripts/ad-compat.schema" "$L/"
-  local rootpw; rootpw=$(secret ldap)
-  sed -e "s#@L@#$L#g" -e "s#@ROOTPW@#$rootpw#g" "$ROOT/scripts/slapd.conf.in" >"$L/slapd.conf"
-  chmod 600 "$L/slapd.conf"
+  slapd_conf
   slaptest -f "$L/slapd.conf" -u >"$L/slaptest.log" 2>&1 || die "slaptest failed"
   if ((fresh)); then
     step "slapd: directory" "$L/slapadd.log"
@@ -438,9 +486,40 @@ slapd_up() {
   else log "slapd up on 127.0.0.1:$LDAP_PORT (directory kept)"; fi
 }
 
+# slapd_conf: slapd.conf of our template, with the root password of
+# ldap.secret as a salted hash. The secret reaches slappasswd through a pipe
+# and the hash is put in by the shell itself: neither goes on a command line.
+slapd_conf() {
+  local rootpw hash conf
+  rootpw=$(secret ldap)
+  hash=$(printf '%s' "$rootpw" | slappasswd -T /dev/stdin -h '{SSHA}' 2>/dev/null) || die "slappasswd failed"
+  [[ $hash == '{SSHA}'* ]] || die "slappasswd made no hash"
+  conf=$(<"$ROOT/scripts/slapd.conf.in")
+  conf=${conf//@L@/"$L"}
+  conf=${conf//@ROOTPW@/"$hash"}
+  (umask 077; printf '%s\n' "$conf" >"$L/slapd.conf.new")
+  mv -f "$L/slapd.conf.new" "$L/slapd.conf"
+}
+
 slapd_down() {
   if pid_alive "$L/slapd.pid" slapd; then stop_pid "$(cat "$L/slapd.pid")" 20; fi
   rm -f "$L/slapd.pid"
+}
+
+# ---------------------------------------------------------------- private files
+# What holds accounts, messages, keys or secrets is the unit's alone: the
+# secrets (0600), the database's and the directory's folders (0700, root),
+# and the XMPP server's (0700, its own user ejabberd, which reads it; files
+# 0600, the certificates clients trust among them: the unit's programs run
+# as root). The services folder lets only that user pass to its folder.
+# Also tightens a folder made before these rules.
+private_modes() {
+  chgrp ejabberd "$SVC" && chmod 0710 "$SVC"
+  local f
+  for f in "$SVC"/*.secret; do [[ -e $f ]] && chmod 0600 "$f"; done
+  for f in "$M" "$L"; do [[ -d $f ]] && chmod -R go-rwx "$f"; done
+  if [[ -d $E ]]; then chown -R ejabberd:ejabberd "$E" && chmod -R go-rwx "$E"; fi
+  return 0
 }
 
 # ---------------------------------------------------------------- Xvfb
@@ -574,6 +653,8 @@ case "${1:-}" in
     xvfb_up
     step "unit.ini" "$INI"
     write_ini
+    step "file modes" ""
+    private_modes
     log "unit.ini: $INI"
     ;;
   down)

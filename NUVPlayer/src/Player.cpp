@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -28,12 +29,18 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <utility>
 
 
 namespace {
 
 const int snVersionNoticeMs = 5000;
 const int snRaiseAgainMs = 2000;
+// A "name in use" challenge is good for one answer on its connection, within
+// this time.
+const qint64 snChallengeMs = 60000;
+const char *const scChallengeProperty = "tessaloHolderChallenge";
 
 // Every line of the file, trimmed, as a decimal integer (0 when it is no
 // number); the last line wins. False when the file does not open.
@@ -94,6 +101,17 @@ Player::Player()
 }
 
 Player::~Player() = default;
+
+void Player::stop(int nLimitMs, const std::function<void()> &fnDone)
+{
+    auto pDone = std::make_shared<std::function<void()>>(fnDone);
+    const auto fnOnce = [pDone]() {
+        if (const std::function<void()> fn = std::exchange(*pDone, nullptr))
+            fn();
+    };
+    QTimer::singleShot(nLimitMs, this, fnOnce);
+    mcCRandomCode->stop(fnOnce);
+}
 
 void Player::buildVersionNotice()
 {
@@ -470,7 +488,8 @@ bool isAdminName(const QString &strTrimmedName)
 
 // The answer to a Register record, in the record's own form. P4 carries the
 // XMPP password of an admission (a client that does not know the field
-// reads past it); it is empty in every other answer.
+// reads past it), or the challenge of a "name in use" answer; it is empty
+// in every other answer.
 QString registerReply(const QString &strResult, const QString &strPwd, const QString &strRoomCode,
                       const QString &strP1, const QString &strP2, const QString &strP3,
                       const QString &strP4 = QString())
@@ -478,7 +497,52 @@ QString registerReply(const QString &strResult, const QString &strPwd, const QSt
     return CRegisterRecord(strResult, strPwd, strRoomCode, strP1, strP2, strP3, strP4).serialize();
 }
 
+// Whether two texts are equal, in a time that does not depend on where
+// they differ.
+bool sameText(const QString &strA, const QString &strB)
+{
+    const QByteArray baA = strA.toUtf8();
+    const QByteArray baB = strB.toUtf8();
+    if (baA.size() != baB.size())
+        return false;
+    char cDiffer = 0;
+    for (int i = 0; i < baA.size(); ++i)
+        cDiffer |= char(baA.at(i) ^ baB.at(i));
+    return cDiffer == 0;
+}
+
 } // namespace
+
+bool Player::provesHolder(QTcpSocket *pSocket, const QString &strUser, const QString &strProof)
+{
+    // The challenge goes with its first answer, right or wrong.
+    const QStringList lstChallenge = pSocket ? pSocket->property(scChallengeProperty).toStringList() : QStringList();
+    if (pSocket)
+        pSocket->setProperty(scChallengeProperty, QVariant());
+    if (strProof.isEmpty())
+        return false;
+    const QByteArray baKey = mcCRandomCode->holderKeyOf(strUser);
+    const bool bProven = lstChallenge.size() == 3 && lstChallenge.at(0) == strUser.trimmed()
+        && QDateTime::currentMSecsSinceEpoch() < lstChallenge.at(2).toLongLong() && !baKey.isEmpty()
+        && sameText(CRegisterRecord::holderProof(baKey, lstChallenge.at(1), strUser), strProof);
+    if (!bProven)
+        mcCRandomCode->writeLog(QStringLiteral("proof of holding \"%1\" from %2 refused")
+                                    .arg(strUser, peerAddressText(pSocket)));
+    return bProven;
+}
+
+QString Player::holderChallenge(QTcpSocket *pSocket, const QString &strUser)
+{
+    // Only for a name whose current XMPP password this run set: nothing
+    // else could be proven.
+    if (!pSocket || mcCRandomCode->holderKeyOf(strUser).isEmpty())
+        return QString();
+    const QString strChallenge = CRegisterRecord::drawChallenge();
+    pSocket->setProperty(scChallengeProperty,
+                         QStringList{strUser.trimmed(), strChallenge,
+                                     QString::number(QDateTime::currentMSecsSinceEpoch() + snChallengeMs)});
+    return strChallenge;
+}
 
 QString Player::roomCodeMismatch(const QString &strTyped)
 {
@@ -534,16 +598,19 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
     // asks its user for the code. The code is drawn once per record, when it
     // is first needed.
     const bool bCodeInForce = QFileInfo::exists(CUnitConfig::configFile(QStringLiteral("roomcode.txt")));
+    // An address that typed too many wrong codes is refused as a wrong code
+    // is, without the code being drawn or shown (CRandromCode::checkRoomCode).
     QString strCurrentCode;
-    bool bCodeDrawn = false;
+    bool bCodeChecked = false;
+    bool bCodeRight = false;
     const auto codeMatches = [&]() {
         if (!bCodeInForce)
             return true;
-        if (!bCodeDrawn) {
-            strCurrentCode = mcCRandomCode->RandomCode(1);
-            bCodeDrawn = true;
+        if (!bCodeChecked) {
+            bCodeChecked = true;
+            bCodeRight = mcCRandomCode->checkRoomCode(oRecord.mcStrRoomCode.trimmed(), strAddress, &strCurrentCode);
         }
-        return oRecord.mcStrRoomCode.trimmed() == strCurrentCode;
+        return bCodeRight;
     };
     // The final answer's room code: the code to a client that sent it,
     // a value that cannot match to anyone else.
@@ -587,16 +654,22 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
         CRandromCode *p;
         ~SCommit() { p->commitWrites(); }
     } oCommit{mcCRandomCode};
-    // The name comes first: a name in use from another machine is answered
-    // before the room code is looked at, so it neither draws a code nor
-    // brings up the code window.
-    const auto nameInUse = [&]() {
+    // The name comes first: a name in the room is answered "in use" before
+    // the room code is looked at, so it neither draws a code nor brings up
+    // the code window. Its holder takes it over by proving that it holds
+    // the name's current XMPP password: the reply carries a challenge (P4)
+    // for that, which the client answers in P4 of its next record.
+    const auto nameInUse = [&](const QString &strChallenge) {
         writeReply(pSocket, registerReply(QLatin1String(RegisterResult::NameInUse), strPwdField, QString(),
-                                          QStringLiteral("2"), strCards, strModeFlag));
+                                          QStringLiteral("2"), strCards, strModeFlag, strChallenge));
     };
-    if (!mcCRandomCode->IsUserAlreadyLoggedIn(strUser.trimmed(), strAddress, 0)) {
+    // A client that proved its hold is no new holder, whatever the rows say.
+    const bool bHolder = provesHolder(pSocket, strUser, oRecord.mcStrPar4.trimmed());
+    bool bNewHolder = false;
+    if (!mcCRandomCode->IsUserAlreadyLoggedIn(strUser.trimmed(), strAddress, 0, bHolder, bVisitor && !bHolder,
+                                              &bNewHolder)) {
         mcCRandomCode->commitWrites();
-        nameInUse();
+        nameInUse(holderChallenge(pSocket, strUser));
         return;
     }
 
@@ -609,19 +682,29 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
     // server, and only then does the client get its answer, with that
     // password in P4. When the server does not set it in time, the client
     // gets the refusal given and the rows this handshake made go again.
+    // A new holder of a visitor name gets its XMPP account made anew: nothing
+    // the earlier holder left there (messages stored while it was away)
+    // reaches it. A session of the name online on the XMPP server keeps the
+    // name in use (unless the client proved its hold): the unit database
+    // knows no such session when its room login went (a restart of this
+    // program empties them), the XMPP server does.
     const auto admit = [&](int nRegistration, const QString &strGroup, const QString &strXmppPassword,
-                           const QString &strRefusedResult, int nRefusedRegistration, const QString &strRefusedGroup) {
+                           const QString &strRefusedResult, int nRefusedRegistration, const QString &strRefusedGroup,
+                           bool bAnew) {
         mcCRandomCode->commitWrites();
         const QList<CRandromCode::SInsertedRow> lstInserted = mcCRandomCode->takeInsertedRows();
         const QString strRoomCode = replyCode();
         const QString strName = strUser;
         const QString strFrom = strAddress;
         const QString strPwd = strPwdField;
+        const QString strFlag = strModeFlag;
         mcCRandomCode->xmppAccounts()->setPassword(
             strName, strXmppPassword,
             [this, pSocket, lstInserted, strRoomCode, strName, strFrom, strPwd, strCards, nRegistration, strGroup,
-             strXmppPassword, strRefusedResult, nRefusedRegistration, strRefusedGroup](bool bSet, const QString &strWhy) {
-                if (bSet) {
+             strXmppPassword, strRefusedResult, nRefusedRegistration, strRefusedGroup,
+             strFlag](CXmppAccounts::Result eResult, const QString &strWhy) {
+                if (eResult == CXmppAccounts::Result::Set) {
+                    mcCRandomCode->rememberHolder(strName, strXmppPassword);
                     writeReply(pSocket, registerReply(QLatin1String(RegisterResult::Accepted), strPwd, strRoomCode,
                                                       QString::number(nRegistration), strCards, strGroup,
                                                       strXmppPassword));
@@ -632,9 +715,16 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
                 qWarning("NUVPlayer: %s", qPrintable(strLine));
                 mcCRandomCode->writeLog(strLine);
                 mcCRandomCode->removeRows(lstInserted);
+                if (eResult == CXmppAccounts::Result::InUse) {
+                    writeReply(pSocket, registerReply(QLatin1String(RegisterResult::NameInUse), strPwd, QString(),
+                                                      QStringLiteral("2"), strCards, strFlag,
+                                                      holderChallenge(pSocket, strName)));
+                    return;
+                }
                 writeReply(pSocket, registerReply(strRefusedResult, strPwd, strRoomCode,
                                                   QString::number(nRefusedRegistration), strCards, strRefusedGroup));
-            });
+            },
+            bAnew, bHolder);
     };
 
     if (bAccountMode) {
@@ -649,7 +739,7 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
             refuse(QLatin1String(RegisterResult::Accepted), 1, strGroup);
             return;
         }
-        const QString strTaken = mcCRandomCode->nameTakenReason(strUser, strPassword, strAddress, false);
+        const QString strTaken = mcCRandomCode->nameTakenReason(strUser, strPassword, false, bHolder);
         if (!strTaken.isEmpty()) {
             mcCRandomCode->writeLog(QStringLiteral("account \"%1\" refused: %2").arg(strUser, strTaken));
             refuse(QLatin1String(RegisterResult::Accepted), 1, QStringLiteral("0"));
@@ -660,7 +750,7 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
         const QString strXmppPassword = CXmppAccounts::isPlainPassword(strPassword)
             ? strPassword
             : CXmppAccounts::drawPassword();
-        admit(1, strGroup, strXmppPassword, QLatin1String(RegisterResult::Accepted), 1, QStringLiteral("0"));
+        admit(1, strGroup, strXmppPassword, QLatin1String(RegisterResult::Accepted), 1, QStringLiteral("0"), false);
         return;
     }
     if (!bVisitor) {
@@ -675,11 +765,11 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
     }
     // A name another account holds, under any spelling the XMPP server
     // takes for the same, is in use: the visitor picks another one.
-    const QString strTaken = mcCRandomCode->nameTakenReason(strUser, strPassword, strAddress, true);
+    const QString strTaken = mcCRandomCode->nameTakenReason(strUser, strPassword, true, bHolder);
     if (!strTaken.isEmpty()) {
         mcCRandomCode->writeLog(QStringLiteral("visitor name \"%1\" refused: %2").arg(strUser, strTaken));
         mcCRandomCode->rollbackWrites();
-        nameInUse();
+        nameInUse(QString());
         return;
     }
     // A new visitor account is bounded per address and in all; a refused one
@@ -696,5 +786,5 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
     // A visitor's XMPP password is new at every admission: the one an
     // earlier admission gave logs in no more.
     admit(nRegistration, QString(), CXmppAccounts::drawPassword(), QLatin1String(RegisterResult::Refused), 0,
-          QString());
+          QString(), bNewHolder && !bHolder);
 }

@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QWidget>
 
+#include <functional>
+
 class CRandromCode;
 class NUVPlayVideo;
 class ServerThread;
@@ -57,6 +59,12 @@ public:
     Player();
     ~Player() override;
 
+    // Ends what the program holds on its servers before it exits (a stop
+    // signal): the unit database connection and the XMPP service session,
+    // each closed as a client leaves. fnDone runs once both are closed, or
+    // after nLimitMs at most.
+    void stop(int nLimitMs, const std::function<void()> &fnDone);
+
     void ShowLockedScreen();
     void SetCaptureCardInfo();
     void WriteBackMessage(const char *text);
@@ -88,6 +96,13 @@ private:
     void buildVersionNotice();
     void hideLockedScreen();
     void writeReply(QTcpSocket *socket, const QString &strReply);
+    // Whether strProof answers the challenge this connection got for the
+    // name (CRegisterRecord::holderProof with the name's holder key); the
+    // challenge is good for that one answer.
+    bool provesHolder(QTcpSocket *pSocket, const QString &strUser, const QString &strProof);
+    // A new challenge of the connection for the name, when its holder could
+    // prove a hold; else empty.
+    QString holderChallenge(QTcpSocket *pSocket, const QString &strUser);
 
     NUVPlayVideo *nuvPlayer = nullptr;
     ServerThread *mcpServerThreadObj = nullptr;

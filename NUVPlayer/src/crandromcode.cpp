@@ -7,6 +7,7 @@
 #include "cxmppaccounts.h"
 #include "roomscreens.h"
 #include "CChildProcess.h"
+#include "CRegisterRecord.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -39,7 +40,14 @@ const int snDefaultNewVisitorsPerMinuteTotal = 60;
 const int snDefaultVisitorExpiryDays = 30;
 const int snExpiryCheckMs = 60000;
 const int snExpiryBatch = 500;
-const int snUnregisterTimeoutMs = 30000;
+// Wrong room codes: how many one address may type within the lockout time
+// before it is refused for that time, and how many all addresses together
+// may type before the code in force is replaced (unit.ini [admission]).
+const int snDefaultWrongCodesPerAddress = 5;
+const int snMaxWrongCodesPerAddress = 10;
+const int snDefaultWrongCodeLockoutS = 600;
+const int snDefaultWrongCodesPerCode = 50;
+const int snMaxWrongCodesPerCode = 100;
 // What the account tables' name columns hold, in characters.
 const int snMaxNameChars = 255;
 
@@ -105,6 +113,7 @@ CRandromCode::CRandromCode(QObject *parent)
     // Visitor accounts unused for their period go, now and every minute.
     mpExpiryTimer = new QTimer(this);
     connect(mpExpiryTimer, &QTimer::timeout, this, &CRandromCode::expireVisitors);
+    connect(mpExpiryTimer, &QTimer::timeout, this, &CRandromCode::forgetHolders);
     mpExpiryTimer->start(snExpiryCheckMs);
     expireVisitors();
 
@@ -115,6 +124,17 @@ CRandromCode::CRandromCode(QObject *parent)
 }
 
 CRandromCode::~CRandromCode() = default;
+
+void CRandromCode::stop(const std::function<void()> &fnStopped)
+{
+    mpCodeTimer->stop();
+    mpExpiryTimer->stop();
+    if (mbInTransaction)
+        rollbackWrites();
+    mhashStatements.clear();
+    mdbSqlite.close();
+    mpXmppAccounts->close(fnStopped);
+}
 
 void CRandromCode::SetFileName()
 {
@@ -153,15 +173,76 @@ QString CRandromCode::RandomCode(int request)
         ShowCode(request);
         return strRandomCode;
     }
+    renewCode();
+    ShowCode(request);
+    return strRandomCode;
+}
+
+void CRandromCode::renewCode()
+{
     mnCodeBornMs = mcClock.elapsed();
     QString strCode;
     for (int i = 0; i < 4; ++i)
         strCode += QChar(QLatin1Char(char('0' + QRandomGenerator::system()->bounded(1, 10))));
     strRandomCode = strCode;
+    // The wrong codes typed so far were against the code that went.
+    mcGuard.codeRenewed();
     mpScreens->showRoomCode(strRandomCode);
-    ShowCode(request);
     WriteRCToFile(strRandomCode);
-    return strRandomCode;
+}
+
+CRoomCodeGuard::SLimits CRandromCode::guessLimits()
+{
+    CRoomCodeGuard::SLimits oLimits;
+    oLimits.nPerAddress = settingWithin(QStringLiteral("admission/wrong_codes_per_address"),
+                                        snDefaultWrongCodesPerAddress, 1, snMaxWrongCodesPerAddress);
+    oLimits.nLockMs = qint64(settingWithin(QStringLiteral("admission/wrong_code_lockout_s"),
+                                           snDefaultWrongCodeLockoutS, 1, 7 * 24 * 3600))
+        * 1000;
+    oLimits.nPerCode = settingWithin(QStringLiteral("admission/wrong_codes_per_code"), snDefaultWrongCodesPerCode, 1,
+                                     snMaxWrongCodesPerCode);
+    return oLimits;
+}
+
+bool CRandromCode::checkRoomCode(const QString &strTyped, const QString &strAddress, QString *pstrCode)
+{
+    const qint64 nNow = mcClock.elapsed();
+    qint64 nLeftMs = 0;
+    if (mcGuard.isLocked(strAddress, nNow, &nLeftMs)) {
+        writeLog(QStringLiteral("room code from %1 not looked at: locked out for wrong codes, %2 s left")
+                     .arg(strAddress)
+                     .arg((nLeftMs + 999) / 1000));
+        return false;
+    }
+    const QString strCode = RandomCode(1);
+    if (pstrCode)
+        *pstrCode = strCode;
+    if (strTyped == strCode) {
+        mcGuard.rightCode(strAddress);
+        return true;
+    }
+    // No code typed is a question for the code, not a guess.
+    if (strTyped.isEmpty())
+        return false;
+    const CRoomCodeGuard::SLimits oLimits = guessLimits();
+    const CRoomCodeGuard::SVerdict oVerdict = mcGuard.wrongCode(strAddress, nNow, oLimits);
+    if (oVerdict.bLocked) {
+        const QString strLine = QStringLiteral("%1 wrong room codes from %2: refused for %3 s")
+                                    .arg(oVerdict.nFromAddress)
+                                    .arg(strAddress)
+                                    .arg(oLimits.nLockMs / 1000);
+        qWarning("NUVPlayer: %s", qPrintable(strLine));
+        writeLog(strLine);
+    }
+    if (oVerdict.bCodeSpent) {
+        const QString strLine =
+            QStringLiteral("room code spent by wrong codes from all addresses (%1): a new room code drawn")
+                .arg(oLimits.nPerCode);
+        qWarning("NUVPlayer: %s", qPrintable(strLine));
+        writeLog(strLine);
+        renewCode();
+    }
+    return false;
 }
 
 void CRandromCode::keepStoredCode()
@@ -216,17 +297,42 @@ QString CRandromCode::GetRoomCode()
 
 void CRandromCode::runDisplayScript()
 {
-    // The unit's display script, run by its path with the unit's shell; the
-    // program waits for it, but not forever.
-    CChildProcess oScript;
-    oScript.setProcessChannelMode(QProcess::ForwardedChannels);
-    oScript.start(CUnitConfig::programPath(QStringLiteral("sh"), QStringLiteral("/usr/bin/sh")),
-                  {CUnitConfig::configFile(QStringLiteral("UnSetDisplayConf.sh"))});
-    if (oScript.waitForStarted(snDisplayScriptTimeoutMs) && !oScript.waitForFinished(snDisplayScriptTimeoutMs)) {
-        writeLog(QStringLiteral("display script did not end, stopped"));
-        oScript.kill();
-        oScript.waitForFinished(1000);
+    // The unit's display script, run by its path with the unit's shell. It
+    // runs beside the program: the client that asked is answered at once,
+    // and so is everyone after it. One run at a time, ended when it does not
+    // end in time; asks meanwhile make one run more after it.
+    if (mpDisplayScript) {
+        mbDisplayScriptAgain = true;
+        return;
     }
+    mbDisplayScriptAgain = false;
+    QProcess *pScript = new CChildProcess(this);
+    mpDisplayScript = pScript;
+    pScript->setProcessChannelMode(QProcess::ForwardedChannels);
+    QTimer *pLimit = new QTimer(pScript);
+    pLimit->setSingleShot(true);
+    connect(pLimit, &QTimer::timeout, pScript, [this, pScript]() {
+        writeLog(QStringLiteral("display script did not end, stopped"));
+        pScript->kill();
+    });
+    const auto ended = [this, pScript]() {
+        if (mpDisplayScript != pScript)
+            return;
+        mpDisplayScript = nullptr;
+        pScript->deleteLater();
+        if (mbDisplayScriptAgain)
+            runDisplayScript();
+    };
+    connect(pScript, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, ended);
+    connect(pScript, &QProcess::errorOccurred, this, [this, pScript, ended](QProcess::ProcessError eError) {
+        if (eError != QProcess::FailedToStart)
+            return;
+        writeLog(QStringLiteral("display script did not start: %1").arg(pScript->errorString()));
+        ended();
+    });
+    pLimit->start(snDisplayScriptTimeoutMs);
+    pScript->start(CUnitConfig::programPath(QStringLiteral("sh"), QStringLiteral("/usr/bin/sh")),
+                   {CUnitConfig::configFile(QStringLiteral("UnSetDisplayConf.sh"))});
 }
 
 // ---------------------------------------------------------------- room name
@@ -439,6 +545,8 @@ void CRandromCode::rollbackWrites()
 {
     mbBatchWrites = false;
     mlstInserted.clear();
+    // The rows come back: their XMPP accounts stay.
+    mlstRemovedInBatch.clear();
     if (!mbInTransaction)
         return;
     mbInTransaction = false;
@@ -448,6 +556,8 @@ void CRandromCode::rollbackWrites()
 void CRandromCode::commitWrites()
 {
     mbBatchWrites = false;
+    QStringList lstRemoved;
+    lstRemoved.swap(mlstRemovedInBatch);
     if (!mbInTransaction)
         return;
     mbInTransaction = false;
@@ -455,7 +565,13 @@ void CRandromCode::commitWrites()
         qWarning("NUVPlayer: the handshake's rows could not be stored: %s",
                  qPrintable(mdbSqlite.lastError().text()));
         mdbSqlite.rollback();
+        return;
     }
+    for (const QString &strName : qAsConst(lstRemoved)) {
+        if (!mlstUnregister.contains(strName))
+            mlstUnregister << strName;
+    }
+    unregisterNext();
 }
 
 bool CRandromCode::deleteExisitngUser(int iChec)
@@ -466,45 +582,49 @@ bool CRandromCode::deleteExisitngUser(int iChec)
     return true;
 }
 
-bool CRandromCode::InsertUserLoggedIn(QString strUname, QString location, int isSuccess)
+bool CRandromCode::InsertUserLoggedIn(QString strUname, QString location, int isSuccess, int nNewHolder)
 {
     const QString strNow = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    return execWrite(QStringLiteral("INSERT INTO UserLoggedIn (UserName,Location,ProcessDateTime,Success)"
-                                    "VALUES (?,?,?,?)"),
-                     {strUname, location, strNow, isSuccess});
+    return execWrite(QStringLiteral("INSERT INTO UserLoggedIn (UserName,Location,ProcessDateTime,Success,NewHolder)"
+                                    "VALUES (?,?,?,?,?)"),
+                     {strUname, location, strNow, isSuccess, nNewHolder});
 }
 
 
-bool CRandromCode::IsUserAlreadyLoggedIn(QString strUName, QString location, int isSuccess)
+bool CRandromCode::IsUserAlreadyLoggedIn(QString strUName, QString location, int isSuccess, bool bHolder,
+                                         bool bVisitor, bool *pbNew)
 {
     Q_UNUSED(isSuccess);
+    if (pbNew)
+        *pbNew = false;
     const QString strRefresh = QStringLiteral("UPDATE UserLoggedIn SET Location = ?, ProcessDateTime = now() "
                                               "WHERE UserName = ?");
     writeLog(QStringLiteral("coming to check user"));
     // What the decision below asks of the user's rows, in one read (one
     // statement, not up to three, on every handshake): is a row logged in
-    // (Success 1), is one unconfirmed (Success 0), does one have this
-    // address, and one this address within the last two minutes. A
-    // statement that fails answers no to all four.
+    // (Success 1), is one unconfirmed (Success 0), and does one have this
+    // address within the last two minutes. A statement that fails answers
+    // no to all three.
     bool bLoggedIn = false;
     bool bUnconfirmed = false;
-    bool bHere = false;
     bool bHereRecently = false;
     if (QSqlQuery *pQuery = run(QStringLiteral("SELECT COALESCE(MAX(Success = 1), 0), COALESCE(MAX(Success = 0), 0), "
-                                               "COALESCE(MAX(Location = ?), 0), COALESCE(MAX(Location = ? AND "
+                                               "COALESCE(MAX(Location = ? AND "
                                                "ProcessDateTime > now() - INTERVAL 2 MINUTE), 0) "
                                                "FROM UserLoggedIn WHERE UserName = ?"),
-                                {location, location, strUName})) {
+                                {location, strUName})) {
         if (pQuery->next()) {
             bLoggedIn = pQuery->value(0).toInt() != 0;
             bUnconfirmed = pQuery->value(1).toInt() != 0;
-            bHere = pQuery->value(2).toInt() != 0;
-            bHereRecently = pQuery->value(3).toInt() != 0;
+            bHereRecently = pQuery->value(2).toInt() != 0;
         }
         pQuery->finish();
     }
     if (bLoggedIn) {
-        if (bHere) {
+        // A name in the room is in use to every new handshake, from its own
+        // address too (hosts behind one NAT share it), unless the client
+        // proved that it holds the name's current XMPP password.
+        if (bHolder) {
             execWrite(strRefresh, {location, strUName});
             return true;
         }
@@ -519,7 +639,10 @@ bool CRandromCode::IsUserAlreadyLoggedIn(QString strUName, QString location, int
         return true;
     }
     writeLog(QStringLiteral("coming to insert user name"));
-    InsertUserLoggedIn(strUName, location, 0);
+    // No login of the name is left: whoever comes now is its new holder.
+    InsertUserLoggedIn(strUName, location, 0, bVisitor ? 1 : 0);
+    if (pbNew)
+        *pbNew = true;
     return true;
 }
 
@@ -563,6 +686,13 @@ int CRandromCode::CreateUser(QString strnickName, QString strPassword, QString s
         writeLog(QStringLiteral("visitor row not stored (%1)").arg(mLastError.text()));
         return 0;
     }
+    // The name's XMPP account, made anew by this admission, is no longer
+    // one to remove.
+    const QString strFolded = XmppName::folded(strnickName);
+    const auto isThisName = [&strFolded](const QString &strName) { return XmppName::folded(strName) == strFolded; };
+    mlstUnregister.erase(std::remove_if(mlstUnregister.begin(), mlstUnregister.end(), isThisName), mlstUnregister.end());
+    mlstRemovedInBatch.erase(std::remove_if(mlstRemovedInBatch.begin(), mlstRemovedInBatch.end(), isThisName),
+                             mlstRemovedInBatch.end());
     return 1;
 }
 
@@ -586,8 +716,7 @@ bool CRandromCode::namedRows(const QString &strName, const QString &strPassword,
     return true;
 }
 
-QString CRandromCode::nameTakenReason(const QString &strName, const QString &strPassword, const QString &strAddress,
-                                      bool bVisitor)
+QString CRandromCode::nameTakenReason(const QString &strName, const QString &strPassword, bool bVisitor, bool bHolder)
 {
     // The XMPP server compares names folded (case, compatibility forms):
     // the unit's own accounts are never anybody's under any spelling.
@@ -610,7 +739,8 @@ QString CRandromCode::nameTakenReason(const QString &strName, const QString &str
         return QStringLiteral("held by another account");
     // The XMPP account of another spelling: the unit's accounts that are no
     // visitor's (the fixed ones and those in a group), whatever their
-    // password, and the members in the room from another address.
+    // password, and the members in the room, from any address (its holder
+    // proved its hold of the account: that is not taken from anyone).
     QString strOther;
     bool bDown = false;
     const auto findFolded = [&](const QString &strSql, const QVariantList &lstValues) {
@@ -629,9 +759,8 @@ QString CRandromCode::nameTakenReason(const QString &strName, const QString &str
     findFolded(QStringLiteral("SELECT u.AppLoginName FROM AppUserList u WHERE u.AppUserID <= 3 OR "
                               "EXISTS (SELECT 1 FROM AppUserGroups g WHERE g.AppuserID = u.AppUserID)"),
                {});
-    if (strOther.isEmpty() && !bDown)
-        findFolded(QStringLiteral("SELECT DISTINCT UserName FROM UserLoggedIn WHERE Success = 1 AND Location <> ?"),
-                   {strAddress});
+    if (strOther.isEmpty() && !bDown && !bHolder)
+        findFolded(QStringLiteral("SELECT DISTINCT UserName FROM UserLoggedIn WHERE Success = 1"), {});
     if (bDown)
         return QString();
     if (!strOther.isEmpty())
@@ -667,8 +796,23 @@ bool CRandromCode::AdmitNewVisitor(const QString &strnickName, const QString &st
         return false;
     }
     if (nVisitors >= nCap) {
-        refuseVisitor(strnickName, strAddress, QStringLiteral("%1 visitor accounts, the limit").arg(nVisitors));
-        return false;
+        // The visitors admitted least recently and not in the room make
+        // room: the cap alone never keeps a new visitor out.
+        QVector<int> vIds;
+        QStringList lstNames;
+        if (!visitorsOutOfRoom(QStringLiteral("ORDER BY COALESCE(u.ModifyDate, '1970-01-01'), u.AppUserID LIMIT ?"),
+                               {nVisitors - nCap + 1}, vIds, lstNames)) {
+            refuseVisitor(strnickName, strAddress, QStringLiteral("the unit database is down"));
+            return false;
+        }
+        if (nVisitors - vIds.size() >= nCap) {
+            refuseVisitor(strnickName, strAddress,
+                          QStringLiteral("%1 visitor accounts, the limit, and every one of them in the room")
+                              .arg(nVisitors));
+            return false;
+        }
+        removeVisitorRows(vIds, lstNames);
+        writeLog(QStringLiteral("%1 visitor accounts admitted least recently removed to make room").arg(vIds.size()));
     }
 
     const int nPerMinute = settingAtLeastZero(QStringLiteral("admission/new_visitors_per_minute"),
@@ -707,6 +851,21 @@ bool CRandromCode::AdmitNewVisitor(const QString &strnickName, const QString &st
     return true;
 }
 
+int CRandromCode::settingWithin(const QString &strKey, int nDefault, int nLow, int nHigh)
+{
+    const int nValue = CUnitConfig::intValue(strKey, nDefault);
+    if (nValue >= nLow && nValue <= nHigh)
+        return nValue;
+    const QString strLine = QStringLiteral("unit.ini %1 = %2 is not within %3 to %4, refused: %5 used")
+                                .arg(strKey).arg(nValue).arg(nLow).arg(nHigh).arg(nDefault);
+    if (!mSetSettingWarnings.contains(strLine)) {
+        mSetSettingWarnings.insert(strLine);
+        qWarning("NUVPlayer: %s", qPrintable(strLine));
+        writeLog(strLine);
+    }
+    return nDefault;
+}
+
 int CRandromCode::settingAtLeastZero(const QString &strKey, int nDefault)
 {
     const int nValue = CUnitConfig::intValue(strKey, nDefault);
@@ -731,71 +890,70 @@ void CRandromCode::expireVisitors()
         return;
     // Visitors (past the fixed accounts, in no group) not admitted within
     // the period and not in the room now.
-    QSqlQuery *pQuery = run(QStringLiteral("SELECT u.AppUserID, u.AppLoginName FROM AppUserList u "
-                                           "WHERE u.AppUserID > 3 AND COALESCE(u.ModifyDate, '1970-01-01') "
-                                           "< now() - INTERVAL ? DAY AND NOT EXISTS (SELECT 1 FROM AppUserGroups g "
-                                           "WHERE g.AppuserID = u.AppUserID) AND NOT EXISTS (SELECT 1 FROM "
-                                           "UserLoggedIn l WHERE l.UserName = u.AppLoginName) LIMIT ?"),
-                            {nDays, snExpiryBatch});
-    if (!pQuery)
-        return;
     QVector<int> vIds;
     QStringList lstNames;
+    if (!visitorsOutOfRoom(QStringLiteral("AND COALESCE(u.ModifyDate, '1970-01-01') < now() - INTERVAL ? DAY LIMIT ?"),
+                           {nDays, snExpiryBatch}, vIds, lstNames))
+        return;
+    removeVisitorRows(vIds, lstNames);
+    if (!vIds.isEmpty())
+        writeLog(QStringLiteral("%1 visitor accounts unused for %2 days removed").arg(vIds.size()).arg(nDays));
+}
+
+bool CRandromCode::visitorsOutOfRoom(const QString &strMore, const QVariantList &lstValues, QVector<int> &vIds,
+                                     QStringList &lstNames)
+{
+    // Visitors: past the fixed accounts and in no group; out of the room:
+    // no room login of the name.
+    QSqlQuery *pQuery = run(QStringLiteral("SELECT u.AppUserID, u.AppLoginName FROM AppUserList u "
+                                           "WHERE u.AppUserID > 3 AND NOT EXISTS (SELECT 1 FROM AppUserGroups g "
+                                           "WHERE g.AppuserID = u.AppUserID) AND NOT EXISTS (SELECT 1 FROM "
+                                           "UserLoggedIn l WHERE l.UserName = u.AppLoginName) ")
+                                + strMore,
+                            lstValues);
+    if (!pQuery)
+        return false;
     while (pQuery->next()) {
         vIds << pQuery->value(0).toInt();
         lstNames << pQuery->value(1).toString();
     }
     pQuery->finish();
+    return true;
+}
+
+void CRandromCode::removeVisitorRows(const QVector<int> &vIds, const QStringList &lstNames)
+{
     for (int i = 0; i < vIds.size(); ++i) {
         if (!execWrite(QStringLiteral("DELETE FROM AppUserList WHERE AppUserID = ?"), {vIds.at(i)}))
             return;
         // The name's XMPP account goes once no row of the name is left (a
         // name may have a row per password).
-        if (countOf(QStringLiteral("SELECT COUNT(*) FROM AppUserList WHERE AppLoginName = ?"), {lstNames.at(i)}) == 0
-            && !mlstUnregister.contains(lstNames.at(i)))
-            mlstUnregister << lstNames.at(i);
+        const QString &strName = lstNames.at(i);
+        if (countOf(QStringLiteral("SELECT COUNT(*) FROM AppUserList WHERE AppLoginName = ?"), {strName}) != 0)
+            continue;
+        QStringList &lstTo = mbBatchWrites ? mlstRemovedInBatch : mlstUnregister;
+        if (!lstTo.contains(strName))
+            lstTo << strName;
     }
-    if (!vIds.isEmpty())
-        writeLog(QStringLiteral("%1 visitor accounts unused for %2 days removed").arg(vIds.size()).arg(nDays));
     unregisterNext();
 }
 
 void CRandromCode::unregisterNext()
 {
-    // One removal at a time, each bounded, off the thread's way: the
-    // handshakes go on while the XMPP server's control program runs.
-    if (mpUnregister || mlstUnregister.isEmpty())
+    // One removal at a time, through the service session: in order with the
+    // admissions, so a name admitted again after its account was removed
+    // keeps the account its admission made. The handshakes go on meanwhile.
+    if (mbUnregistering || mlstUnregister.isEmpty() || !mpXmppAccounts)
         return;
     const QString strName = mlstUnregister.takeFirst();
-    mpUnregister = new CChildProcess(this);
-    mpUnregister->setProcessChannelMode(QProcess::MergedChannels);
-    QTimer *pLimit = new QTimer(mpUnregister);
-    pLimit->setSingleShot(true);
-    connect(pLimit, &QTimer::timeout, mpUnregister, [this]() {
-        writeLog(QStringLiteral("XMPP account removal did not end, stopped"));
-        mpUnregister->kill();
+    mbUnregistering = true;
+    mpXmppAccounts->removeAccount(strName, [this, strName](CXmppAccounts::Result eResult, const QString &strWhy) {
+        mbUnregistering = false;
+        if (eResult != CXmppAccounts::Result::Set)
+            writeLog(QStringLiteral("XMPP account of a removed visitor not removed: %1").arg(strWhy));
+        emit xmppAccountRemoved(strName);
+        unregisterNext();
     });
-    connect(mpUnregister, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            [this, strName](int nCode, QProcess::ExitStatus eStatus) {
-                if (eStatus != QProcess::NormalExit || nCode != 0)
-                    writeLog(QStringLiteral("XMPP account of an expired visitor not removed: %1")
-                                 .arg(QString::fromLocal8Bit(mpUnregister->readAll()).trimmed().left(200)));
-                mpUnregister->deleteLater();
-                mpUnregister = nullptr;
-                emit xmppAccountRemoved(strName);
-                unregisterNext();
-            });
-    connect(mpUnregister, &QProcess::errorOccurred, this, [this](QProcess::ProcessError eError) {
-        if (eError != QProcess::FailedToStart)
-            return;
-        writeLog(QStringLiteral("XMPP control program did not start: %1").arg(mpUnregister->program()));
-        mpUnregister->deleteLater();
-        mpUnregister = nullptr;
-        mlstUnregister.clear();
-    });
-    pLimit->start(snUnregisterTimeoutMs);
-    mpUnregister->start(CUnitConfig::programPath(QStringLiteral("ejabberdctl"), QStringLiteral("/usr/sbin/ejabberdctl")),
-                        {QStringLiteral("unregister"), strName, xmppDomain()});
 }
 
 QString CRandromCode::xmppDomain() const
@@ -840,6 +998,38 @@ void CRandromCode::removeRows(const QList<SInsertedRow> &lstRows)
             execWrite(QStringLiteral("DELETE FROM AppUserList WHERE AppUserID = ?"), {oRow.nId});
         else if (oRow.strTable == QLatin1String("UserLoggedIn"))
             execWrite(QStringLiteral("DELETE FROM UserLoggedIn WHERE UserLoggedInID = ?"), {oRow.nId});
+    }
+}
+
+void CRandromCode::rememberHolder(const QString &strName, const QString &strXmppPassword)
+{
+    mhashHolderKeys.insert(XmppName::folded(strName.trimmed()), {CRegisterRecord::holderKey(strXmppPassword), false});
+}
+
+QByteArray CRandromCode::holderKeyOf(const QString &strName) const
+{
+    return mhashHolderKeys.value(XmppName::folded(strName.trimmed())).baKey;
+}
+
+void CRandromCode::forgetHolders()
+{
+    if (mhashHolderKeys.isEmpty() || mbBatchWrites || !openDatabase())
+        return;
+    QSqlQuery *pQuery = run(QStringLiteral("SELECT DISTINCT UserName FROM UserLoggedIn"), {});
+    if (!pQuery)
+        return;
+    QSet<QString> setInRoom;
+    while (pQuery->next())
+        setInRoom.insert(XmppName::folded(pQuery->value(0).toString().trimmed()));
+    pQuery->finish();
+    for (auto it = mhashHolderKeys.begin(); it != mhashHolderKeys.end();) {
+        const bool bMissing = !setInRoom.contains(it.key());
+        if (bMissing && it->bMissing) {
+            it = mhashHolderKeys.erase(it);
+            continue;
+        }
+        it->bMissing = bMissing;
+        ++it;
     }
 }
 

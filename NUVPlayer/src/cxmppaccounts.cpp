@@ -8,6 +8,8 @@
 #include <QSslCertificate>
 #include <QXmlStreamWriter>
 
+#include <utility>
+
 #include <QXmppClient.h>
 #include <QXmppClientExtension.h>
 #include <QXmppConfiguration.h>
@@ -92,8 +94,20 @@ public:
                 break;
             }
         }
-        const QString strStatus = oStanza.firstChildElement(QStringLiteral("command")).attribute(QStringLiteral("status"));
-        return mpOwner->answered(oStanza.attribute(QStringLiteral("id")), strType, strCondition, strStatus);
+        const QDomElement oCommand = oStanza.firstChildElement(QStringLiteral("command"));
+        const QString strStatus = oCommand.attribute(QStringLiteral("status"));
+        // "user-stats": the resources of the account's sessions online.
+        bool bOnline = false;
+        const QDomElement oForm = oCommand.firstChildElement(QStringLiteral("x"));
+        for (QDomElement oField = oForm.firstChildElement(QStringLiteral("field")); !oField.isNull();
+             oField = oField.nextSiblingElement(QStringLiteral("field"))) {
+            if (oField.attribute(QStringLiteral("var")) != QLatin1String("onlineresources"))
+                continue;
+            for (QDomElement oValue = oField.firstChildElement(QStringLiteral("value")); !oValue.isNull();
+                 oValue = oValue.nextSiblingElement(QStringLiteral("value")))
+                bOnline = bOnline || !oValue.text().trimmed().isEmpty();
+        }
+        return mpOwner->answered(oStanza.attribute(QStringLiteral("id")), strType, strCondition, strStatus, bOnline);
     }
 
 private:
@@ -130,6 +144,12 @@ CXmppAccounts::CXmppAccounts(QObject *pParent)
     connect(mpClient, &QXmppClient::stateChanged, this, [this](QXmppClient::State eState) {
         if (eState != QXmppClient::DisconnectedState)
             return;
+        if (mbClosing) {
+            mbUp = false;
+            if (const std::function<void()> fnClosed = std::exchange(mfnClosed, nullptr))
+                fnClosed();
+            return;
+        }
         const QString strWhy = mstrLastError.isEmpty() ? QStringLiteral("the XMPP server closed the session")
                                                        : mstrLastError;
         mstrLastError.clear();
@@ -176,9 +196,27 @@ bool CXmppAccounts::isLoggedIn() const
     return mbUp && mpClient->isAuthenticated();
 }
 
+void CXmppAccounts::close(const std::function<void()> &fnClosed)
+{
+    mbClosing = true;
+    mcReconnect.stop();
+    const QList<Request> lstWaiting = mlstQueue;
+    for (const Request &pRequest : lstWaiting)
+        finish(pRequest, Result::Failed, QStringLiteral("the display program is stopping"));
+    if (mpClient->state() == QXmppClient::DisconnectedState) {
+        QTimer::singleShot(0, this, [fnClosed]() {
+            if (fnClosed)
+                fnClosed();
+        });
+        return;
+    }
+    mfnClosed = fnClosed;
+    mpClient->disconnectFromServer();
+}
+
 void CXmppAccounts::openSession()
 {
-    if (mpClient->state() != QXmppClient::DisconnectedState)
+    if (mbClosing || mpClient->state() != QXmppClient::DisconnectedState)
         return;
     mbUp = false;
     mstrDomain = CUnitConfig::xmppDomain();
@@ -222,7 +260,7 @@ void CXmppAccounts::sessionDown(const QString &strWhy)
         // A request whose step was on its way gets no answer on a new
         // session: it fails. The others go to the next session, opened now.
         if (!mlstQueue.isEmpty() && !mlstQueue.first()->strIqId.isEmpty())
-            finish(mlstQueue.first(), false, strWhy);
+            finish(mlstQueue.first(), Result::Failed, strWhy);
         if (!mlstQueue.isEmpty())
             QTimer::singleShot(0, this, &CXmppAccounts::openSession);
         else if (!mcReconnect.isActive())
@@ -234,30 +272,57 @@ void CXmppAccounts::sessionDown(const QString &strWhy)
     // again, and so does the timer meanwhile.
     const QList<Request> lstWaiting = mlstQueue;
     for (const Request &pRequest : lstWaiting)
-        finish(pRequest, false, strWhy);
+        finish(pRequest, Result::Failed, strWhy);
     if (!mcReconnect.isActive())
         mcReconnect.start(snReconnectMs);
 }
 
-void CXmppAccounts::setPassword(const QString &strUser, const QString &strPassword, const Done &fnDone)
+void CXmppAccounts::setPassword(const QString &strUser, const QString &strPassword, const Done &fnDone, bool bAnew,
+                                bool bHolder)
 {
-    if (mlstQueue.size() >= snMaxWaiting) {
-        QTimer::singleShot(0, this, [fnDone]() {
-            if (fnDone)
-                fnDone(false, QStringLiteral("too many admissions are waiting for the XMPP server"));
-        });
-        return;
-    }
     Request pRequest(new SRequest);
     pRequest->strUser = strUser;
     pRequest->strPassword = strPassword;
     pRequest->fnDone = fnDone;
+    pRequest->bAnew = bAnew;
+    pRequest->bHolder = bHolder;
+    enqueue(pRequest);
+}
+
+void CXmppAccounts::removeAccount(const QString &strUser, const Done &fnDone)
+{
+    Request pRequest(new SRequest);
+    pRequest->strUser = strUser;
+    pRequest->fnDone = fnDone;
+    pRequest->bRemoveOnly = true;
+    pRequest->eStep = Step::Delete;
+    enqueue(pRequest);
+}
+
+void CXmppAccounts::enqueue(const Request &pRequest)
+{
+    if (mbClosing) {
+        const Done fnDone = pRequest->fnDone;
+        QTimer::singleShot(0, this, [fnDone]() {
+            if (fnDone)
+                fnDone(Result::Failed, QStringLiteral("the display program is stopping"));
+        });
+        return;
+    }
+    if (mlstQueue.size() >= snMaxWaiting) {
+        const Done fnDone = pRequest->fnDone;
+        QTimer::singleShot(0, this, [fnDone]() {
+            if (fnDone)
+                fnDone(Result::Failed, QStringLiteral("too many admissions are waiting for the XMPP server"));
+        });
+        return;
+    }
     pRequest->pLimit = new QTimer(this);
     pRequest->pLimit->setSingleShot(true);
     QWeakPointer<SRequest> pWeak = pRequest;
     connect(pRequest->pLimit, &QTimer::timeout, this, [this, pWeak]() {
         if (const Request pLate = pWeak.toStrongRef())
-            finish(pLate, false, QStringLiteral("the XMPP server did not answer in time"));
+            finish(pLate, Result::Failed, QStringLiteral("the XMPP server did not answer in time"));
     });
     pRequest->pLimit->start(snRequestTimeoutMs);
     mlstQueue.append(pRequest);
@@ -292,6 +357,16 @@ void CXmppAccounts::sendStep(const Request &pRequest)
         oIq.setTo(strJid);
         oIq.setId(pRequest->strIqId);
         bSent = mpClient->sendPacket(oIq);
+    } else if (pRequest->eStep == Step::Online) {
+        CAdminCommandIq oIq(QStringLiteral("user-stats"), {{QStringLiteral("accountjid"), strJid}});
+        oIq.setTo(mstrDomain);
+        oIq.setId(pRequest->strIqId);
+        bSent = mpClient->sendPacket(oIq);
+    } else if (pRequest->eStep == Step::Delete) {
+        CAdminCommandIq oIq(QStringLiteral("delete-user"), {{QStringLiteral("accountjids"), strJid}});
+        oIq.setTo(mstrDomain);
+        oIq.setId(pRequest->strIqId);
+        bSent = mpClient->sendPacket(oIq);
     } else {
         QList<QPair<QString, QString>> lstFields{{QStringLiteral("accountjid"), strJid},
                                                  {QStringLiteral("password"), pRequest->strPassword}};
@@ -305,11 +380,11 @@ void CXmppAccounts::sendStep(const Request &pRequest)
         bSent = mpClient->sendPacket(oIq);
     }
     if (!bSent)
-        finish(pRequest, false, QStringLiteral("the request could not be sent to the XMPP server"));
+        finish(pRequest, Result::Failed, QStringLiteral("the request could not be sent to the XMPP server"));
 }
 
 bool CXmppAccounts::answered(const QString &strId, const QString &strType, const QString &strCondition,
-                             const QString &strStatus)
+                             const QString &strStatus, bool bOnline)
 {
     if (mlstQueue.isEmpty() || strId.isEmpty() || mlstQueue.first()->strIqId != strId)
         return false;
@@ -319,8 +394,35 @@ bool CXmppAccounts::answered(const QString &strId, const QString &strType, const
     switch (pRequest->eStep) {
     case Step::Check:
         if (!bResult) {
-            finish(pRequest, false, QStringLiteral("the XMPP server takes no account of that name (%1)")
+            finish(pRequest, Result::Failed, QStringLiteral("the XMPP server takes no account of that name (%1)")
                                         .arg(strCondition.isEmpty() ? strType : strCondition));
+            return true;
+        }
+        pRequest->eStep = pRequest->bHolder ? (pRequest->bAnew ? Step::Delete : Step::Add) : Step::Online;
+        sendStep(pRequest);
+        return true;
+    case Step::Online:
+        if (!(bResult && strStatus == QLatin1String("completed"))) {
+            finish(pRequest, Result::Failed, QStringLiteral("the XMPP server did not say whether the name is online (%1)")
+                                                 .arg(strCondition.isEmpty() ? strType : strCondition));
+            return true;
+        }
+        if (bOnline) {
+            finish(pRequest, Result::InUse, QStringLiteral("a session of the name is online"));
+            return true;
+        }
+        pRequest->eStep = pRequest->bAnew ? Step::Delete : Step::Add;
+        sendStep(pRequest);
+        return true;
+    case Step::Delete:
+        // No such account is as good as one removed.
+        if (!(bResult && strStatus == QLatin1String("completed")) && strCondition != QLatin1String("item-not-found")) {
+            finish(pRequest, Result::Failed, QStringLiteral("the XMPP server did not remove the account (%1)")
+                                        .arg(strCondition.isEmpty() ? strType : strCondition));
+            return true;
+        }
+        if (pRequest->bRemoveOnly) {
+            finish(pRequest, Result::Set, QString());
             return true;
         }
         pRequest->eStep = Step::Add;
@@ -328,27 +430,27 @@ bool CXmppAccounts::answered(const QString &strId, const QString &strType, const
         return true;
     case Step::Add:
         if (bResult && strStatus == QLatin1String("completed")) {
-            finish(pRequest, true, QString());
-        } else if (strCondition == QLatin1String("conflict")) {
+            finish(pRequest, Result::Set, QString());
+        } else if (strCondition == QLatin1String("conflict") && !pRequest->bAnew) {
             pRequest->eStep = Step::Change;
             sendStep(pRequest);
         } else {
-            finish(pRequest, false, QStringLiteral("the XMPP server did not make the account (%1)")
+            finish(pRequest, Result::Failed, QStringLiteral("the XMPP server did not make the account (%1)")
                                         .arg(strCondition.isEmpty() ? strType : strCondition));
         }
         return true;
     case Step::Change:
         if (bResult && strStatus == QLatin1String("completed"))
-            finish(pRequest, true, QString());
+            finish(pRequest, Result::Set, QString());
         else
-            finish(pRequest, false, QStringLiteral("the XMPP server did not change the password (%1)")
+            finish(pRequest, Result::Failed, QStringLiteral("the XMPP server did not change the password (%1)")
                                         .arg(strCondition.isEmpty() ? strType : strCondition));
         return true;
     }
     return true;
 }
 
-void CXmppAccounts::finish(const Request &pRequest, bool bSet, const QString &strWhy)
+void CXmppAccounts::finish(const Request &pRequest, Result eResult, const QString &strWhy)
 {
     const int nIndex = mlstQueue.indexOf(pRequest);
     if (nIndex < 0)
@@ -367,5 +469,5 @@ void CXmppAccounts::finish(const Request &pRequest, bool bSet, const QString &st
     if (nIndex == 0)
         QTimer::singleShot(0, this, &CXmppAccounts::next);
     if (fnDone)
-        fnDone(bSet, strWhy);
+        fnDone(eResult, strWhy);
 }

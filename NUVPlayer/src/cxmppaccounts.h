@@ -27,8 +27,14 @@ class CAccountsExtension;
 // One request at a time, in the order they came:
 //   1. disco#info to <user>@<domain>: answered with an error when the name
 //      is no account name the server takes; the request then fails;
+//      then, unless the caller proved a hold of the name, "user-stats": a
+//      name with a session online is in use (the request ends so);
 //   2. "add-user" with the password: done when the server made the account;
 //   3. "change-user-password" when the account exists (a "conflict" to 2).
+// An account made anew for a new holder of a name is first removed
+// ("delete-user", which empties its offline messages, roster and stored
+// data with it) and then made with 2. A removal alone is "delete-user" only
+// (no password travels); "item-not-found" counts as done: no such account.
 // A request ends within its time limit (from its arrival, the session's
 // login included) or fails: the caller learns the outcome once, through its
 // callback, on this object's thread.
@@ -45,7 +51,9 @@ public:
     // handshakes sent faster than the server answers hold no more.
     static const int snMaxWaiting = 64;
 
-    using Done = std::function<void(bool bSet, const QString &strWhy)>;
+    // Set: done; InUse: a session of the name is online; Failed: why in strWhy.
+    enum class Result { Set, InUse, Failed };
+    using Done = std::function<void(Result eResult, const QString &strWhy)>;
 
     explicit CXmppAccounts(QObject *pParent = nullptr);
     ~CXmppAccounts() override;
@@ -53,7 +61,16 @@ public:
     // Sets strPassword on strUser's account of the unit's XMPP domain, making
     // the account when there is none. fnDone runs exactly once (never from
     // within this call), with why it failed when it did.
-    void setPassword(const QString &strUser, const QString &strPassword, const Done &fnDone);
+    // With bAnew the account is removed first, so that nothing an earlier
+    // holder of the name left on the server (messages stored while it was
+    // offline, its roster, stored data) reaches this one. With bHolder (the
+    // client proved it holds the name's current password) a session of the
+    // name that is online does not keep it from the client.
+    void setPassword(const QString &strUser, const QString &strPassword, const Done &fnDone, bool bAnew = false,
+                     bool bHolder = false);
+    // Removes strUser's account with what the server stores for it; fnDone
+    // as above (an account that is not there counts as removed).
+    void removeAccount(const QString &strUser, const Done &fnDone);
 
     // A new password for an admission: 24 letters and digits from the
     // system's random source.
@@ -65,29 +82,41 @@ public:
     bool isLoggedIn() const;
     int pendingRequests() const { return mlstQueue.size(); }
 
+    // Ends the session as a client logs out (the end of its stream, which
+    // the server answers), for the program's stop: the requests still
+    // waiting fail, and no session is opened again. fnClosed runs once the
+    // connection is closed (never from within this call); the caller bounds
+    // the wait.
+    void close(const std::function<void()> &fnClosed);
+
 private:
     friend class CAccountsExtension;
 
-    enum class Step { Check, Add, Change };
+    enum class Step { Check, Online, Delete, Add, Change };
     struct SRequest
     {
         QString strUser;
         QString strPassword;
         Done fnDone;
         Step eStep = Step::Check;
+        bool bAnew = false;
+        bool bHolder = false;
+        bool bRemoveOnly = false;
         QString strIqId;
         QTimer *pLimit = nullptr;
     };
     using Request = QSharedPointer<SRequest>;
 
+    void enqueue(const QSharedPointer<SRequest> &pRequest);
     void openSession();
     void next();
     void sendStep(const Request &pRequest);
-    void finish(const Request &pRequest, bool bSet, const QString &strWhy);
+    void finish(const Request &pRequest, Result eResult, const QString &strWhy);
     // The server's answer to the iq strId: its type ("result" or "error"),
-    // the error condition (e.g. "conflict") and, for a command, its status.
+    // the error condition (e.g. "conflict"), for a command its status, and
+    // whether the form it returned lists a resource online.
     bool answered(const QString &strId, const QString &strType, const QString &strCondition,
-                  const QString &strStatus);
+                  const QString &strStatus, bool bOnline);
     void sessionUp();
     void sessionDown(const QString &strWhy);
 
@@ -98,6 +127,8 @@ private:
     QString mstrDomain;
     QString mstrLastError;
     bool mbUp = false;
+    bool mbClosing = false;
+    std::function<void()> mfnClosed;
     quint64 mnNextId = 0;
 };
 

@@ -1,13 +1,24 @@
 #include "Player.h"
 
 #include "CConnectionLimit.h"
-#include "CUnitConfig.h"
 #include "CFontSubstitutes.h"
+#include "CPlayerLog.h"
+#include "CStopSignal.h"
+#include "CUnitConfig.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTextCodec>
 #include <QTranslator>
+
+namespace {
+
+// The program's one Player, made for its whole life and never destroyed:
+// its players and threads end with the process, and what it holds stays
+// reachable to the end (the sanitizer build's leak check at exit).
+Player *gpPlayer = nullptr;
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -32,6 +43,14 @@ int main(int argc, char *argv[])
     // Command texts, replies, records and log lines are UTF-8 throughout.
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 
-    Player oPlayer;
+    gpPlayer = new Player;
+    // A stop signal ends the program through its event loop: what it holds
+    // on its servers is closed as a client leaves (the database sees no
+    // aborted connection, the XMPP server a session that logged out), within
+    // a few seconds at most.
+    CStopSignal::install(&oApp, [&oApp]() {
+        CPlayerLog::write(QStringLiteral("NUVPlayer stopped by a signal"), true);
+        gpPlayer->stop(5000, [&oApp]() { oApp.quit(); });
+    });
     return oApp.exec();
 }

@@ -19,6 +19,10 @@
 //          words from the room unit alone, which checks the staff member's
 //          grant and passes it on;
 //   Known  words that update the sender's own participant record;
+//   Pairing the pairing group's words (its list, its files): on the room unit
+//          only while it is paired and only from the master's session it
+//          paired through (CNUVData::mstrPairingSession), not from another
+//          login of the master account;
 //   Anyone the rest.
 // A word from a sender it is not meant for is logged ("CLMRX") and dropped,
 // never passed on as chat.
@@ -44,7 +48,7 @@
 namespace {
 
 enum class Condition { None, ToAdmin, FromAdmin, ToMaster, FromMaster, FromUnitMaster };
-enum class Sender { Anyone, Known, Staff, Unit };
+enum class Sender { Anyone, Known, Staff, Unit, Pairing };
 
 // What the dispatcher derives from one message.
 struct Incoming
@@ -121,6 +125,10 @@ bool senderAllowed(const CNUVData *pData, Sender eSender, const Incoming &oIn)
     }
     case Sender::Known:
         return !oIn.strFromBare.isEmpty() && pData->mmapParticipants.contains(oIn.strFromBare);
+    case Sender::Pairing:
+        if (!pData->mpMaster || !pData->mpMaster->mbGateway)
+            return true;
+        return !pData->mstrPairingJid.isEmpty() && CLogin::sameSession(oIn.strFrom, pData->mstrPairingSession);
     }
     return false;
 }
@@ -355,21 +363,23 @@ const Row s_aSubjectRows[] = {
      [](CLogin *, CNUVMaster *m, const Incoming &i) { m->OnCloudWord(i.strBody, i.strSubject, i.strFromBare); }},
     {"FileRefused", Condition::None, Sender::Unit,
      [](CLogin *, CNUVMaster *m, const Incoming &i) { m->FileRefusedRecived(i.strBody); }},
-    {"PairOpenAll", Condition::FromUnitMaster, Sender::Anyone,
+    {"PairOpenAll", Condition::FromUnitMaster, Sender::Pairing,
      [](CLogin *, CNUVMaster *m, const Incoming &i) { m->OnPairUrlRecived(i.strBody, i.strSubject); }},
-    {"PairOpenOnly", Condition::FromUnitMaster, Sender::Anyone,
+    {"PairOpenOnly", Condition::FromUnitMaster, Sender::Pairing,
      [](CLogin *, CNUVMaster *m, const Incoming &i) { m->OnPairUrlRecived(i.strBody, i.strSubject); }},
-    {"PairOpenSelected", Condition::FromUnitMaster, Sender::Anyone,
+    {"PairOpenSelected", Condition::FromUnitMaster, Sender::Pairing,
      [](CLogin *, CNUVMaster *m, const Incoming &i) { m->OnPairUrlRecived(i.strBody, i.strSubject); }},
-    {"PairOpenSelectedAll", Condition::FromUnitMaster, Sender::Anyone,
+    {"PairOpenSelectedAll", Condition::FromUnitMaster, Sender::Pairing,
      [](CLogin *, CNUVMaster *m, const Incoming &i) { m->OnPairUrlRecived(i.strBody, i.strSubject); }},
     {"PassCode", Condition::FromUnitMaster, Sender::Anyone,
-     [](CLogin *, CNUVMaster *m, const Incoming &i) { m->RecivePassCode(i.strBody, i.strFromBare, i.strFromDomain); }},
+     [](CLogin *, CNUVMaster *m, const Incoming &i) {
+         m->RecivePassCode(i.strBody, i.strFromBare, i.strFromDomain, i.strFrom);
+     }},
     {"AutoPassCode", Condition::FromUnitMaster, Sender::Anyone,
      [](CLogin *, CNUVMaster *m, const Incoming &i) {
-         m->ReciveAutoPassCode(i.strBody, i.strFromBare, i.strFromDomain);
+         m->ReciveAutoPassCode(i.strBody, i.strFromBare, i.strFromDomain, i.strFrom);
      }},
-    {"UserList", Condition::FromUnitMaster, Sender::Anyone,
+    {"UserList", Condition::FromUnitMaster, Sender::Pairing,
      [](CLogin *, CNUVMaster *m, const Incoming &i) { m->ReciveUserList(i.strBody, i.strFromBare); }},
     {"SetStreamingIpConf", Condition::FromAdmin, Sender::Unit,
      [](CLogin *p, CNUVMaster *, const Incoming &i) { emit p->SetStreamingIpConfRecived(i.strBody, i.strHost); }},

@@ -42,6 +42,14 @@ public:
     CNUVData(CNUVMaster *pMaster, QObject *pParent = nullptr);
 
     void SetPairingJid(const QString &strJid) { mstrPairingJid = strJid; }
+    // Ends the pairing: no pairing JID, pass code or pairing session.
+    void ClearPairing()
+    {
+        mstrPairingJid.clear();
+        mstrPassCode.clear();
+        mstrPassCodeSession.clear();
+        mstrPairingSession.clear();
+    }
     QString GetPairingJid() const { return mstrPairingJid; }
     void SetPassCode(const QString &strCode) { mstrPassCode = strCode; }
     QString GetPassCode() const { return mstrPassCode; }
@@ -108,6 +116,12 @@ public:
     QMap<QString, LocationDetails> mmapLocations;
     QString mstrPairingJid;
     QString mstrPassCode;
+    // Room unit: the pairing master's session (full JID) that sent the pass
+    // code stored now, and the one this unit is paired through; the group's
+    // words (its list, its files) count only from the latter, and only while
+    // the unit is paired. Empty while there is none.
+    QString mstrPassCodeSession;
+    QString mstrPairingSession;
     QString mstrT7AdminJid;
     // Full JID of the unit's own current session: on the room unit its own
     // client's, on a participant the admin account's session the room's

@@ -274,9 +274,10 @@ void CNUVMaster::SendCommand(const QByteArray &baCommand)
     CNUVFunc::WriteLog(QStringLiteral("CWMSC"), QStringLiteral("SC"));
 }
 
-QByteArray CNUVMaster::RegisterRecord() const
+QByteArray CNUVMaster::RegisterRecord(const QString &strProof) const
 {
-    return CRegisterRecord(mstrUserName, mstrPassword, mstrRoomCode, mstrUnitAddress, QLatin1String(kProtocolLevel))
+    return CRegisterRecord(mstrUserName, mstrPassword, mstrRoomCode, mstrUnitAddress, QLatin1String(kProtocolLevel),
+                           QString(), strProof)
         .bytes();
 }
 
@@ -305,6 +306,13 @@ void CNUVMaster::ProcessSocketData(QString strText)
         mstrReplyP2 = oReply.P2;
         mstrReplyP3 = oReply.P3;
         mstrReplyP4 = oReply.P4;
+        const bool bProofAnswered = mbProofSent;
+        mbProofSent = false;
+        const QString strHolderOf = mstrUnitAddress + QLatin1Char('\n') + mstrUserName;
+        if (mstrReplyUN == QLatin1String("1") && !mstrReplyP4.isEmpty()) {
+            mstrHolderPassword = mstrReplyP4;
+            mstrHolderOf = strHolderOf;
+        }
 
         const QStringList lstPwd = mstrReplyPwd.split(QLatin1Char('-'));
         mpData->SetT7Version(lstPwd.value(1).toInt());
@@ -314,6 +322,17 @@ void CNUVMaster::ProcessSocketData(QString strText)
             return;
         }
         if (mstrReplyUN.trimmed() == QLatin1String("-2")) {
+            // The unit still has this name in the room, maybe from this
+            // client's own earlier session: its challenge is answered with
+            // the proof of holding the name's XMPP password, once.
+            if (!bProofAnswered && !mstrReplyP4.isEmpty() && !mstrHolderPassword.isEmpty()
+                && mstrHolderOf == strHolderOf) {
+                CNUVFunc::WriteLog(QStringLiteral("CWMSRSD"), QStringLiteral("HOLD"));
+                mbProofSent = true;
+                SendCommand(RegisterRecord(CRegisterRecord::holderProof(CRegisterRecord::holderKey(mstrHolderPassword),
+                                                                        mstrReplyP4, mstrUserName)));
+                return;
+            }
             if (mstrReplyP3.trimmed().isEmpty()) {
                 mnLoginType = 1;
                 EngineWindow::setHiddenItems(mpMainWindow, 2, false);
@@ -511,6 +530,8 @@ void CNUVMaster::CallLogin()
 
 void CNUVMaster::loginSuccess(bool bOk)
 {
+    // The store keeps only the chat of the day, which the chat window shows.
+    CChat::keepOnlyToday(mpSqlite);
     emit loggedIn(bOk);
     WriteLocationTable();
     mbLoggedIn = true;
@@ -529,6 +550,8 @@ void CNUVMaster::loginSuccess(bool bOk)
         mpData->mlstSharePaths = QStringList() << mpData->mstrSharePath;
         mpData->mstrMasterPath = CFileTrasfer::PairFolder();
         GetFeatureList();
+        // What an earlier run left is of no room now.
+        PublishRoomPeers(true);
     }
     // A participant asks for its list when the unit's admin account shows up
     // in the room's presence (CLogin::OnSlotPresenceChanged).

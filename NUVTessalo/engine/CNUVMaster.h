@@ -71,7 +71,9 @@ public:
     void DisconnectFrmRegisterServer();
     void SendCommand(const QByteArray &baCommand);
     void SendRegCommand();
-    QByteArray RegisterRecord() const;
+    // strProof goes into P4: the proof that this client holds the name's
+    // current XMPP password (CRegisterRecord::holderProof), empty otherwise.
+    QByteArray RegisterRecord(const QString &strProof = QString()) const;
     void CheckForSuccess();
     void CallLogin();
     void loginSuccess(bool bOk);
@@ -161,6 +163,10 @@ public:
     // viewer too (its link's presenter list, sent when it changes or,
     // bForce, again).
     QStringList AllowedPresenterAddresses();
+    // The address a member registered from with the display program (the
+    // unit's own login table), kept once found (bKeep: as an allowed
+    // presenter's, which a grant fixes); empty when there is none.
+    QString RegisteredAddress(const participantDetails &oRecord, bool bKeep = true);
     void UpdateViewerPresenters(bool bForce = false);
     // The unit is about to tell a participant "Present".
     void NoteDisplayGrant(const QString &strBareJid);
@@ -191,8 +197,11 @@ public:
     void CancelFileRecived(const QString &strTransfer, const QString &strFromJid);
     void OpenCloudFile(const QString &strFile, const QString &strMode, const QString &strExtra);
     void OnPairUrlRecived(const QString &strAddress, const QString &strWord);
-    void RecivePassCode(const QString &strCode, const QString &strBareJid, const QString &strDomain);
-    void ReciveAutoPassCode(const QString &strCode, const QString &strBareJid, const QString &strDomain);
+    // strSession: the full JID of the master's session that sent the code.
+    void RecivePassCode(const QString &strCode, const QString &strBareJid, const QString &strDomain,
+                        const QString &strSession = QString());
+    void ReciveAutoPassCode(const QString &strCode, const QString &strBareJid, const QString &strDomain,
+                            const QString &strSession = QString());
     // The master's list of the paired units. On a participant (whose unit
     // the master pairs, never the participant) it also says whether the
     // participant's room is paired: a list with units is, an empty one
@@ -240,6 +249,15 @@ public:
     CMouseClient *mpMouseClient = nullptr;
 
     // Pairing (CNUVMasterPairing.cpp).
+    // Room unit: paired with a group through the pairing master.
+    bool IsPaired() const;
+    // Room unit: tells the unit's call bridge who may use it besides the
+    // unit's own programs (CRoomPeers.h): the paired units while the unit is
+    // paired, and the room's members by the address each registered from.
+    // Written when that changed since the last time (bAlways: in any case).
+    void PublishRoomPeers(bool bAlways = false);
+    QString mstrRoomPeers;        // what PublishRoomPeers wrote last
+    QStringList mlstRoomMembers;  // the members it was written for
     bool VlDatePassCode(const QString &strCode) const;
     void SendPassCode(const QString &strPeer, const QString &strDomain, const QString &strCode, bool bShown);
 
@@ -467,6 +485,13 @@ private:
     // The XMPP password the unit set for this login (P4 of its Register
     // reply); empty from a unit that sets none.
     QString mstrReplyP4;
+    // The XMPP password of this client's last admission, and the unit and
+    // name it was for ("<unit>\n<name>"): the proof that takes the name over
+    // from a session of its own that the unit still has in the room.
+    QString mstrHolderPassword;
+    QString mstrHolderOf;
+    // A proof went with the last record: its "in use" reply is final.
+    bool mbProofSent = false;
 };
 
 #endif

@@ -82,8 +82,7 @@ void CNUVMaster::SendPresenceAtlogOut(int nMode)
     mbCaptureCard = false;
     mbMirroring = false;
     mnLastCardChecked = -1;
-    mpData->SetPairingJid(QString());
-    mpData->SetPassCode(QString());
+    mpData->ClearPairing();
     slstFeatures.clear();
     // No registered session (a second logout, or a refused login).
     if (mstrRegResult == QLatin1String("0"))
@@ -124,6 +123,8 @@ void CNUVMaster::SendPresenceAtlogOut(int nMode)
     mstrViewerJid.clear();
     mpData->mstrRoomCode.clear();
     mpData->mmapParticipants.clear();
+    // Nobody of the room or the group reaches the unit's call bridge now.
+    PublishRoomPeers();
     mpData->mbViewing = false;
     mpData->mbControlled = false;
     SendCommand(QByteArrayLiteral("stopM|") + mstrUserName.toLatin1() + '|' + mpData->mstrOwnAddress.toLatin1());

@@ -11,16 +11,20 @@
 //                    list names units (the pair button and question show)
 //   master -> unit   "PairOpen..." subjects: a file to open
 //
-// The dispatcher passes these on only from a master account. The pass code
-// is a secret of the pairing and is never written to the trace log.
+// The dispatcher passes these on only from a master account, and on the room
+// unit the group's list and files only from the master's session the unit
+// paired through, while it is paired. The pass code is a secret of the
+// pairing and is never written to the trace log.
 
 #include "CNUVMaster.h"
 
 #include "CAlertBox.h"
 #include "CEngineWindow.h"
 #include "CNUVFunc.h"
+#include "CPairShareName.h"
 #include "CPairUserListParser.h"
 #include "CPartCall.h"
+#include "CRoomPeers.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -58,14 +62,63 @@ bool askPairAgain()
 
 } // namespace
 
-void CNUVMaster::RecivePassCode(const QString &strCode, const QString &strBareJid, const QString &strDomain)
+void CNUVMaster::RecivePassCode(const QString &strCode, const QString &strBareJid, const QString &strDomain,
+                                const QString &strSession)
 {
     if (!mpData->mstrPassCode.isEmpty() || strCode.isEmpty()) {
         CNUVFunc::WriteLog(QStringLiteral("CWMRPCX"), strBareJid);
         return;
     }
     mpData->SetPassCode(strCode);
+    mpData->mstrPassCodeSession = strSession;
     EngineWindow::openPairingWindow(mpMainWindow, strBareJid, strDomain, false);
+}
+
+bool CNUVMaster::IsPaired() const
+{
+    return mbGateway && !mpData->mstrPairingJid.isEmpty();
+}
+
+void CNUVMaster::PublishRoomPeers(bool bAlways)
+{
+    if (!mbGateway)
+        return;
+    QStringList lstUnits;
+    if (IsPaired())
+        for (const QString &strAddress : mpData->mmapLocations.keys())
+            if (strAddress != mpData->mstrUnitAddress)
+                lstUnits << strAddress;
+    lstUnits.sort();
+    // The members' addresses are looked up when the room's members change
+    // (presence changes of the same members do not count).
+    QStringList lstJids;
+    if (mbLoggedIn)
+        for (const participantDetails &oRecord : qAsConst(mpData->mmapParticipants))
+            if (!mpData->IsThisAppAdmin(oRecord.mstrUserName) && !mpData->IsThisAppMaster(oRecord.mstrUserName))
+                lstJids << oRecord.mstrBareJid;
+    const QString strUnits = lstUnits.join(QLatin1Char(' '));
+    if (!bAlways && lstJids == mlstRoomMembers && mstrRoomPeers.startsWith(strUnits + QLatin1Char('|')))
+        return;
+    QStringList lstMembers;
+    for (const QString &strJid : qAsConst(lstJids)) {
+        const QString strAddress = RegisteredAddress(mpData->mmapParticipants.value(strJid), false);
+        if (!strAddress.isEmpty() && !lstMembers.contains(strAddress))
+            lstMembers << strAddress;
+    }
+    lstMembers.sort();
+    mlstRoomMembers = lstJids;
+    const QString strPeers = strUnits + QLatin1Char('|') + lstMembers.join(QLatin1Char(' '));
+    if (!bAlways && strPeers == mstrRoomPeers)
+        return;
+    if (!RoomPeers::write(lstUnits, lstMembers)) {
+        CNUVFunc::WriteLog(QStringLiteral("CWMPRPX"), RoomPeers::path());
+        qWarning("Tessalo: %s cannot be written: the call bridge does not learn who is in the room",
+                 qPrintable(RoomPeers::path()));
+        mstrRoomPeers.clear();
+        mlstRoomMembers.clear();
+        return;
+    }
+    mstrRoomPeers = strPeers;
 }
 
 // Without a stored code nothing can match, not even an empty text.
@@ -77,11 +130,14 @@ bool CNUVMaster::VlDatePassCode(const QString &strCode) const
 void CNUVMaster::SendPassCode(const QString &strPeer, const QString &, const QString &, bool)
 {
     mpData->SetPairingJid(strPeer);
+    // The session that sent the code is the one the unit pairs through.
+    mpData->mstrPairingSession = mpData->mstrPassCodeSession;
     SendNuvMsg(QStringLiteral("PassCodePass"), QStringLiteral("Command"), strPeer);
     EngineWindow::setPairingDetails(mpMainWindow, 1);
 }
 
-void CNUVMaster::ReciveAutoPassCode(const QString &strCode, const QString &strBareJid, const QString &)
+void CNUVMaster::ReciveAutoPassCode(const QString &strCode, const QString &strBareJid, const QString &,
+                                    const QString &strSession)
 {
     const bool bYes = askPairAgain();
     if (!bYes) {
@@ -93,6 +149,8 @@ void CNUVMaster::ReciveAutoPassCode(const QString &strCode, const QString &strBa
         return;
     mpData->SetPassCode(strCode);
     mpData->SetPairingJid(strBareJid);
+    mpData->mstrPassCodeSession = strSession;
+    mpData->mstrPairingSession = strSession;
     SendNuvMsg(QStringLiteral("PassCodePass"), QStringLiteral("Command"), strBareJid);
     EngineWindow::setPairingDetails(mpMainWindow, 1);
 }
@@ -108,8 +166,8 @@ void CNUVMaster::OnManualPairMessageArived(const QString &strBareJid)
 
 void CNUVMaster::OnPairingCloseRecive(const QString &, const QString &, bool)
 {
-    mpData->SetPairingJid(QString());
-    mpData->SetPassCode(QString());
+    mpData->ClearPairing();
+    PublishRoomPeers();
     EngineWindow::setPairingDetails(mpMainWindow, 0);
 }
 
@@ -142,6 +200,7 @@ void CNUVMaster::ReciveUserList(const QString &strDocument, const QString &strFr
             EngineWindow::setPairingDetails(mpMainWindow, bPaired ? 1 : 0);
         }
     }
+    PublishRoomPeers();
     emit PairUserListRecived(true);
 }
 
@@ -173,7 +232,8 @@ void CNUVMaster::OnPairUrlRecived(const QString &strAddress, const QString &strW
             EngineWindow::showNotice(mpMainWindow, tr("File is ready for collabration"), 3);
         return;
     }
-    const QString strPath = ShareFilePath(oUrl.path(QUrl::FullyDecoded).mid(1));
+    // Its copy in the share folder has the name without the share's value.
+    const QString strPath = ShareFilePath(PairShareName::withoutValue(oUrl.path(QUrl::FullyDecoded).mid(1)));
     if (strPath.isEmpty()) {
         CNUVFunc::WriteLog(QStringLiteral("CWPURX"), QStringLiteral("OUTSIDE"));
         return;

@@ -4,6 +4,7 @@
 
 #include "CNUVMaster.h"
 
+#include "CChat.h"
 #include "CLogin.h"
 #include "CNUVFunc.h"
 #include "CNUVData.h"
@@ -61,8 +62,14 @@ void CNUVMaster::WriteProjectorLog(const QString &strUser, const QString &strSta
         CNUVFunc::WriteLog(QStringLiteral("CWMWPL"), QStringLiteral("NOUSER ") + strState + strKind);
         return;
     }
-    if (strKind == QLatin1String("LoggedIn"))
-        mpSql->UpdateUserLoggedInTable(strUser);
+    if (strKind == QLatin1String("LoggedIn") && mpSql->UpdateUserLoggedInTable(strUser)) {
+        // A new holder of a visitor name: the chat of the name's earlier
+        // holder is not shown to it, nor kept.
+        if (mpChat)
+            mpChat->ForgetPartner(strUser);
+        else
+            CChat::forgetPartner(mpSqlite, strUser);
+    }
     else if (strKind == QLatin1String("LoggedOut"))
         mpSql->DeleteUserFromLoggedInTable(strUser);
 

@@ -492,11 +492,12 @@ void CNUVMaster::ParticipantAdded(bool bAdded, bool bFlag, const QString &strBar
 {
     engineTrace("ParticipantAdded", engineTraceFlag(bAdded) + engineTraceFlag(bFlag) + QLatin1Char(' ') + strBareJid);
     emit UpdateParticipantTable(bAdded);
+    PublishRoomPeers();
     if (bAdded)
         return;
     if (!strBareJid.isEmpty() && strBareJid == mpData->GetPairingJid()) {
-        mpData->SetPairingJid(QString());
-        mpData->SetPassCode(QString());
+        mpData->ClearPairing();
+        PublishRoomPeers();
         EngineWindow::setPairingDetails(mpMainWindow, 0);
     }
     EngineWindow::removeFromChat(mpMainWindow, QXmppUtils::jidToUser(strBareJid));

@@ -92,21 +92,27 @@ QStringList CNUVMaster::AllowedPresenterAddresses()
         const bool bAllowed = mpData->msetGrantedJids.contains(oRecord.mstrBareJid) || oRecord.mnGroupId == 4;
         if (!bAllowed)
             continue;
-        QString strAddress = mpData->mhPresenterAddress.value(oRecord.mstrBareJid);
-        if (strAddress.isEmpty() && mpSql) {
-            const QHostAddress oAddress(mpSql->LoggedInLocation(oRecord.mstrUserName));
-            bool bIpv4 = false;
-            const quint32 nIpv4 = oAddress.toIPv4Address(&bIpv4);
-            if (!oAddress.isNull())
-                strAddress = bIpv4 ? QHostAddress(nIpv4).toString() : oAddress.toString();
-            if (!strAddress.isEmpty())
-                mpData->mhPresenterAddress.insert(oRecord.mstrBareJid, strAddress);
-        }
+        const QString strAddress = RegisteredAddress(oRecord);
         if (!strAddress.isEmpty() && !lstAddresses.contains(strAddress))
             lstAddresses << strAddress;
     }
     lstAddresses.sort();
     return lstAddresses;
+}
+
+QString CNUVMaster::RegisteredAddress(const participantDetails &oRecord, bool bKeep)
+{
+    QString strAddress = mpData->mhPresenterAddress.value(oRecord.mstrBareJid);
+    if (strAddress.isEmpty() && mpSql) {
+        const QHostAddress oAddress(mpSql->LoggedInLocation(oRecord.mstrUserName));
+        bool bIpv4 = false;
+        const quint32 nIpv4 = oAddress.toIPv4Address(&bIpv4);
+        if (!oAddress.isNull())
+            strAddress = bIpv4 ? QHostAddress(nIpv4).toString() : oAddress.toString();
+        if (!strAddress.isEmpty() && bKeep)
+            mpData->mhPresenterAddress.insert(oRecord.mstrBareJid, strAddress);
+    }
+    return strAddress;
 }
 
 void CNUVMaster::UpdateViewerPresenters(bool bForce)

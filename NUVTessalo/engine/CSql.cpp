@@ -80,14 +80,18 @@ bool CSql::InsertProjectorLog(StructProjectorLog *pRow)
     return bOk;
 }
 
-void CSql::UpdateUserLoggedInTable(const QString &strUser)
+bool CSql::UpdateUserLoggedInTable(const QString &strUser)
 {
     CNUVFunc::WriteLog(QStringLiteral("CSLUULT"), strUser);
     QSqlQuery oQuery(connection());
-    oQuery.prepare(QStringLiteral("UPDATE UserLoggedIn SET Success = 1 WHERE UserName = ?"));
+    oQuery.prepare(QStringLiteral("SELECT COUNT(*) FROM UserLoggedIn WHERE UserName = ? AND NewHolder = 1"));
+    oQuery.addBindValue(strUser);
+    const bool bNewHolder = oQuery.exec() && oQuery.next() && oQuery.value(0).toLongLong() > 0;
+    oQuery.prepare(QStringLiteral("UPDATE UserLoggedIn SET Success = 1, NewHolder = 0 WHERE UserName = ?"));
     oQuery.addBindValue(strUser);
     const bool bOk = oQuery.exec();
     CNUVFunc::WriteLog(QStringLiteral("CSLUULT"), bOk ? QString() : oQuery.lastError().text());
+    return bNewHolder;
 }
 
 void CSql::DeleteUserFromLoggedInTable(const QString &strUser)

@@ -45,7 +45,9 @@ public:
     bool CreateAndInsertLog(const QString &strUser, int nDeviceId, const QString &strPlayedType,
                             const QString &strComments, const QString &strProfile, bool bStart);
     bool InsertProjectorLog(StructProjectorLog *pRow);
-    void UpdateUserLoggedInTable(const QString &strUser);
+    // Marks the user's room logins confirmed; true when one of them was a
+    // new holder's (its mark is taken with it).
+    bool UpdateUserLoggedInTable(const QString &strUser);
     void DeleteUserFromLoggedInTable(const QString &strUser);
     // The address the display program saw the user register from (its
     // newest room login, a confirmed one first); empty when there is none.

@@ -6,6 +6,10 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct TableDefinition
@@ -48,6 +52,19 @@ QString textAt(const QSqlQuery &oQuery, int nColumn)
     return oQuery.value(nColumn).toString();
 }
 
+// The store holds the room's chat and the rooms logged in to: its user's
+// alone, from its first byte (SQLite gives its journal the same mode), and
+// a store left readable by an earlier version is closed to others now.
+void makePrivate(const QString &strStore)
+{
+    const QByteArray baPath = QFile::encodeName(strStore);
+    const int nFd = ::open(baPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (nFd < 0)
+        return;
+    ::fchmod(nFd, S_IRUSR | S_IWUSR);
+    ::close(nFd);
+}
+
 } // namespace
 
 CSqlite::CSqlite(CNUVMaster *pMaster, const QString &strDataPath, QObject *pParent)
@@ -68,7 +85,9 @@ CSqlite::CSqlite(CNUVMaster *pMaster, const QString &strDataPath, QObject *pPare
     if (QFile::exists(strOld))
         QFile::remove(strOld);
 
-    mdbSqlite.setDatabaseName(mstrPath + QStringLiteral("/NUVNew.db"));
+    const QString strStore = mstrPath + QStringLiteral("/NUVNew.db");
+    makePrivate(strStore);
+    mdbSqlite.setDatabaseName(strStore);
     if (!mdbSqlite.open())
         CNUVFunc::WriteLog(QStringLiteral("CSL"), QStringLiteral("DBN"));
 

@@ -31,10 +31,38 @@ CChat::~CChat()
     CNUVFunc::WriteLog(QStringLiteral("CHE"), QStringLiteral("D"));
 }
 
+void CChat::keepOnlyToday(CSqlite *pStore)
+{
+    if (!pStore)
+        return;
+    // A read first: on a day with no older rows nothing is written.
+    QVector<CSqlite::StructMessageTable> vecOlder;
+    const QVariantList lstToday = QVariantList() << today();
+    pStore->SelectStatementMessage(&vecOlder, QStringLiteral("where MsgDate <> ? limit 1"), lstToday);
+    if (!vecOlder.isEmpty())
+        pStore->DeleteMessage(QStringLiteral("where MsgDate <> ?"), lstToday);
+}
+
+void CChat::forgetPartner(CSqlite *pStore, const QString &strPartner)
+{
+    if (pStore && !strPartner.isEmpty())
+        pStore->DeleteMessage(QStringLiteral("where MsgTo = ? or MsgFrom = ?"), QVariantList() << strPartner << strPartner);
+}
+
+void CChat::ForgetPartner(const QString &strPartner)
+{
+    CNUVFunc::WriteLog(QStringLiteral("CHFP"), strPartner);
+    forgetPartner(pmMaster ? pmMaster->mpSqlite : nullptr, strPartner);
+    emit SetCount(strPartner, 0);
+    emit PartnerForgotten(strPartner);
+}
+
 void CChat::ChatRecived(const QString &strTo, const QString &strFrom, const QString &strToJid,
                         const QString &strFromJid, const QString &strText)
 {
     CNUVFunc::WriteLog(QStringLiteral("CHCRS"), QStringLiteral("CR"));
+    if (pmMaster)
+        keepOnlyToday(pmMaster->mpSqlite);
     CSqlite::StructMessageTable oRow;
     oRow.MsgDate = today();
     oRow.MsgTime = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
@@ -59,6 +87,7 @@ QVector<CSqlite::StructMessageTable> CChat::ChatDataForUser(const QString &strPa
     QVector<CSqlite::StructMessageTable> vecRows;
     const QVariantList lstValues = QVariantList() << strPartner << strPartner << today();
     if (pmMaster && pmMaster->mpSqlite) {
+        keepOnlyToday(pmMaster->mpSqlite);
         pmMaster->mpSqlite->SelectStatementMessage(&vecRows, QString::fromLatin1(kPartnerToday), lstValues);
         pmMaster->mpSqlite->Upadate(QStringLiteral("update MessageTable set MsgRead = 1 ") + QString::fromLatin1(kPartnerToday),
                                     lstValues);

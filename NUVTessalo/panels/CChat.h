@@ -13,7 +13,9 @@ class CNUVMaster;
 // received is one MessageTable row of the client store (names, bare JIDs,
 // text, ISO date, "hh:mm:ss", read mark). It loads one partner's messages of
 // today, marks them read and reports unread counts per partner. Partners are
-// user names (the user part of the JID); only the current day counts.
+// user names (the user part of the JID); only the current day counts, and
+// only the current day is kept: rows of any other day go whenever a message
+// is stored or loaded (keepOnlyToday()).
 class CChat : public QObject
 {
     Q_OBJECT
@@ -29,12 +31,19 @@ public:
     // makes the partner current, marks the rows read and reports count 0.
     QVector<CSqlite::StructMessageTable> ChatDataForUser(const QString &strPartner);
     void SetCountforGui(const QString &strPartner);
+    // Drops every stored message with the partner: a new holder of a
+    // visitor name sees nothing of the earlier one's chat.
+    void ForgetPartner(const QString &strPartner);
+    // Removes the store's rows of any day but today.
+    static void keepOnlyToday(CSqlite *pStore);
+    static void forgetPartner(CSqlite *pStore, const QString &strPartner);
 
     QString mstrCurrentPat;
     CNUVMaster *pmMaster;
 
 signals:
     void SetCount(QString strPartner, int nCount);
+    void PartnerForgotten(QString strPartner);
 };
 
 #endif

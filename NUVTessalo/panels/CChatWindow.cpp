@@ -71,6 +71,8 @@ CChat *CChatWindow::chat()
     if (!pMaster->mpChat)
         pMaster->mpChat = new CChat(pMaster);
     connect(pMaster->mpChat, &CChat::SetCount, this, &CChatWindow::onSlotSetCount, Qt::UniqueConnection);
+    connect(pMaster->mpChat, &CChat::PartnerForgotten, this, &CChatWindow::onSlotPartnerForgotten,
+            Qt::UniqueConnection);
     return pMaster->mpChat;
 }
 
@@ -303,6 +305,14 @@ void CChatWindow::FillChatPatTable()
         mTblWdgtParticpant->setItem(nRow, 2, new QTableWidgetItem(QString()));
     }
     CNUVFunc::WriteLog(QStringLiteral("CHWFCPTE"), QStringLiteral("FCPT"));
+}
+
+// A partner's chat that went (a new holder of its name): it is not shown
+// any longer either.
+void CChatWindow::onSlotPartnerForgotten(QString strName)
+{
+    if (mlblName && mlblName->text() == strName)
+        mlistWidgetChat->clear();
 }
 
 void CChatWindow::FillChatDataTable(const QString &strName)

@@ -62,6 +62,7 @@ public slots:
     void SlotTableWidgetItemClicked(QTableWidgetItem *pItem);
     void OnSendClicked();
     void onSlotSetCount(QString strName, int nCount);
+    void onSlotPartnerForgotten(QString strName);
 
 protected:
     bool eventFilter(QObject *pObject, QEvent *pEvent) override;

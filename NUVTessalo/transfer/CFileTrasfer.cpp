@@ -6,6 +6,7 @@
 #include "CNUVMaster.h"
 #include "CUnitConfig.h"
 #include "CFileTransferWindow.h"
+#include "CPairShareName.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -360,6 +361,7 @@ QString CFileTrasfer::RefusalText(const QString &strCode, bool bTranslated)
         {"address", QT_TRANSLATE_NOOP("CFileTrasfer", "The room did not open the web address.")},
         {"sent", QT_TRANSLATE_NOOP("CFileTrasfer", "More bytes came than the file announced.")},
         {"link", QT_TRANSLATE_NOOP("CFileTrasfer", "Only staff can share a web address with everybody.")},
+        {"pair", QT_TRANSLATE_NOOP("CFileTrasfer", "The room is not paired with other rooms.")},
     };
     for (const auto &oText : s_aTexts)
         if (strCode == QLatin1String(oText.pszCode))
@@ -574,6 +576,12 @@ bool CFileTrasfer::acceptOnUnit(QXmppTransferJob *pJob)
     const Mode eMode = modeOf(strDescription);
     if (eMode == Mode::Normal)
         return true;   // listed in the panel only
+    // Files for paired rooms only while there are paired rooms: nothing
+    // would fetch them, and they would fill the pair and share folders.
+    if (isPairMode(eMode) && !mpMaster->IsPaired()) {
+        refuse(pJob, QStringLiteral("NOT PAIRED"), QStringLiteral("pair"));
+        return false;
+    }
 
     const QString strName = isPairMode(eMode) ? PairStoredName(pJob->fileName()) : UnitStoredName(pJob->fileName());
     if (strName.isEmpty() || IsRefusedName(strName)) {
@@ -627,7 +635,10 @@ bool CFileTrasfer::storeOnUnit(QXmppTransferJob *pJob)
         // must be free in both.
         lstFolders.prepend(strFolder);
     }
-    const QString strStored = FreeName(lstFolders, strName, QTime::currentTime());
+    QString strStored = FreeName(lstFolders, strName, QTime::currentTime());
+    // In the pair folder under the name its pair file server serves.
+    if (isPairMode(eMode))
+        strStored = PairShareName::withValue(strStored);
     const QString strPath = strFolder + strStored;
     if (!InsideFolder(strFolder, strPath)) {
         decline(pJob, QStringLiteral("OUTSIDE"));
@@ -863,7 +874,7 @@ void CFileTrasfer::announcePairFile(const QString &strLocal, const QString &strD
         CNUVFunc::WriteLog(QStringLiteral("CFTSJFSX"), QStringLiteral("NO MASTER"));
 
     if (eMode == Mode::PairOpenOnly || eMode == Mode::PairSelected) {
-        const QString strTarget = withSlash(pData->mstrSharePath) + strStored;
+        const QString strTarget = withSlash(pData->mstrSharePath) + PairShareName::withoutValue(strStored);
         CNUVFunc::WriteLog(QStringLiteral("CFILEOGC"), strLocal);
         CNUVFunc::WriteLog(QStringLiteral("CFILCPY"), strTarget);
         // The name was free in both folders at the offer; a file that came
@@ -886,6 +897,12 @@ int CFileTrasfer::SharePairFiles(const QStringList &lstFiles, const QString &str
     CMainWindow *pWindow = mpMaster->mpMainWindow;
     if (!mpMaster->mbGateway || !IsPairDescription(strDescription))
         return 0;
+    if (!mpMaster->IsPaired()) {
+        CNUVFunc::WriteLog(QStringLiteral("CFTSPFX"), QStringLiteral("NOT PAIRED"));
+        if (pWindow)
+            pWindow->ShowErrorWindow(RefusalText(QStringLiteral("pair")), 3);
+        return 0;
+    }
     if (!QFileInfo(pData->mstrSharePath).isDir()) {
         CNUVFunc::WriteLog(QStringLiteral("CFTSPFX"), QStringLiteral("NO SHARE FOLDER"));
         if (pWindow)
@@ -911,7 +928,8 @@ int CFileTrasfer::SharePairFiles(const QStringList &lstFiles, const QString &str
             continue;
         }
         // Its name must be free in both folders, as for an arriving file.
-        const QString strPath = strFolder + FreeName({strFolder, strShare}, strName, QTime::currentTime());
+        const QString strPath =
+            strFolder + PairShareName::withValue(FreeName({strFolder, strShare}, strName, QTime::currentTime()));
         if (!InsideFolder(strFolder, strPath) || !QFile::copy(strFile, strPath)) {
             CNUVFunc::WriteLog(QStringLiteral("CFTSPFX"), QStringLiteral("COPY ") + strPath);
             qWarning("Tessalo: %s not shared with the paired rooms: it could not be copied to %s",

@@ -24,11 +24,15 @@ class CNUVMaster;
 //                                  folder, then opens it / shares it
 //   "PairOpenOnly" / "PairOpenAll" the room unit stores it in its pair
 //                                  folder and announces it to the pairing
-//                                  master as http://<unit>:9980/<name>
+//                                  master as http://<unit>:9980/<name>,
+//                                  the name with the share's own value
+//                                  (CPairShareName.h)
 //   "PairOpenSelected|<gateway>", "PairOpenSelectedAll|<gateway>"
 //                                  the same for one paired room; the URL
 //                                  ends in "|<gateway>"
-// The open and selected pair forms are also copied into the share folder.
+// The open and selected pair forms are also copied into the share folder
+// (under the name without the value). The pair forms are taken, and the
+// unit's own user shares with paired rooms, only while the unit is paired.
 //
 // The room unit's own client answers offers by itself, and only offers from
 // accounts of its room: a stored name is the offered name made safe, without

@@ -6,6 +6,7 @@
 #include "CNUVData.h"
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
+#include "CPairShareName.h"
 #include "CUnitConfig.h"
 
 #include <QCloseEvent>
@@ -99,7 +100,8 @@ void CPairHttpDownload::FileUrlToDownloadRecived(const QString &strUrl)
 {
     const QUrl oUrl(withoutTarget(strUrl));
     mcRequest.setUrl(oUrl);
-    const QString strName = QFileInfo(oUrl.path(QUrl::FullyDecoded)).fileName();
+    // The share's value in the served name is no part of the file's name.
+    const QString strName = PairShareName::withoutValue(QFileInfo(oUrl.path(QUrl::FullyDecoded)).fileName());
     mpFileInfo->SetFileName(strName);
     if (!AllowedUrl(oUrl, mpMaster)) {
         CNUVFunc::WriteLog(QStringLiteral("CPHDX"), QStringLiteral("URL"));

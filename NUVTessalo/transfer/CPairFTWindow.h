@@ -39,10 +39,12 @@ private:
 
 // One HTTP GET of a pair file URL ("http://<unit>:9980/<name>", maybe with
 // "|" and a gateway after it, which names the target and is not part of the
-// file). Only a paired unit's or this unit's own file server is asked. The
-// body goes to a temporary file beside the target and becomes the target
-// only when the server answered 2xx and sent the whole body; the target
-// never replaces a file. A failed download leaves nothing behind.
+// file; the name carries the share's value, CPairShareName.h, which the file
+// is neither stored nor shown with). Only a paired unit's or this unit's own
+// file server is asked. The body goes to a temporary file beside the target
+// and becomes the target only when the server answered 2xx and sent the
+// whole body; the target never replaces a file. A failed download leaves
+// nothing behind.
 class CPairHttpDownload : public QObject
 {
     Q_OBJECT

@@ -1,10 +1,12 @@
 #include "ClientTestSupport.h"
 
 #include "CNUVAlertWindow.h"
+#include "TestEnv.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -41,6 +43,16 @@ void FakeDisplay::onNewConnection()
                 pSocket->write(mbaReply);
         });
     }
+}
+
+QString setUpParticipantDesktop(TestEnv *pEnv)
+{
+    qputenv("HOME", pEnv->path(QStringLiteral("user")).toLocal8Bit());
+    qputenv("USER", "deskuser");
+    const QString strVisitorPassword = QStringLiteral("vp%1x%2").arg(QCoreApplication::applicationPid())
+                                           .arg(QRandomGenerator::global()->bounded(1000000));
+    pEnv->setIniValue(QStringLiteral("accounts/visitor_password"), strVisitorPassword);
+    return strVisitorPassword;
 }
 
 bool windowAtRest(const QWidget *pWindow, const QSize &cSize)

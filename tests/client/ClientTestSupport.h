@@ -64,6 +64,12 @@ private:
 // panel opened then is closed again by the animation that ends last.
 bool windowAtRest(const QWidget *pWindow, const QSize &cSize);
 
+class TestEnv;
+// A participant's desktop in the scratch unit: HOME below it, the desktop
+// user "deskuser", and a visitor password of this run in unit.ini, which
+// is returned.
+QString setUpParticipantDesktop(TestEnv *pEnv);
+
 // Texts of the timed alert windows now open.
 QStringList openAlertTexts();
 void closeAllAlerts();

@@ -71,7 +71,10 @@ void TestClientGateway::logsInAsAdmin()
     const QByteArray baExpected = "<Register><UN>" + admin.toLatin1() + "</UN><Pwd>"
         + oEnv.iniValue(QStringLiteral("accounts/admin_password")).toLatin1()
         + "</Pwd><Rcode></Rcode><P1>127.0.0.1</P1><P2>15</P2><P3></P3><P4></P4></Register>";
-    QCOMPARE(oDisplay.received(), baExpected);
+    // The Register record first and alone; the room screen words the client
+    // sends once it is logged in may follow it at once.
+    QCOMPARE(oDisplay.received().left(baExpected.size()), baExpected);
+    QCOMPARE(oDisplay.registerCount(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(pWatcher->statusOf(admin + QStringLiteral("@127.0.0.1")),
                               QStringLiteral("NotPresenting|4"), 15000);
     pClient->terminate();

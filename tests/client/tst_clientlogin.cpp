@@ -16,6 +16,7 @@
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
 #include "CPasswordVault.h"
+#include "CRegisterRecord.h"
 #include "ClientTestSupport.h"
 #include "TestEnv.h"
 #include "XmppPeer.h"
@@ -42,6 +43,7 @@ private slots:
     void xmppErrorsLeaveFormUsable_data();
     void xmppErrorsLeaveFormUsable();
     void logoutLeavesRoomCodeToType();
+    void holderProofOnTheWire();
 
 private:
     CMainWindow *newWindow();
@@ -59,10 +61,7 @@ void TestClientLogin::initTestCase()
 {
     mpEnv = new TestEnv;
     QVERIFY2(mpEnv->servicesUp(), "services.sh must be running (unit.ini missing)");
-    qputenv("HOME", mpEnv->path(QStringLiteral("user")).toLocal8Bit());
-    qputenv("USER", "deskuser");
-    mstrVisitorPassword = XmppPeer::uniqueName(QStringLiteral("vp"));
-    mpEnv->setIniValue(QStringLiteral("accounts/visitor_password"), mstrVisitorPassword);
+    mstrVisitorPassword = setUpParticipantDesktop(mpEnv);
     CBuildTraits::install(new TestParticipantTraits(QStringLiteral("Tessalo")));
     mpDisplay = new FakeDisplay;
     QVERIFY2(mpDisplay->start(), "port 9984 is taken");
@@ -414,6 +413,38 @@ void TestClientLogin::xmppErrorsLeaveFormUsable()
     mpDisplay->mbaReply.clear();
     mpWindow->mcpushBtnLogin->click();
     QTRY_VERIFY_WITH_TIMEOUT(mpDisplay->registerCount() == 1, 5000);
+}
+
+// The unit still has the name in the room: its "in use" reply carries a
+// challenge, which the client answers once, with the proof of holding the
+// XMPP password of its admission and never with the password itself; a
+// second "in use" is final.
+void TestClientLogin::holderProofOnTheWire()
+{
+    const QString strNick = XmppPeer::uniqueName(QStringLiteral("ph"));
+    const QString strDrawn = XmppPeer::uniqueName(QStringLiteral("Drawn"));
+    QVERIFY(XmppPeer::registerAccount(strNick, strDrawn));
+    mlstAccounts << strNick;
+    mpDisplay->mbaReply = FakeDisplay::reply("1", "127.0.0.1-15-0-1", "", "2", "1", "", strDrawn);
+    newWindow();
+    typeLogin(QStringLiteral("127.0.0.1"), strNick);
+    QTRY_VERIFY_WITH_TIMEOUT(mpWindow->Master()->mbLoggedIn, 30000);
+    mpWindow->Master()->SendPresenceAtlogOut(1);
+    QTRY_VERIFY_WITH_TIMEOUT(mpWindow->mwidgetLogin->isVisible(), 10000);
+
+    const QString strChallenge = QStringLiteral("0123456789abcdef0123456789abcdef");
+    mpDisplay->mbaReply = FakeDisplay::reply("-2", "127.0.0.1-15-0-1", "", "2", "1", "", strChallenge);
+    mpDisplay->clearReceived();
+    typeLogin(QStringLiteral("127.0.0.1"), strNick);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        openAlertTexts().contains(QStringLiteral("Nick name already in use please try with another nick name.")), 20000);
+    QCOMPARE(mpDisplay->registerCount(), 2);
+    const QByteArray baSent = mpDisplay->received();
+    const QString strProof =
+        CRegisterRecord::holderProof(CRegisterRecord::holderKey(strDrawn), strChallenge, mpWindow->Master()->mstrUserName);
+    QVERIFY2(baSent.endsWith("<P3></P3><P4>" + strProof.toLatin1() + "</P4></Register>"), baSent.constData());
+    QVERIFY(!baSent.contains(strDrawn.toUtf8()));
+    QVERIFY(!mpWindow->Master()->mbLoggedIn);
 }
 
 QTEST_MAIN(TestClientLogin)

@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestClientStore : public QObject
 {
     Q_OBJECT
@@ -31,6 +33,8 @@ private slots:
     void failedSelectEmptiesVector();
     void failedStatementsReportFalse();
     void unopenableStoreIsLoggedOnce();
+    void storeIsItsUsersAlone_data();
+    void storeIsItsUsersAlone();
 
 private:
     // Runs the sqlite3 program on the file; returns its standard output.
@@ -400,6 +404,50 @@ void TestClientStore::unopenableStoreIsLoggedOnce()
     QVERIFY2(baLog.startsWith("CSL-DBN\r\n"), baLog.constData());
     QCOMPARE(baLog.count("CSL-DBN"), 1);
     QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("missing"))));
+}
+
+// The store holds the room's chat and the rooms logged in to: the file and
+// its journal are readable by its user alone, a new store from its first
+// byte and one an earlier version left readable by others once it is
+// opened; the rows it held stay.
+void TestClientStore::storeIsItsUsersAlone_data()
+{
+    QTest::addColumn<int>("earlierMode");   // -1: no store yet
+    QTest::newRow("new store") << -1;
+    QTest::newRow("store readable by everyone") << 0644;
+    QTest::newRow("store writable by its group") << 0664;
+}
+
+void TestClientStore::storeIsItsUsersAlone()
+{
+    QFETCH(int, earlierMode);
+    TestEnv env;
+    const QString strFile = dbFile(env);
+    const auto fnMode = [](const QString &strPath) {
+        struct stat oStat {};
+        return ::stat(QFile::encodeName(strPath).constData(), &oStat) == 0 ? int(oStat.st_mode & 07777) : -1;
+    };
+    if (earlierMode >= 0) {
+        {
+            CSqlite oStore(nullptr, env.home());
+            CSqlite::StructMessageTable oMessage;
+            oMessage.Msg = QStringLiteral("earlier chat");
+            QVERIFY(oStore.InsertMessage(&oMessage));
+        }
+        QVERIFY(::chmod(QFile::encodeName(strFile).constData(), mode_t(earlierMode)) == 0);
+    }
+    CSqlite oStore(nullptr, env.home());
+    QCOMPARE(fnMode(strFile), 0600);
+    // A row written goes through the journal (kept here), made with the
+    // store's mode.
+    QVERIFY(oStore.Upadate(QStringLiteral("PRAGMA journal_mode=PERSIST")));
+    CSqlite::StructMessageTable oMessage;
+    oMessage.Msg = QStringLiteral("chat of the room");
+    QVERIFY(oStore.InsertMessage(&oMessage));
+    QCOMPARE(fnMode(strFile + QStringLiteral("-journal")), 0600);
+    QVector<CSqlite::StructMessageTable> vecMessages;
+    oStore.SelectStatementMessage(&vecMessages);
+    QCOMPARE(vecMessages.size(), earlierMode >= 0 ? 2 : 1);
 }
 
 QTEST_GUILESS_MAIN(TestClientStore)

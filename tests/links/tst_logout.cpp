@@ -10,6 +10,7 @@
 #include "CUnitConfig.h"
 #include "LinksSupport.h"
 #include "TestEnv.h"
+#include "XmppPeer.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,8 +21,6 @@
 #include <QUuid>
 #include <QXmppClient.h>
 #include <QXmppPresence.h>
-#include <QXmppRegisterIq.h>
-#include <QXmppRegistrationManager.h>
 #include <QXmppUtils.h>
 #include <QtTest>
 
@@ -110,29 +109,10 @@ void TestLogout::initTestCase()
     mpViewer->start(TestEnv::binDir() + QStringLiteral("/NUVViewer"), QStringList());
     QTRY_VERIFY_WITH_TIMEOUT(mbaViewerOut.contains("listening for presentations"), 15000);
 
-    // A peer account of its own, registered in band.
+    // A peer account of its own, made as the display program makes them.
     const QString strUser = QStringLiteral("lk") + QUuid::createUuid().toString(QUuid::Id128).left(10);
     const QString strPassword = QUuid::createUuid().toString(QUuid::Id128);
-    {
-        QXmppClient oRegistrar;
-        QXmppRegistrationManager *pManager = new QXmppRegistrationManager;
-        oRegistrar.addExtension(pManager);
-        pManager->setRegisterOnConnectEnabled(true);
-        bool bDone = false, bOk = false;
-        connect(pManager, &QXmppRegistrationManager::registrationFormReceived, this, [&](const QXmppRegisterIq &) {
-            QXmppRegisterIq oForm;
-            oForm.setUsername(strUser);
-            oForm.setPassword(strPassword);
-            pManager->setRegistrationFormToSend(oForm);
-            pManager->sendCachedRegistrationForm();
-        });
-        connect(pManager, &QXmppRegistrationManager::registrationSucceeded, this, [&] { bDone = bOk = true; });
-        connect(pManager, &QXmppRegistrationManager::registrationFailed, this, [&] { bDone = true; });
-        oRegistrar.connectToServer(peerConfig(QString(), QString()));
-        QTRY_VERIFY_WITH_TIMEOUT(bDone, 15000);
-        QVERIFY2(bOk, "in-band registration of the peer failed");
-        oRegistrar.disconnectFromServer();
-    }
+    QVERIFY2(XmppPeer::registerAccount(strUser, strPassword), "the peer's account could not be made");
     mpPeer = new QXmppClient;
     connect(mpPeer, &QXmppClient::presenceReceived, this, [this](const QXmppPresence &oPresence) {
         if (QXmppUtils::jidToUser(oPresence.from()) == QLatin1String("tessaloadmin"))

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QtTest>
 
@@ -46,6 +47,22 @@ public:
         qWarning() << program() << "said" << lines();
         return -1;
     }
+    // The first line from index nFrom on that matches oPattern whole; ""
+    // when none came in time.
+    QString waitMatching(const QRegularExpression &oPattern, int nFrom = 0, int nTimeoutMs = knWaitMs)
+    {
+        QElapsedTimer oClock;
+        oClock.start();
+        do {
+            const QStringList lst = lines();
+            for (int i = nFrom; i < lst.size(); ++i)
+                if (oPattern.match(lst.at(i)).hasMatch())
+                    return lst.at(i);
+            QTest::qWait(50);
+        } while (oClock.elapsed() < nTimeoutMs && state() == QProcess::Running);
+        qWarning() << program() << "said" << lines() << "none like" << oPattern.pattern();
+        return QString();
+    }
     // The first line from index nFrom on that starts with strPrefix; "" when
     // none came in time.
     QString waitFor(const QString &strPrefix, int nFrom = 0, int nTimeoutMs = knWaitMs)
@@ -78,6 +95,17 @@ inline bool startPairingMaster(LineProcess &oMaster, const QProcessEnvironment &
     oMaster.start(strBinDir + QStringLiteral("/PairingMaster"),
                   {QStringLiteral("--unit"), strUnitA, QStringLiteral("--unit"), strUnitB});
     return oMaster.waitForStarted(10000);
+}
+
+// The pair file address of a file a unit stored as strStored, as a pattern:
+// the unit serves it under that name with the share's value (CPairShareName.h)
+// before its suffix.
+inline QString pairUrlPattern(const QString &strUnit, const QString &strStored)
+{
+    const QFileInfo oStored(strStored);
+    return QRegularExpression::escape(QStringLiteral("http://") + strUnit + QStringLiteral(":9980/")
+                                      + oStored.completeBaseName())
+        + QStringLiteral("~[0-9a-f]{32}") + QRegularExpression::escape(QLatin1Char('.') + oStored.suffix());
 }
 
 // A file for a test to share: the content at the path, its folder made.

@@ -53,6 +53,7 @@
 #include "CParticipantWindow.h"
 #include "PairingSupport.h"
 #include "TestEnv.h"
+#include "XmppPeer.h"
 #include "TrackingSession.h"
 #include "TransferPeer.h"
 
@@ -207,9 +208,8 @@ int main(int argc, char **argv)
                 return 1;
             }
         } else if (!bLaptop
-                   && (!TestEnv::ejabberdctl({QStringLiteral("register"), strUser, strAddress,
-                                              CNUVMaster::ParticipantXmppPassword()})
-                            .contains(QLatin1String("successfully registered"))
+                   && (!XmppPeer::registerAccount(XmppPeer::servicesServer(strAddress), strUser,
+                                                  CNUVMaster::ParticipantXmppPassword())
                        || !oEnv.addLogin(strUser, strAddress))) {
             say(QStringLiteral("failed no account ") + strUser);
             return 1;

@@ -32,6 +32,9 @@
 namespace {
 
 const int knWaitMs = 20000;
+// A share's value (CPairShareName.h): the pair file server serves no name
+// without one.
+const char kValue[] = "~0123456789abcdef0123456789abcdef";
 
 QString sha(const QByteArray &baData)
 {
@@ -79,6 +82,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void pairThroughMaster();
+    void groupWordsOnlyFromThePairingSession();
     void listRowsInAddressOrder();
     void downloadStoredAndOpened_data();
     void downloadStoredAndOpened();
@@ -204,6 +208,54 @@ void TstPairingGateway::pairThroughMaster()
     QVERIFY(qobject_cast<CPairControlWindow *>(mpWindow->SidePanel(QStringLiteral("PairControlWindow"))));
 }
 
+// The group's words count only from the master's session the unit paired
+// through: another login of the master account is not heard, neither its
+// list nor its files. Then the group pairs the unit through that other
+// session, which plays the group's other units from here on.
+void TstPairingGateway::groupWordsOnlyFromThePairingSession()
+{
+    const QString strUnit = mpMaster->mpData->mstrOwnJid;
+    const QString strMaster = mpMaster->mpData->GetAppMasterName() + QStringLiteral("@127.0.0.1");
+    QFile oServed(mstrServed + QStringLiteral("/early") + QLatin1String(kValue) + QStringLiteral(".txt"));
+    QVERIFY(oServed.open(QIODevice::WriteOnly));
+    oServed.write("early");
+    oServed.close();
+    TrackingSession::Log oLog(mpEnv->path(QStringLiteral("Tessalolog/tessaloclient.txt")));
+    oLog.mark();
+    QSignalSpy oLists(mpMaster, &CNUVMaster::PairUserListRecived);
+    const int nOpened = opened().size();
+    mpGroup->message(strUnit, QStringLiteral("UserList"),
+                     QStringLiteral("<UserList><Location><LocatioIp>10.0.0.77</LocatioIp><LocationName>Other</LocationName>"
+                                    "</Location></UserList>"));
+    mpGroup->message(strUnit, QStringLiteral("PairOpenAll"),
+                     QStringLiteral("http://127.0.0.1:9980/early") + QLatin1String(kValue) + QStringLiteral(".txt"));
+    QVERIFY(oLog.waitFor(QStringLiteral("CLMRX-UserList ") + strMaster, knWaitMs));
+    QVERIFY(oLog.waitFor(QStringLiteral("CLMRX-PairOpenAll ") + strMaster, knWaitMs));
+    QCOMPARE(oLists.count(), 0);
+    QVERIFY(!mpMaster->mpData->mmapLocations.contains(QStringLiteral("10.0.0.77")));
+    QVERIFY(!mpWindow->mpPairFTWindow);
+    QCOMPARE(opened().size(), nOpened);
+    QVERIFY(!QFileInfo::exists(mstrShare + QStringLiteral("/early.txt")));
+
+    mpMaster->OnPairingCloseRecive(QString(), QString(), false);
+    // (Both sessions of the master account got the pairing word before.)
+    auto passes = [this]() {
+        int n = 0;
+        for (const QJsonObject &o : qAsConst(mpGroup->mlstEvents))
+            n += o.value("ev").toString() == QLatin1String("message")
+                && o.value("body").toString() == QLatin1String("PassCodePass");
+        return n;
+    };
+    const int nPasses = passes();
+    mpGroup->message(strUnit, QStringLiteral("PassCode"), QStringLiteral("GR7P"));
+    QTRY_VERIFY_WITH_TIMEOUT(mpWindow->mpPairingWindow, knWaitMs);
+    QTest::keyClicks(mpWindow->mpPairingWindow->mLineEditPassCode, QStringLiteral("gr7p"));
+    QTest::keyClick(mpWindow->mpPairingWindow->mLineEditPassCode, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(passes() > nPasses, knWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!mpWindow->mpPairingWindow, knWaitMs);
+    QVERIFY(mpMaster->IsPaired());
+}
+
 void TstPairingGateway::listRowsInAddressOrder()
 {
     auto *pPanel = qobject_cast<CPairControlWindow *>(mpWindow->SidePanel(QStringLiteral("PairControlWindow")));
@@ -236,10 +288,15 @@ void TstPairingGateway::downloadStoredAndOpened_data()
     QTest::addColumn<QString>("present");    // a file already in the share folder
     QTest::addColumn<QString>("stored");
     QTest::addColumn<int>("size");
-    QTest::newRow("blanks") << "Plan Q3.pdf" << "Plan%20Q3.pdf" << "" << "Plan_Q3.pdf" << 300000;
-    QTest::newRow("target gateway named") << "sel.txt" << "sel.txt|10.0.0.10" << "" << "sel.txt" << 1000;
-    QTest::newRow("name taken") << "dup.txt" << "dup.txt" << "dup.txt" << "dup_1.txt" << 2000;
-    QTest::newRow("empty file") << "empty.txt" << "empty.txt" << "" << "empty.txt" << 0;
+    // The share's value is taken off the name the file is stored under.
+    const QString strValue = QLatin1String(kValue);
+    QTest::newRow("blanks") << "Plan Q3" + strValue + ".pdf" << "Plan%20Q3" + strValue + ".pdf" << ""
+                            << "Plan_Q3.pdf" << 300000;
+    QTest::newRow("target gateway named") << "sel" + strValue + ".txt" << "sel" + strValue + ".txt|10.0.0.10" << ""
+                                          << "sel.txt" << 1000;
+    QTest::newRow("name taken") << "dup" + strValue + ".txt" << "dup" + strValue + ".txt" << "dup.txt" << "dup_1.txt"
+                                << 2000;
+    QTest::newRow("empty file") << "empty" + strValue + ".txt" << "empty" + strValue + ".txt" << "" << "empty.txt" << 0;
 }
 
 // On the room unit each offered file arrives in the share folder whole,
@@ -287,6 +344,8 @@ void TstPairingGateway::downloadRefused_data()
     QTest::addColumn<QString>("alert");
     QTest::addColumn<int>("requests");   // what the faulty server gets
     QTest::newRow("404") << "http://127.0.0.1:9980/missing.txt" << "could not be downloaded" << 0;
+    QTest::newRow("a name without its share's value") << "http://127.0.0.1:9980/run.txt" << "could not be downloaded"
+                                                      << 0;
     QTest::newRow("outside the folder") << "http://127.0.0.1:9980/%2e%2e%2fconfig%2funit.ini" << "not offered" << 0;
     QTest::newRow("cut body") << "http://127.0.0.3:9980/cut.pdf" << "could not be downloaded" << 1;
     QTest::newRow("server error") << "http://127.0.0.3:9980/fail.pdf" << "could not be downloaded" << 1;
@@ -303,10 +362,11 @@ void TstPairingGateway::downloadRefused()
     QFETCH(QString, url);
     QFETCH(QString, alert);
     QFETCH(int, requests);
-    QFile oRunnable(mstrServed + QStringLiteral("/run.desktop"));
-    QVERIFY(oRunnable.open(QIODevice::WriteOnly));
-    oRunnable.write("[Desktop Entry]\nExec=touch /tmp/x\n");
-    oRunnable.close();
+    for (const QString &strName : {QStringLiteral("run.desktop"), QStringLiteral("run.txt")}) {
+        QFile oRunnable(mstrServed + QLatin1Char('/') + strName);
+        QVERIFY(oRunnable.open(QIODevice::WriteOnly));
+        oRunnable.write("[Desktop Entry]\nExec=touch /tmp/x\n");
+    }
     const QStringList lstBefore = shareFiles();
     const int nOpened = opened().size();
     const int nRequests = mcFaulty.mnRequests;
@@ -350,7 +410,11 @@ void TstPairingGateway::ownPrivateFileServed()
     CFileTrasfer *pTransfer = CFileTrasfer::OfSession(mpMaster);
     QVERIFY(pTransfer);
     QCOMPARE(pTransfer->SharePairFiles({strSource}, QStringLiteral("PairOpenOnly")), 1);
-    for (const QString &strCopy : {mstrServed + QStringLiteral("/minutes.pdf"), mstrShare + QStringLiteral("/minutes.pdf")}) {
+    // Served under its name with the share's value.
+    const QStringList lstServed = QDir(mstrServed).entryList({QStringLiteral("minutes~*.pdf")}, QDir::Files);
+    QCOMPARE(lstServed.size(), 1);
+    const QString strServedName = lstServed.first();
+    for (const QString &strCopy : {mstrServed + QLatin1Char('/') + strServedName, mstrShare + QStringLiteral("/minutes.pdf")}) {
         QVERIFY2(QFileInfo(strCopy).permissions() & QFileDevice::ReadOther, qPrintable(strCopy));
         QCOMPARE(sha(mpEnv->readFile(strCopy.mid(mpEnv->home().size() + 1))), sha(baContent));
     }
@@ -359,7 +423,7 @@ void TstPairingGateway::ownPrivateFileServed()
     QVERIFY(oPeer.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
     oPeer.connectToHost(QStringLiteral("127.0.0.1"), 9980);
     QVERIFY(QTest::qWaitFor([&]() { return oPeer.state() == QAbstractSocket::ConnectedState; }, knWaitMs));
-    oPeer.write("GET /minutes.pdf HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    oPeer.write("GET /" + strServedName.toLatin1() + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
     QByteArray baAnswer;
     QVERIFY(QTest::qWaitFor([&]() {
         baAnswer += oPeer.readAll();
@@ -391,7 +455,7 @@ void TstPairingGateway::unpairedUnitTakesNoFile()
     oEarlier.logout();
     oNewer.setStatus(QStringLiteral("Waiting|9"));
 
-    QFile oServed(mstrServed + QStringLiteral("/late.txt"));
+    QFile oServed(mstrServed + QStringLiteral("/late") + QLatin1String(kValue) + QStringLiteral(".txt"));
     QVERIFY(oServed.open(QIODevice::WriteOnly));
     oServed.write("late");
     oServed.close();
@@ -411,8 +475,10 @@ void TstPairingGateway::unpairedUnitTakesNoFile()
     TrackingSession::Log oLog(mpEnv->path(QStringLiteral("Tessalolog/tessaloclient.txt")));
     oLog.mark();
     mpGroup->message(mpMaster->mpData->mstrOwnJid, QStringLiteral("PairOpenAll"),
-                     QStringLiteral("http://127.0.0.1:9980/late.txt"));
-    QVERIFY(oLog.waitFor(QStringLiteral("CWPURX-NOT PAIRED"), knWaitMs));
+                     QStringLiteral("http://127.0.0.1:9980/late") + QLatin1String(kValue) + QStringLiteral(".txt"));
+    QVERIFY(oLog.waitFor(QStringLiteral("CLMRX-PairOpenAll ") + mpMaster->mpData->GetAppMasterName()
+                             + QStringLiteral("@127.0.0.1"),
+                         knWaitMs));
     QVERIFY(!mpWindow->mpPairFTWindow);
     QCOMPARE(opened().size(), nOpened);
     QVERIFY(!QFileInfo::exists(mstrShare + QStringLiteral("/late.txt")));

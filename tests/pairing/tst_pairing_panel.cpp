@@ -380,7 +380,10 @@ void TstPairingPanel::participantSavesThenOpens()
     const QString strSaved = mpEnv->path(QStringLiteral("saved"));
     QDir().mkpath(strServed);
     QDir().mkpath(strSaved);
-    QFile oServed(strServed + QStringLiteral("/notes 1.txt"));
+    // The unit serves a share under its name with the share's value, which
+    // the participant's client takes off again.
+    const QString strValue = QStringLiteral("~fedcba9876543210fedcba9876543210");
+    QFile oServed(strServed + QStringLiteral("/notes 1") + strValue + QStringLiteral(".txt"));
     QVERIFY(oServed.open(QIODevice::WriteOnly));
     const QByteArray baContent = TransferSupport::randomBytes(150000);
     oServed.write(baContent);
@@ -393,7 +396,7 @@ void TstPairingPanel::participantSavesThenOpens()
     QVERIFY(TestEnv::waitForPort(9980));
 
     mpMasterPeer->message(mpMaster->mpData->mstrOwnJid, QStringLiteral("PairOpenAll"),
-                          QStringLiteral("http://127.0.0.1:9980/notes%201.txt"));
+                          QStringLiteral("http://127.0.0.1:9980/notes%201") + strValue + QStringLiteral(".txt"));
     QTRY_VERIFY_WITH_TIMEOUT(mpWindow->mpPairFTWindow && mpWindow->mpPairFTWindow->mWidgetList->count() == 1, knWaitMs);
     QListWidget *pList = mpWindow->mpPairFTWindow->mWidgetList;
     auto *pRow = qobject_cast<CPairFTProgWindow *>(pList->itemWidget(pList->item(0)));

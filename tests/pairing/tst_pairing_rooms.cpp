@@ -26,6 +26,7 @@
 #include "PairingPrograms.h"
 #include "RoomDisplayUser.h"
 #include "TestEnv.h"
+#include "XmppPeer.h"
 #include "TransferPeer.h"
 #include "cparser.h"
 
@@ -35,6 +36,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -79,6 +81,17 @@ struct Room
 
     QString share() const { return firstLine(mstrHome + QStringLiteral("/config/ShareDirPath.txt")) + QLatin1Char('/'); }
     QString pair() const { return mstrHome + QStringLiteral("/pair/"); }
+    // The pair folder's file of a share stored as strStored: that name with
+    // the share's value.
+    QString pairFile(const QString &strStored) const
+    {
+        const QFileInfo oStored(strStored);
+        const QRegularExpression oName(QLatin1Char('^') + QRegularExpression::escape(oStored.completeBaseName())
+                                       + QStringLiteral("~[0-9a-f]{32}") + QRegularExpression::escape(QLatin1Char('.') + oStored.suffix())
+                                       + QLatin1Char('$'));
+        const QStringList lstNames = files(pair()).filter(oName);
+        return lstNames.size() == 1 ? pair() + lstNames.first() : QString();
+    }
     QString display() const { return firstLine(mstrServices + QStringLiteral("/xvfb/display")); }
     QString roomCode() const { return firstLine(mstrHome + QStringLiteral("/config/roomcodevalue.txt")); }
     QStringList opened() const
@@ -156,9 +169,17 @@ private:
     int masterMark() { return mcMaster.lines().size(); }
     QString masterWait(const QString &strPrefix, int nFrom) { return mcMaster.waitFor(strPrefix, nFrom, knWaitMs); }
     QString source(const QString &strName, const QByteArray &baContent);
-    QString url(const Room &oFrom, const QString &strStored) const
+    // The master's line that relays the file unit oFrom stored as strStored
+    // to the unit at strTo in that form; strEnd, a pattern, follows the
+    // file's address. "" when none came.
+    QString masterRelayed(const QString &strTo, const QString &strForm, const Room &oFrom, const QString &strStored,
+                          const QString &strEnd, int nFrom)
     {
-        return QStringLiteral("http://") + oFrom.mstrAddress + QStringLiteral(":9980/") + strStored;
+        return mcMaster.waitMatching(
+            QRegularExpression(QStringLiteral("^relayed ") + QRegularExpression::escape(strTo + QLatin1Char(' ') + strForm)
+                               + QLatin1Char(' ') + pairUrlPattern(oFrom.mstrAddress, strStored) + strEnd
+                               + QLatin1Char('$')),
+            nFrom, knWaitMs);
     }
     // The room unit's main window at rest with its panel area open, the
     // paired units panel shown in it; its place on the display.
@@ -470,10 +491,7 @@ void TstPairingRooms::dropOnUnitsPanel()
         const QString strAnswer = answerQuestion(mcA);
         QVERIFY2(strAnswer.isEmpty(), qPrintable(strAnswer));
     }
-    QVERIFY(!masterWait(QStringLiteral("relayed ") + mcB.mstrAddress + QLatin1Char(' ') + form + QLatin1Char(' ')
-                            + url(mcA, stored) + QStringLiteral(" 1"),
-                        nFrom)
-                 .isEmpty());
+    QVERIFY(!masterRelayed(mcB.mstrAddress, form, mcA, stored, QStringLiteral(" 1"), nFrom).isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(mcB.opened().size(), nOpened + 1, knWaitMs);
     QCOMPARE(QUrl(mcB.opened().last()).toLocalFile(), mcB.share() + atB);
     QCOMPARE(sha(contentOf(mcB.share() + atB)), sha(baContent));
@@ -481,7 +499,7 @@ void TstPairingRooms::dropOnUnitsPanel()
         QCOMPARE(contentOf(mcB.share() + taken), QByteArray("B's own file"));
     // The forms that open the file leave a copy in A's own share folder.
     QCOMPARE(sha(contentOf(mcA.share() + stored)), sha(baContent));
-    QCOMPARE(sha(contentOf(mcA.pair() + stored)), sha(baContent));
+    QCOMPARE(sha(contentOf(mcA.pairFile(stored))), sha(baContent));
 }
 
 // A laptop in room B sees the pair button while its room is paired, and
@@ -500,9 +518,8 @@ void TstPairingRooms::participantOfPairedRoomSaves()
     nFrom = mcCarl.mark();
     const QString strWhy = dropAt(mcA, cMain.topLeft() + QPoint(22 + 272, 87 + 62), {source(QStringLiteral("agenda.txt"), baContent)});
     QVERIFY2(strWhy.isEmpty(), qPrintable(strWhy));
-    QVERIFY(!masterWait(QStringLiteral("relayed ") + mcB.mstrAddress + QStringLiteral(" PairOpenAll ")
-                            + url(mcA, QStringLiteral("agenda.txt")),
-                        nMaster)
+    QVERIFY(!masterRelayed(mcB.mstrAddress, QStringLiteral("PairOpenAll"), mcA, QStringLiteral("agenda.txt"),
+                           QStringLiteral(" \\d+"), nMaster)
                  .isEmpty());
     QVERIFY(!mcCarl.waitFor(QStringLiteral("pairrow agenda.txt"), nFrom).isEmpty());
     const QString strFolder = mpEnv->path(QStringLiteral("carl-saved"));
@@ -542,11 +559,8 @@ void TstPairingRooms::laptopSharesFromParticipantList()
     int nFrom = mcAnna.mark();
     mcAnna.command(QStringLiteral("share ") + answer + QLatin1Char(' ') + source(name, baContent));
     QVERIFY(!mcAnna.waitFor(QStringLiteral("shared"), nFrom).isEmpty());
-    QVERIFY(!masterWait(QStringLiteral("relayed ") + mcB.mstrAddress + QLatin1Char(' ') + form + QLatin1Char(' ')
-                            + url(mcA, name) + QStringLiteral(" 1"),
-                        nMaster)
-                 .isEmpty());
-    QCOMPARE(sha(contentOf(mcA.pair() + name)), sha(baContent));
+    QVERIFY(!masterRelayed(mcB.mstrAddress, form, mcA, name, QStringLiteral(" 1"), nMaster).isEmpty());
+    QCOMPARE(sha(contentOf(mcA.pairFile(name))), sha(baContent));
     if (form == QLatin1String("PairOpenOnly")) {
         QTRY_COMPARE_WITH_TIMEOUT(mcB.opened().size(), nOpened + 1, knWaitMs);
         QCOMPARE(QUrl(mcB.opened().last()).toLocalFile(), mcB.share() + name);
@@ -576,9 +590,8 @@ void TstPairingRooms::pairFileOverTheBound()
     const QString strWhy = dropAt(mcA, cMain.topLeft() + QPoint(22 + 272, 87 + 22),
                                   {source(QStringLiteral("big-pair.pdf"), baContent)});
     QVERIFY2(strWhy.isEmpty(), qPrintable(strWhy));
-    QVERIFY(!masterWait(QStringLiteral("relayed ") + mcB.mstrAddress + QStringLiteral(" PairOpenOnly ")
-                            + url(mcA, QStringLiteral("big-pair.pdf")),
-                        nMaster)
+    QVERIFY(!masterRelayed(mcB.mstrAddress, QStringLiteral("PairOpenOnly"), mcA, QStringLiteral("big-pair.pdf"),
+                           QStringLiteral(" \\d+"), nMaster)
                  .isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(contentOf(strLog).mid(nLogB).contains("The file is larger than this unit takes."), knWaitMs);
     QCOMPARE(Room::files(mcB.share()), lstShareB);
@@ -604,9 +617,13 @@ void TstPairingRooms::offerOverTheBound()
     nFrom = mcCarl.mark();
     mcCarl.command(QStringLiteral("share Yes ") + source(QStringLiteral("small.txt"), "small"));
     QVERIFY(!mcCarl.waitFor(QStringLiteral("shared"), nFrom).isEmpty());
-    QCOMPARE(masterWait(QStringLiteral("relayed ") + mcA.mstrAddress + QLatin1Char(' '), nMaster),
-             QStringLiteral("relayed ") + mcA.mstrAddress + QStringLiteral(" PairOpenOnly ")
-                 + url(mcB, QStringLiteral("small.txt")) + QStringLiteral(" 1"));
+    const QString strFirst = masterWait(QStringLiteral("relayed ") + mcA.mstrAddress + QLatin1Char(' '), nMaster);
+    QVERIFY2(QRegularExpression(QStringLiteral("^relayed ") + QRegularExpression::escape(mcA.mstrAddress)
+                                + QStringLiteral(" PairOpenOnly ") + pairUrlPattern(mcB.mstrAddress, QStringLiteral("small.txt"))
+                                + QStringLiteral(" 1$"))
+                 .match(strFirst)
+                 .hasMatch(),
+             qPrintable(strFirst));
 }
 
 // A member of room A offers a file for the paired rooms and leaves (its
@@ -621,12 +638,14 @@ void TstPairingRooms::leaverNotBroughtBack()
     NEEDS(mbPaired && mbLaptopsIn, "pairing the units or the laptops' login");
     const QString strUser = QStringLiteral("leaver") + QString::number(QCoreApplication::applicationPid());
     const QString strPassword = QStringLiteral("leaver-pw");
-    QProcess oRegister;
-    oRegister.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("exec"), mcA.mstrNs,
-                                           mcA.mstrServices + QStringLiteral("/ejabberd/ejabberdctl.sh"),
-                                           QStringLiteral("register"), strUser, mcA.mstrAddress, strPassword});
-    QVERIFY(oRegister.waitForFinished(60000));
-    QCOMPARE(oRegister.exitCode(), 0);
+    // Made on unit A's server as its display program makes accounts.
+    XmppPeer::AccountServer oServerA;
+    oServerA.strHost = QStringLiteral("127.0.0.1");
+    oServerA.strDomain = mcA.mstrAddress;
+    oServerA.lstCa << mcA.mstrServices + QStringLiteral("/ejabberd/etc/c.pem");
+    oServerA.strServicePassword = firstLine(mcA.mstrServices + QStringLiteral("/service.secret"));
+    oServerA.lstPrefix << QStringLiteral("ip") << QStringLiteral("netns") << QStringLiteral("exec") << mcA.mstrNs;
+    QVERIFY(XmppPeer::registerAccount(oServerA, strUser, strPassword));
     // Admitted by the room (the unit lists only members its display program
     // admitted): the row of its handshake from the laptops' address.
     QProcess oAdmit;
@@ -664,9 +683,8 @@ void TstPairingRooms::leaverNotBroughtBack()
     oPeer.command(QJsonObject{{"cmd", "release"}, {"sid", strSid}});
     QVERIFY(!oPeer.waitForSid(QStringLiteral("sent"), strSid, knWaitMs).isEmpty());
     // The unit took the whole file and announced it: its transfer ended.
-    QVERIFY(!masterWait(QStringLiteral("relayed ") + mcB.mstrAddress + QStringLiteral(" PairOpenOnly ")
-                            + url(mcA, QStringLiteral("late-report.pdf")),
-                        nMaster)
+    QVERIFY(!masterRelayed(mcB.mstrAddress, QStringLiteral("PairOpenOnly"), mcA, QStringLiteral("late-report.pdf"),
+                           QStringLiteral(" \\d+"), nMaster)
                  .isEmpty());
     const QStringList lstNow = unitParticipants(mcA);
     QVERIFY2(!lstNow.contains(QStringLiteral("?")), "unit A's control server did not answer");

@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -76,6 +77,7 @@ struct Unit
         return QString::fromUtf8(oFile.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     QString share() const { return mstrHome + QStringLiteral("/share/"); }
+    QStringList pairFiles() const { return QDir(mstrHome + QStringLiteral("/pair")).entryList(QDir::Files); }
     // Keys typed on this unit's X server, to the focused window, and Return.
     bool type(const QString &strText)
     {
@@ -139,6 +141,17 @@ private slots:
 
 private:
     QString masterWait(const QString &strPrefix, int nFrom = 0) { return mcMaster.waitFor(strPrefix, nFrom); }
+    // A "relayed" line of the master for a file the unit at strFrom stored;
+    // strEnd, a pattern, follows the file's address (the count of those it
+    // went to).
+    QString masterRelayed(const QString &strTo, const QString &strForm, const QString &strFrom,
+                          const QString &strStored, const QString &strEnd, int nFrom = 0)
+    {
+        return mcMaster.waitMatching(
+            QRegularExpression(QStringLiteral("^relayed ") + QRegularExpression::escape(strTo + QLatin1Char(' ') + strForm)
+                               + QLatin1Char(' ') + pairUrlPattern(strFrom, strStored) + strEnd + QLatin1Char('$')),
+            nFrom);
+    }
     int masterLines() { return mcMaster.lines().size(); }
     QString source(const QString &strName, const QByteArray &baContent);
     TransferPeer *newPeer(const QString &strHost);
@@ -208,15 +221,10 @@ void TstPairingUnits::cleanupTestCase()
 TransferPeer *TstPairingUnits::newPeer(const QString &strHost)
 {
     const QString strUser = XmppPeer::uniqueName(QStringLiteral("room"));
-    if (strHost == kHostA) {
-        if (!XmppPeer::registerAccount(strUser, mstrPassword))
-            return nullptr;
-    } else {
-        if (!TestEnv::ejabberdctl({QStringLiteral("register"), strUser, strHost, mstrPassword})
-                 .contains(QLatin1String("successfully registered")))
-            return nullptr;
+    if (!XmppPeer::registerAccount(XmppPeer::servicesServer(strHost), strUser, mstrPassword))
+        return nullptr;
+    if (strHost != kHostA)
         mlstAccountsB << strUser;
-    }
     // Admitted into its room, as that unit's display program records it.
     if (!mpEnv->addLogin(strUser))
         return nullptr;
@@ -287,10 +295,7 @@ void TstPairingUnits::fileSharedInOneRoomOpensInTheOther()
     const int nOpened = oTo.opened().size();
     const QString strSid = pSender->sendFile(oFrom.mstrJid, source(name, baContent), strForm);
     QVERIFY(!pSender->waitForSid(QStringLiteral("sent"), strSid).isEmpty());
-    const QString strUrl = QStringLiteral("http://") + oFrom.mstrAddress + QStringLiteral(":9980/") + stored;
-    QVERIFY(!masterWait(QStringLiteral("relayed ") + oTo.mstrAddress + QLatin1Char(' ') + form + QLatin1Char(' ')
-                        + strUrl + QStringLiteral(" 1"))
-                 .isEmpty());
+    QVERIFY(!masterRelayed(oTo.mstrAddress, form, oFrom.mstrAddress, stored, QStringLiteral(" 1")).isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(oTo.opened().size(), nOpened + 1, knWaitMs);
     QCOMPARE(QUrl(oTo.opened().last()).toLocalFile(), oTo.share() + stored);
     QFile oStored(oTo.share() + stored);
@@ -326,12 +331,18 @@ void TstPairingUnits::relayFollowsTheForm()
     const QString strSid = mpAnna->sendFile(mcA.mstrJid, source(strName, "relayed words"),
                                             target.isEmpty() ? form : form + QLatin1Char('|') + target);
     QVERIFY(!mpAnna->waitForSid(QStringLiteral("sent"), strSid).isEmpty());
-    const QString strUrl = QStringLiteral("http://127.0.0.1:9980/") + strName;
+    // The file's address up to its share's value.
+    const QString strUrl = QStringLiteral("http://127.0.0.1:9980/") + QFileInfo(strName).completeBaseName()
+        + QLatin1Char('~');
     if (relayed) {
-        QCOMPARE(masterWait(QStringLiteral("relayed 127.0.0.2 "), nFrom),
-                 QStringLiteral("relayed 127.0.0.2 ") + form + QLatin1Char(' ') + strUrl + QStringLiteral(" 1"));
+        const QString strLine = masterWait(QStringLiteral("relayed 127.0.0.2 "), nFrom);
+        QVERIFY2(QRegularExpression(QStringLiteral("^relayed 127\\.0\\.0\\.2 ") + QRegularExpression::escape(form)
+                                    + QLatin1Char(' ') + pairUrlPattern(kHostA, strName) + QStringLiteral(" 1$"))
+                     .match(strLine)
+                     .hasMatch(),
+                 qPrintable(strLine));
         const QJsonObject oGot = mpBert->waitFor(QStringLiteral("message"), [&](const QJsonObject &o) {
-            return o.value("subject").toString() == form && o.value("body").toString() == strUrl;
+            return o.value("subject").toString() == form && o.value("body").toString().startsWith(strUrl);
         });
         QVERIFY(!oGot.isEmpty());
         QVERIFY(oGot.value("jid").toString().startsWith(QStringLiteral("tessalomaster@127.0.0.2/")));
@@ -341,8 +352,7 @@ void TstPairingUnits::relayFollowsTheForm()
     const QString strMark = QStringLiteral("mark%1.txt").arg(s_nFile);
     const QString strMarkSid = mpAnna->sendFile(mcA.mstrJid, source(strMark, "mark"), QStringLiteral("PairOpenAll"));
     QVERIFY(!mpAnna->waitForSid(QStringLiteral("sent"), strMarkSid).isEmpty());
-    QVERIFY(!masterWait(QStringLiteral("relayed 127.0.0.2 PairOpenAll http://127.0.0.1:9980/") + strMark, nFrom)
-                 .isEmpty());
+    QVERIFY(!masterRelayed(kHostB, QStringLiteral("PairOpenAll"), kHostA, strMark, QStringLiteral(" \\d+"), nFrom).isEmpty());
     int nRelayed = 0;
     for (const QString &strLine : mcMaster.lines().mid(nFrom))
         nRelayed += strLine.contains(strUrl);
@@ -351,7 +361,7 @@ void TstPairingUnits::relayFollowsTheForm()
         QCOMPARE(mcB.opened().size(), nOpened);
     int nBertGot = 0;
     for (const QJsonObject &o : mpBert->mlstEvents.mid(nBertMessages))
-        nBertGot += o.value("ev").toString() == QLatin1String("message") && o.value("body").toString() == strUrl;
+        nBertGot += o.value("ev").toString() == QLatin1String("message") && o.value("body").toString().startsWith(strUrl);
     QCOMPARE(nBertGot, relayed && !toUnit ? 1 : 0);
 }
 
@@ -385,7 +395,9 @@ void TstPairingUnits::unitsOwnParticipantListShares()
     const int nFromA = mcA.mcProcess.lines().size();
     mcA.command(QStringLiteral("share Yes ") + source(QStringLiteral("list/plan.txt"), baContent));
     QVERIFY(!mcA.mcProcess.waitFor(QStringLiteral("shared"), nFromA).isEmpty());
-    QVERIFY(!masterWait(QStringLiteral("relayed 127.0.0.2 PairOpenOnly http://127.0.0.1:9980/plan.txt 1"), nFrom).isEmpty());
+    QVERIFY(!masterRelayed(kHostB, QStringLiteral("PairOpenOnly"), kHostA, QStringLiteral("plan.txt"), QStringLiteral(" 1"),
+                           nFrom)
+                 .isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(mcB.opened().size(), nOpened + 1, knWaitMs);
     QFile oStored(mcB.share() + QStringLiteral("plan.txt"));
     QVERIFY(oStored.open(QIODevice::ReadOnly));
@@ -403,7 +415,9 @@ void TstPairingUnits::participantOfPairedRoomSavesFile()
     const QByteArray baContent = TransferSupport::randomBytes(200000);
     const int nFrom = masterLines();
     mcA.command(QStringLiteral("drop pat ") + source(QStringLiteral("panel/agenda.txt"), baContent));
-    QVERIFY(!masterWait(QStringLiteral("relayed 127.0.0.2 PairOpenAll http://127.0.0.1:9980/agenda.txt"), nFrom).isEmpty());
+    QVERIFY(!masterRelayed(kHostB, QStringLiteral("PairOpenAll"), kHostA, QStringLiteral("agenda.txt"), QStringLiteral(" \\d+"),
+                           nFrom)
+                 .isEmpty());
     QVERIFY(!mcCarl.mcProcess.waitFor(QStringLiteral("pairrow agenda.txt")).isEmpty());
     const QString strFolder = mpEnv->path(QStringLiteral("carl-saved"));
     QDir().mkpath(strFolder);
@@ -434,15 +448,20 @@ void TstPairingUnits::stopOnOneEndsItOnBoth()
         QVERIFY(!mcCarl.mcProcess.waitFor(QStringLiteral("pairbutton hidden"), nFromCarl).isEmpty());
     const int nOpenedA = mcA.opened().size();
     const int nOpenedB = mcB.opened().size();
-    const QString strSid = mpAnna->sendFile(mcA.mstrJid, source(QStringLiteral("late.txt"), "late"),
-                                            QStringLiteral("PairOpenOnly"));
-    QVERIFY(!mpAnna->waitForSid(QStringLiteral("sent"), strSid).isEmpty());
-    QCOMPARE(masterWait(QStringLiteral("refused "), nFrom), QStringLiteral("refused 127.0.0.1 PairOpenOnly"));
-    const QString strSidB = mpBert->sendFile(mcB.mstrJid, source(QStringLiteral("late2.txt"), "late"),
-                                             QStringLiteral("PairOpenOnly"));
-    QVERIFY(!mpBert->waitForSid(QStringLiteral("sent"), strSidB).isEmpty());
-    QCOMPARE(masterWait(QStringLiteral("refused 127.0.0.2"), nFrom), QStringLiteral("refused 127.0.0.2 PairOpenOnly"));
+    // A unit paired with nobody takes no file for paired rooms: each member
+    // is told so, and nothing is announced.
+    for (TransferPeer *pSender : {mpAnna, mpBert}) {
+        const QString strSid = pSender->sendFile(pSender == mpAnna ? mcA.mstrJid : mcB.mstrJid,
+                                                 source(QStringLiteral("late.txt"), "late"), QStringLiteral("PairOpenOnly"));
+        QVERIFY(!pSender->waitForSid(QStringLiteral("declined"), strSid).isEmpty());
+        const QJsonObject oRefused = pSender->waitFor(QStringLiteral("message"), [&strSid](const QJsonObject &o) {
+            return o.value("subject").toString() == QLatin1String("FileRefused")
+                && o.value("body").toString().startsWith(strSid + QStringLiteral("|pair|"));
+        });
+        QVERIFY(!oRefused.isEmpty());
+    }
     QCOMPARE(mcMaster.lines().mid(nFrom).filter(QStringLiteral("relayed")).size(), 0);
+    QCOMPARE(mcA.pairFiles().filter(QStringLiteral("late")).size(), 0);
     QCOMPARE(mcA.opened().size(), nOpenedA);
     QCOMPARE(mcB.opened().size(), nOpenedB);
 }

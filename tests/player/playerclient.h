@@ -90,21 +90,24 @@ inline int openSockets(qint64 nPid)
     return nCount;
 }
 
-// Counts the TCP connections of a process to a remote port (its entries of
-// /proc/<pid>/fd whose socket /proc/<pid>/net/tcp{,6} lists with that
-// port): the program's in-band registrations with the XMPP server, say,
-// apart from whatever else it or what it inherited holds open.
-inline int connectionsToPort(qint64 nPid, quint16 nPort)
+// The local ports of a process's TCP connections to a remote port (its
+// entries of /proc/<pid>/fd whose socket /proc/<pid>/net/tcp{,6} lists with
+// that port): the program's sessions with the XMPP server, say, apart from
+// whatever else it or what it inherited holds open.
+inline QList<quint16> localPortsTo(qint64 nPid, quint16 nPort)
 {
     QSet<QByteArray> setInodes;
     const QString strDir = QStringLiteral("/proc/%1/fd").arg(nPid);
     for (const QString &strFd : QDir(strDir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        // (symLinkTarget() puts the folder before a target that is no path:
+        // ".../fd/socket:[inode]".)
         const QString strTarget = QFile::symLinkTarget(strDir + QLatin1Char('/') + strFd);
-        if (strTarget.startsWith(QLatin1String("socket:[")))
-            setInodes.insert(strTarget.mid(8).chopped(1).toLatin1());
+        const int nAt = strTarget.indexOf(QLatin1String("socket:["));
+        if (nAt >= 0 && strTarget.endsWith(QLatin1Char(']')))
+            setInodes.insert(strTarget.mid(nAt + 8).chopped(1).toLatin1());
     }
     const QByteArray baPort = QByteArray::number(nPort, 16).toUpper().rightJustified(4, '0');
-    int nCount = 0;
+    QList<quint16> lstPorts;
     for (const char *pcTable : {"tcp", "tcp6"}) {
         QFile oTable(QStringLiteral("/proc/%1/net/%2").arg(nPid).arg(QLatin1String(pcTable)));
         if (!oTable.open(QIODevice::ReadOnly))
@@ -114,10 +117,16 @@ inline int connectionsToPort(qint64 nPid, quint16 nPort)
             // sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode ...
             const QList<QByteArray> lstFields = oTable.readLine().simplified().split(' ');
             if (lstFields.size() > 9 && lstFields.at(2).endsWith(':' + baPort) && setInodes.contains(lstFields.at(9)))
-                ++nCount;
+                lstPorts << quint16(lstFields.at(1).mid(lstFields.at(1).indexOf(':') + 1).toUInt(nullptr, 16));
         }
     }
-    return nCount;
+    return lstPorts;
+}
+
+// How many such connections the process holds.
+inline int connectionsToPort(qint64 nPid, quint16 nPort)
+{
+    return localPortsTo(nPid, nPort).size();
 }
 
 #endif

@@ -1,8 +1,9 @@
 // The real NUVPlayer against a MariaDB server of its own that the test stops
 // and starts while the program runs: no visitor is admitted uncounted while
 // the database is down, and once it is back new visitors get their rows and
-// the visitor bound holds again. A program killed and started again keeps
-// the room code that is still valid.
+// the visitor bound holds again. A program stopped by a signal leaves both
+// servers as a client that logs out does. A program killed and started
+// again keeps the room code that is still valid.
 
 #include "TestEnv.h"
 #include "playerclient.h"
@@ -305,6 +306,92 @@ private slots:
             QVERIFY2(lstRegistered.contains(strName), qPrintable(strName));
         for (const QString &strName : {strDown, strOver})
             QVERIFY2(!lstRegistered.contains(strName), qPrintable(strName));
+    }
+
+    // A stop signal (the supervisor's SIGTERM, a Ctrl-C) ends the program
+    // through its event loop: the database server counts no aborted client
+    // and logs no aborted connection, and the XMPP server ends the service
+    // session as one whose client closed its stream ("Stream reset by
+    // peer"), not as a connection that failed.
+    void stopSignalEndsSessionsCleanly_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
+    void stopSignalEndsSessionsCleanly()
+    {
+        QFETCH(int, signal);
+        if (mpPlayer->state() != QProcess::Running)
+            QVERIFY2(startPlayer(), "NUVPlayer did not start");
+        // Both sessions in use: an admission needs the row and the password.
+        const QString strName = mstrPrefix + QStringLiteral("stop%1").arg(signal);
+        mlstXmppUsers << strName;
+        QCOMPARE(result(registerVisitor(strName, mstrCode)), QByteArray("1/1"));
+        const int nIniPort = mcEnv.iniValue(QStringLiteral("xmpp/port")).toInt();
+        const QList<quint16> lstXmpp = localPortsTo(mpPlayer->processId(), quint16(nIniPort > 0 ? nIniPort : 5222));
+        QCOMPARE(lstXmpp.size(), 1);
+        const QString strEjabberdLog = TestEnv::varDir() + QStringLiteral("/services/ejabberd/log/ejabberd.log");
+        const QRegularExpression oAccepted(
+            QStringLiteral("\\((<0\\.[0-9]+\\.[0-9]+>)\\) Accepted connection 127\\.0\\.0\\.1:%1 -> ").arg(lstXmpp.first()));
+        QString strSession;   // ejabberd's process of the session, "<0.N.0>"
+        const auto fnLogLines = [&strEjabberdLog]() {
+            QFile oLog(strEjabberdLog);
+            return oLog.open(QIODevice::ReadOnly) ? QString::fromUtf8(oLog.readAll()).split(QLatin1Char('\n'))
+                                                  : QStringList();
+        };
+        // (The last: a port is used again in time.)
+        for (const QString &strLine : fnLogLines()) {
+            const QRegularExpressionMatch oMatch = oAccepted.match(strLine);
+            if (oMatch.hasMatch())
+                strSession = oMatch.captured(1);
+        }
+        QVERIFY2(!strSession.isEmpty(), qPrintable(oAccepted.pattern() + QStringLiteral(" not in ") + strEjabberdLog));
+        // The test's own connections leave the server first.
+        QSqlDatabase::database(QStringLiteral("count"), false).close();
+        QString strOut;
+        const auto fnStatus = [&](const char *pszSql) {
+            return runTool(QStringLiteral("mariadb"), rootArgs() << QStringLiteral("-N") << QStringLiteral("-e")
+                                                                 << QLatin1String(pszSql), QByteArray(), &strOut)
+                ? strOut.trimmed()
+                : QStringLiteral("failed");
+        };
+        const QString strAbortedBefore = fnStatus("SHOW GLOBAL STATUS LIKE 'Aborted_clients'");
+        QFile oErrors(mstrDbDir + QStringLiteral("/error.log"));
+        const qint64 nErrorsBefore = oErrors.size();
+
+        ::kill(pid_t(mpPlayer->processId()), signal);
+        QVERIFY2(QTest::qWaitFor([this]() { return mpPlayer->state() == QProcess::NotRunning; }, 30000),
+                 "NUVPlayer did not end on the signal");
+        QCOMPARE(mpPlayer->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(mpPlayer->exitCode(), 0);
+
+        // Once the server has let the program's connection go, it counted no
+        // aborted client.
+        QVERIFY2(QTest::qWaitFor([&]() {
+                     return fnStatus("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = 'ksb'")
+                         == QLatin1String("0");
+                 }, 30000),
+                 "the database server still lists the program's connection");
+        QCOMPARE(fnStatus("SHOW GLOBAL STATUS LIKE 'Aborted_clients'"), strAbortedBefore);
+        QVERIFY(oErrors.open(QIODevice::ReadOnly) && oErrors.seek(nErrorsBefore));
+        const QByteArray baErrors = oErrors.readAll();
+        QVERIFY2(!baErrors.contains("Aborted connection"), baErrors.constData());
+
+        // The XMPP server's word on how the service session ended.
+        QString strClosing;
+        QVERIFY2(QTest::qWaitFor([&]() {
+                     for (const QString &strLine : fnLogLines()) {
+                         if (strLine.contains(QStringLiteral("(tls|%1) Closing c2s session for nuvadmin@").arg(strSession)))
+                             strClosing = strLine;
+                     }
+                     return !strClosing.isEmpty();
+                 }, 30000),
+                 "the XMPP server logged no end of the service session");
+        QVERIFY2(strClosing.endsWith(QLatin1String(": Stream reset by peer")), qPrintable(strClosing));
+
+        QVERIFY2(startPlayer(), "NUVPlayer did not start again");
     }
 
     // Killed and started again within the code's period, the program shows

@@ -6,6 +6,7 @@
 
 #include "TestEnv.h"
 #include "playerclient.h"
+#include "playerrows.h"
 
 #include "CRegisterRecord.h"
 #include "CXmlText.h"
@@ -88,6 +89,27 @@ private:
         return reply("1", strAddress, strCode, pcP1, strP3, strCards).replace("<P4></P4>", "<P4>*</P4>");
     }
 
+    // The "in use" reply of a name in the room whose holder could prove its
+    // hold: P4 carries a challenge, "*" here.
+    static QByteArray inUseChallenged(const QString &strAddress, const QString &strP3)
+    {
+        return reply("-2", strAddress, "", "2", strP3).replace("<P4></P4>", "<P4>*</P4>");
+    }
+
+    static QString p4Of(const QByteArray &baReply)
+    {
+        return CRegisterRecord::parse(QString::fromUtf8(baReply)).P4;
+    }
+
+    // A record with the proof of holding the name's XMPP password in P4.
+    static QByteArray withProof(QByteArray baRecord, const QString &strName, const QString &strXmppPassword,
+                                const QString &strChallenge)
+    {
+        const QString strProof =
+            CRegisterRecord::holderProof(CRegisterRecord::holderKey(strXmppPassword), strChallenge, strName);
+        return baRecord.replace("<P4></P4>", "<P4>" + strProof.toLatin1() + "</P4>");
+    }
+
     // The reply with the text of a P4 that has one as "*"; the text itself
     // goes to mstrPassword (empty when P4 was).
     QByteArray registerFrom(const QByteArray &baRecord, const QString &strLocal = QStringLiteral("127.0.0.1"))
@@ -113,7 +135,10 @@ private:
         oLogin.start(QStringLiteral("/usr/bin/python3"),
                      {TestEnv::sourceDir() + QStringLiteral("/tests/support/xmpp_unit_account.py"),
                       QStringLiteral("login"), QStringLiteral("127.0.0.1"), strUser + QStringLiteral("@127.0.0.1"),
-                      strPassword, QStringLiteral("60")});
+                      QStringLiteral("-"), QStringLiteral("60")});
+        // The password through its standard input, never on its command line.
+        oLogin.write(strPassword.toUtf8() + '\n');
+        oLogin.closeWriteChannel();
         if (!oLogin.waitForFinished(90000)) {
             oLogin.kill();
             oLogin.waitForFinished();
@@ -122,16 +147,17 @@ private:
         return oLogin.exitStatus() == QProcess::NormalExit ? oLogin.exitCode() : 2;
     }
 
-    // Whether the XMPP server takes the password for the account, without a session.
+    // Whether the XMPP server takes the password for the account: a login
+    // with no presence (nobody sees it), the password on standard input.
     static bool checkPassword(const QString &strUser, const QString &strPassword)
     {
-        const QString strEj = TestEnv::varDir() + QStringLiteral("/services/ejabberd");
-        QProcess oCtl;
-        oCtl.start(QStringLiteral("ejabberdctl"),
-                   {QStringLiteral("--config-dir"), strEj + QStringLiteral("/etc"), QStringLiteral("--logs"),
-                    strEj + QStringLiteral("/log"), QStringLiteral("--spool"), strEj + QStringLiteral("/db"),
-                    QStringLiteral("check_password"), strUser, QStringLiteral("127.0.0.1"), strPassword});
-        return oCtl.waitForFinished(30000) && oCtl.exitStatus() == QProcess::NormalExit && oCtl.exitCode() == 0;
+        QProcess oLogin;
+        oLogin.start(QStringLiteral("/usr/bin/python3"),
+                     {TestEnv::sourceDir() + QStringLiteral("/tests/support/xmpp_outsider.py"), QStringLiteral("login"),
+                      QStringLiteral("--user"), strUser});
+        oLogin.write(strPassword.toUtf8() + '\n');
+        oLogin.closeWriteChannel();
+        return oLogin.waitForFinished(60000) && oLogin.exitStatus() == QProcess::NormalExit && oLogin.exitCode() == 0;
     }
 
     // Starts the display program again (it reads unit.ini at its start).
@@ -164,13 +190,7 @@ private:
 
     int rowCount(const QString &strSql, const QVariantList &lstValues)
     {
-        QSqlQuery oQuery(mcEnv.database());
-        oQuery.prepare(strSql);
-        for (const QVariant &v : lstValues)
-            oQuery.addBindValue(v);
-        if (!oQuery.exec() || !oQuery.next())
-            return -1;
-        return oQuery.value(0).toInt();
+        return countOf(mcEnv.database(), strSql, lstValues);
     }
 
     int loggedInRows(const QString &strName)
@@ -577,7 +597,8 @@ private slots:
 
     // A second admission of a name gives a new password: the first one logs
     // in no more, while a session the first one opened goes on until it
-    // ends (the XMPP server ends no session when a password changes).
+    // ends (the XMPP server ends no session when a password changes). While
+    // that session is online only its holder is admitted again.
     void secondAdmissionReplacesPassword()
     {
         const QString strName = user(QStringLiteral("twice"));
@@ -593,7 +614,16 @@ private slots:
         oFirst.connectToServer(xmppConfig(strName, strFirst, QStringLiteral("first")));
         QTRY_VERIFY_WITH_TIMEOUT(!oFirstIn.isEmpty() && oFirst.isAuthenticated(), 30000);
 
-        QVERIFY(registerFrom(baRecord).startsWith("<Register><UN>1</UN>"));
+        // While that session is online the name is in use, but to the client
+        // that holds its password (it proves so), which is let in again.
+        {
+            PlayerClient oLink;
+            const QByteArray baInUse = oLink.ask(baRecord);
+            QVERIFY2(baInUse.startsWith("<Register><UN>-2</UN>"), baInUse.constData());
+            const QByteArray baAgain = oLink.ask(withProof(baRecord, strName, strFirst, p4Of(baInUse)));
+            QVERIFY2(baAgain.startsWith("<Register><UN>1</UN>"), baAgain.constData());
+            mstrPassword = p4Of(baAgain);
+        }
         setRoomCode(true);
         const QString strSecond = mstrPassword;
         QVERIFY(strSecond != strFirst);
@@ -718,8 +748,11 @@ private slots:
         // these spellings too: nothing may be added to them.)
         const int nLogins = loggedInRows(name);
         const int nAccounts = accountRows(name);
+        // Where the database takes the spelling for the member's own name,
+        // the reply has the challenge that only the member could answer.
         QCOMPARE(registerFrom(record(name, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"))),
-                 reply("-2", QStringLiteral("127.0.0.1"), "", "2", ""));
+                 victim == QLatin1String("member") && nLogins > 0 ? inUseChallenged(QStringLiteral("127.0.0.1"), "")
+                                                                  : reply("-2", QStringLiteral("127.0.0.1"), "", "2", ""));
         setRoomCode(true);
         QCOMPARE(loggedInRows(name), nLogins);
         QCOMPARE(accountRows(name), nAccounts);
@@ -995,6 +1028,7 @@ private slots:
         setRoomCode(roomCode);
         const QByteArray baRecord = record(strName, password, roomCode ? mstrCode : QString(), QStringLiteral("15"));
         QVERIFY(registerFrom(baRecord).startsWith("<Register><UN>1</UN>"));
+        const QString strHeld = mstrPassword;
         // From here on, every draw of the room code runs the display script.
         const QString strRecord = mcEnv.path(QStringLiteral("inuse.rec"));
         QFile::remove(strRecord);
@@ -1006,18 +1040,26 @@ private slots:
         oQuery.addBindValue(strName);
         QVERIFY(oQuery.exec());
 
-        QCOMPARE(registerFrom(baRecord, QStringLiteral("127.0.0.2")),
-                 reply("-2", QStringLiteral("127.0.0.2"), "", "2", modeFlag));
+        QCOMPARE(registerFrom(baRecord, QStringLiteral("127.0.0.2")), inUseChallenged(QStringLiteral("127.0.0.2"), modeFlag));
         QCOMPARE(rowCount(QStringLiteral("SELECT COUNT(*) FROM UserLoggedIn WHERE UserName = ? AND Location = ?"),
                           {strName, QStringLiteral("127.0.0.1")}),
                  1);
         // The refusal came before the room code: no code window, no script.
         QVERIFY(!QFileInfo::exists(strRecord));
         QCOMPARE(QString::fromLatin1(mcEnv.readFile(QStringLiteral("config/roomcodevalue.txt"))), mstrCode);
-        // From the address it is logged in at, the name passes, and with the
-        // code in force its reply draws the code as before.
-        QVERIFY(registerFrom(baRecord).startsWith("<Register><UN>1</UN>"));
-        QCOMPARE(QFileInfo::exists(strRecord), roomCode);
+        // From the address it is logged in at too (another host behind the
+        // same NAT), unless the client proves it holds the name's XMPP
+        // password: then the name passes, and with the code in force its
+        // reply draws the code as before.
+        {
+            PlayerClient oClient;
+            const QByteArray baInUse = oClient.ask(baRecord);
+            QVERIFY2(baInUse.startsWith("<Register><UN>-2</UN>"), baInUse.constData());
+            QVERIFY(!QFileInfo::exists(strRecord));
+            const QByteArray baProven = oClient.ask(withProof(baRecord, strName, strHeld, p4Of(baInUse)));
+            QVERIFY2(baProven.startsWith("<Register><UN>1</UN>"), baProven.constData());
+        }
+        QTRY_COMPARE(QFileInfo::exists(strRecord), roomCode);
         mcEnv.writeConfigFile(QStringLiteral("UnSetDisplayConf.sh"), "exit 0\n");
         setMode(0);
         setRoomCode(true);
@@ -1168,9 +1210,12 @@ private slots:
         mcEnv.writeConfigFile(QStringLiteral("UnSetDisplayConf.sh"),
                               "echo run >> '" + strRecord.toUtf8() + "'\n");
         PlayerClient oClient;
-        for (int n = 0; n < 2; ++n) {
+        // The script runs beside the program: the second ask waits until
+        // the first run is there, so that the two are not one.
+        for (int n = 1; n <= 2; ++n) {
             QCOMPARE(oClient.ask("showRcode|", 600), QByteArray());
             QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
+            QTRY_COMPARE(mcEnv.readFile(QStringLiteral("script.rec")).count('\n'), n);
         }
         QCOMPARE(mcEnv.readFile(QStringLiteral("script.rec")), QByteArray("run\nrun\n"));
         QCOMPARE(QString::fromLatin1(mcEnv.readFile(QStringLiteral("config/roomcodevalue.txt"))), mstrCode);

@@ -105,9 +105,10 @@ private slots:
         QCOMPARE(QString::fromLatin1(mpEnv->readFile(QStringLiteral("config/roomcodevalue.txt"))), strFirst);
 
         // Real time passes too: the code is a little older than backdated.
+        // The display script runs beside the program: its run is waited for.
         oCode.backdateCode(55000);
         QCOMPARE(oCode.RandomCode(1), strFirst);
-        QCOMPARE(scriptRuns(), 1);
+        QTRY_COMPARE(scriptRuns(), 1);
         QCOMPARE(oCode.RandomCode(0), strFirst);
         QCOMPARE(scriptRuns(), 1);
 
@@ -121,7 +122,7 @@ private slots:
         QCOMPARE(oCode.screens()->codeOnlyText(), QStringLiteral("Code: ") + strSecond);
         // The new code counts from now.
         QCOMPARE(oCode.RandomCode(1), strSecond);
-        QCOMPARE(scriptRuns(), 2);
+        QTRY_COMPARE(scriptRuns(), 2);
     }
 
     void timerRenewsAfterPeriod()

@@ -62,16 +62,21 @@ echo "ok: code $code; $n bright pixels where the room name and code are (${SECON
 
 echo "== the unit's client is logged in"
 adminpw=$(awk -F= '/^admin_password=/{print $2}' "$CONF/unit.ini")
-ip netns exec "$NS" /usr/bin/python3 "$ROOT/tests/support/xmpp_presence.py" 127.0.0.1 tessalomaster@127.0.0.1 \
-  "$adminpw" tessaloadmin@127.0.0.1 60 || fail "the unit's client is not seen online"
+printf '%s\n' "$adminpw" | ip netns exec "$NS" /usr/bin/python3 "$ROOT/tests/support/xmpp_presence.py" 127.0.0.1 \
+  tessalomaster@127.0.0.1 - tessaloadmin@127.0.0.1 60 || fail "the unit's client is not seen online"
 
 echo "== the pair file server serves the pair folder on the unit's address, the call bridge listens there"
 served=$(sed -n 's/^serving \(.*\) on 127\.0\.0\.1:9980$/\1/p' "$VAR/unit/Tessalolog/PairFileServer.out")
 [[ -n $served && -d $served ]] || fail "PairFileServer does not say which folder it serves on 127.0.0.1:9980"
-printf 'pair words\n' >"$served/roomunit-check.txt"
-got=$(ip netns exec "$NS" curl -s --max-time 20 http://127.0.0.1:9980/roomunit-check.txt)
-rm -f "$served/roomunit-check.txt"
-[[ $got == "pair words" ]] || fail "the pair file server did not serve a file of $served (got \"$got\")"
+# A share is served under its name with the share's value; the name alone
+# is not.
+share=roomunit-check~0123456789abcdef0123456789abcdef.txt
+printf 'pair words\n' >"$served/$share"
+got=$(ip netns exec "$NS" curl -s --max-time 20 "http://127.0.0.1:9980/$share")
+bare=$(ip netns exec "$NS" curl -s -o /dev/null -w '%{http_code}' --max-time 20 http://127.0.0.1:9980/roomunit-check.txt)
+rm -f "$served/$share"
+[[ $got == "pair words" ]] || fail "the pair file server did not serve a share of $served (got \"$got\")"
+[[ $bare == 404 ]] || fail "the pair file server answered $bare to a name without its share's value"
 [[ -n $(ip netns exec "$NS" ss -Hltn "src 127.0.0.1 and sport = :9979") ]] || fail "no call bridge on 127.0.0.1:9979"
 echo "ok: $served served on 127.0.0.1:9980; call bridge on 127.0.0.1:9979"
 

@@ -9,7 +9,9 @@
 # client also comes back after the XMPP server restarts, and serves a room
 # member each time. Every peer is a process of its own
 # (tests/support/xmpp_unit_account.py); the power programs are recording
-# stand-ins.
+# stand-ins. Meanwhile a watcher of the process list finds no secret (the
+# folder's, the admitted member's XMPP passwords) on any command line of the
+# room unit, its servers or the test's peers.
 . "$(dirname "${BASH_SOURCE[0]}")/../services/nslib.sh"
 BUILD=${TESSALO_BUILD:?TESSALO_BUILD names the build folder}
 CONF=$VAR/unit/config
@@ -26,7 +28,7 @@ stop_unit() { # Ctrl-C, then nothing of it may be left
   wait "$UNIT" || true
   UNIT=""
   grep -q 'nothing of the room unit is left running' "$OUT" || { show_out; fail "room-unit.sh did not stop cleanly"; }
-  check_nothing_left "after Ctrl-C"
+  check_nothing_left "after Ctrl-C" "$WATCH"
 }
 
 # The unit's client answers a room member, admitted by the unit's display
@@ -39,7 +41,8 @@ unit_serves() { # <what>
   out=$(peer admit 127.0.0.1 member p6ostrek9wy "$code" 60) \
     || { show_out; fail "$1: the room member was not admitted ($out)"; }
   pw=$(sed -n 's/^password //p' <<<"$out")
-  out=$(peer ask 127.0.0.1 member@127.0.0.1 "$pw" tessaloadmin@127.0.0.1 180) \
+  printf '%s\n' "$pw" >>"$WORK/more-secrets"
+  out=$(printf '%s\n' "$pw" | peer ask 127.0.0.1 member@127.0.0.1 - tessaloadmin@127.0.0.1 180) \
     || { show_out; fail "$1: the unit's client did not answer a room member ($out)"; }
   sed -n 's/^unit //p' <<<"$out"
 }
@@ -52,6 +55,7 @@ done
 printf '[programs]\nshutdown=%s/bin/shutdown\nreboot=%s/bin/reboot\n' "$WORK" "$WORK" >"$CONF/unit.ini"
 
 echo "== first start"
+start_watch
 start_unit
 wait_out "Room unit running." 900
 
@@ -92,7 +96,7 @@ ROWS
 echo "== an old client, and the visitor password, after an admission"
 # An account as units before this version made them: its password is the
 # visitor password.
-ejctl register member 127.0.0.1 p6ostrek9wy >/dev/null || fail "no room member account"
+xmpp_account member 127.0.0.1 p6ostrek9wy || fail "no room member account"
 code=""; [[ -e $CONF/roomcode.txt ]] && code=$(cat "$CONF/roomcodevalue.txt")
 rc=0; out=$(peer admit 127.0.0.1 member p6ostrek9wy "$code" 60 old) || rc=$?
 grep -q '^reply 1$' <<<"$out" || fail "the old client's handshake was not answered ($out)"
@@ -109,7 +113,8 @@ echo "== a second login as the unit's account (a separate process with the real 
 adminpw=$(ini admin_password)
 while IFS='|' read -r what resource; do
   [[ $resource == own ]] && resource=${session#*/}
-  rc=0; out=$(peer takeover 127.0.0.1 "tessaloadmin@127.0.0.1/$resource" "$adminpw" 180 ShutDown Restart) || rc=$?
+  rc=0; out=$(printf '%s\n' "$adminpw" | peer takeover 127.0.0.1 "tessaloadmin@127.0.0.1/$resource" - 180 ShutDown Restart) \
+    || rc=$?
   ((rc == 0)) || { show_out; fail "$what: the intruder's session was not replaced by the unit's client ($out)"; }
   grep -q '^session ' <<<"$out" || fail "$what: the intruder never had a session ($out)"
   before=$session
@@ -141,4 +146,7 @@ echo "ok: the unit's client back after the XMPP server restart as $session"
 grep -q 'Tessalo ended' "$OUT" && { show_out; fail "the unit's client exited instead of logging in again"; }
 [[ -z $(recorded) ]] || fail "power programs ran: $(recorded)"
 stop_unit
+stop_watch
+check_no_secret "the room unit's whole run"
+saw "scripts/room-unit.sh" "scripts/xmpp_accounts.py" "xmpp_unit_account.py takeover"
 echo "PASS"

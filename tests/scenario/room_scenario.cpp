@@ -29,6 +29,7 @@
 #include "ShellTestMain.h"
 #include "CUnitConfig.h"
 #include "TestEnv.h"
+#include "XmppPeer.h"
 #include "TransferPeer.h"
 
 #include <QXmppClient.h>
@@ -641,7 +642,7 @@ void RoomScenario::loginWithRoomCode()
     {
         const QString strUser = mstrNick + QStringLiteral("bare");
         const QString strPassword = QStringLiteral("bare-pw");
-        TestEnv::ejabberdctl({QStringLiteral("register"), strUser, kUnitAddress, strPassword});
+        XmppPeer::registerAccount(XmppPeer::servicesServer(kUnitAddress), strUser, strPassword);
         QXmppClient oClient;
         QXmppConfiguration oConfig;
         oConfig.setHost(kUnitAddress);

@@ -23,10 +23,11 @@ echo "== what the room stores"
 sql "INSERT INTO AppUserList (AppLoginName, Password) VALUES ('keeper', MD5('pw'));
      INSERT INTO ProjectorLog (UserName, ActivityDate, Comments) VALUES ('keeper', CURDATE(), 'LoggedIn');
      UPDATE AppUserList SET Password = MD5('changed') WHERE AppLoginName = 'su';"
-ejctl register keeper 127.0.0.1 keeperpw || fail "XMPP account could not be registered"
+xmpp_account keeper 127.0.0.1 keeperpw || fail "XMPP account could not be made"
+# (-y: the root password from a file, whole, so without the line end.)
 printf 'dn: uid=keeper,ou=Staff,dc=ksb,dc=test\nobjectClass: inetOrgPerson\nuid: keeper\ncn: Keeper\nsn: Keeper\n' \
-  | inns ldapadd -x -H ldap://127.0.0.1:3890 -D cn=admin,dc=ksb,dc=test -w "$(cat "$VAR/services/ldap.secret")" >/dev/null \
-  || fail "directory entry could not be added"
+  | inns ldapadd -x -H ldap://127.0.0.1:3890 -D cn=admin,dc=ksb,dc=test -y <(printf '%s' "$(cat "$VAR/services/ldap.secret")") \
+    >/dev/null || fail "directory entry could not be added"
 printf '[audio]\noutput_driver=wav\n[database]\nkept_key=1\n' >>"$VAR/unit/config/unit.ini"
 run down || fail "down failed"
 
@@ -37,8 +38,8 @@ grep -q 'database kept' "$WORK/out" || fail "second up does not say it kept the 
 [[ $(sql "SELECT COUNT(*) FROM ProjectorLog WHERE UserName = 'keeper'") == 1 ]] || fail "ProjectorLog row lost"
 [[ $(sql "SELECT COUNT(*) FROM AppUserList WHERE AppLoginName = 'su' AND Password = MD5('changed')") == 1 ]] \
   || fail "the settings password a user set was overwritten"
-ejctl check_password keeper 127.0.0.1 keeperpw || fail "XMPP account lost"
-ejctl check_password tessaloadmin 127.0.0.1 "$(awk -F= '/^admin_password=/{print $2}' "$VAR/unit/config/unit.ini")" \
+xmpp_login keeper 127.0.0.1 keeperpw || fail "XMPP account lost"
+xmpp_login tessaloadmin 127.0.0.1 "$(ini_value admin_password)" \
   || fail "the unit's admin account does not log in with the password of unit.ini"
 [[ $(ldap_entry) == 1 ]] || fail "directory entry lost"
 for kv in '[audio]' output_driver=wav kept_key=1; do
@@ -63,8 +64,8 @@ for row in "admin_password admin tessaloadmin" "service_password service nuvadmi
   pw=$(awk -F= -v k="$key" '$1==k {print $2}' "$VAR/unit/config/unit.ini")
   [[ -s $VAR/services/$name.secret && $pw == "$(cat "$VAR/services/$name.secret")" ]] \
     || fail "unit.ini $key is not the new $name.secret"
-  ejctl check_password "$account" 127.0.0.1 "$pw" || fail "$account does not log in with the new secret"
-  if ejctl check_password "$account" 127.0.0.1 v4rnish2qt7e || ejctl check_password "$account" 127.0.0.1 t4skbr2e659; then
+  xmpp_login "$account" 127.0.0.1 "$pw" || fail "$account does not log in with the new secret"
+  if xmpp_login "$account" 127.0.0.1 v4rnish2qt7e || xmpp_login "$account" 127.0.0.1 t4skbr2e659; then
     fail "$account still logs in with a built-in password"
   fi
 done

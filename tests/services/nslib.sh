@@ -89,5 +89,66 @@ check_nothing_left() { # <what> [pids to keep]
   done
   echo "ok: $what: nothing left running (${SECONDS}s)"
 }
+# XMPP logins and accounts as the room's programs and hosts make them, with
+# the password on standard input (never on a command line):
+ini_value() { # <key>: its value in the folder's unit.ini
+  awk -F= -v k="$1" '$1==k {sub(/^[^=]*=/,""); print; exit}' "$VAR/unit/config/unit.ini"
+}
+xmpp_login() { # <user> <domain> <password>: exit 0 when the server opens a session
+  local host=127.0.0.1
+  [[ $2 == 127.0.0.2 ]] && host=127.0.0.2
+  printf '%s\n' "$3" | inns /usr/bin/python3 "$ROOT/tests/support/xmpp_outsider.py" login --host "$host" \
+    --domain "$2" --user "$1" >/dev/null 2>&1
+}
+xmpp_account() { # <user> <domain> <password>: made (or given the password) by the service account
+  local ca=(--ca "$VAR/services/ejabberd/etc/c.pem")
+  [[ -s $VAR/services/ejabberd/etc/c2.pem ]] && ca+=(--ca "$VAR/services/ejabberd/etc/c2.pem")
+  printf '%s\n%s\t%s\n' "$(ini_value service_password)" "$1" "$3" \
+    | inns /usr/bin/python3 "$ROOT/scripts/xmpp_accounts.py" --domain "$2" "${ca[@]}" >/dev/null
+}
+# A watcher of the namespace's process list, as any local user sees it
+# (tests/support/cmdline_watch.py): every command line between start_watch
+# and stop_watch goes to $WORK/cmdlines; check_no_secret looks for the
+# folder's secrets, the passwords of its unit.ini and those of
+# $WORK/more-secrets (one a line) there.
+WATCH=""
+start_watch() {
+  : >"$WORK/watch.out"
+  ip netns exec "$NS" /usr/bin/python3 "$ROOT/tests/support/cmdline_watch.py" "$WORK/cmdlines" \
+    >"$WORK/watch.out" 2>&1 </dev/null &
+  WATCH=$!
+  local deadline=$((SECONDS + 30))
+  until grep -q '^watching' "$WORK/watch.out"; do
+    ((SECONDS < deadline)) || fail "the process list watcher did not start"
+    sleep 0.1
+  done
+}
+stop_watch() {
+  kill -TERM "$WATCH"
+  wait "$WATCH" || fail "the process list watcher failed: $(cat "$WORK/watch.out")"
+  grep -q '^watched' "$WORK/watch.out" || fail "the process list watcher did not end its watch"
+  echo "ok: $(tail -n1 "$WORK/watch.out") (passes, command lines)"
+}
+secrets_now() {
+  local f
+  for f in "$VAR"/services/*.secret; do cat "$f"; echo; done
+  awk -F= '/^(password|service_password|admin_password|master_password|master_xmpp_password)=/ {
+             sub(/^[^=]*=/, ""); if ($0 != "") print }' "$VAR/unit/config/unit.ini"
+  cat "$WORK/more-secrets" 2>/dev/null || true
+}
+check_no_secret() { # <what>
+  secrets_now | sort -u | grep -v '^$' >"$WORK/secrets"
+  [[ $(wc -l <"$WORK/secrets") -ge 6 ]] || fail "$1: only $(wc -l <"$WORK/secrets") secrets to look for"
+  if grep -nF -f "$WORK/secrets" "$WORK/cmdlines" >"$WORK/hits"; then
+    # The programs, not the secrets themselves.
+    cut -d' ' -f1-2 "$WORK/hits" | sed 's/^/    /'
+    fail "$1: a secret was on the command line of the programs above"
+  fi
+  echo "ok: $1: no secret on any of $(wc -l <"$WORK/cmdlines") command lines"
+}
+saw() { # <fixed text>...: the watcher saw a command line with each
+  local t
+  for t in "$@"; do grep -qF -- "$t" "$WORK/cmdlines" || fail "the watcher never saw \"$t\""; done
+}
 # SQL as the servers' root, on the unit database of the test's folder.
 sql() { inns mariadb --no-defaults --socket="$VAR/services/mysql/mysqld.sock" -uroot -N ksb -e "$1"; }

@@ -14,15 +14,15 @@ adminpw() { awk -F= '/^admin_password=/{print $2}' "$VAR/unit/config/unit.ini"; 
 echo "== plain up serves one domain"
 run up || fail "first up failed"
 listens 127.0.0.2 && fail "plain up listens on 127.0.0.2"
-ejctl check_password tessaloadmin 127.0.0.2 "$(adminpw)" && fail "plain up made accounts of 127.0.0.2"
+ejctl check_account tessaloadmin 127.0.0.2 && fail "plain up made accounts of 127.0.0.2"
 
 echo "== up --second-host adds the second domain"
 run up --second-host || fail "up --second-host failed"
 grep -q 'restarting it' "$WORK/out" || fail "up --second-host does not say it restarts ejabberd"
 listens 127.0.0.2 || fail "nothing listens on 127.0.0.2:5222"
 for a in tessaloadmin tessalomaster; do
-  ejctl check_password "$a" 127.0.0.2 "$(adminpw)" || fail "$a@127.0.0.2 does not log in with the admin password"
-  ejctl check_password "$a" 127.0.0.1 "$(adminpw)" || fail "$a@127.0.0.1 lost"
+  xmpp_login "$a" 127.0.0.2 "$(adminpw)" || fail "$a@127.0.0.2 does not log in with the admin password"
+  xmpp_login "$a" 127.0.0.1 "$(adminpw)" || fail "$a@127.0.0.1 lost"
 done
 openssl x509 -in "$VAR/services/ejabberd/etc/c2.pem" -noout -text | grep -q 'IP Address:127.0.0.2' \
   || fail "the second certificate does not name 127.0.0.2"

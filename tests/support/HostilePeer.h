@@ -66,6 +66,23 @@ public:
             return -1;
         return number(nTimeoutMs);
     }
+    // Starts hostile_peer.py with these arguments ("ask ..."); its first
+    // line ("answer HEX", "closed", "silent"), "" when none came.
+    QString firstLine(const QStringList &lstArgs, int nTimeoutMs = 60000)
+    {
+        start(QStringLiteral("/usr/bin/python3"),
+              QStringList{TestEnv::sourceDir() + QStringLiteral("/tests/support/hostile_peer.py")} + lstArgs);
+        if (!waitForStarted(5000))
+            return QString();
+        QElapsedTimer oTimer;
+        oTimer.start();
+        while (!canReadLine()) {
+            if (state() == QProcess::NotRunning || oTimer.elapsed() > nTimeoutMs)
+                return QString();
+            waitForReadyRead(200);
+        }
+        return QString::fromLatin1(readLine().trimmed());
+    }
     // "count": connections the server has not closed.
     int openCount()
     {

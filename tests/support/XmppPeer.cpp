@@ -4,6 +4,7 @@
 #include "TestEnv.h"
 
 #include <QAtomicInt>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSslCertificate>
@@ -13,8 +14,6 @@
 #include <QXmppConfiguration.h>
 #include <QXmppPingIq.h>
 #include <QXmppPresence.h>
-#include <QXmppRegisterIq.h>
-#include <QXmppRegistrationManager.h>
 #include <QXmppRosterManager.h>
 #include <QXmppUtils.h>
 
@@ -62,33 +61,55 @@ QString XmppPeer::uniqueName(const QString &strPrefix)
         + QLatin1Char('x') + QString::number(QRandomGenerator::global()->bounded(100000));
 }
 
+XmppPeer::AccountServer XmppPeer::servicesServer(const QString &strDomain)
+{
+    AccountServer oServer;
+    oServer.strHost = CUnitConfig::stringValue(QStringLiteral("xmpp/host"), QStringLiteral("127.0.0.1"));
+    oServer.nPort = CUnitConfig::intValue(QStringLiteral("xmpp/port"), 5222);
+    oServer.strDomain = strDomain.isEmpty() ? domain() : strDomain;
+    const QString strCa = CUnitConfig::stringValue(QStringLiteral("xmpp/ca_certificate"));
+    if (!strCa.isEmpty())
+        oServer.lstCa << strCa;
+    // The second unit's domain has a certificate of its own beside it.
+    const QString strCa2 = TestEnv::varDir() + QStringLiteral("/services/ejabberd/etc/c2.pem");
+    if (QFileInfo::exists(strCa2))
+        oServer.lstCa << strCa2;
+    oServer.strServicePassword = CUnitConfig::stringValue(QStringLiteral("accounts/service_password"));
+    return oServer;
+}
+
 bool XmppPeer::registerAccount(const QString &strUser, const QString &strPassword)
 {
-    QXmppClient oClient;
-    QXmppRegistrationManager *pRegistration = new QXmppRegistrationManager;
-    oClient.addExtension(pRegistration);
-    pRegistration->setRegisterOnConnectEnabled(true);
-    int nResult = 0;   // 1 ok, -1 failed
-    connect(pRegistration, &QXmppRegistrationManager::registrationFormReceived, &oClient,
-            [&](const QXmppRegisterIq &) {
-                QXmppRegisterIq oForm;
-                oForm.setUsername(strUser);
-                oForm.setPassword(strPassword);
-                pRegistration->setRegistrationFormToSend(oForm);
-                pRegistration->sendCachedRegistrationForm();
-            });
-    connect(pRegistration, &QXmppRegistrationManager::registrationSucceeded, &oClient, [&]() { nResult = 1; });
-    connect(pRegistration, &QXmppRegistrationManager::registrationFailed, &oClient,
-            [&](const QXmppStanza::Error &) { nResult = -1; });
-    connect(&oClient, &QXmppClient::error, &oClient, [&](QXmppClient::Error) {
-        if (nResult == 0)
-            nResult = -1;
-    });
-    oClient.connectToServer(baseConfiguration());
-    // Bounds for a busy machine, where ejabberd answers slowly.
-    QTest::qWaitFor([&]() { return nResult != 0; }, 30000);
-    oClient.disconnectFromServer();
-    return nResult == 1;
+    return registerAccount(servicesServer(), strUser, strPassword);
+}
+
+bool XmppPeer::registerAccount(const AccountServer &oServer, const QString &strUser, const QString &strPassword)
+{
+    QStringList lstArgs = oServer.lstPrefix;
+    lstArgs << QStringLiteral("/usr/bin/python3") << TestEnv::sourceDir() + QStringLiteral("/scripts/xmpp_accounts.py")
+            << QStringLiteral("--host") << oServer.strHost << QStringLiteral("--port") << QString::number(oServer.nPort)
+            << QStringLiteral("--domain") << oServer.strDomain;
+    for (const QString &strCa : oServer.lstCa)
+        lstArgs << QStringLiteral("--ca") << strCa;
+    QProcess oTool;
+    oTool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QString strProgram = lstArgs.takeFirst();
+    oTool.start(strProgram, lstArgs);
+    if (!oTool.waitForStarted(10000))
+        return false;
+    oTool.write((oServer.strServicePassword + QLatin1Char('\n') + strUser + QLatin1Char('\t') + strPassword
+                 + QLatin1Char('\n'))
+                    .toUtf8());
+    oTool.closeWriteChannel();
+    // Bounds for a busy machine, where ejabberd answers slowly; the event
+    // loop runs meanwhile.
+    if (!QTest::qWaitFor([&oTool]() { return oTool.state() == QProcess::NotRunning; }, 60000)) {
+        oTool.kill();
+        oTool.waitForFinished(3000);
+        return false;
+    }
+    return oTool.exitStatus() == QProcess::NormalExit && oTool.exitCode() == 0
+        && oTool.readAllStandardOutput().contains("set " + strUser.toUtf8());
 }
 
 bool XmppPeer::unregisterAccount(const QString &strUser)
@@ -297,7 +318,7 @@ bool XmppPeer::sendFromProcess(const QString &strUser, const QString &strPasswor
     QStringList lstArgs{QStringLiteral(XMPP_WORDS_SCRIPT),
                         CUnitConfig::stringValue(QStringLiteral("xmpp/host"), QStringLiteral("127.0.0.1")),
                         strUser + QLatin1Char('@') + domain() + QStringLiteral("/") + uniqueName(QStringLiteral("w")),
-                        strPassword, strStatus, strTo, QString::number(nTimeoutMs / 1000)};
+                        QStringLiteral("-"), strStatus, strTo, QString::number(nTimeoutMs / 1000)};
     for (const auto &oWord : lstWords)
         lstArgs << oWord.first << oWord.second;
     QProcess oProcess;
@@ -305,6 +326,9 @@ bool XmppPeer::sendFromProcess(const QString &strUser, const QString &strPasswor
     oProcess.start(QStringLiteral("/usr/bin/python3"), lstArgs);
     if (!oProcess.waitForStarted(5000))
         return false;
+    // The password through its standard input, never on its command line.
+    oProcess.write((strPassword + QLatin1Char('\n')).toUtf8());
+    oProcess.closeWriteChannel();
     const bool bEnded = QTest::qWaitFor([&] { return oProcess.state() == QProcess::NotRunning; }, nTimeoutMs + 5000);
     if (!bEnded) {
         oProcess.kill();

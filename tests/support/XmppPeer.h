@@ -5,14 +5,16 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <QXmppMessage.h>
 
 class QXmppClient;
 
 // A room member played by a plain QXmpp client in the test process, on the
-// services' ejabberd (unit.ini [xmpp]): an account registered in-band under
-// a unique name, or one of the unit's fixed accounts. It logs in with a
+// services' ejabberd (unit.ini [xmpp]): an account made under a unique name
+// the way the display program makes the accounts it admits, or one of the
+// unit's fixed accounts. It logs in with a
 // status text as its first presence, changes or withdraws its presence,
 // sends messages and keeps every message it receives with the time it
 // arrived. Every wait runs the event loop, so the engine under test keeps
@@ -38,8 +40,28 @@ public:
     static QString domain();
     // A name nobody else used: prefix + process id + counter + random.
     static QString uniqueName(const QString &strPrefix);
-    // In-band registration on a fresh connection; true when the server took it.
+    // Where accounts are made: the XMPP server (host, port) and domain, the
+    // certificates to trust, the service account's password, and what the
+    // tool runs under (e.g. "ip netns exec <name>"; nothing when empty).
+    struct AccountServer
+    {
+        QString strHost;
+        int nPort = 5222;
+        QString strDomain;
+        QStringList lstCa;
+        QString strServicePassword;
+        QStringList lstPrefix;
+    };
+    // The server of the running services (unit.ini of this process), for
+    // its unit's domain or for strDomain (the second unit's 127.0.0.2).
+    static AccountServer servicesServer(const QString &strDomain = QString());
+    // Makes the account with this password, or gives the existing one this
+    // password, as the display program does: the service account's
+    // administration commands (scripts/xmpp_accounts.py; the passwords go
+    // through its standard input, never on a command line). The event loop
+    // runs meanwhile. True when the server set it.
     static bool registerAccount(const QString &strUser, const QString &strPassword);
+    static bool registerAccount(const AccountServer &oServer, const QString &strUser, const QString &strPassword);
     // Removes an account through ejabberdctl of the running services (no
     // password needed); true when it went.
     static bool unregisterAccount(const QString &strUser);

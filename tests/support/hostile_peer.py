@@ -16,6 +16,11 @@
       N times: connects, sends HEX, waits for the first byte of an answer
       (at most five seconds), resets the connection; prints "burst K"
       (connections made).
+  hostile_peer.py ask --bind A --port P --send HEX [--piece N]
+      one connection: sends HEX (in pieces of N bytes, 50 ms apart, when
+      given), waits at most ten seconds for an answer and prints "answer
+      HEX" (its first bytes, at most 256), "closed" (the server closed or
+      reset the connection without answering) or "silent".
 """
 import argparse
 import select
@@ -130,9 +135,29 @@ def burst(args, payload):
     say("burst %d" % made)
 
 
+def ask(args, payload):
+    try:
+        sock = connect(args.bind, args.port)
+        step = args.piece or len(payload) or 1
+        for at in range(0, len(payload), step):
+            sock.sendall(payload[at:at + step])
+            if args.piece:
+                time.sleep(0.05)
+        sock.settimeout(10)
+        data = sock.recv(256)
+    except socket.timeout:
+        say("silent")
+        return
+    except OSError:
+        say("closed")
+        return
+    say("answer %s" % data.hex() if data else "closed")
+    sock.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("mode", choices=["hold", "flood", "burst"])
+    parser.add_argument("mode", choices=["hold", "flood", "burst", "ask"])
     parser.add_argument("--bind", default="127.0.0.2")
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--count", type=int, default=1)
@@ -141,9 +166,10 @@ def main():
     parser.add_argument("--send", default="")
     parser.add_argument("--then", default="", help="sent --repeat times after --send")
     parser.add_argument("--repeat", type=int, default=0)
+    parser.add_argument("--piece", type=int, default=0, help="ask: send in pieces of this many bytes")
     args = parser.parse_args()
     payload = bytes.fromhex(args.send) + bytes.fromhex(args.then) * args.repeat
-    {"hold": hold, "flood": flood, "burst": burst}[args.mode](args, payload)
+    {"hold": hold, "flood": flood, "burst": burst, "ask": ask}[args.mode](args, payload)
 
 
 if __name__ == "__main__":

@@ -2,6 +2,8 @@
 # An XMPP peer for shell tests: logs in and waits until the presence of an
 # account shows up (the shared roster gives every account everyone's).
 #   xmpp_presence.py <host> <jid> <password> <watched bare jid> <seconds>
+# A password "-" is read from the first line of standard input (the way a
+# secret reaches it: never on a command line).
 # Exit 0 when the watched account was seen online, 1 when not.
 import asyncio
 import ssl
@@ -31,6 +33,8 @@ class Peer(slixmpp.ClientXMPP):
 
 def main():
     host, jid, password, watched, seconds = sys.argv[1:6]
+    if password == "-":
+        password = sys.stdin.readline().rstrip("\n")
     peer = Peer(jid, password, watched)
     # The test servers' certificate is self-signed.
     peer.ssl_context.check_hostname = False

@@ -22,6 +22,8 @@
 #       carries, or ("old", a client that does not know P4) with the
 #       handshake password; prints "reply <UN>", "password <P4>" and the
 #       login's outcome, and exits as "login" (3: no reply).
+# Every <password> "-" is read from the first line of standard input (the way
+# a secret reaches it: never on a command line).
 import asyncio
 import html
 import os
@@ -142,6 +144,8 @@ def handshake(host, name, password, code, seconds):
 
 def main():
     mode = sys.argv[1]
+    if mode in ("admit", "login", "takeover", "ask") and len(sys.argv) > 4 and sys.argv[4] == "-":
+        sys.argv[4] = sys.stdin.readline().rstrip("\n")
     if mode == "admit":
         host, name, password, code, seconds = sys.argv[2:7]
         old = sys.argv[7:8] == ["old"]

@@ -7,6 +7,8 @@
 # resource in order).
 #   xmpp_words.py <host> <jid> <password> <status> <to bare jid> <seconds>
 #                 <subject> <body> [<subject> <body> ...]
+# A password "-" is read from the first line of standard input (the way a
+# secret reaches it: never on a command line).
 # Exit 0 when every message went out and the ping was answered, 1 otherwise.
 import asyncio
 import ssl
@@ -55,6 +57,8 @@ class Member(slixmpp.ClientXMPP):
 
 def main():
     host, jid, password, status, target, seconds = sys.argv[1:7]
+    if password == "-":
+        password = sys.stdin.readline().rstrip("\n")
     rest = sys.argv[7:]
     words = list(zip(rest[0::2], rest[1::2]))
     member = Member(jid, password, status, target, words)

@@ -1,7 +1,7 @@
 // What one peer may cost the unit's other servers: the display program
 // (9984), the pointer server (9989), the file relay (9954), the call bridge
-// (9979) and the pairing file server (9980), each the real program with its
-// limits set low in unit.ini. The hostile peers are tests/support/
+// (9979, its peers listed as the room's members) and the pairing file
+// server (9980), each the real program with its limits set low in unit.ini. The hostile peers are tests/support/
 // hostile_peer.py, from addresses of their own; the legitimate client is on
 // the unit (127.0.0.1), as the room display and the unit's own programs are.
 // One row per server: the cases are the same for all of them.
@@ -114,6 +114,12 @@ QProcess *TestServerLimits::start(const SServer &oServer, int nDescriptors, int 
         return nullptr;
     oContacts.close();
     mpEnv->setIniValue(QStringLiteral("call/contacts_file"), strContacts);
+    // The call bridge serves the room's members and the paired units: the
+    // peers of these tests are members, as the room unit's client lists them.
+    QByteArray baPeers;
+    for (int n = 2; n <= 6; ++n)
+        baPeers += "member 127.0.0." + QByteArray::number(n) + '\n';
+    mpEnv->writeConfigFile(QStringLiteral("roompeers.txt"), baPeers);
     const QString strServed = mpEnv->path(QStringLiteral("served"));
     QDir().mkpath(strServed);
     mpEnv->setIniValue(QStringLiteral("client/pair_folder"), strServed + QLatin1Char('/'));
@@ -239,32 +245,46 @@ void TestServerLimits::descriptorsRunOutThenServed()
 
 void TestServerLimits::pairFileServerKeepsOwnerOnlyFiles_data()
 {
+    QTest::addColumn<QString>("stored");     // the file in the pair folder
     QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("asked");      // the name a host on the network asks for
     QTest::addColumn<QByteArray>("status");
-    QTest::newRow("0644") << 0644 << QByteArray("HTTP/1.0 200 ");
-    QTest::newRow("0604") << 0604 << QByteArray("HTTP/1.0 200 ");
-    QTest::newRow("0600") << 0600 << QByteArray("HTTP/1.0 404 ");
-    QTest::newRow("0640") << 0640 << QByteArray("HTTP/1.0 404 ");
+    const QString strShare = QStringLiteral("notes~0123456789abcdef0123456789abcdef.txt");
+    QTest::newRow("0644") << strShare << 0644 << strShare << QByteArray("HTTP/1.0 200 ");
+    QTest::newRow("0604") << strShare << 0604 << strShare << QByteArray("HTTP/1.0 200 ");
+    QTest::newRow("0600") << strShare << 0600 << strShare << QByteArray("HTTP/1.0 404 ");
+    QTest::newRow("0640") << strShare << 0640 << strShare << QByteArray("HTTP/1.0 404 ");
+    // The name alone, or a guessed value, gets nothing.
+    QTest::newRow("a name without a share's value") << "notes.txt" << 0644 << "notes.txt" << QByteArray("HTTP/1.0 404 ");
+    QTest::newRow("the share's name without its value") << strShare << 0644 << "notes.txt"
+                                                         << QByteArray("HTTP/1.0 404 ");
+    QTest::newRow("another value") << strShare << 0644 << "notes~00000000000000000000000000000000.txt"
+                                   << QByteArray("HTTP/1.0 404 ");
 }
 
-// Served as the file relay serves: what others may not read is not sent.
+// Served as the file relay serves: what others may not read is not sent;
+// and only a share's own name, which its announcement tells, is served.
 void TestServerLimits::pairFileServerKeepsOwnerOnlyFiles()
 {
+    QFETCH(QString, stored);
     QFETCH(int, mode);
+    QFETCH(QString, asked);
     QFETCH(QByteArray, status);
     SServer oServer{QStringLiteral("PairFileServer"), {QStringLiteral("--address"), QStringLiteral("127.0.0.1")}, 9980,
                     QStringLiteral("pairing/file_server_"), QByteArray(), QByteArray(), false, false};
     QProcess *pServer = start(oServer);
     QVERIFY2(pServer, "the server did not start");
-    const QString strFile = mpEnv->path(QStringLiteral("served/notes.txt"));
+    const QString strFile = mpEnv->path(QStringLiteral("served/") + stored);
     QFile oFile(strFile);
     QVERIFY(oFile.open(QIODevice::WriteOnly));
     oFile.write("notes\n");
     oFile.close();
     QCOMPARE(::chmod(QFile::encodeName(strFile).constData(), mode_t(mode)), 0);
-    oServer.baFirst = "GET /notes.txt HTTP/1.0\r\n\r\n";
-    oServer.baAnswer = status;
-    QVERIFY(answered(oServer, QStringLiteral("127.0.0.2")));
+    HostilePeer oHost;
+    const QString strAnswer = oHost.firstLine({QStringLiteral("ask"), QStringLiteral("--bind"), QStringLiteral("127.0.0.2"),
+                                               QStringLiteral("--port"), QStringLiteral("9980"), QStringLiteral("--send"),
+                                               HostilePeer::hex("GET /" + asked.toUtf8() + " HTTP/1.0\r\n\r\n")});
+    QVERIFY2(strAnswer.startsWith(QStringLiteral("answer ") + HostilePeer::hex(status)), qPrintable(strAnswer));
 }
 
 QTEST_GUILESS_MAIN(TestServerLimits)

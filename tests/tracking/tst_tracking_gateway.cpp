@@ -33,6 +33,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <QXmppClient.h>
+
 using TrackingSession::Log;
 
 namespace {
@@ -137,6 +139,8 @@ private slots:
     void membersNeedAnAdmission_data();
     void membersNeedAnAdmission();
     void hundredJoinsAndLeaves();
+    void chatKeptForItsDayAndHolder_data();
+    void chatKeptForItsDayAndHolder();
 
 private:
     XmppPeer *newPeer(const QString &strPrefix, const QString &strStatus,
@@ -579,7 +583,8 @@ XmppPeer *TstTrackingGateway::peerFor(const QString &strRole)
         return mpPlain;
     if (strRole == QLatin1String("staff"))
         return mpStaff;
-    if (strRole == QLatin1String("master"))
+    // "pairing": the master's session the unit is paired through.
+    if (strRole == QLatin1String("master") || strRole == QLatin1String("pairing"))
         return mpMasterPeer;
     if (strRole == QLatin1String("stranger"))
         return mpStranger;
@@ -704,9 +709,16 @@ void TstTrackingGateway::dispatcherWords_data()
     row("FILECANCEL", "plain", QStringLiteral("FILECANCEL"), "t1", QString());
     // Pairing: from the master account only, otherwise chat (subject form).
     row("UserList from a participant", "plain", QStringLiteral("UserList"), "<UserList/>", strChat);
-    row("UserList from the master", "master", QStringLiteral("UserList"),
+    // The group's list only from the master's session the unit paired
+    // through, and only while paired.
+    row("UserList from the master, not paired", "master", QStringLiteral("UserList"),
+        "<UserList><Location><LocatioIp>10.0.0.4</LocatioIp><LocationName>Early</LocationName></Location></UserList>",
+        strRefused);
+    row("UserList from the pairing session", "pairing", QStringLiteral("UserList"),
         "<UserList><Location><LocatioIp>10.0.0.5</LocatioIp><LocationName>First</LocationName></Location></UserList>",
         QStringLiteral("location:10.0.0.5 First"));
+    row("PairOpenAll from the master, not paired", "master", QStringLiteral("PairOpenAll"),
+        "http://127.0.0.1:9980/a~0123456789abcdef0123456789abcdef.txt", strRefused);
     row("PassCode from the master", "master", QStringLiteral("PassCode"), "AB12",
         QStringLiteral("passcode:AB12"));
     row("ManualPair from the master", "master", strCommand, "ManualPair",
@@ -773,9 +785,16 @@ void TstTrackingGateway::dispatcherWords()
         pAnswer->onlyNext();
     }
 
+    const bool bPairing = sender == QLatin1String("pairing");
+    if (bPairing) {
+        mpMaster->mpData->SetPairingJid(mpMasterPeer->bareJid());
+        mpMaster->mpData->mstrPairingSession = mpMasterPeer->client()->configuration().jid();
+    }
     mpLog->mark();
     sendAs(sender, subject, body);
     QVERIFY(barrier(sender));
+    if (bPairing)
+        mpMaster->OnPairingCloseRecive(QString(), QString(), false);
     const QStringList lstLines = mpLog->lines();
     // (A sender without a record is no member the unit hears.)
     const QString strRefusedLine = bHadRecord || sender == QLatin1String("admin")
@@ -1213,6 +1232,74 @@ void TstTrackingGateway::hundredJoinsAndLeaves()
         QCOMPARE(it.value().mstrBareJid, it.key());
     }
     QCOMPARE(rowsOf(QStringLiteral("")).size(), 0);
+}
+
+// The unit's client keeps only what its chat window can show, the day's
+// chat; and when a new holder of a visitor name comes online (its room login
+// marked so by the display program) the earlier holder's chat of the name
+// goes, while the same member coming back keeps its chat of the day.
+void TstTrackingGateway::chatKeptForItsDayAndHolder_data()
+{
+    QTest::addColumn<bool>("newHolder");
+    QTest::newRow("a new holder of the name") << true;
+    QTest::newRow("the same member again") << false;
+}
+
+void TstTrackingGateway::chatKeptForItsDayAndHolder()
+{
+    QFETCH(bool, newHolder);
+    const QString strUser = XmppPeer::uniqueName(QStringLiteral("chat"));
+    const QString strOther = XmppPeer::uniqueName(QStringLiteral("other"));
+    QVERIFY(XmppPeer::registerAccount(strUser, mstrPeerPassword));
+    QVERIFY(mpEnv->addAccount(strUser, mstrPeerPassword, 9));
+    QVERIFY(mpEnv->addLogin(strUser));
+    if (newHolder) {
+        QSqlQuery oQuery(mpEnv->database());
+        oQuery.prepare(QStringLiteral("UPDATE UserLoggedIn SET NewHolder = 1 WHERE UserName = ?"));
+        oQuery.addBindValue(strUser);
+        QVERIFY(oQuery.exec());
+    }
+    const QString strOwn = mpMaster->mpData->mstrUserName;
+    const QString strToday = QDate::currentDate().toString(Qt::ISODate);
+    const auto store = [&](const QString &strFrom, const QString &strTo, const QString &strText, const QDate &oDay) {
+        CSqlite::StructMessageTable oRow;
+        oRow.MsgFrom = strFrom;
+        oRow.MsgTo = strTo;
+        oRow.Msg = strText;
+        oRow.MsgDate = oDay.toString(Qt::ISODate);
+        oRow.MsgTime = QStringLiteral("09:00:00");
+        oRow.MsgRead = 1;
+        return mpMaster->mpSqlite->InsertMessage(&oRow);
+    };
+    QVERIFY(store(strOwn, strOther, QStringLiteral("of yesterday"), QDate::currentDate().addDays(-1)));
+    QVERIFY(store(strOther, strOwn, QStringLiteral("of last week"), QDate::currentDate().addDays(-7)));
+    QVERIFY(store(strUser, strOwn, QStringLiteral("from the name's earlier session"), QDate::currentDate()));
+    QVERIFY(store(strOther, strOwn, QStringLiteral("from another member today"), QDate::currentDate()));
+
+    XmppPeer *pPeer = new XmppPeer;
+    mlstPeers.append(pPeer);
+    QVERIFY(pPeer->login(strUser, mstrPeerPassword, QStringLiteral("NotPresenting|9")));
+    QVERIFY(waitForRecord(pPeer->bareJid(), true));
+    pPeer->send(mstrAdminJid, QStringLiteral("Chat"), QStringLiteral("hello again"));
+    QTRY_VERIFY_WITH_TIMEOUT(mpMaster->mpChat && chatRows(strUser) == (newHolder ? 1 : 2), 20000);
+    const QVector<CSqlite::StructMessageTable> vecRows = mpMaster->mpChat->ChatDataForUser(strUser);
+    QCOMPARE(vecRows.last().Msg, QStringLiteral("hello again"));
+
+    QVector<CSqlite::StructMessageTable> vecOther;
+    mpMaster->mpSqlite->SelectStatementMessage(&vecOther, QStringLiteral("where MsgDate <> ?"),
+                                               QVariantList() << strToday);
+    QCOMPARE(vecOther.size(), 0);
+    mpMaster->mpSqlite->SelectStatementMessage(&vecOther, QStringLiteral("where MsgFrom = ?"),
+                                               QVariantList() << strOther);
+    QCOMPARE(vecOther.size(), 1);
+    QCOMPARE(vecOther.first().Msg, QStringLiteral("from another member today"));
+    QCOMPARE(loginRows(strUser, 1), 1);
+    QSqlQuery oMark(mpEnv->database());
+    oMark.prepare(QStringLiteral("SELECT COUNT(*) FROM UserLoggedIn WHERE UserName = ? AND NewHolder = 1"));
+    oMark.addBindValue(strUser);
+    QVERIFY(oMark.exec() && oMark.next());
+    QCOMPARE(oMark.value(0).toInt(), 0);
+    XmppPeer::unregisterAccount(strUser);
 }
 
 QTEST_MAIN(TstTrackingGateway)

@@ -3,7 +3,8 @@
 // slixmpp peers (xmpp_file_peer.py); the share and pair folders are folders
 // of the scratch unit. Observed: the stored files (sha256), the messages the
 // peers receive, the offers they see declined, the panel's rows and the
-// proxy's own log.
+// proxy's own log; and the unit's call bridge, which serves whom the client
+// lists.
 
 #include "CFileTransferWindow.h"
 #include "CFileTrasfer.h"
@@ -12,6 +13,8 @@
 #include "CNUVAlertWindow.h"
 #include "CNUVMaster.h"
 #include "CPairingWindow.h"
+#include "CRoomPeers.h"
+#include "HostilePeer.h"
 #include "ShellTestMain.h"
 #include "TestEnv.h"
 #include "XmppPeer.h"
@@ -89,6 +92,7 @@ private slots:
     void freeNames();
     void openAllReachesShareThroughProxy();
     void clashGetsTheTime();
+    void pairFormsOnlyWhilePaired();
     void pairSelectedAllAnnouncedAndCopied();
     void pairOpenAllStaysInPairFolder();
     void offeredPathKeptInside();
@@ -107,6 +111,7 @@ private slots:
     void offerFromStrangerDeclined();
     void cutTransferLeavesNothing();
     void unitSendsNormalFile();
+    void callBridgeOnlyForTheRoomAndTheGroup();
     void pairingCode();
 
 private:
@@ -117,6 +122,9 @@ private:
     CFTProgressWindow *row(const QString &strSid) const;
     // The panel's row of a waiting web address, or null.
     CHeldAddressRow *addressRow(const QString &strAddress) const;
+    // The pair folder's name of the file announced at that address (the
+    // address ends in the stored name with the share's value).
+    QString announcedFile(const QString &strUrl, const QString &strStored) const;
     // The "FileRefused" body the peer got for that stream id ("" when none came).
     QString refusalFor(TransferPeer *pPeer, const QString &strSid);
     QString sha(const QByteArray &baData) const
@@ -388,6 +396,54 @@ void TstTransferGateway::clashGetsTheTime()
     QCOMPARE(QFile(mstrShare + QStringLiteral("agenda.docx")).size(), qint64(14));
 }
 
+QString TstTransferGateway::announcedFile(const QString &strUrl, const QString &strStored) const
+{
+    const QFileInfo oStored(strStored);
+    const QRegularExpression oServed(QStringLiteral("^http://127\\.0\\.0\\.1:9980/(")
+                                     + QRegularExpression::escape(oStored.completeBaseName())
+                                     + QStringLiteral("~[0-9a-f]{32}\\.") + QRegularExpression::escape(oStored.suffix())
+                                     + QStringLiteral(")(\\|.*)?$"));
+    const QRegularExpressionMatch oMatch = oServed.match(strUrl);
+    return oMatch.hasMatch() ? oMatch.captured(1) : QString();
+}
+
+// Files for paired rooms only while the unit is paired: before, the offer
+// is refused and nothing is kept. Then the master's session pairs the unit
+// (the tests after this one share with paired rooms).
+void TstTransferGateway::pairFormsOnlyWhilePaired()
+{
+    QVERIFY(mpMaster->mpData->GetPairingJid().isEmpty());
+    const QStringList lstShareBefore = QDir(mstrShare).entryList(QDir::Files | QDir::Hidden);
+    const QStringList lstPairBefore = QDir(mstrPair).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &strForm : {QStringLiteral("PairOpenOnly"), QStringLiteral("PairOpenSelectedAll|127.0.0.7")}) {
+        const QString strSid = mpAnna->sendFile(unitJid(), source(QStringLiteral("early.pdf"), randomBytes(3000)), strForm);
+        QVERIFY(!mpAnna->waitForSid(QStringLiteral("declined"), strSid).isEmpty());
+        const QString strBody = refusalFor(mpAnna, strSid);
+        QCOMPARE(strBody.section(QLatin1Char('|'), 1, 1), QStringLiteral("pair"));
+        QCOMPARE(strBody.section(QLatin1Char('|'), 2), CFileTrasfer::RefusalText(QStringLiteral("pair"), false));
+    }
+    QCOMPARE(QDir(mstrShare).entryList(QDir::Files | QDir::Hidden), lstShareBefore);
+    QCOMPARE(QDir(mstrPair).entryList(QDir::Files | QDir::Hidden), lstPairBefore);
+    // The unit's own user cannot share with paired rooms either.
+    QCOMPARE(CFileTrasfer::OfSession(mpMaster)->SharePairFiles({source(QStringLiteral("own.pdf"), "own")},
+                                                             QStringLiteral("PairOpenAll")),
+             0);
+    QCOMPARE(QDir(mstrPair).entryList(QDir::Files | QDir::Hidden), lstPairBefore);
+
+    mpMasterPeer->message(mpMaster->mpData->mstrOwnJid, QStringLiteral("PassCode"), QStringLiteral("PQ7R"));
+    QTRY_VERIFY_WITH_TIMEOUT(mpWindow->mpPairingWindow, knWaitMs);
+    QTest::keyClicks(mpWindow->mpPairingWindow->mLineEditPassCode, QStringLiteral("pq7r"));
+    QTest::keyClick(mpWindow->mpPairingWindow->mLineEditPassCode, Qt::Key_Return);
+    QVERIFY(!mpMasterPeer->waitFor(QStringLiteral("message"), [](const QJsonObject &o) {
+        return o.value("body").toString() == QLatin1String("PassCodePass");
+    }).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!mpWindow->mpPairingWindow, knWaitMs);
+    QVERIFY(mpMaster->IsPaired());
+    // The pairing test at the end waits for its own pairing word: one of
+    // like content here would be taken for it.
+    mpMasterPeer->mlstEvents.clear();
+}
+
 void TstTransferGateway::pairSelectedAllAnnouncedAndCopied()
 {
     const QByteArray baContent = randomBytes(20000);
@@ -397,9 +453,12 @@ void TstTransferGateway::pairSelectedAllAnnouncedAndCopied()
     const QJsonObject oAnnounced = mpMasterPeer->waitFor(QStringLiteral("message"), [](const QJsonObject &o) {
         return o.value("subject").toString() == QLatin1String("PairOpenSelectedAll");
     });
-    QCOMPARE(oAnnounced.value("body").toString(), QStringLiteral("http://127.0.0.1:9980/Plan_Q3.pdf|127.0.0.7"));
+    const QString strUrl = oAnnounced.value("body").toString();
+    const QString strServed = announcedFile(strUrl, QStringLiteral("Plan_Q3.pdf"));
+    QVERIFY2(!strServed.isEmpty() && strUrl.endsWith(QLatin1String("|127.0.0.7")), qPrintable(strUrl));
     const QString strSha = QString::fromLatin1(QCryptographicHash::hash(baContent, QCryptographicHash::Sha256).toHex());
-    QCOMPARE(TransferPeer::sha256Of(mstrPair + QStringLiteral("Plan_Q3.pdf")), strSha);
+    QCOMPARE(TransferPeer::sha256Of(mstrPair + strServed), strSha);
+    // The copy in the share folder has the name without the share's value.
     QCOMPARE(TransferPeer::sha256Of(mstrShare + QStringLiteral("Plan_Q3.pdf")), strSha);
 }
 
@@ -411,8 +470,9 @@ void TstTransferGateway::pairOpenAllStaysInPairFolder()
     const QJsonObject oAnnounced = mpMasterPeer->waitFor(QStringLiteral("message"), [](const QJsonObject &o) {
         return o.value("subject").toString() == QLatin1String("PairOpenAll");
     });
-    QCOMPARE(oAnnounced.value("body").toString(), QStringLiteral("http://127.0.0.1:9980/budget.xlsx"));
-    QCOMPARE(TransferPeer::sha256Of(mstrPair + QStringLiteral("budget.xlsx")),
+    const QString strServed = announcedFile(oAnnounced.value("body").toString(), QStringLiteral("budget.xlsx"));
+    QVERIFY2(!strServed.isEmpty(), qPrintable(oAnnounced.value("body").toString()));
+    QCOMPARE(TransferPeer::sha256Of(mstrPair + strServed),
              QString::fromLatin1(QCryptographicHash::hash(baContent, QCryptographicHash::Sha256).toHex()));
     QVERIFY(!QFile::exists(mstrShare + QStringLiteral("budget.xlsx")));
 }
@@ -437,7 +497,7 @@ void TstTransferGateway::runnableNameDeclined()
     const QString strSid2 = mpAnna->sendFile(unitJid(), source(QStringLiteral("run.sh"), "echo"), QStringLiteral("PairOpenAll"));
     QVERIFY(!mpAnna->waitForSid(QStringLiteral("declined"), strSid2).isEmpty());
     QVERIFY(QDir(mstrShare).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("php")).isEmpty());
-    QVERIFY(!QFile::exists(mstrPair + QStringLiteral("run.sh")));
+    QVERIFY(QDir(mstrPair).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("run")).isEmpty());
 }
 
 // Each refused offer is answered at once, by its announced name and size:
@@ -643,8 +703,16 @@ void TstTransferGateway::memberShareOfTheQuota()
         const QString strCode = QString::fromLatin1(oCase.pszCode);
         if (strCode.isEmpty()) {
             QVERIFY2(!oCase.pPeer->waitForSid(QStringLiteral("sent"), strSid).isEmpty(), oCase.pszName);
-            const QString strFolder = QString::fromLatin1(oCase.pszMode).startsWith(QLatin1String("Pair")) ? mstrPair : mstrShare;
-            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(strFolder + strName).size() == oCase.nSize, knWaitMs);
+            // A pair file is in the pair folder under its name with the share's value.
+            const bool bPair = QString::fromLatin1(oCase.pszMode).startsWith(QLatin1String("Pair"));
+            const auto stored = [&]() {
+                if (!bPair)
+                    return mstrShare + strName;
+                const QFileInfo oName(strName);
+                return mstrPair + QDir(mstrPair).entryList({oName.completeBaseName() + QStringLiteral("~*.") + oName.suffix()},
+                                                           QDir::Files).value(0);
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(stored()).isFile() && QFileInfo(stored()).size() == oCase.nSize, knWaitMs);
             // Stored and counted once the transfer is over.
             QTRY_VERIFY_WITH_TIMEOUT(!row(strSid), knWaitMs);
         } else {
@@ -805,10 +873,65 @@ void TstTransferGateway::unitSendsNormalFile()
                              knWaitMs);
 }
 
+// ------------------------------------------------------------ the call bridge
+
+// The unit's call bridge serves the room's members by the address each
+// registered from and the paired units, as the unit's client lists them;
+// a host on the network gets nothing. A member that leaves, and the group
+// once the pairing ends, are refused from then on. The asking hosts are
+// processes of their own.
+void TstTransferGateway::callBridgeOnlyForTheRoomAndTheGroup()
+{
+    QVERIFY(mpMaster->IsPaired());
+    const QString strContacts = mpEnv->path(QStringLiteral("contacts.txt"));
+    QFile oContacts(strContacts);
+    QVERIFY(oContacts.open(QIODevice::WriteOnly));
+    oContacts.write("room\nu1\n");
+    oContacts.close();
+    QVERIFY(mpEnv->startProgram(QStringLiteral("CallBridge"), {QStringLiteral("--address"), QStringLiteral("127.0.0.1"),
+                                                              QStringLiteral("--contacts"), strContacts}));
+    QVERIFY(TestEnv::waitForPort(9979));
+    auto answered = [](const QString &strFrom) {
+        HostilePeer oHost;
+        return oHost
+            .firstLine({QStringLiteral("ask"), QStringLiteral("--bind"), strFrom, QStringLiteral("--port"),
+                        QStringLiteral("9979"), QStringLiteral("--send"), HostilePeer::hex("getstatus|")})
+            .startsWith(QStringLiteral("answer ") + HostilePeer::hex("cstatus|"));
+    };
+    auto listed = [](const QByteArray &baLine) {
+        QFile oFile(RoomPeers::path());
+        return oFile.open(QIODevice::ReadOnly) && oFile.readAll().split('\n').contains(baLine);
+    };
+    // A member whose laptop is at 127.0.0.9; a paired unit at 127.0.0.8.
+    const QString strUser = XmppPeer::uniqueName(QStringLiteral("vera"));
+    QVERIFY(XmppPeer::registerAccount(strUser, mstrPassword) && mpEnv->addLogin(strUser, QStringLiteral("127.0.0.9")));
+    TransferPeer *pVera = new TransferPeer(strUser, mstrPassword, mpEnv->path(QStringLiteral("in/") + strUser));
+    mlstPeers << pVera;
+    QVERIFY(pVera->start());
+    mpMasterPeer->message(mpMaster->mpData->mstrOwnJid, QStringLiteral("UserList"),
+                          QStringLiteral("<UserList><Location><LocatioIp>127.0.0.8</LocatioIp><LocationName>Hall</LocationName>"
+                                         "</Location></UserList>"));
+    QTRY_VERIFY_WITH_TIMEOUT(listed("member 127.0.0.9") && listed("unit 127.0.0.8"), knWaitMs);
+    QVERIFY(answered(QStringLiteral("127.0.0.9")));
+    QVERIFY(answered(QStringLiteral("127.0.0.8")));
+    QVERIFY(answered(QStringLiteral("127.0.0.1")));
+    QVERIFY(!answered(QStringLiteral("127.0.0.2")));
+
+    pVera->command(QJsonObject{{"cmd", "unavailable"}});
+    QTRY_VERIFY_WITH_TIMEOUT(!listed("member 127.0.0.9"), knWaitMs);
+    QVERIFY(!answered(QStringLiteral("127.0.0.9")));
+    mpMasterPeer->message(mpMaster->mpData->mstrOwnJid, QStringLiteral("Command"), QStringLiteral("PassCodeCloseMaster"));
+    QTRY_VERIFY_WITH_TIMEOUT(!mpMaster->IsPaired() && !listed("unit 127.0.0.8"), knWaitMs);
+    QVERIFY(!answered(QStringLiteral("127.0.0.8")));
+    QVERIFY(answered(QStringLiteral("127.0.0.1")));
+}
+
 // ------------------------------------------------------------ pairing code
 
 void TstTransferGateway::pairingCode()
 {
+    // From a unit paired with nobody (the pairing of the tests above ends).
+    mpMaster->OnPairingCloseRecive(QString(), QString(), false);
     const QString strAdmin = mpMaster->mpData->mstrOwnJid;
     auto fromMaster = [this](const QString &strBody, int nFrom) {
         return mpMasterPeer->waitFor(QStringLiteral("message"), [this, strBody, nFrom](const QJsonObject &o) {

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <QXmppClient.h>
+
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -450,6 +452,17 @@ void TestUnitCmdsGateway::gatewayList()
     QVERIFY(mpMasterPeer);
     QSignalSpy oList(mpMaster, &CNUVMaster::PairUserListRecived);
     const QString strEngine = mpMasterPeer->fullJidOf(QStringLiteral("tessaloadmin@127.0.0.1"));
+    // A unit that is not paired takes no group's list.
+    mpMaster->OnPairingCloseRecive(QString(), QString(), false);
+    mpMasterPeer->send(strEngine, QStringLiteral("UserList"),
+        QStringLiteral("<UserList><Location><LocatioIp>10.0.0.4</LocatioIp><LocationName>Early</LocationName></Location>"
+                       "</UserList>"));
+    QVERIFY(mpMasterPeer->roundTrip(strEngine));
+    QCOMPARE(oList.count(), 0);
+    QVERIFY(!mpMaster->mpData->mmapLocations.contains(QStringLiteral("10.0.0.4")));
+    // Paired through this session of the master.
+    mpMaster->mpData->SetPairingJid(mpMasterPeer->bareJid());
+    mpMaster->mpData->mstrPairingSession = mpMasterPeer->client()->configuration().jid();
     mpMasterPeer->send(strEngine, QStringLiteral("UserList"),
         QStringLiteral("<UserList><Location><LocatioIp>10.0.0.5</LocatioIp><LocationName>First</LocationName></Location>"
                        "<Location><LocatioIp>10.0.0.6</LocatioIp><LocationName>Other</LocationName></Location>"
@@ -457,6 +470,7 @@ void TestUnitCmdsGateway::gatewayList()
     QTRY_COMPARE(oList.count(), 1);
     QCOMPARE(mpMaster->mpData->mmapLocations.value(QStringLiteral("10.0.0.5")).mstrLocationName, QStringLiteral("Second"));
     QCOMPARE(mpMaster->mpData->mmapLocations.value(QStringLiteral("10.0.0.6")).mstrLocationName, QStringLiteral("Other"));
+    mpMaster->OnPairingCloseRecive(QString(), QString(), false);
 }
 
 // A file shared with everybody reaches every participant as its download
@@ -569,6 +583,7 @@ void TestUnitCmdsGateway::pairOpenOnlyStaysInShare()
     QTest::qWait(600);
     QCOMPARE(oUrls.mlstOpened, QList<QUrl>());
     mpMaster->mpData->SetPairingJid(mpMasterPeer->bareJid());
+    mpMaster->mpData->mstrPairingSession = mpMasterPeer->client()->configuration().jid();
     mpMasterPeer->send(strEngine, QStringLiteral("PairOpenOnly"), QStringLiteral("http://127.0.0.1/../../etc/passwd"));
     mpMasterPeer->send(strEngine, QStringLiteral("PairOpenOnly"), QStringLiteral("http://127.0.0.1/%2e%2e/%2e%2e/etc/passwd"));
     // Handled in order: when the good reference sent after them is opened,

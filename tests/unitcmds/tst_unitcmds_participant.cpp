@@ -62,7 +62,7 @@ void TestUnitCmdsParticipant::initTestCase()
     mpMaster = mpWindow->Master();
     QVERIFY(!mpMaster->mbGateway);
 
-    // The engine's own account, registered in-band.
+    // The engine's own account, made as the display program makes them.
     const QString strPassword = CNUVMaster::ParticipantXmppPassword();
     XmppPeer *pOwn = XmppPeer::registerNew(QStringLiteral("part"), strPassword);
     QVERIFY(pOwn);
@@ -271,9 +271,11 @@ void TestUnitCmdsParticipant::unitWordsOnlyFromTheUnitsSession()
     oIntruder.start(QStringLiteral("/usr/bin/python3"),
                     {TestEnv::sourceDir() + QStringLiteral("/tests/support/xmpp_unit_account.py"),
                      QStringLiteral("takeover"), QStringLiteral("127.0.0.1"),
-                     QStringLiteral("tessaloadmin@127.0.0.1/intruder"),
-                     mpEnv->iniValue(QStringLiteral("accounts/admin_password")), QStringLiteral("120"),
+                     QStringLiteral("tessaloadmin@127.0.0.1/intruder"), QStringLiteral("-"), QStringLiteral("120"),
                      strEngine + QStringLiteral("|OPENURL|http://127.0.0.1/downloadCont.php?file=aW50cnVkZXI=|alice")});
+    // The password through its standard input, never on its command line.
+    oIntruder.write(mpEnv->iniValue(QStringLiteral("accounts/admin_password")).toUtf8() + '\n');
+    oIntruder.closeWriteChannel();
     QByteArray baOut;
     QTRY_VERIFY_WITH_TIMEOUT((baOut += oIntruder.readAll()).contains("read " + strEngine.toUtf8()), 60000);
     QVERIFY2(baOut.contains("session tessaloadmin@127.0.0.1/intruder"), baOut.constData());

@@ -1,11 +1,23 @@
 #include "CCallBridge.h"
 
 #include "CConnectionLimit.h"
+#include "CRoomPeers.h"
 
+#include <QDateTime>
+#include <QHostAddress>
 #include <QTimer>
 #include <QXmlStreamWriter>
 
 #include <cstdio>
+
+namespace {
+
+// Properties of a panel's socket: its address is in the room's peers; its
+// first command was looked at.
+const char *const kListed = "tessaloListed";
+const char *const kChecked = "tessaloChecked";
+
+} // namespace
 
 CCallBridge::CCallBridge(const QStringList &lstContacts, QObject *pParent)
     : QTcpServer(pParent)
@@ -46,6 +58,15 @@ void CCallBridge::incomingConnection(qintptr nSocket)
     }
     if (!mpLimit->admit(pSocket))
         return;
+    // The unit's own programs connect from the unit itself; from anywhere
+    // else only the paired units and the room's members.
+    const bool bFromUnit = pSocket->peerAddress().isEqual(pSocket->localAddress(), QHostAddress::ConvertV4MappedToIPv4);
+    const bool bListed = RoomPeers::listed(pSocket->peerAddress().toString());
+    if (!bFromUnit && !bListed) {
+        refuse(pSocket, "neither a paired unit nor a member of the room");
+        return;
+    }
+    pSocket->setProperty(kListed, bListed);
     // Bounded, so that a panel that is not read keeps its commands in its
     // own socket.
     pSocket->setReadBufferSize(64 * 1024);
@@ -58,6 +79,28 @@ void CCallBridge::incomingConnection(qintptr nSocket)
     connect(pSocket, &QTcpSocket::disconnected, pSocket, &QObject::deleteLater);
 }
 
+bool CCallBridge::isOwnProgram(const QTcpSocket *pSocket, const QByteArray &) const
+{
+    return pSocket->peerAddress().isEqual(pSocket->localAddress(), QHostAddress::ConvertV4MappedToIPv4);
+}
+
+void CCallBridge::refuse(QTcpSocket *pSocket, const char *pszWhy)
+{
+    const qint64 nNow = QDateTime::currentMSecsSinceEpoch();
+    if (nNow - mnLastRefusalMs >= 1000) {
+        QString strLine = QStringLiteral("refused %1: %2").arg(pSocket->peerAddress().toString(), QLatin1String(pszWhy));
+        if (mnRefusalsUnreported > 0)
+            strLine += QStringLiteral(" (and %1 more refused since the last line)").arg(mnRefusalsUnreported);
+        report(strLine);
+        mnLastRefusalMs = nNow;
+        mnRefusalsUnreported = 0;
+    } else {
+        ++mnRefusalsUnreported;
+    }
+    pSocket->abort();
+    pSocket->deleteLater();
+}
+
 void CCallBridge::onReadable(QTcpSocket *pSocket)
 {
     // Its replies wait to be read: its commands wait in its socket.
@@ -66,6 +109,13 @@ void CCallBridge::onReadable(QTcpSocket *pSocket)
     const QByteArray baCommand = pSocket->readAll();
     if (baCommand.isEmpty())
         return;
+    if (!pSocket->property(kChecked).toBool()) {
+        if (!pSocket->property(kListed).toBool() && !isOwnProgram(pSocket, baCommand)) {
+            refuse(pSocket, "not one of the unit's own programs");
+            return;
+        }
+        pSocket->setProperty(kChecked, true);
+    }
     mpLimit->inUse(pSocket);
     onCommand(pSocket, baCommand);
 }

@@ -18,6 +18,12 @@
 // "progress", "finish", "refuse", "miss", or "say <text>" sent as it is.
 // Every command received is reported as "got <command>" on standard output.
 //
+// Only the unit's own programs, the units of its pairing group and the
+// members in its room (config/roompeers.txt, which the room unit's client
+// keeps, CRoomPeers.h) are served: a connection from any other address is
+// closed at once, and one from the unit itself that is not listed must be
+// one of the unit's own programs by its first command (isOwnProgram).
+//
 // Connections are bounded (CConnectionLimit, [call] bridge_max_connections,
 // bridge_max_connections_per_address, bridge_first_record_timeout_s): a
 // peer elsewhere that sends no command in time is closed; a panel that has
@@ -48,6 +54,12 @@ protected:
     void incomingConnection(qintptr nSocket) override;
 
 private:
+    // Whether a connection is one of the unit's own programs, judged on its
+    // first command. For now: a connection from the unit's own address (the
+    // one it reached us on); the proof with the unit's own key replaces it.
+    bool isOwnProgram(const QTcpSocket *pSocket, const QByteArray &baFirstCommand) const;
+    // Closes a connection that is none of the peers above.
+    void refuse(QTcpSocket *pSocket, const char *pszWhy);
     void onReadable(QTcpSocket *pSocket);
     void onCommand(QTcpSocket *pSocket, const QByteArray &baCommand);
     void reply(const QString &strText);
@@ -58,6 +70,8 @@ private:
     CConnectionLimit *mpLimit = nullptr;
     QString mstrState = QStringLiteral("clsFinished");
     QString mstrPeer;
+    qint64 mnLastRefusalMs = 0;
+    int mnRefusalsUnreported = 0;
 };
 
 #endif

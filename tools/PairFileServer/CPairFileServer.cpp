@@ -1,6 +1,7 @@
 #include "CPairFileServer.h"
 
 #include "CConnectionLimit.h"
+#include "CPairShareName.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,6 +128,10 @@ QString CPairFileServer::FileFor(const QByteArray &baPath) const
     const QString strName = QUrl::fromPercentEncoding(baPath.mid(1));
     if (strName.isEmpty() || strName.startsWith(QLatin1Char('.')) || strName.contains(QLatin1Char('/'))
         || strName.contains(QLatin1Char('\\')) || strName.contains(QChar(0)))
+        return QString();
+    // Only a share's own name, which its announcement alone tells: a host
+    // that guesses a file's name gets nothing.
+    if (!PairShareName::hasValue(strName))
         return QString();
     const QFileInfo oFile(mstrFolder + QLatin1Char('/') + strName);
     // A link may point anywhere: what is served must lie in the folder.

@@ -9,7 +9,10 @@
 // A read-only HTTP/1.0 server of one folder: "GET /<name>" answers the
 // regular file of that name right inside the folder (200 with its length),
 // anything else 404; a method other than GET gets 405, a request
-// that is not HTTP 400. Hidden names, names with "/", owner-only files (not
+// that is not HTTP 400. Only names that carry a share's value are served
+// (CPairShareName.h: the unit's client stores each pair share so, and only
+// the paired units and their participants learn the name from its
+// announcement). Hidden names, names with "/", owner-only files (not
 // readable by others) and links that lead out of the folder are not served.
 // One request per connection.
 //

@@ -3,7 +3,9 @@
 #include <gst/gst.h>
 #include <gst/rtsp-server/rtsp-server.h>
 
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 // Mount points that map every "<name>.sdp" path (and the stream paths below
 // it, "<name>.sdp/stream=0") to the one mounted screen.
@@ -52,7 +54,7 @@ CRtspScreenServer::~CRtspScreenServer()
     stop();
 }
 
-bool CRtspScreenServer::start(quint16 nPort, int nFrameRate, QString &strError)
+bool CRtspScreenServer::start(int nFrameRate, QString &strError)
 {
     GError *pError = nullptr;
     if (!gst_init_check(nullptr, nullptr, &pError)) {
@@ -72,7 +74,10 @@ bool CRtspScreenServer::start(quint16 nPort, int nFrameRate, QString &strError)
     mpContext = g_main_context_new();
     mpLoop = g_main_loop_new(mpContext, FALSE);
     mpServer = gst_rtsp_server_new();
-    gst_rtsp_server_set_service(mpServer, QByteArray::number(nPort).constData());
+    // The viewers' connections are served on this loop (see serve()).
+    GstRTSPThreadPool *pPool = gst_rtsp_server_get_thread_pool(mpServer);
+    gst_rtsp_thread_pool_set_max_threads(pPool, 0);
+    g_object_unref(pPool);
 
     GstRTSPMountPoints *pMounts = GST_RTSP_MOUNT_POINTS(g_object_new(tessalo_mounts_get_type(), nullptr));
     gst_rtsp_server_set_mount_points(mpServer, pMounts);
@@ -86,21 +91,59 @@ bool CRtspScreenServer::start(quint16 nPort, int nFrameRate, QString &strError)
                           "rtph264pay name=pay0 pt=96 config-interval=1 )");
     gst_rtsp_media_factory_set_launch(pFactory, baLaunch.constData());
     gst_rtsp_media_factory_set_shared(pFactory, TRUE);
+    // Only the viewer's own connection carries the picture: no UDP ports,
+    // and nothing goes to an address a request names.
+    gst_rtsp_media_factory_set_protocols(pFactory, GST_RTSP_LOWER_TRANS_TCP);
     gst_rtsp_mount_points_add_factory(pMounts, kScreenPath, pFactory);
     g_object_unref(pMounts);
 
-    if (gst_rtsp_server_attach(mpServer, mpContext) == 0) {
-        strError = QStringLiteral("port %1 is not free").arg(nPort);
-        g_object_unref(mpServer);
-        mpServer = nullptr;
-        g_main_loop_unref(mpLoop);
-        mpLoop = nullptr;
-        g_main_context_unref(mpContext);
-        mpContext = nullptr;
-        return false;
-    }
     GMainLoop *pLoop = mpLoop;
     mcThread = std::thread([pLoop]() { g_main_loop_run(pLoop); });
+    return true;
+}
+
+namespace {
+
+struct SHandOver
+{
+    GstRTSPServer *pServer;
+    int nFd;
+    QByteArray baIp;
+    quint16 nPort;
+};
+
+// On the server's loop: the connection's client is attached to the loop
+// that runs this (the thread pool has no threads of its own).
+gboolean handOver(gpointer pData)
+{
+    SHandOver *pHandOver = static_cast<SHandOver *>(pData);
+    GError *pError = nullptr;
+    GSocket *pSocket = g_socket_new_from_fd(pHandOver->nFd, &pError);
+    if (!pSocket) {
+        std::fprintf(stderr, "NUVPresentationServer: rtsp connection of %s not served: %s\n",
+                     pHandOver->baIp.constData(), pError ? pError->message : "?");
+        g_clear_error(&pError);
+        ::close(pHandOver->nFd);
+    } else if (!gst_rtsp_server_transfer_connection(pHandOver->pServer, pSocket, pHandOver->baIp.constData(),
+                                                    pHandOver->nPort, nullptr)) {
+        std::fprintf(stderr, "NUVPresentationServer: rtsp connection of %s not served\n", pHandOver->baIp.constData());
+    }
+    std::fflush(stderr);
+    g_object_unref(pHandOver->pServer);
+    delete pHandOver;
+    return G_SOURCE_REMOVE;
+}
+
+} // namespace
+
+bool CRtspScreenServer::serve(int nFd, const QString &strIp, quint16 nPort)
+{
+    if (!mpServer) {
+        ::close(nFd);
+        return false;
+    }
+    SHandOver *pHandOver = new SHandOver{GST_RTSP_SERVER(g_object_ref(mpServer)), nFd, strIp.toLatin1(), nPort};
+    g_main_context_invoke(mpContext, handOver, pHandOver);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "CChildProcess.h"
 #include "CPresentHeader.h"
 #include "CUnitConfig.h"
+#include "CViewerAdmissions.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -22,18 +23,11 @@ CScreenSender::CScreenSender(const QString &strHost, quint16 nPort, const QStrin
 
 CScreenSender::CScreenSender(QTcpSocket *pConnected, const QString &strUser, const QString &strDisplay,
                              QObject *pParent)
-    : QObject(pParent), mstrHost(addressText(pConnected->peerAddress())), mnPort(pConnected->peerPort()),
+    : QObject(pParent), mstrHost(CViewerAdmissions::addressText(pConnected->peerAddress())), mnPort(pConnected->peerPort()),
       mstrUser(strUser), mstrDisplay(strDisplay), mpSocket(pConnected), mbAccepted(true)
 {
     mpSocket->setParent(this);
     watchSocket();
-}
-
-QString CScreenSender::addressText(const QHostAddress &oAddress)
-{
-    bool bV4 = false;
-    const quint32 nIp = oAddress.toIPv4Address(&bV4);
-    return bV4 ? QHostAddress(nIp).toString() : oAddress.toString();
 }
 
 void CScreenSender::watchSocket()

@@ -6,7 +6,6 @@
 #include <QTimer>
 
 class CChildProcess;
-class QHostAddress;
 class QTcpSocket;
 
 // Sends the X display to the viewer: connects to host:port (or takes a
@@ -32,9 +31,6 @@ public:
     QString peer() const { return mstrHost; }
     // Ends the stream as a viewer that leaves would.
     void close();
-    // One spelling per address: IPv4 peers of a dual-stack listener arrive
-    // as "::ffff:a.b.c.d".
-    static QString addressText(const QHostAddress &oAddress);
 
 signals:
     void finished(int nExitCode);

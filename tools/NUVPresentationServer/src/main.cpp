@@ -5,23 +5,31 @@
 // The one argument is the client's scrambled option line (host, port 9990,
 // user). The server sends the X display named by $DISPLAY to the viewer at
 // host:port and, while it runs, serves the same display over RTSP on port
-// 5544 ([presentation]/rtsp_port) under any "<name>.sdp" path.
+// 5544 ([presentation]/rtsp_port) under any "<name>.sdp" path, to that host,
+// to this machine and to the addresses admitted on the standard input (see
+// below) only.
 //
 //   NUVPresentationServer --serve <port> <user>
 //
 // The room unit's form: viewers connect to the port (9992) and each is sent
 // the display named by $DISPLAY, under the user's name, until it leaves.
-// Only addresses admitted on the standard input ("allow <address>" and
-// "deny <address>" lines, from the room unit's client) are served.
+//
+// In both forms the room unit's client admits viewers on the standard input
+// ("allow <address>" and "deny <address>" lines, CViewerAdmissions.h); in
+// the room unit's form only they are served.
+#include "CConnectionLimit.h"
 #include "CNUVFunc.h"
 #include "CPresentHeader.h"
 #include "CPresentationArgs.h"
 #include "CRtspScreenServer.h"
 #include "CScreenSender.h"
+#include "CRtspGate.h"
 #include "CScreenServer.h"
 #include "CUnitConfig.h"
+#include "CViewerAdmissions.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <cstdio>
 
 namespace {
@@ -41,8 +49,9 @@ int serve(QCoreApplication &app, const QStringList &lstArgs)
         std::fprintf(stderr, "NUVPresentationServer: no X display to serve (DISPLAY is not set)\n");
         return 3;
     }
-    CScreenServer oServer(strUser, strDisplay);
-    oServer.readAdmissions(0);
+    CViewerAdmissions oAdmissions;
+    oAdmissions.read(0);
+    CScreenServer oServer(strUser, strDisplay, &oAdmissions);
     QString strError;
     if (!oServer.listen(quint16(nPort), strError)) {
         std::fprintf(stderr, "NUVPresentationServer: %s\n", qPrintable(strError));
@@ -57,6 +66,7 @@ int serve(QCoreApplication &app, const QStringList &lstArgs)
 
 int main(int argc, char *argv[])
 {
+    CConnectionLimit::raiseDescriptorLimit();
     QCoreApplication app(argc, argv);
     const QStringList lstArgs = app.arguments();
     if (lstArgs.value(1) == QLatin1String("--serve"))
@@ -80,13 +90,21 @@ int main(int argc, char *argv[])
 
     const int nRate = qBound(1, CUnitConfig::intValue(QStringLiteral("presentation/framerate"), 15), 60);
     const int nRtspPort = CUnitConfig::intValue(QStringLiteral("presentation/rtsp_port"), 5544);
+    CViewerAdmissions oAdmissions;
+    oAdmissions.read(0);
     CRtspScreenServer oRtsp;
+    CRtspGate oGate(&oRtsp, &oAdmissions);
+    oGate.allowHost(oArgs.strHost);
     if (nRtspPort > 0 && nRtspPort < 65536) {
-        if (oRtsp.start(quint16(nRtspPort), nRate, strError))
-            std::fprintf(stdout, "NUVPresentationServer: serving rtsp on port %d\n", nRtspPort);
-        else
+        if (!oRtsp.start(nRate, strError))
             std::fprintf(stderr, "NUVPresentationServer: no rtsp service: %s\n", qPrintable(strError));
+        else if (!oGate.listen(QHostAddress::Any, quint16(nRtspPort)))
+            std::fprintf(stderr, "NUVPresentationServer: no rtsp service: port %d is not free (%s)\n", nRtspPort,
+                         qPrintable(oGate.errorString()));
+        else
+            std::fprintf(stdout, "NUVPresentationServer: serving rtsp on port %d\n", nRtspPort);
         std::fflush(stdout);
+        std::fflush(stderr);
     }
 
     CScreenSender oSender(oArgs.strHost, oArgs.nPort, oArgs.strUser, strDisplay);

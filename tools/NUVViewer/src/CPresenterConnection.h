@@ -27,6 +27,7 @@ public:
     // The presenter runs on this machine: its address is the one it reached.
     bool fromOwnAddress() const { return mbOwnAddress; }
     std::shared_ptr<CStreamBuffer> buffer() const { return mpBuffer; }
+    QTcpSocket *socket() const { return mpSocket; }
     void close();
 
 signals:

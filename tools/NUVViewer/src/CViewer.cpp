@@ -1,5 +1,6 @@
 #include "CViewer.h"
 
+#include "CConnectionLimit.h"
 #include "CPresenterConnection.h"
 #include "CUnitConfig.h"
 #include "CViewerLink.h"
@@ -51,6 +52,12 @@ void setFlag(const char *pName, bool bOn)
 CViewer::CViewer(QObject *pParent)
     : QObject(pParent), mpLink(new CViewerLinkServer(this)), mpWindow(new CViewerWindow)
 {
+    CConnectionLimit::Limits oLimits;
+    oLimits.nTotal = DefaultMaxConnections;
+    oLimits.nPerAddress = DefaultMaxConnectionsPerAddress;
+    oLimits.nFirstRecordS = DefaultFirstRecordS;
+    mpLimit = new CConnectionLimit(QStringLiteral("NUVViewer"), QStringLiteral("viewer/"), oLimits, this);
+    mpLimit->watch(&mcStreams);
     connect(&mcStreams, &QTcpServer::newConnection, this, &CViewer::onPresenter);
     connect(mpLink, &CViewerLinkServer::command, this, &CViewer::onLinkCommand);
     // Nothing is shown at start: flags left by a viewer that was killed
@@ -135,7 +142,11 @@ void CViewer::onPresenter()
 {
     while (mcStreams.hasPendingConnections()) {
         QTcpSocket *pSocket = mcStreams.nextPendingConnection();
+        if (!mpLimit->admit(pSocket))
+            continue;
         CPresenterConnection *pConnection = new CPresenterConnection(pSocket, this);
+        connect(pConnection, &CPresenterConnection::started, this,
+                [this](CPresenterConnection *pStarted) { mpLimit->inUse(pStarted->socket()); });
         connect(pConnection, &CPresenterConnection::started, this, &CViewer::onPresentationStarted);
         connect(pConnection, &CPresenterConnection::closed, this, &CViewer::onPresentationClosed);
     }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QTcpServer>
 
+class CConnectionLimit;
 class CPresenterConnection;
 class CViewerLinkConnection;
 class CViewerLinkServer;
@@ -18,7 +19,10 @@ class QWidget;
 // 31). With a link, a presentation is shown only from one of those
 // addresses or from the unit itself; without one (a participant's viewer)
 // from anyone. At most CViewerWindow::MaxTiles pictures are shown; a
-// presentation beyond them is closed.
+// presentation beyond them is closed. Presenters' connections are bounded
+// (CConnectionLimit, [viewer] max_connections,
+// max_connections_per_address, first_record_timeout_s: a peer elsewhere
+// whose header line is not in within that time is closed).
 // capture input 1 (a V4L2 device, [viewer]/capture_device, default
 // /dev/video0) shown full size or as picture-in-picture on request. While it
 // shows the capture input it keeps the flag file "running.txt" (or
@@ -41,6 +45,7 @@ public:
     // stream ends.
     void connectOut(const QString &strHost, quint16 nPort);
     enum { ReconnectMs = 1000 };
+    enum { DefaultMaxConnections = 64, DefaultMaxConnectionsPerAddress = 8, DefaultFirstRecordS = 5 };
 
 private slots:
     void onPresenter();
@@ -66,6 +71,7 @@ private:
     bool presenterAllowed(const CPresenterConnection *pConnection) const;
 
     QTcpServer mcStreams;
+    CConnectionLimit *mpLimit;
     bool mbLinked = false;            // serves the client's link
     QStringList mlstPresenters;       // what the client allowed last
     QString mstrOutHost;

@@ -11,6 +11,7 @@
 //                                      a participant's viewer for a newer
 //                                      room unit: it fetches the unit's
 //                                      stream from there
+#include "CConnectionLimit.h"
 #include "CHostName.h"
 #include "CViewer.h"
 
@@ -43,6 +44,7 @@ bool portOf(const QString &strText, quint16 *pnPort)
 
 int main(int argc, char *argv[])
 {
+    CConnectionLimit::raiseDescriptorLimit();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     const QStringList lstArgs = app.arguments().mid(1);
