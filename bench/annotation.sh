@@ -6,11 +6,15 @@
 #
 #   bench/annotation.sh [build-dir]
 #
-# Needs a built build/tests/annotbench; runs on Qt's offscreen platform.
+# Every step has a bound; the script exits non-zero when one fails or does
+# not end. Needs a built build/tests/annotbench; runs on Qt's offscreen platform.
 set -eu
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${TESSALO_BUILD:-$SRC/build}}
 [ -x "$BUILD/tests/annotbench" ] || { echo "no $BUILD/tests/annotbench: build the annotbench target first" >&2; exit 1; }
+. "$SRC/bench/wbsteps.sh"
 WORK=$(mktemp -d /tmp/tessalo-bench-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT INT TERM
-TESSALO_HOME=$WORK TMPDIR=$WORK QT_QPA_PLATFORM=offscreen QT_QPA_OFFSCREEN_NO_GLX=1 "$BUILD/tests/annotbench"
+wb_step annot 600 "the overlay drawing, repaints and eraser steps" \
+    env TESSALO_HOME=$WORK TMPDIR=$WORK QT_QPA_PLATFORM=offscreen QT_QPA_OFFSCREEN_NO_GLX=1 "$BUILD/tests/annotbench"
+wb_end

@@ -1,36 +1,39 @@
 #!/bin/sh
 # Whiteboard pen and eraser costs on one page: the time per added segment
-# when the page holds 1k, 10k and 50k segments, a full redraw at 10k and an
-# eraser sweep across the page at 50k, each beside a plain graphics view
-# holding the same polygons, measured in the same run. Then, on an Xvfb of
-# 1920x1080 of its own: resident memory against the number of pages (each
-# page left is stored with its thumbnail), and the time to put a 2, 16 and
-# 64 megapixel PNG on the board beside a bare QImageReader read of the same
-# file scaled to the desktop.
+# when the page holds 1k, 10k and 50k segments and a full redraw at 10k, each
+# beside a plain graphics view holding the same polygons; the eraser's cost
+# per removed segment on pages of 10k and 50k segments beside a plain view
+# and the bare removal of the same segments (Qt's own), and the growth of
+# each. Then, on an Xvfb of 1920x1080 of its own: resident memory against the
+# number of pages (each page left is stored with its thumbnail), and the time
+# to put a 2 MP JPEG and PNG, a 16 and a 64 MP JPEG on the board beside a bare
+# QImageReader read of the same file scaled to the desktop.
 #
-#   bench/whiteboard.sh [build-dir] [segments] [pages]
+#   bench/whiteboard.sh [build-dir] [segments] [pages] [eraser-rounds]
 #
-# Needs a built build/tests/wbbench; the segment figures run on Qt's
-# offscreen platform, the others need Xvfb.
+# Needs a built build/tests/wbbench; the segment and eraser figures run on
+# Qt's offscreen platform, the others need Xvfb. Every step has a bound; the
+# script exits non-zero when one fails or does not end.
 set -eu
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${TESSALO_BUILD:-$SRC/build}}
 MAX=${2:-50000}
 PAGES=${3:-100}
+ROUNDS=${4:-3}
 [ -x "$BUILD/tests/wbbench" ] || { echo "no $BUILD/tests/wbbench: build the wbbench target first" >&2; exit 1; }
+. "$SRC/bench/wbsteps.sh"
 WORK=$(mktemp -d /tmp/tessalo-bench-XXXXXX)
-XVFB=
-trap '[ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null; rm -rf "$WORK"' EXIT INT TERM
-TESSALO_HOME=$WORK QT_QPA_PLATFORM=offscreen QT_QPA_OFFSCREEN_NO_GLX=1 "$BUILD/tests/wbbench" "$MAX"
+trap '[ -n "$WB_XVFB" ] && kill "$WB_XVFB" 2>/dev/null; rm -rf "$WORK"' EXIT INT TERM
+OFFSCREEN="env TESSALO_HOME=$WORK QT_QPA_PLATFORM=offscreen QT_QPA_OFFSCREEN_NO_GLX=1"
+wb_step segments 300 "the segments it draws on the page" $OFFSCREEN "$BUILD/tests/wbbench" "$MAX"
+wb_step eraser 600 "the eraser's sweeps on pages of 10k and 50k segments" \
+    $OFFSCREEN "$BUILD/tests/wbbench" eraser "$ROUNDS"
 
-# Xvfb names its display on the descriptor once it answers; the read waits
-# for that (or for its end).
-mkfifo "$WORK/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-XVFB=$!
-read -r NUM <"$WORK/display" || { echo "Xvfb did not start: $(cat "$WORK/xvfb.log")" >&2; exit 1; }
-DISPLAY=:$NUM
-export DISPLAY
+wb_start_xvfb "$WORK" 1920x1080x24
 mkdir -p "$WORK/pages" "$WORK/pictures"
-TESSALO_HOME=$WORK/pages TMPDIR=$WORK/pages QT_QPA_PLATFORM=xcb "$BUILD/tests/wbbench" pages "$PAGES"
-TESSALO_HOME=$WORK/pictures TMPDIR=$WORK/pictures QT_QPA_PLATFORM=xcb "$BUILD/tests/wbbench" pictures "$WORK/pictures"
+wb_step pages 600 "the X server $DISPLAY (the board's window shown) and the pages it adds" \
+    env TESSALO_HOME="$WORK/pages" TMPDIR="$WORK/pages" QT_QPA_PLATFORM=xcb "$BUILD/tests/wbbench" pages "$PAGES"
+wb_step pictures 600 "the X server $DISPLAY (the board's window shown) and the board's paint of each picture" \
+    env TESSALO_HOME="$WORK/pictures" TMPDIR="$WORK/pictures" QT_QPA_PLATFORM=xcb "$BUILD/tests/wbbench" pictures \
+    "$WORK/pictures"
+wb_end

@@ -6,12 +6,16 @@
 #
 #   bench/whiteboard_frame.sh [build-dir] [drag-steps]
 #
-# Needs a built build/tests/wbframebench; runs on Qt's offscreen platform.
+# Every step has a bound; the script exits non-zero when one fails or does
+# not end. Needs a built build/tests/wbframebench; runs on Qt's offscreen platform.
 set -eu
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${TESSALO_BUILD:-$SRC/build}}
 STEPS=${2:-40}
 [ -x "$BUILD/tests/wbframebench" ] || { echo "no $BUILD/tests/wbframebench: build the wbframebench target first" >&2; exit 1; }
+. "$SRC/bench/wbsteps.sh"
 WORK=$(mktemp -d /tmp/tessalo-bench-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT INT TERM
-TESSALO_HOME=$WORK QT_QPA_PLATFORM=offscreen QT_QPA_OFFSCREEN_NO_GLX=1 "$BUILD/tests/wbframebench" "$STEPS"
+wb_step wbframe 600 "the resize drag steps and the page scans" \
+    env TESSALO_HOME=$WORK QT_QPA_PLATFORM=offscreen QT_QPA_OFFSCREEN_NO_GLX=1 "$BUILD/tests/wbframebench" "$STEPS"
+wb_end

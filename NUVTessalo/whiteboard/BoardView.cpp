@@ -23,7 +23,10 @@
 #include <QTouchEvent>
 #include <QtMath>
 
+#include <cerrno>
+
 #include "BoardScene.h"
+#include "CNUVFunc.h"
 #include "CWBMainWidget.h"
 #include "PictureCopies.h"
 #include "StrokeSegment.h"
@@ -606,7 +609,7 @@ void BoardView::runAside(const std::function<void()> &fnWork)
     delete pThread;
 }
 
-QImage BoardView::readPicture(const QString &strPath, const QSize &cBound, QSize *pcOwnSize)
+QImage BoardView::readPicture(const QString &strPath, const QSize &cBound, QSize *pcOwnSize, bool bStretch)
 {
     QImage cPicture;
     QSize cOwn;
@@ -616,7 +619,10 @@ QImage BoardView::readPicture(const QString &strPath, const QSize &cBound, QSize
         // A picture larger than the board is decoded at the size it can be
         // shown at (the reader scales while it decodes where the format
         // allows), never kept at its own.
-        if (cOwn.isValid() && cBound.isValid() && (cOwn.width() > cBound.width() || cOwn.height() > cBound.height()))
+        if (bStretch && cBound.isValid())
+            oReader.setScaledSize(cBound);
+        else if (cOwn.isValid() && cBound.isValid()
+                 && (cOwn.width() > cBound.width() || cOwn.height() > cBound.height()))
             oReader.setScaledSize(cOwn.scaled(cBound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
         cPicture = oReader.read();
     });
@@ -638,7 +644,8 @@ QString BoardView::newPictureName(const QString &strFolder) const
         + cNow.time().toString(QStringLiteral("HHmmss"));
     auto taken = [this, &strFolder](const QString &strName) {
         const QString strFile = strFolder + QLatin1Char('/') + strName + QStringLiteral(".png");
-        return QFileInfo::exists(strFile) || mpController->mlstSavedImages.contains(strFile)
+        const QFileInfo cFile(strFile);
+        return cFile.exists() || cFile.isSymLink() || mpController->mlstSavedImages.contains(strFile)
             || mmapNameToImage.contains(strName);
     };
     QString strName = strBase;
@@ -652,34 +659,53 @@ void BoardView::putPicture(const QString &strPath, int nX, int nY, int nWidth, i
 {
     QSize cOwn;
     PictureCopies &oCopies = mpController->mcPictureCopies;
-    const QImage cPicture =
-        cDecoded.isNull() ? readPicture(oCopies.readable(strPath), pictureBound(), &cOwn) : cDecoded;
+    // The picture is decoded once, at the size it is shown at; the board's
+    // copy is read from the file again, on the copy's own thread.
+    const bool bShown = nWidth > 0 && nHeight > 0;
+    const QImage cPicture = !cDecoded.isNull()
+        ? cDecoded
+        : readPicture(oCopies.readable(strPath), bShown ? QSize(nWidth, nHeight) : pictureBound(), &cOwn, bShown);
     auto *pImage = new WhiteBoardItems(nullptr);
     mpImageItem = pImage;
     QString strName;
     QString strFile = strPath;
     QString strCopy;
+    int nCopyFd = -1;
     QStringList &lstSaved = mpController->mlstSavedImages;
     if (!lstSaved.contains(strPath)) {
-        const QString strFolder = mpController->mstrTempPath;
+        const QString strFolder = mpController->pictureFolder();
         strName = newPictureName(strFolder);
         // The board keeps the picture as it shows it, in a file of its own
-        // written once the picture is on the page; until then (and in
-        // place of a copy that could not be written) the copies' readable()
-        // gives what to read.
-        if (!cPicture.isNull()) {
-            strCopy = strFolder + QLatin1Char('/') + strName + QStringLiteral(".png");
+        // made new here and written once the picture is on the page; until
+        // then (and in place of a copy that could not be written) the
+        // copies' readable() gives what to read. A name that turns out taken
+        // when the file is made is passed over for the next one.
+        for (int nTry = 0; !cPicture.isNull() && !strFolder.isEmpty() && nCopyFd < 0 && nTry < 3; ++nTry) {
+            if (nTry > 0)
+                strName = newPictureName(strFolder);
+            const QString strTarget = strFolder + QLatin1Char('/') + strName + QStringLiteral(".png");
+            nCopyFd = PictureCopies::reserve(strTarget);
+            if (nCopyFd >= 0)
+                strCopy = strTarget;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (!strCopy.isEmpty()) {
             strFile = strCopy;
             lstSaved.append(strCopy);
+        } else if (!cPicture.isNull()) {
+            CNUVFunc::WriteLog(QStringLiteral("WBCOPY"), QStringLiteral("no picture copy made in ") + strFolder);
         }
     } else {
         strName = strPath.mid(strPath.lastIndexOf(QLatin1Char('/')) + 1);
         if (strName.contains(QStringLiteral(".png")))
             strName.remove(QStringLiteral(".png"));
     }
-    if (!cPicture.isNull() && nWidth > 0 && nHeight > 0)
-        pImage->setPixmap(
-            QPixmap::fromImage(cPicture.scaled(nWidth, nHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    if (!cPicture.isNull() && bShown)
+        pImage->setPixmap(QPixmap::fromImage(cPicture.size() == QSize(nWidth, nHeight)
+                                                 ? cPicture
+                                                 : cPicture.scaled(nWidth, nHeight, Qt::IgnoreAspectRatio,
+                                                                   Qt::SmoothTransformation)));
     if (mlstFrames.size() == 1 && mlstFrames.first()->isVisible())
         mlstFrames.first()->hide();
     pImage->setPos(nX, nY);
@@ -694,7 +720,7 @@ void BoardView::putPicture(const QString &strPath, int nX, int nY, int nWidth, i
     if (!mmapPageToImageNames.contains(pPage, strName))
         mmapPageToImageNames.insert(pPage, strName);
     if (!strCopy.isEmpty())
-        oCopies.write(strPath, strCopy, cPicture);
+        oCopies.write(strPath, strCopy, nCopyFd, pictureBound());
     mbArrowMode = true;
     mpController->SlotArrow();
     mpController->SetStyleSheetForWBFeatures(QStringLiteral("Arrow"));

@@ -133,17 +133,20 @@ public:
     // page this view does not show, stretched to the rectangle; z 0 puts it
     // on top.
     // cDecoded, when not null, is the file's picture as readPicture gave it
-    // (the file is then not read again). A picture new to the board gets its
-    // copy (PictureCopies), written after the picture is on the page.
+    // (best at the rectangle's size; the file is then not read again). A
+    // picture new to the board gets its copy (PictureCopies), read from the
+    // file and written after the picture is on the page.
     void AddImgToview(const QString &strPath, int nX, int nY, int nWidth, int nHeight, int nZ,
                       const QImage &cDecoded = QImage());
     void AddImgToUnseenScene(const QString &strPath, int nX, int nY, int nWidth, int nHeight, QGraphicsScene *pPage,
                              int nZ, const QImage &cDecoded = QImage());
     // A picture file read once for the board: decoded no larger than cBound
-    // (the shape kept; a smaller picture keeps its size), off the GUI
-    // thread, which goes on painting meanwhile while input waits. The
-    // file's own size goes to pcOwnSize. Null when it is no picture.
-    static QImage readPicture(const QString &strPath, const QSize &cBound, QSize *pcOwnSize = nullptr);
+    // (the shape kept; a smaller picture keeps its size), or with bStretch
+    // at cBound exactly, off the GUI thread, which goes on painting
+    // meanwhile while input waits. The file's own size goes to pcOwnSize.
+    // Null when it is no picture.
+    static QImage readPicture(const QString &strPath, const QSize &cBound, QSize *pcOwnSize = nullptr,
+                              bool bStretch = false);
     // Runs fnWork on a thread of its own and returns when it is done; the
     // GUI thread meanwhile handles everything but user input.
     static void runAside(const std::function<void()> &fnWork);

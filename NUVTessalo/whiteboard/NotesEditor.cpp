@@ -56,6 +56,8 @@ NotesEditor::NotesEditor(WhiteBoardController *pBoard, QWidget *)
     mcBtnShowHide->show();
     SetScrollBar();
     connect(mcBtnShowHide, &QPushButton::clicked, this, &NotesEditor::SlotOnShwHideBtn);
+    // Typing is a change of the board, as a stroke is.
+    connect(mpTextEdit, &QTextEdit::textChanged, pBoard, &WhiteBoardController::notesEdited);
 }
 
 NotesEditor::NotesEditor(WBDesktopAnnotationController *pOverlay, QWidget *pOverlayView)
@@ -84,6 +86,12 @@ NotesEditor::NotesEditor(WBDesktopAnnotationController *pOverlay, QWidget *pOver
 }
 
 QString NotesEditor::plainText() const { return mpTextEdit ? mpTextEdit->toPlainText() : QString(); }
+
+bool NotesEditor::holdsUnsaved() const
+{
+    const QString strText = plainText();
+    return !strText.isEmpty() && strText != mstrSaved;
+}
 
 // The right edge reaches over the whole desktop when the whiteboard window
 // starts left of the primary screen (the second screen lies left of it).

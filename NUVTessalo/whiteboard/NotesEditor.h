@@ -33,6 +33,11 @@ public:
 
     void SetScrollBar();
     QString plainText() const;
+    // Text that the last save of the board did not write: notes typed since
+    // (text the user deleted is no work left to lose).
+    bool holdsUnsaved() const;
+    // The text now in the panel is what the last save wrote.
+    void markSaved() { mstrSaved = plainText(); }
 
 public slots:
     void SlotOnShwHideBtn();
@@ -45,6 +50,7 @@ private:
     int overlayRightEdge() const;
     void slide(int nRight, bool bFromRightEdge);
     WhiteBoardController *mpBoard = nullptr;
+    QString mstrSaved;
 };
 
 #endif

@@ -70,6 +70,15 @@ bool StrokeRecord::contains(QGraphicsScene *pPage, QGraphicsPolygonItem *pSegmen
     return itPage != mhashPages.constEnd() && itPage->hashAge.contains(pSegment);
 }
 
+qint64 StrokeRecord::age(QGraphicsScene *pPage, const QGraphicsPolygonItem *pSegment) const
+{
+    const auto itPage = mhashPages.constFind(pPage);
+    if (itPage == mhashPages.constEnd())
+        return -1;
+    const auto it = itPage->hashAge.constFind(const_cast<QGraphicsPolygonItem *>(pSegment));
+    return it == itPage->hashAge.constEnd() ? -1 : qint64(it.value());
+}
+
 int StrokeRecord::remove(QGraphicsScene *pPage)
 {
     const auto itPage = mhashPages.find(pPage);

@@ -33,6 +33,9 @@ public:
     int size() const { return mnSize; }
     bool isEmpty() const { return mnSize == 0; }
     bool contains(QGraphicsScene *pPage, QGraphicsPolygonItem *pSegment) const;
+    // When the segment was entered, against the page's others (a larger
+    // value is newer); -1 for a segment not on record.
+    qint64 age(QGraphicsScene *pPage, const QGraphicsPolygonItem *pSegment) const;
     // Takes out every segment of the page, or one; the number taken out.
     int remove(QGraphicsScene *pPage);
     int remove(QGraphicsScene *pPage, QGraphicsPolygonItem *pSegment);

@@ -2,9 +2,14 @@
 
 #include "CAlertBox.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -37,6 +42,7 @@ namespace {
 const char kszSavedNotice[] = "SavedNotice";
 const int knSavedNoticeMs = 6000;
 const int knSavedNoticeFiles = 3;
+const int knOffScreenMs = 2000;
 } // namespace
 
 void hideSaved(QWidget *pOver)
@@ -48,6 +54,48 @@ void hideSaved(QWidget *pOver)
         pOld->hide();
         pOld->deleteLater();
     }
+}
+
+void takeSavedOffScreen(QWidget *pOver)
+{
+    if (!pOver)
+        return;
+    QScreen *pScreen = QGuiApplication::primaryScreen();
+    struct Shown
+    {
+        QRect cLocal;
+        QRect cOnScreen;
+        QImage cBefore;
+    };
+    QList<Shown> lstShown;
+    const auto lstNotices = pOver->findChildren<QLabel *>(QLatin1String(kszSavedNotice), Qt::FindDirectChildrenOnly);
+    for (QLabel *pNotice : lstNotices) {
+        if (pNotice->isVisible() && pScreen) {
+            const QRect cOnScreen(pNotice->mapToGlobal(QPoint(0, 0)), pNotice->size());
+            lstShown.append({pNotice->geometry(), cOnScreen,
+                             pScreen->grabWindow(0, cOnScreen.x(), cOnScreen.y(), cOnScreen.width(),
+                                                 cOnScreen.height()).toImage()});
+        }
+        pNotice->hide();
+        pNotice->deleteLater();
+    }
+    if (lstShown.isEmpty())
+        return;
+    for (const Shown &oShown : qAsConst(lstShown))
+        pOver->repaint(oShown.cLocal);
+    QGuiApplication::sync();
+    QElapsedTimer oWaited;
+    oWaited.start();
+    auto gone = [pScreen, &lstShown] {
+        for (const Shown &oShown : qAsConst(lstShown)) {
+            const QRect &cArea = oShown.cOnScreen;
+            if (pScreen->grabWindow(0, cArea.x(), cArea.y(), cArea.width(), cArea.height()).toImage() == oShown.cBefore)
+                return false;
+        }
+        return true;
+    };
+    while (!gone() && oWaited.elapsed() < knOffScreenMs)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
 }
 
 void showSaved(QWidget *pOver, const QStringList &lstFiles)

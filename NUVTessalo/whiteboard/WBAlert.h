@@ -20,8 +20,13 @@ bool ask(const QString &strText);
 // Says over pOver, for a few seconds and without taking any input, which
 // files a save wrote; a later notice replaces it. Nothing for no files.
 void showSaved(QWidget *pOver, const QStringList &lstFiles);
-// Takes such a notice away at once (before pOver is captured).
+// Takes such a notice away at once.
 void hideSaved(QWidget *pOver);
+// Takes such a notice off the screen before a picture of the screen is
+// taken: hidden, the place beneath painted again at once, and the screen
+// watched until it no longer shows the notice there (a compositor shows the
+// change a moment later), for two seconds at most.
+void takeSavedOffScreen(QWidget *pOver);
 } // namespace WBAlert
 
 #endif

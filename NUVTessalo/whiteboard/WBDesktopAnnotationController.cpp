@@ -819,7 +819,7 @@ void WBDesktopAnnotationController::getScreenPixmap()
     if (nScreens < 1)
         return;
     if (nScreens == 1) {
-        mpixScreen = WhiteBoardController::captureOneScreen();
+        mpixScreen = mpWhiteBoard->captureOneScreen();
         return;
     }
     mpWhiteBoard->getScreenPixmap();
@@ -888,12 +888,10 @@ void WBDesktopAnnotationController::ShotScreen(bool bNewPage)
 void WBDesktopAnnotationController::SlotToCaptureDesktop()
 {
     const QString strName = newCaptureName();
-    QScreen *pScreen = QGuiApplication::primaryScreen();
     if (Screens::count() > 1) {
-        const QRect cView = mpBoardView->geometry();
-        mpixDesktopShot = pScreen->grabWindow(0, cView.x(), cView.y(), cView.width(), cView.height());
+        mpixDesktopShot = mpWhiteBoard->grabDesktop(mpBoardView->geometry());
     } else if (Screens::count() == 1) {
-        mpixDesktopShot = WhiteBoardController::captureOneScreen();
+        mpixDesktopShot = mpWhiteBoard->captureOneScreen();
     }
     const QString strFolder = tempFolder();
     mstrCapturedImage = strFolder + QLatin1Char('/') + strName;
@@ -955,7 +953,7 @@ void WBDesktopAnnotationController::SlotCloseTB()
     if (lstItems.isEmpty() && !notesText().isEmpty())
         mbOverlayClear = false;
     if (mbOverlayClear) {
-        if (lstItems.isEmpty() || mpWhiteBoard->mbSaved)
+        if ((lstItems.isEmpty() || mpWhiteBoard->mbSaved) && !mpWhiteBoard->notesUnsaved())
             CloseAllWidgetsOnCloseClick();
         else
             OpenDialogBoxForWBSave();
@@ -988,7 +986,8 @@ void WBDesktopAnnotationController::OpenDialogsOnCloseClick()
 {
     if (!mbCloseAfterSave)
         return;
-    if (mpWhiteBoard->mbSaved || mpWhiteBoard->mpView->items().isEmpty())
+    // The board's notes typed since its last save count as its drawing does.
+    if ((mpWhiteBoard->mbSaved || mpWhiteBoard->mpView->items().isEmpty()) && !mpWhiteBoard->notesUnsaved())
         CloseAllWidgetsOnCloseClick();
     else
         OpenDialogBoxForWBSave();
@@ -1215,9 +1214,8 @@ QPixmap WBDesktopAnnotationController::grabForSave() const
     if (Screens::count() < 1)
         return QPixmap();
     if (Screens::count() == 1)
-        return WhiteBoardController::captureOneScreen();
-    const QSize cSize = Screens::desktop().size();
-    return QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, cSize.width(), cSize.height());
+        return mpWhiteBoard->captureOneScreen();
+    return mpWhiteBoard->grabDesktop(QRect(QPoint(0, 0), Screens::desktop().size()));
 }
 
 void WBDesktopAnnotationController::saveFailed(const QString &strPath)
@@ -1243,7 +1241,7 @@ void WBDesktopAnnotationController::afterSave()
         if (mbNotesCreated)
             clearNotesText();
         mbNotesCreated = false;
-        if (mpWhiteBoard->mbSaved)
+        if (mpWhiteBoard->mbSaved && !mpWhiteBoard->notesUnsaved())
             CloseAllWidgetsOnCloseClick();
         else
             OpenDialogBoxForWBSave();

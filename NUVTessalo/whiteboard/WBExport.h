@@ -6,7 +6,9 @@
 #include <QRectF>
 #include <QString>
 
+class QGraphicsScene;
 class QPainter;
+class StrokeRecord;
 class QPdfWriter;
 class QSaveFile;
 
@@ -45,6 +47,15 @@ bool writePicture(const QString &strPath, const QImage &cPicture);
 bool writeNotes(const QString &strPath, const QByteArray &baUtf8);
 
 void preparePdf(QPdfWriter &oWriter);
+// Draws pPage's cSource into cTarget (the shape kept, from cTarget's top
+// left), as QGraphicsScene::render draws it: the page's background, then
+// its items in their stacking order. Pen segments of one opaque pen that
+// follow each other in that order go to the painter as one set of lines,
+// so a page of many strokes costs the painter (and a PDF) one call per run
+// rather than a state change per segment. pRecord, when given, tells the
+// order of segments of equal stacking value.
+void renderPage(QPainter &oPainter, QGraphicsScene *pPage, const QRectF &cTarget, const QRectF &cSource,
+                const StrokeRecord *pRecord);
 // Notes in Arial 12 from y 10 of the current page, rows as the word wrap
 // breaks them; a row that would pass the bottom starts a new page first.
 void drawNotes(QPainter &oPainter, QPdfWriter &oWriter, const QString &strNotes);

@@ -1,6 +1,7 @@
 // The controller's text and picture tools: arming the views for a text
 // entry or a picture's rectangle, and putting a chosen picture on the board.
 #include <QFileDialog>
+#include <QImageReader>
 #include <QImage>
 #include <QMessageBox>
 
@@ -98,15 +99,22 @@ void WhiteBoardController::SlotChkAndSetImg(QString strPath)
         pTarget->mbButtonDown = pTarget->mbStrokeMoved = false;
         return;
     }
-    // The path is only decoded as a picture, once, at no more than the
-    // board can show; nothing else is done with it.
-    QSize cOwn;
-    const QImage cImage = BoardView::readPicture(strPath, mrectDesktop.size(), &cOwn);
-    if (cImage.isNull()) {
+    auto refuse = [this, pTarget] {
         QMessageBox::information(mpMainWidget, tr("White Board"),
                                  tr("There is some problem with image file. This file can't be loaded."),
                                  QMessageBox::Ok);
         pTarget->mbButtonDown = pTarget->mbStrokeMoved = false;
+    };
+    // The path is only decoded as a picture, once, at the size it is shown
+    // at (its own size read from its header first, or from a decode where
+    // the format has none there); nothing else is done with it. A copy of
+    // the board's own is read once written.
+    const QString strReadable = mcPictureCopies.readable(strPath);
+    QSize cOwn = QImageReader(strReadable).size();
+    if (!cOwn.isValid())
+        BoardView::readPicture(strReadable, mrectDesktop.size(), &cOwn);
+    if (!cOwn.isValid()) {
+        refuse();
         return;
     }
     // Before any press on the board there is no rectangle: the picture
@@ -120,6 +128,11 @@ void WhiteBoardController::SlotChkAndSetImg(QString strPath)
         mnImgY = 85;
         mnImgWidth = cSize.width();
         mnImgHeight = cSize.height();
+    }
+    const QImage cImage = BoardView::readPicture(strReadable, QSize(mnImgWidth, mnImgHeight), nullptr, true);
+    if (cImage.isNull()) {
+        refuse();
+        return;
     }
     pTarget->AddImgToview(strPath, mnImgX, mnImgY, mnImgWidth, mnImgHeight, 0, cImage);
     BoardView *pOther = pTarget->otherBoard();

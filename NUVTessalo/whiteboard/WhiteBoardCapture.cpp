@@ -20,6 +20,7 @@
 #include "CWBMainWidget.h"
 #include "OtherScreenView.h"
 #include "ToolBar.h"
+#include "WBAlert.h"
 #include "WBBoardView.h"
 #include "WBCustomCaptureWindow.h"
 #include "WBVariant.h"
@@ -86,29 +87,43 @@ void WhiteBoardController::SlotCaptureArea()
     updateBackground();
 }
 
+void WhiteBoardController::clearScreenForGrab()
+{
+    WBAlert::takeSavedOffScreen(mpMainWidget);
+    if (mpDesktopAnnotation)
+        WBAlert::takeSavedOffScreen(mpDesktopAnnotation->mpBoardView);
+}
+
+QPixmap WhiteBoardController::grabDesktop(const QRect &cArea)
+{
+    clearScreenForGrab();
+    return QGuiApplication::primaryScreen()->grabWindow(0, cArea.x(), cArea.y(), cArea.width(), cArea.height());
+}
+
 QPixmap WhiteBoardController::captureOneScreen()
 {
     const QSize cSize = Screens::geometry(0).size();
-    if (const auto fnCapture = WBVariant::current().fnCaptureOneScreen)
+    if (const auto fnCapture = WBVariant::current().fnCaptureOneScreen) {
+        clearScreenForGrab();
         return fnCapture(cSize.width(), cSize.height());
-    return QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, cSize.width(), cSize.height());
+    }
+    return grabDesktop(QRect(QPoint(0, 0), cSize));
 }
 
 void WhiteBoardController::getScreenPixmap()
 {
-    QScreen *pPrimary = QGuiApplication::primaryScreen();
     if (screenCount() == 1) {
         QScreen *pScreen = QGuiApplication::screenAt(QCursor::pos());
-        const QRect cScreen = (pScreen ? pScreen : pPrimary)->geometry();
+        const QRect cScreen = (pScreen ? pScreen : QGuiApplication::primaryScreen())->geometry();
         // What is pending reaches the screen before it is grabbed.
         if (QAbstractEventDispatcher *pDispatcher = QCoreApplication::eventDispatcher())
             pDispatcher->flush();
         QApplication::sync();
-        mpixScreen = pPrimary->grabWindow(0, cScreen.x(), cScreen.y(), cScreen.width(), cScreen.height());
+        mpixScreen = grabDesktop(cScreen);
         return;
     }
     const int nX = mSecondaryRect.x() < 0 ? mSecondaryRect.x() : 0;
-    mpixScreen = pPrimary->grabWindow(0, nX, 0, mrectDesktop.width(), mrectDesktop.height());
+    mpixScreen = grabDesktop(QRect(nX, 0, mrectDesktop.width(), mrectDesktop.height()));
 }
 
 void WhiteBoardController::AskWhereToSave()

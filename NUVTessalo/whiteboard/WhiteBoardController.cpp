@@ -139,6 +139,7 @@ WhiteBoardController::WhiteBoardController(CMainWindow *pMainWindow, QObject *pP
 
 WhiteBoardController::~WhiteBoardController()
 {
+    dropPictureCopies();
     // An open save dialog has no parent and points at this board.
     delete mpSaveDialog;
     mpSaveDialog = nullptr;
@@ -160,6 +161,14 @@ WhiteBoardController::~WhiteBoardController()
 }
 
 int WhiteBoardController::screenCount() { return Screens::count(); }
+
+QString WhiteBoardController::pictureFolder() { return mpDesktopAnnotation ? mpDesktopAnnotation->tempFolder() : QString(); }
+
+void WhiteBoardController::dropPictureCopies()
+{
+    mcPictureCopies.removeAll(mlstSavedImages);
+    mlstSavedImages.clear();
+}
 
 void WhiteBoardController::SetInitalValues()
 {
@@ -221,6 +230,34 @@ void WhiteBoardController::enableButton(QAbstractButton *pButton, bool bEnabled)
 {
     if (pButton)
         pButton->setEnabled(bEnabled);
+}
+
+bool WhiteBoardController::notesUnsaved() const
+{
+    for (const NotesEditor *pEditor : mmapNotesEditors)
+        if (pEditor && pEditor->holdsUnsaved())
+            return true;
+    return false;
+}
+
+void WhiteBoardController::markNotesSaved()
+{
+    for (NotesEditor *pEditor : qAsConst(mmapNotesEditors))
+        if (pEditor)
+            pEditor->markSaved();
+}
+
+bool WhiteBoardController::holdsUnsavedWork(const QList<QGraphicsItem *> &lstDrawing) const
+{
+    return (!mbSaved && !lstDrawing.isEmpty()) || notesUnsaved();
+}
+
+void WhiteBoardController::enableSave(bool bDrawing) { enableButton(mcBtnSaveNotes, bDrawing || notesUnsaved()); }
+
+void WhiteBoardController::notesEdited()
+{
+    if (notesUnsaved())
+        enableButton(mcBtnSaveNotes, true);
 }
 
 void WhiteBoardController::hideOptionPopups()
@@ -486,7 +523,7 @@ void WhiteBoardController::SlotEraseAll()
             break;
         }
         mbSaved = true;
-        enableButton(mcBtnSaveNotes, false);
+        enableSave(false);
     }
     enableButton(mcBtnSend, pPage && !pPage->items(QRectF(mpView->mmapPageToArea.value(pPage).toRect())).isEmpty());
     mbUpdateThumbnail = true;
@@ -634,7 +671,9 @@ void WhiteBoardController::SlotCloseWhiteBoard()
     for (int n = 1; n <= mmapPages.size(); ++n)
         if (QGraphicsScene *pPage = mmapPages.value(n, nullptr))
             lstItems += pPage->items(cPrimary, Qt::ContainsItemShape);
-    if (lstItems.isEmpty() || mbSaved) {
+    // Notes typed since the last save are work to lose as well, on a page
+    // with drawing or without.
+    if (!holdsUnsavedWork(lstItems)) {
         OpenDialogsOnCloseClick();
         return;
     }
@@ -651,6 +690,7 @@ void WhiteBoardController::SlotCloseWhiteBoard()
     case QMessageBox::Discard:
         SlotEraseAll();
         mbSaved = true;
+        markNotesSaved();
         OpenDialogsOnCloseClick();
         break;
     case QMessageBox::Save:
@@ -685,10 +725,11 @@ void WhiteBoardController::OpenDialogsOnCloseClick()
 
 // The items were collected before the answer; a selection frame among them
 // goes first (which leaves the list stale), so Save always opens the save
-// dialog and the export finishes the close.
+// dialog and the export finishes the close. A board of notes alone is saved
+// as well.
 void WhiteBoardController::SaveWBBeforeClose(const QList<QGraphicsItem *> &lstItems)
 {
-    if (lstItems.isEmpty())
+    if (lstItems.isEmpty() && !notesUnsaved())
         return;
     RemoveImgRect();
     SlotSaveNotes();
@@ -723,6 +764,8 @@ void WhiteBoardController::CloseAllWidgetsOnCloseClick()
         return;
     mbClosed = true;
     RemoveCustomCaptureWindow();
+    // Nothing of the board reads its picture copies any more.
+    dropPictureCopies();
     if (mpCurrentScene) {
         mpView->dropFrame();
         mpCurrentScene->clear();

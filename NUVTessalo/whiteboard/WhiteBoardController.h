@@ -107,9 +107,12 @@ public:
     QFont mFont;
 
     // Pictures: the files written (or being written) for inserted pictures,
-    // their writes, and the rectangle the next one takes.
+    // their writes, and the rectangle the next one takes. The copies lie in
+    // the overlay's checked temporary folder ("" when there is none) and go
+    // when the board closes.
     QStringList mlstSavedImages;
     PictureCopies mcPictureCopies;
+    QString pictureFolder();
     int mnImgX = 0;
     int mnImgY = 0;
     int mnImgWidth = 0;
@@ -239,6 +242,16 @@ public:
 
     // A null button (a bar without it) is left alone.
     static void enableButton(QAbstractButton *pButton, bool bEnabled);
+    // Notes typed into a page's panel that no save wrote; the panels' text
+    // taken as saved (after a save, or when the user discarded it).
+    bool notesUnsaved() const;
+    void markNotesSaved();
+    // The close asks before it loses work: drawing not saved (the items of
+    // the pages that count) or notes not saved.
+    bool holdsUnsavedWork(const QList<QGraphicsItem *> &lstDrawing) const;
+    // The Save button, for drawing that is there to save (or not); notes not
+    // saved keep it enabled either way.
+    void enableSave(bool bDrawing);
     // Hides the pen and eraser option pop-ups that are up.
     void hideOptionPopups();
     // The save of a participant's board: the standard save dialog, then the
@@ -265,7 +278,12 @@ public:
     void getScreenPixmap();
     // Screen 0 from (0, 0) at its size, by the build's own capture where it
     // has one; null when that gives none.
-    static QPixmap captureOneScreen();
+    QPixmap captureOneScreen();
+    // The desktop's cArea as the screen shows it. Every picture of the
+    // screen is taken through here or captureOneScreen(): the notice of a
+    // save, over the board or the overlay, is taken off the screen first.
+    QPixmap grabDesktop(const QRect &cArea);
+    void clearScreenForGrab();
     void AskWhereToSave();
     // Puts a captured picture on the current page or a new one.
     void SetCapturedImage(const QString &strPath, bool bNewPage);
@@ -305,6 +323,8 @@ public slots:
     void SlotCloseDialogWindow();
     void SlotOpenFileBrowser();
     void SlotChangeFont();
+    // A page's notes changed (typed, or cleared by an erase).
+    void notesEdited();
     void SlotSwitchMode();
     void SlotSendScreenOnExtendedScreen();
     void SlotRetrieveScreenFromExtendedScreen();
@@ -345,6 +365,8 @@ private:
     QGraphicsTextItem *copyText(BoardView *pTo, QGraphicsScene *pTarget, const QGraphicsTextItem *pSource,
                                 const QPoint &cAt, double dWidth);
     bool mbClosed = false;
+    // Removes the board's picture copies (their writes first).
+    void dropPictureCopies();
     QString askImagePath();
     void openShareBrowser();
 };

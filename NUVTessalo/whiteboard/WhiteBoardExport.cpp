@@ -17,12 +17,21 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTextLayout>
+#include <QGraphicsItem>
+#include <QGraphicsPolygonItem>
+#include <QGraphicsScene>
+#include <QHash>
+#include <QStyleOptionGraphicsItem>
+
+#include <algorithm>
+#include <vector>
 
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
 #include "CWBMainWidget.h"
 #include "NotesEditor.h"
 #include "SaveDialog.h"
+#include "StrokeSegment.h"
 #include "ToolBar.h"
 #include "WBAlert.h"
 #include "WBDesktopAnnotationController.h"
@@ -64,12 +73,40 @@ QString withChosenType(const QString &strPath, const QString &strFilter)
     return strPath + QStringLiteral(".pdf");
 }
 
+namespace {
+QString suffixOfFilter(const QString &strFilter)
+{
+    const WBVariant &oVariant = WBVariant::current();
+    return strFilter == QLatin1String(oVariant.pszPictureFilter) ? QLatin1String(oVariant.pszPictureType)
+                                                                   : QStringLiteral("pdf");
+}
+} // namespace
+
+// The dialog appends the chosen type's suffix to a name typed without one,
+// so its own question before replacing a file is about the file the save
+// writes. A name it leaves as typed (one with a dot of its own) that the
+// type's suffix then turns into an existing file is asked about here; No
+// goes back to the dialog.
 QString askSavePath(const QString &strCaption)
 {
-    QString strFilter;
-    const QString strPath = QFileDialog::getSaveFileName(nullptr, strCaption, QString(),
-                                                         WBVariant::current().saveFilter(), &strFilter);
-    return strPath.isEmpty() ? QString() : withChosenType(strPath, strFilter);
+    QFileDialog oDialog(nullptr, strCaption);
+    oDialog.setAcceptMode(QFileDialog::AcceptSave);
+    oDialog.setFileMode(QFileDialog::AnyFile);
+    oDialog.setNameFilters(WBVariant::current().saveFilter().split(QStringLiteral(";;")));
+    oDialog.setDefaultSuffix(suffixOfFilter(oDialog.selectedNameFilter()));
+    QObject::connect(&oDialog, &QFileDialog::filterSelected, &oDialog,
+                     [&oDialog](const QString &strFilter) { oDialog.setDefaultSuffix(suffixOfFilter(strFilter)); });
+    while (oDialog.exec() == QDialog::Accepted) {
+        const QString strChosen = oDialog.selectedFiles().value(0);
+        if (strChosen.isEmpty())
+            return QString();
+        const QString strPath = withChosenType(strChosen, oDialog.selectedNameFilter());
+        const QFileInfo cTarget(strPath);
+        if (strPath == strChosen || (!cTarget.exists() && !cTarget.isSymLink())
+            || WBAlert::ask(QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(cTarget.fileName())))
+            return strPath;
+    }
+    return QString();
 }
 
 QString numbered(const ExportName &oName, int nPage, const QString &strSuffix)
@@ -132,6 +169,234 @@ void preparePdf(QPdfWriter &oWriter)
     oWriter.setPageOrientation(QPageLayout::Landscape);
     oWriter.setPageMargins(QMarginsF(0, 0, 0, 0));
     oWriter.setResolution(knPdfResolution);
+}
+
+namespace {
+// A pen segment drawn as a plain line or dot of an opaque solid pen, at its
+// place on the page: one that can be drawn with others of its pen.
+const StrokeSegment *plainSegment(const QGraphicsItem *pItem)
+{
+    if (pItem->type() != QGraphicsPolygonItem::Type)
+        return nullptr;
+    const auto *pSegment = dynamic_cast<const StrokeSegment *>(pItem);
+    if (!pSegment || pSegment->polygon().size() != 2 || !pSegment->childItems().isEmpty()
+        || pSegment->graphicsEffect() || pSegment->effectiveOpacity() < 1.0 || !pSegment->sceneTransform().isIdentity())
+        return nullptr;
+    const QPen cPen = pSegment->pen();
+    if (cPen.style() != Qt::SolidLine || cPen.brush().style() != Qt::SolidPattern || !cPen.brush().isOpaque()
+        || !cPen.brush().transform().isIdentity())
+        return nullptr;
+    return pSegment;
+}
+
+// One item and the items it holds, painted as the scene paints them: its
+// children that stack behind it first, then it, then the others.
+void paintTree(QPainter &oPainter, QGraphicsItem *pItem, const QTransform &cPage)
+{
+    if (!pItem->isVisible())
+        return;
+    const QList<QGraphicsItem *> lstChildren = pItem->childItems();
+    for (QGraphicsItem *pChild : lstChildren)
+        if (pChild->flags() & QGraphicsItem::ItemStacksBehindParent)
+            paintTree(oPainter, pChild, cPage);
+    if (!(pItem->flags() & QGraphicsItem::ItemHasNoContents)) {
+        QStyleOptionGraphicsItem oOption;
+        const QRectF cBounds = pItem->boundingRect();
+        oOption.rect = cBounds.toRect();
+        oOption.exposedRect = cBounds;
+        oOption.state = QStyle::State_None;
+        if (pItem->isEnabled())
+            oOption.state |= QStyle::State_Enabled;
+        if (pItem->isSelected())
+            oOption.state |= QStyle::State_Selected;
+        if (pItem->hasFocus())
+            oOption.state |= QStyle::State_HasFocus;
+        oPainter.save();
+        oPainter.setWorldTransform(pItem->sceneTransform() * cPage);
+        oPainter.setOpacity(pItem->effectiveOpacity());
+        pItem->paint(&oPainter, &oOption, nullptr);
+        oPainter.restore();
+    }
+    for (QGraphicsItem *pChild : lstChildren)
+        if (!(pChild->flags() & QGraphicsItem::ItemStacksBehindParent))
+            paintTree(oPainter, pChild, cPage);
+}
+
+// What the page draws of one top-level item: the item, or for a plain
+// segment its line (a dot: both ends the same) and pen, taken once.
+struct PageItem
+{
+    QGraphicsItem *pItem;
+    bool bPlain;
+    QLineF cLine;
+    QPen cPen;
+};
+
+// The place of an item in the stacking order as the scene stacks its
+// top-level items: those that stack behind their parent (the pictures)
+// below the others, then by stacking value, equal values in the order the
+// items came.
+struct Stacking
+{
+    bool bBehind;
+    double dZ;
+    int nItem;
+    bool below(const Stacking &oOther) const { return bBehind != oOther.bBehind ? bBehind : dZ < oOther.dZ; }
+    bool level(const Stacking &oOther) const { return bBehind == oOther.bBehind && dZ == oOther.dZ; }
+};
+
+// The page's top-level items that reach into cSource, in stacking order.
+// Equal stacking values (each colour's newest segment lies at 0) are
+// ordered by the segments' record where every one of them is on it, else
+// as the scene orders them.
+struct PageItems
+{
+    std::vector<PageItem> vecItems;
+    std::vector<Stacking> vecOrder; // indexes into vecItems, in stacking order
+    int nPlain = 0;
+};
+
+PageItems stackedItems(QGraphicsScene *pPage, const QRectF &cSource, const StrokeRecord *pRecord)
+{
+    PageItems oPage;
+    std::vector<PageItem> &vecItems = oPage.vecItems;
+    std::vector<Stacking> &vecOrder = oPage.vecOrder;
+    // The scene's index hands out its items unsorted for no order; the
+    // order is made here, each item read once rather than at every
+    // comparison of a sort.
+    const QList<QGraphicsItem *> lstAll = pPage->items(Qt::SortOrder(-1));
+    vecItems.reserve(size_t(lstAll.size()));
+    vecOrder.reserve(size_t(lstAll.size()));
+    for (QGraphicsItem *pItem : lstAll) {
+        if (pItem->parentItem() || !pItem->isVisible())
+            continue;
+        PageItem oItem{pItem, false, QLineF(), QPen()};
+        if (const StrokeSegment *pSegment = plainSegment(pItem)) {
+            const QPolygonF cPoints = pSegment->polygon();
+            oItem.bPlain = true;
+            oItem.cLine = QLineF(cPoints.first(), cPoints.last());
+            oItem.cPen = pSegment->pen();
+            // Its painted area, as the segment's own bounding rectangle.
+            const double dHalf = oItem.cPen.widthF() / 2.0 + 1.0;
+            if (!QRectF(oItem.cLine.p1(), oItem.cLine.p2()).normalized().adjusted(-dHalf, -dHalf, dHalf, dHalf).intersects(cSource))
+                continue;
+            ++oPage.nPlain;
+        } else if (!pItem->sceneBoundingRect().intersects(cSource)
+                   && (pItem->childItems().isEmpty()
+                       || !pItem->mapRectToScene(pItem->childrenBoundingRect()).intersects(cSource))) {
+            continue;
+        }
+        vecOrder.push_back({bool(pItem->flags() & QGraphicsItem::ItemStacksBehindParent), pItem->zValue(),
+                            int(vecItems.size())});
+        vecItems.push_back(oItem);
+    }
+    std::stable_sort(vecOrder.begin(), vecOrder.end(), [](const Stacking &a, const Stacking &b) { return a.below(b); });
+    for (size_t nFrom = 0; nFrom < vecOrder.size();) {
+        size_t nTo = nFrom + 1;
+        while (nTo < vecOrder.size() && vecOrder[nTo].level(vecOrder[nFrom]))
+            ++nTo;
+        if (nTo - nFrom > 1) {
+            std::vector<std::pair<qint64, int>> vecAges;
+            for (size_t n = nFrom; n < nTo; ++n) {
+                QGraphicsItem *pItem = vecItems[size_t(vecOrder[n].nItem)].pItem;
+                const qint64 nAge = pRecord && pItem->type() == QGraphicsPolygonItem::Type
+                    ? pRecord->age(pPage, static_cast<QGraphicsPolygonItem *>(pItem))
+                    : -1;
+                vecAges.push_back({nAge, vecOrder[n].nItem});
+            }
+            if (std::all_of(vecAges.begin(), vecAges.end(), [](const auto &oAge) { return oAge.first >= 0; })) {
+                std::sort(vecAges.begin(), vecAges.end());
+                for (size_t n = nFrom; n < nTo; ++n)
+                    vecOrder[n].nItem = vecAges[n - nFrom].second;
+            } else {
+                // The scene's own order of these few.
+                QRectF cGroup;
+                QHash<QGraphicsItem *, int> hashGroup;
+                for (const auto &oAge : vecAges) {
+                    QGraphicsItem *pItem = vecItems[size_t(oAge.second)].pItem;
+                    cGroup |= pItem->sceneBoundingRect();
+                    hashGroup.insert(pItem, oAge.second);
+                }
+                size_t nAt = nFrom;
+                const QList<QGraphicsItem *> lstQt =
+                    pPage->items(cGroup.adjusted(-1, -1, 1, 1), Qt::IntersectsItemBoundingRect, Qt::AscendingOrder);
+                for (QGraphicsItem *pItem : lstQt) {
+                    const auto it = hashGroup.constFind(pItem);
+                    if (it != hashGroup.constEnd() && nAt < nTo) {
+                        vecOrder[nAt++].nItem = it.value();
+                        hashGroup.erase(it);
+                    }
+                }
+            }
+        }
+        nFrom = nTo;
+    }
+    return oPage;
+}
+} // namespace
+
+void renderPage(QPainter &oPainter, QGraphicsScene *pPage, const QRectF &cTarget, const QRectF &cSource,
+                const StrokeRecord *pRecord)
+{
+    if (cSource.isEmpty())
+        return;
+    const double dRatio = qMin(cTarget.width() / cSource.width(), cTarget.height() / cSource.height());
+    oPainter.save();
+    oPainter.setClipRect(cTarget, Qt::IntersectClip);
+    const QTransform cPage = QTransform()
+                                 .translate(cTarget.left(), cTarget.top())
+                                 .scale(dRatio, dRatio)
+                                 .translate(-cSource.left(), -cSource.top())
+        * oPainter.worldTransform();
+    oPainter.setWorldTransform(cPage);
+    if (pPage->backgroundBrush().style() != Qt::NoBrush) {
+        oPainter.save();
+        oPainter.setBrushOrigin(0, 0);
+        oPainter.fillRect(cSource, pPage->backgroundBrush());
+        oPainter.restore();
+    }
+    const PageItems oPage = stackedItems(pPage, cSource, pRecord);
+    QVector<QLineF> vecLines;
+    vecLines.reserve(oPage.nPlain);
+    QVector<QPointF> vecDots;
+    QPen cRun;
+    auto flush = [&] {
+        if (!vecLines.isEmpty()) {
+            oPainter.setPen(cRun);
+            oPainter.setBrush(Qt::NoBrush);
+            oPainter.drawLines(vecLines);
+            vecLines.clear();
+        }
+        if (!vecDots.isEmpty()) {
+            // A dot is the pen's round end, as StrokeSegment paints it.
+            const double dRadius = cRun.widthF() / 2.0;
+            oPainter.setPen(Qt::NoPen);
+            oPainter.setBrush(cRun.brush());
+            for (const QPointF &cDot : qAsConst(vecDots))
+                oPainter.drawEllipse(cDot, dRadius, dRadius);
+            vecDots.clear();
+        }
+    };
+    for (const Stacking &oPlace : oPage.vecOrder) {
+        const PageItem &oItem = oPage.vecItems[size_t(oPlace.nItem)];
+        if (!oItem.bPlain) {
+            flush();
+            paintTree(oPainter, oItem.pItem, cPage);
+            continue;
+        }
+        if (vecLines.isEmpty() && vecDots.isEmpty()) {
+            cRun = oItem.cPen;
+        } else if (oItem.cPen != cRun) {
+            flush();
+            cRun = oItem.cPen;
+        }
+        if (oItem.cLine.p1() == oItem.cLine.p2())
+            vecDots.append(oItem.cLine.p1());
+        else
+            vecLines.append(oItem.cLine);
+    }
+    flush();
+    oPainter.restore();
 }
 
 void drawNotes(QPainter &oPainter, QPdfWriter &oWriter, const QString &strNotes)
@@ -245,6 +510,7 @@ void WhiteBoardController::SaveFileAfterCustomDialog(const QString &strPath)
         return;
     }
     mbSaved = true;
+    markNotesSaved();
     // A close that waited for this save goes on: the overlay's pending work,
     // then every window.
     if (mbClosing) {
@@ -316,7 +582,7 @@ bool WhiteBoardController::SaveFileAsPDF(const QString &strPath)
         } else {
             oWriter.newPage();
         }
-        pPage->render(&oPainter, kcPictureBox, cSource, Qt::KeepAspectRatio);
+        renderPage(oPainter, pPage, kcPictureBox, cSource, &mpView->mmapPageToStrokes);
         if (!mmapNotesEditors.contains(pPage))
             continue;
         oWriter.newPage();

@@ -256,7 +256,7 @@ void WhiteBoardView::mouseReleaseEvent(QMouseEvent *pEvent)
     if (mbEraserMode) {
         setCursor(QCursor(QPixmap(QStringLiteral(":/l/eraser.png")), -1, -1));
         if (!holdsItemsInside(scene(), mmapPageToArea.value(scene()))) {
-            mpController->enableButton(mpController->mcBtnSaveNotes, false);
+            mpController->enableSave(false);
             mpController->enableButton(mpController->mcBtnSend, false);
         }
         endGesture();
@@ -309,7 +309,7 @@ void WhiteBoardView::releaseClick(QMouseEvent *pEvent)
     mpSelectedImage = nullptr;
     mpPressedItem = nullptr;
     mbStrokeMoved = mbButtonDown = false;
-    mpController->enableButton(mpController->mcBtnSaveNotes, false);
+    mpController->enableSave(false);
     mpController->enableButton(mpController->mcBtnSend, true);
     if (OtherScreenView *pSecond = mirrors() ? secondView() : nullptr) {
         if (pSecond->isVisible()) {
@@ -335,7 +335,7 @@ void WhiteBoardView::endGesture()
         const QList<QGraphicsItem *> lstInside = pPage->items(cArea, Qt::ContainsItemShape);
         if (lstInside.isEmpty()) {
             mpController->mbSaved = true;
-            mpController->enableButton(mpController->mcBtnSaveNotes, false);
+            mpController->enableSave(false);
             continue;
         }
         QGraphicsItem *pOnly = lstInside.size() == 1 ? lstInside.first() : nullptr;
@@ -345,7 +345,7 @@ void WhiteBoardView::endGesture()
             const QPointF cAt = cPoints.isEmpty() ? QPointF() : QPointF(whole(cPoints.first()));
             // The point is in the page's own coordinates already: no carrying.
             eraseOn(pPage, cAt, cAt);
-            mpController->enableButton(mpController->mcBtnSaveNotes, false);
+            mpController->enableSave(false);
             continue;
         }
         mpController->mbSaved = false;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -27,6 +28,7 @@
 #include "SaveDialog.h"
 #include "ToolBar.h"
 #include "WBBoardView.h"
+#include "WBCustomCaptureWindow.h"
 #include "WBDesktopAnnotationController.h"
 #include "WhiteBoardController.h"
 #include "WhiteBoardTestSupport.h"
@@ -91,6 +93,9 @@ private slots:
     void closeAsksAndCancelKeeps();
     void closeDiscardEndsBoard();
     void participantClosesAtOnce();
+    void noticeKeptOutOfScreenPictures_data();
+    void noticeKeptOutOfScreenPictures();
+    void boardNotesAskedAtOverlayClose();
 #else
     void switchToWhiteBoard();
     void captureBothScreens();
@@ -834,6 +839,104 @@ void TestWbAnnot::participantClosesAtOnce()
     QVERIFY(oAny.mlstTexts.isEmpty());
     QVERIFY(!mpWindow->mpWhiteBoard);
     QVERIFY(!pView->isVisible());
+}
+
+void TestWbAnnot::noticeKeptOutOfScreenPictures_data()
+{
+    QTest::addColumn<QString>("saved");   // where the save was made: "board" or "overlay"
+    QTest::addColumn<QString>("capture"); // "area" or "desktop"
+    QTest::newRow("board saved, board's Capture Area") << "board" << "area";
+    QTest::newRow("overlay saved, overlay's Capture Area") << "overlay" << "area";
+    QTest::newRow("overlay saved, overlay's Capture Desktop") << "overlay" << "desktop";
+}
+
+// The notice of a save is on the screen for seconds: a picture of the
+// screen taken meanwhile (an area capture, a desktop capture) shows what
+// lies beneath the notice, not the notice.
+void TestWbAnnot::noticeKeptOutOfScreenPictures()
+{
+    QFETCH(QString, saved);
+    QFETCH(QString, capture);
+    QWidget *pOver = nullptr;
+    if (saved == QLatin1String("board")) {
+        mpWindow->OpenWhiteBoard(false);
+        WhiteBoardController *pBoard = mpWindow->mpWhiteBoard;
+        QVERIFY(pBoard);
+        QVERIFY(QTest::qWaitForWindowExposed(pBoard->mpMainWidget, 20000));
+        mpOverlay = pBoard->mpDesktopAnnotation;
+        pBoard->SlotSaveNotes();
+        QTRY_VERIFY(pBoard->mpSaveDialog);
+        SaveDialog *pDialog = pBoard->mpSaveDialog;
+        QVERIFY(QTest::qWaitForWindowExposed(pDialog));
+        pDialog->mcLineEditFileName->setText(QStringLiteral("board-notice-") + capture);
+        pDialog->mcCmbFileExtension->setCurrentIndex(1);
+        pDialog->mcBtnSave->click();
+        QTRY_VERIFY(!pBoard->mpSaveDialog);
+        pOver = pBoard->mpMainWidget;
+    } else {
+        QVERIFY(openOverlay(true));
+        saveThroughDock("Save and Continue", QStringLiteral("overlay-notice-") + capture, 1);
+        pOver = mpOverlay->mpBoardView;
+    }
+    QLabel *pNotice = shownSaveNotice(pOver);
+    QVERIFY(pNotice);
+    // A corner of the notice's dark plate, clear of its text.
+    const QPoint cPlate = pNotice->mapToGlobal(QPoint(8, 8));
+    auto dark = [](const QColor &cSeen) { return qMax(cSeen.red(), qMax(cSeen.green(), cSeen.blue())) < 110; };
+    QVERIFY2(waitForDesktop([&](const QImage &cShot) { return dark(cShot.pixelColor(cPlate)); }),
+             "the notice did not show on the screen");
+    QImage cPicture;
+    if (capture == QLatin1String("area")) {
+        // The capture window waits for a rectangle; Escape ends it.
+        QTimer oEscape;
+        connect(&oEscape, &QTimer::timeout, this, [this, saved] {
+            QWidget *pWindow = saved == QLatin1String("board")
+                ? static_cast<QWidget *>(mpWindow->mpWhiteBoard->mpCaptureWindow)
+                : static_cast<QWidget *>(mpOverlay->mpCaptureWindow);
+            if (pWindow && pWindow->isVisible())
+                QTest::keyClick(pWindow, Qt::Key_Escape);
+        });
+        oEscape.start(50);
+        if (saved == QLatin1String("board")) {
+            mpWindow->mpWhiteBoard->SlotCaptureArea();
+            cPicture = mpWindow->mpWhiteBoard->mpixScreen.toImage();
+        } else {
+            mpOverlay->SlotCaptureArea();
+            cPicture = mpOverlay->mpixScreen.toImage();
+        }
+    } else {
+        mpOverlay->mbScreenCaptureMode = true;
+        mpOverlay->SlotToCaptureDesktop();
+        cPicture = QImage(mpOverlay->mstrCapturedImage);
+    }
+    QCOMPARE(cPicture.size(), QSize(1920, 1080));
+    QVERIFY2(!dark(cPicture.pixelColor(cPlate)), qPrintable(cPicture.pixelColor(cPlate).name()));
+    QVERIFY(!shownSaveNotice(pOver));
+}
+
+// Notes typed on the board are work the overlay's Close asks about as well:
+// it offers to go back to the board rather than close it.
+void TestWbAnnot::boardNotesAskedAtOverlayClose()
+{
+    mpWindow->OpenWhiteBoard(false);
+    WhiteBoardController *pBoard = mpWindow->mpWhiteBoard;
+    QVERIFY(pBoard);
+    QVERIFY(QTest::qWaitForWindowExposed(pBoard->mpMainWidget, 20000));
+    pBoard->SlotCreateNotes();
+    QVERIFY(pBoard->mpNotesEditor);
+    pBoard->mpNotesEditor->mpTextEdit->setPlainText(QStringLiteral("board minutes"));
+    pBoard->SlotShowDesktop();
+    mpOverlay = pBoard->mpDesktopAnnotation;
+    QVERIFY(QTest::qWaitForWindowExposed(mpOverlay->mpBoardView, 20000));
+    {
+        BoxAnswerer oYes(QMessageBox::Yes);
+        dock("Close")->click();
+        QCOMPARE(oYes.mlstTexts,
+                 QStringList{QStringLiteral("There is some pending drawing on white board.\nDo you want review and save ?")});
+    }
+    QVERIFY(mpWindow->mpWhiteBoard);
+    QTRY_VERIFY(pBoard->mpMainWidget->isVisible());
+    QCOMPARE(pBoard->mpNotesEditor->plainText(), QStringLiteral("board minutes"));
 }
 
 #else

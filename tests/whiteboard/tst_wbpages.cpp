@@ -14,7 +14,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
+#include <QFileDialog>
 #include <QToolButton>
 #include <QtTest>
 
@@ -63,6 +66,7 @@ private slots:
     void refusedNames();
     void replaceQuestion();
     void pdfLayout();
+    void pdfPageShowsTheBoard();
     void longNotesSpillOver();
     void failedWriteKeepsBoard_data();
     void failedWriteKeepsBoard();
@@ -75,6 +79,10 @@ private slots:
     void refusedSaveKeepsBoardOpen_data();
     void refusedSaveKeepsBoardOpen();
     void nameWithoutSuffixTakesChosenType();
+    void unsavedNotesAskedAtClose_data();
+    void unsavedNotesAskedAtClose();
+    void standardDialogAsksAboutTheRealName_data();
+    void standardDialogAsksAboutTheRealName();
 
 private:
     TestEnv *mpEnv;
@@ -104,6 +112,9 @@ private:
     void saveAs(const QString &strName, int nType);
     QString run(const QString &strProgram, const QStringList &lstArgs) const;
     void clearShare();
+    // Types strText into the current page's open notes panel through the X
+    // server.
+    void typeNotes(const QString &strText);
 };
 
 void TestWbPages::initTestCase()
@@ -205,6 +216,21 @@ void TestWbPages::saveAs(const QString &strName, int nType)
     pDialog->mcLineEditFileName->setText(strName);
     pDialog->mcCmbFileExtension->setCurrentIndex(nType);
     QVERIFY(click(pDialog->mcBtnSave));
+}
+
+void TestWbPages::typeNotes(const QString &strText)
+{
+    NotesEditor *pEditor = mpBoard->mpNotesEditor;
+    QVERIFY(pEditor);
+    // A closed panel is slid in first.
+    if (pEditor->width() == 0)
+        QVERIFY(click(mpBoard->mcBtnCreateNotes));
+    QTRY_COMPARE(pEditor->width(), 300);
+    QVERIFY(click(pEditor->mpTextEdit));
+    QTRY_VERIFY(pEditor->mpTextEdit->hasFocus());
+    const QString strBefore = pEditor->plainText();
+    QVERIFY(xdotool(mpEnv, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), strText}));
+    QTRY_VERIFY(pEditor->plainText().size() >= strBefore.size() + strText.size());
 }
 
 QString TestWbPages::run(const QString &strProgram, const QStringList &lstArgs) const
@@ -608,6 +634,77 @@ void TestWbPages::pdfLayout()
 
 // 200 notes lines run over several PDF pages, in order, and no two text
 // rows of a page overlap.
+// The PDF page is the board as it shows: strokes of two pens over a picture
+// (pictures lie below every stroke, the one drawn before the picture too),
+// the picture where no stroke is, and a typed text.
+void TestWbPages::pdfPageShowsTheBoard()
+{
+    QImage cPicture(400, 200, QImage::Format_RGB32);
+    cPicture.fill(QColor(0, 160, 0));
+    const QString strPicture = mpEnv->path(QStringLiteral("green.png"));
+    QVERIFY(cPicture.save(strPicture, "PNG"));
+    WhiteBoardView *pView = mpBoard->mpView;
+    const QPen cRed(QColor(255, 0, 0), 20, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const QPen cBlue(QColor(0, 0, 255), 20, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    auto strokeAt = [this, pView](const QPen &cPen, int nY) {
+        pView->setPenForDrawing(cPen);
+        const int nBefore = pView->scene()->items().size();
+        QVERIFY(dragThrough(mpEnv, stepsFrom(QPoint(300, nY), QPoint(40, 0), 20)));
+        QTRY_VERIFY(pView->scene()->items().size() > nBefore);
+        QTRY_VERIFY(!pView->mbButtonDown);
+    };
+    strokeAt(cRed, 350);
+    pView->AddImgToview(strPicture, 500, 300, 400, 200, 0);
+    strokeAt(cBlue, 450);
+    mpBoard->SlotAddText();
+    QVERIFY(clickAt(QPoint(1300, 700)));
+    QTRY_VERIFY(pView->mpTextItem);
+    mpBoard->mpMainWidget->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(mpBoard->mpMainWidget));
+    QVERIFY(xdotool(mpEnv, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                            QStringLiteral("exported text")}));
+    QTRY_COMPARE(pView->mpTextItem->toPlainText(), QStringLiteral("exported text"));
+    QVERIFY(openSaveDialog());
+    saveAs(QStringLiteral("board"), 0);
+    QTRY_VERIFY(!mpBoard->mpSaveDialog);
+    const QString strPdf = shareFile(QStringLiteral("board.pdf"));
+    const QString strPrefix = mpEnv->path(QStringLiteral("shown"));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
+                                     QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                     QStringLiteral("-png"), QStringLiteral("-singlefile"), strPdf, strPrefix});
+    const QImage cPage(strPrefix + QStringLiteral(".png"));
+    QVERIFY(!cPage.isNull());
+    // Where a point of the page lands in the PDF's picture box.
+    const QRectF cSource = pView->sceneRect();
+    const double dRatio = qMin(820.0 / cSource.width(), 580.0 / cSource.height());
+    auto onPdf = [&](const QPoint &cAt) {
+        const QPointF cScene = pView->mapToScene(pView->mapFromGlobal(cAt));
+        return QPoint(qRound(10 + (cScene.x() - cSource.left()) * dRatio),
+                      qRound(10 + (cScene.y() - cSource.top()) * dRatio));
+    };
+    const struct
+    {
+        QPoint cAt; // on the screen
+        QColor cColour;
+        const char *pszWhat;
+    } aPoints[] = {{QPoint(400, 350), QColor(255, 0, 0), "the first stroke"},
+                   {QPoint(700, 350), QColor(255, 0, 0), "the first stroke over the picture"},
+                   {QPoint(700, 450), QColor(0, 0, 255), "the second stroke over the picture"},
+                   {QPoint(700, 400), QColor(0, 160, 0), "the picture"},
+                   {QPoint(1000, 600), QColor(255, 255, 255), "the empty page"}};
+    const QImage cShown = grabDesktop();
+    for (const auto &oPoint : aPoints) {
+        QVERIFY2(pixelIs(cShown, oPoint.cAt, oPoint.cColour), oPoint.pszWhat);
+        QVERIFY2(pixelIs(cPage, onPdf(oPoint.cAt), oPoint.cColour),
+                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(oPoint.pszWhat),
+                                                         cPage.pixelColor(onPdf(oPoint.cAt)).name())));
+    }
+    const QString strText = run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                             QStringLiteral("-l"), QStringLiteral("1"), strPdf,
+                                                             QStringLiteral("-")});
+    QVERIFY2(strText.contains(QStringLiteral("exported text")), qPrintable(strText));
+}
+
 void TestWbPages::longNotesSpillOver()
 {
     QStringList lstLines;
@@ -923,6 +1020,180 @@ void TestWbPages::nameWithoutSuffixTakesChosenType()
     const QString strInfo = run(QStringLiteral("pdfinfo"), {shareFile(QStringLiteral("plain.pdf"))});
     QVERIFY2(strInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(strInfo));
     QCOMPARE(QDir(mstrShare).entryList(QDir::Files), QStringList{QStringLiteral("plain.pdf")});
+}
+
+void TestWbPages::unsavedNotesAskedAtClose_data()
+{
+    QTest::addColumn<bool>("drawing");       // a stroke on the page
+    QTest::addColumn<QString>("savedNotes"); // notes typed before a save ("": none, no save when also no drawing)
+    QTest::addColumn<QString>("laterNotes"); // notes typed afterwards
+    QTest::addColumn<bool>("erased");        // the later notes deleted again
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("notes on a board with nothing drawn") << false << "" << "minutes of today" << false << true;
+    QTest::newRow("notes typed after a save") << true << "" << "typed later" << false << true;
+    QTest::newRow("notes added after a save of notes") << false << "agenda" << " and more" << false << true;
+    QTest::newRow("drawing and notes saved") << true << "agenda" << "" << false << false;
+    QTest::newRow("notes typed and deleted again") << false << "" << "gone" << true << false;
+}
+
+// Notes are work as a stroke is: notes no save wrote (typed after a save,
+// or on a board with nothing drawn) make Save available and Close ask;
+// Save there writes them and the board closes. Notes that are saved, or
+// were deleted again, close the board at once.
+void TestWbPages::unsavedNotesAskedAtClose()
+{
+    QFETCH(bool, drawing);
+    QFETCH(QString, savedNotes);
+    QFETCH(QString, laterNotes);
+    QFETCH(bool, erased);
+    QFETCH(bool, asked);
+    if (drawing)
+        stroke(400);
+    QVERIFY(click(mpBoard->mcBtnCreateNotes));
+    QTRY_VERIFY(mpBoard->mmapNotesEditors.contains(mpBoard->mpView->scene()));
+    NotesEditor *pEditor = mpBoard->mpNotesEditor;
+    if (!savedNotes.isEmpty())
+        typeNotes(savedNotes);
+    if (drawing || !savedNotes.isEmpty()) {
+        QTRY_VERIFY(mpBoard->mcBtnSaveNotes->isEnabled());
+        QVERIFY(click(mpBoard->mcBtnSaveNotes));
+        QTRY_VERIFY(mpBoard->mpSaveDialog);
+        QVERIFY(QTest::qWaitForWindowExposed(mpBoard->mpSaveDialog));
+        saveAs(QStringLiteral("first"), 0);
+        QTRY_VERIFY(!mpBoard->mpSaveDialog);
+        QVERIFY(mpBoard->mbSaved);
+        QVERIFY(QFile::exists(shareFile(QStringLiteral("first.pdf"))));
+    }
+    if (!laterNotes.isEmpty()) {
+        typeNotes(laterNotes);
+        // Unsaved notes are something to save, as a stroke is.
+        QTRY_VERIFY(mpBoard->mcBtnSaveNotes->isEnabled());
+    }
+    if (erased) {
+        QVERIFY(xdotool(mpEnv, {QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")}));
+        QTRY_VERIFY(pEditor->plainText().isEmpty());
+    }
+    const QString strNotes = pEditor->plainText();
+    answerBoxes({QStringLiteral("Save")});
+    QVERIFY(click(mpBoard->mcBtnClose));
+    if (!asked) {
+        QTRY_VERIFY(!mpBoard->mpMainWidget->isVisible());
+        QCOMPARE(boxTexts(), QStringList());
+        return;
+    }
+    QTRY_COMPARE(boxTexts(), QStringList{QStringLiteral("The document has been modified.")});
+    QTRY_VERIFY(mpBoard->mpSaveDialog);
+    QVERIFY(QTest::qWaitForWindowExposed(mpBoard->mpSaveDialog));
+    saveAs(QStringLiteral("minutes"), 0);
+    QTRY_VERIFY(!mpBoard->mpMainWidget->isVisible());
+    const QString strText =
+        run(QStringLiteral("pdftotext"), {shareFile(QStringLiteral("minutes.pdf")), QStringLiteral("-")});
+    QVERIFY2(strText.simplified().contains(strNotes.simplified()), qPrintable(strText));
+}
+
+void TestWbPages::standardDialogAsksAboutTheRealName_data()
+{
+    QTest::addColumn<QString>("name");       // typed into the dialog's name field
+    QTest::addColumn<int>("filter");         // 0 PDF, 1 PNG (chosen with the keyboard)
+    QTest::addColumn<QString>("existing");   // in the share folder before
+    QTest::addColumn<QString>("question");   // the file asked about ("": none)
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("written");    // the file the save wrote ("": none)
+    QTest::newRow("PDF, minutes.pdf there, No") << "minutes" << 0 << "minutes.pdf" << "minutes.pdf" << "No" << "";
+    QTest::newRow("PDF, minutes.pdf there, Yes")
+        << "minutes" << 0 << "minutes.pdf" << "minutes.pdf" << "Yes" << "minutes.pdf";
+    QTest::newRow("PNG, minutes.png there, No") << "minutes" << 1 << "minutes.png" << "minutes.png" << "No" << "";
+    QTest::newRow("PNG, only minutes.pdf there") << "minutes" << 1 << "minutes.pdf" << "" << "" << "minutes.png";
+    // A dot of its own: the dialog appends no suffix, the save asks.
+    QTest::newRow("plan.v2, plan.v2.pdf there, No") << "plan.v2" << 0 << "plan.v2.pdf" << "plan.v2.pdf" << "No"
+                                                    << "";
+}
+
+// A name typed without the type's suffix in the standard dialog is asked
+// about as the file the save would replace (the dialog's own question, or
+// ours for a name it leaves alone); No replaces nothing and keeps the
+// dialog, Yes replaces the file.
+void TestWbPages::standardDialogAsksAboutTheRealName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, filter);
+    QFETCH(QString, existing);
+    QFETCH(QString, question);
+    QFETCH(QString, answer);
+    QFETCH(QString, written);
+    stroke(400);
+    QFile oOld(shareFile(existing));
+    QVERIFY(oOld.open(QIODevice::WriteOnly));
+    oOld.write("old");
+    oOld.close();
+    // Answered by the buttons' roles: Qt's own question labels them "&Yes"
+    // and "&No".
+    mpBoxes.reset(new BoxAnswerer(answer == QLatin1String("Yes") ? QMessageBox::Yes : QMessageBox::No));
+    mpBoxes->pauseBeforePress(100).pressWith([this](QAbstractButton *pButton) { click(pButton); });
+    // As the Save button does, the page is stored before the dialog opens.
+    mpBoard->SaveImgForEachPage(mpBoard->mnCurrentPage);
+    // The dialog is filled and accepted as a user does, from its own event
+    // loop, so its own checks run; the dialog up again after the question
+    // was answered (kept after a No) is cancelled.
+    bool bFilled = false;
+    bool bCancelled = false;
+    QString strProblem;
+    QTimer oPoll;
+    const int nLevel = QThread::currentThread()->loopLevel();
+    connect(&oPoll, &QTimer::timeout, this, [&] {
+        auto *pDialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!pDialog || !pDialog->isVisible() || !pDialog->windowHandle() || !pDialog->windowHandle()->isExposed()
+            || QThread::currentThread()->loopLevel() <= nLevel || bCancelled)
+            return;
+        if (bFilled) {
+            // Only in the dialog's own loop: a question box just answered
+            // may still be unwinding.
+            if (mpBoxes->count() > 0 && QThread::currentThread()->loopLevel() == nLevel + 1) {
+                bCancelled = true;
+                QTimer::singleShot(0, pDialog, &QFileDialog::reject);
+            }
+            return;
+        }
+        bFilled = true;
+        pDialog->setDirectory(mstrShare);
+        auto *pTypes = pDialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        auto *pName = pDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!pTypes || !pName) {
+            strProblem = QStringLiteral("the dialog has no type list or name field");
+            bCancelled = true;
+            QTimer::singleShot(0, pDialog, &QFileDialog::reject);
+            return;
+        }
+        if (filter == 1)
+            QTest::keyClick(pTypes, Qt::Key_Down);
+        pName->setText(name);
+        // QDialog's accept() is the dialog's own (QFileDialog's checks).
+        QTimer::singleShot(0, pDialog, [pDialog] { static_cast<QDialog *>(pDialog)->accept(); });
+    });
+    oPoll.start(30);
+    mpBoard->saveWithFileDialog();
+    oPoll.stop();
+    QVERIFY2(strProblem.isEmpty(), qPrintable(strProblem));
+    QVERIFY(bFilled);
+    if (question.isEmpty()) {
+        QCOMPARE(boxTexts(), QStringList());
+    } else {
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY2(boxTexts().first().startsWith(question + QStringLiteral(" already exists.")),
+                 qPrintable(boxTexts().first()));
+    }
+    QCOMPARE(bCancelled, answer == QLatin1String("No"));
+    QStringList lstFiles{existing};
+    if (!written.isEmpty() && written != existing)
+        lstFiles << written;
+    lstFiles.sort();
+    QStringList lstThere = QDir(mstrShare).entryList(QDir::Files);
+    lstThere.sort();
+    QVERIFY2(lstThere == lstFiles, qPrintable(lstThere.join(QLatin1Char(' '))));
+    QCOMPARE(mpEnv->readFile(QStringLiteral("sysroot/var/www/TessaloData/") + existing) == QByteArray("old"),
+             written != existing);
+    if (!written.isEmpty())
+        QVERIFY(mpBoard->mbSaved);
 }
 
 static void makeSmallShare(TestEnv *pEnv)

@@ -4,7 +4,10 @@
 // picture files, the frame made by a click, its resize handles and close
 // handle, picture drags, the two-finger scale, and the Save button after
 // each gesture.
+#include <QDateTime>
 #include <QDir>
+#include <QtEndian>
+#include <QMessageBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsPolygonItem>
@@ -16,6 +19,12 @@
 
 #include <algorithm>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "BoxAnswerer.h"
 #include "CScreens.h"
 #include "CWBMainWidget.h"
 #include "WBVariant.h"
@@ -25,6 +34,39 @@
 #include "WhiteBoardScene.h"
 #include "WhiteBoardTestSupport.h"
 #include "WhiteBoardView.h"
+
+namespace {
+// Lowers this process's file size limit while it lives (SIGXFSZ ignored, so
+// a write past it fails with EFBIG).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t nBytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &mcOld);
+        if (nBytes == RLIM_INFINITY)
+            return;
+        mpfnOld = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit cLow = mcOld;
+        cLow.rlim_cur = nBytes;
+        mbSet = setrlimit(RLIMIT_FSIZE, &cLow) == 0;
+    }
+    ~FileSizeLimit() { lift(); }
+    void lift()
+    {
+        if (!mbSet)
+            return;
+        setrlimit(RLIMIT_FSIZE, &mcOld);
+        signal(SIGXFSZ, mpfnOld);
+        mbSet = false;
+    }
+
+private:
+    struct rlimit mcOld = {};
+    sighandler_t mpfnOld = SIG_DFL;
+    bool mbSet = false;
+};
+} // namespace
 
 class TestWbSelection : public QObject
 {
@@ -43,6 +85,10 @@ private slots:
     void pictureFilesStayApart();
     void copyReadWhileWritten_data();
     void copyReadWhileWritten();
+    void copiesOnlyInAFolderOfOurOwn_data();
+    void copiesOnlyInAFolderOfOurOwn();
+    void copiesCompressedAndGoneWithBoard_data();
+    void copiesCompressedAndGoneWithBoard();
     void textWrapsAtWindowEdge();
     void editingTextLeavesOneItem();
     void emptyEntryLeavesPage();
@@ -72,6 +118,9 @@ private:
     QGraphicsScene *page() const { return mpBoard->mpView->scene(); }
     QList<QGraphicsItem *> itemsOfType(int nType) const;
     WhiteBoardItems *addPicture(int nX, int nY, int nWidth, int nHeight);
+    // strPath put on the board as a user does: "Add Image", a rectangle
+    // dragged on the page, the file chosen in the file dialog.
+    WhiteBoardItems *placeThroughDialog(const QString &strPath);
     QGraphicsTextItem *typeText(const QPoint &cAt, const QString &strText);
     void finishText(const QString &strText, const QPoint &cAt);
     bool click(const QPoint &cAt);
@@ -152,6 +201,18 @@ WhiteBoardItems *TestWbSelection::addPicture(int nX, int nY, int nWidth, int nHe
 {
     view()->AddImgToview(mstrPicture, nX, nY, nWidth, nHeight, 0);
     return view()->mpImageItem;
+}
+
+WhiteBoardItems *TestWbSelection::placeThroughDialog(const QString &strPath)
+{
+    const int nBefore = itemsOfType(QGraphicsPixmapItem::Type).size();
+    mpBoard->SlotAddImage();
+    if (!press(QPoint(301, 401)) || !moveTo(QPoint(450, 450)) || !moveTo(QPoint(601, 501)))
+        return nullptr;
+    const auto pAnswer = answerNextFileDialog(this, strPath);
+    if (!release() || !QTest::qWaitFor([&] { return itemsOfType(QGraphicsPixmapItem::Type).size() > nBefore; }))
+        return nullptr;
+    return pAnswer->mstrProblem.isEmpty() ? view()->mpImageItem : nullptr;
 }
 
 // An entry of strText at cAt, finished as a tool change finishes it.
@@ -317,13 +378,9 @@ void TestWbSelection::copyReadWhileWritten()
         std::fill_n(reinterpret_cast<QRgb *>(cLarge.scanLine(y)), cLarge.width() / 2, QColor(Qt::green).rgb());
     const QString strLarge = mpEnv->path(QStringLiteral("large.png"));
     QVERIFY(cLarge.save(strLarge, "PNG"));
-    if (!bWritable) {
-        // Nothing can be made below a plain file, not even by root.
-        const QString strFile = mpEnv->path(QStringLiteral("plain-file"));
-        QFile oFile(strFile);
-        QVERIFY(oFile.open(QIODevice::WriteOnly));
-        mpBoard->mstrTempPath = strFile + QStringLiteral("/WhiteBoard");
-    }
+    // A file size limit of this process stops the copy's write (for root
+    // too): the write fails as on a full disk.
+    FileSizeLimit oLimit(bWritable ? RLIM_INFINITY : 4096);
     view()->AddImgToview(strLarge, 400, 300, 200, 100, 0);
     WhiteBoardItems *pImage = view()->mpImageItem;
     const QString strCopy = view()->mmapImageToFile.value(pImage);
@@ -348,10 +405,151 @@ void TestWbSelection::copyReadWhileWritten()
     QVERIFY(pixelIs(cShown, QPoint(140, 140), Qt::green, 10));
     QVERIFY(pixelIs(cShown, QPoint(160, 10), Qt::blue, 10));
     QVERIFY(!mpBoard->mcPictureCopies.pending(strCopy));
+    oLimit.lift();
     QCOMPARE(mpBoard->mcPictureCopies.readable(strCopy), bWritable ? strCopy : strLarge);
     QCOMPARE(QFileInfo::exists(strCopy), bWritable);
     if (bWritable)
         QCOMPARE(QImage(strCopy).size(), QSize(1920, 960));
+}
+
+void TestWbSelection::copiesOnlyInAFolderOfOurOwn_data()
+{
+    QTest::addColumn<QString>("planted"); // what waits at the shared temporary folder
+    QTest::newRow("dangling links under the coming names") << "links";
+    QTest::newRow("the folder a link to another") << "folder link";
+    QTest::newRow("the folder open to others") << "open";
+}
+
+// The board's copies of its pictures go only into the overlay's checked
+// folder (a real folder of our own user that nobody else can enter, else a
+// private one), each a file made new: a planted link, dangling or not, is
+// never followed or replaced, and nothing lands outside.
+void TestWbSelection::copiesOnlyInAFolderOfOurOwn()
+{
+    QFETCH(QString, planted);
+    const QString strShared = mpBoard->mstrTempPath;
+    const QString strOutside = mpEnv->path(QStringLiteral("outside"));
+    QDir(strOutside).removeRecursively();
+    QVERIFY(QDir().mkpath(strOutside));
+    QStringList lstLinks;
+    if (planted == QLatin1String("links")) {
+        // The names the next pictures take: month, day and the time of day,
+        // for the seconds this test may take.
+        const QDateTime cNow = QDateTime::currentDateTime();
+        for (int n = -1; n < 30; ++n) {
+            const QDateTime cAt = cNow.addSecs(n);
+            const QString strName = QString::number(cAt.date().month()) + QString::number(cAt.date().day())
+                + cAt.time().toString(QStringLiteral("HHmmss")) + QStringLiteral(".png");
+            const QString strLink = strShared + QLatin1Char('/') + strName;
+            QVERIFY(QFile::link(strOutside + QLatin1Char('/') + strName, strLink));
+            lstLinks << strLink;
+        }
+    } else if (planted == QLatin1String("folder link")) {
+        QVERIFY(QDir(strShared).removeRecursively());
+        QVERIFY(QFile::link(strOutside, strShared));
+    } else {
+        QVERIFY(::chmod(QFile::encodeName(strShared).constData(), 0777) == 0);
+    }
+    WhiteBoardItems *pFirst = placeThroughDialog(mstrPicture);
+    QVERIFY(pFirst);
+    WhiteBoardItems *pSecond = addPicture(700, 200, 80, 40);
+    QVERIFY(pSecond);
+    const QString strFolder = mpBoard->pictureFolder();
+    QVERIFY(!strFolder.isEmpty());
+    struct stat oFolder;
+    QCOMPARE(::lstat(QFile::encodeName(strFolder).constData(), &oFolder), 0);
+    QVERIFY(S_ISDIR(oFolder.st_mode));
+    QCOMPARE(oFolder.st_uid, ::geteuid());
+    QCOMPARE(int(oFolder.st_mode & 0777), 0700);
+    QCOMPARE(strFolder == strShared, planted != QLatin1String("folder link"));
+    for (WhiteBoardItems *pImage : {pFirst, pSecond}) {
+        const QString strCopy = view()->mmapImageToFile.value(pImage);
+        QCOMPARE(mpBoard->mcPictureCopies.readable(strCopy), strCopy);
+        QCOMPARE(QFileInfo(strCopy).absolutePath(), strFolder);
+        QVERIFY2(!lstLinks.contains(strCopy), qPrintable(strCopy));
+        struct stat oCopy;
+        QCOMPARE(::lstat(QFile::encodeName(strCopy).constData(), &oCopy), 0);
+        QVERIFY(S_ISREG(oCopy.st_mode));
+        QCOMPARE(int(oCopy.st_mode & 0777), 0600);
+        QCOMPARE(QImage(strCopy).size(), QSize(80, 40));
+    }
+    for (const QString &strLink : qAsConst(lstLinks))
+        QVERIFY2(QFileInfo(strLink).isSymLink(), qPrintable(strLink));
+    QCOMPARE(QDir(strOutside).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+    delete mpBoard;
+    mpBoard = nullptr;
+    QFile::remove(strShared);
+}
+
+void TestWbSelection::copiesCompressedAndGoneWithBoard_data()
+{
+    QTest::addColumn<bool>("closeButton"); // the board's Close (else the board deleted, as its main window does)
+    QTest::newRow("Close, Discard") << true;
+    QTest::newRow("board deleted") << false;
+}
+
+namespace {
+// The concatenated image data (zlib stream) of a PNG file.
+QByteArray pngImageData(const QByteArray &baPng)
+{
+    QByteArray baData;
+    for (int n = 8; n + 12 <= baPng.size();) {
+        const quint32 nLength = qFromBigEndian<quint32>(baPng.constData() + n);
+        if (baPng.mid(n + 4, 4) == "IDAT")
+            baData += baPng.mid(n + 8, int(nLength));
+        n += 12 + int(nLength);
+    }
+    return baData;
+}
+} // namespace
+
+// A copy is compressed at zlib's fast level (the stream's header says the
+// fastest level, and its first block is no stored one); the board's copies
+// go when the board goes, a copy not written yet included, and none is
+// written afterwards.
+void TestWbSelection::copiesCompressedAndGoneWithBoard()
+{
+    QFETCH(bool, closeButton);
+    // A photo-like picture: smooth shading, far smaller compressed.
+    QImage cShaded(1200, 800, QImage::Format_RGB32);
+    for (int y = 0; y < cShaded.height(); ++y)
+        for (int x = 0; x < cShaded.width(); ++x)
+            cShaded.setPixel(x, y, qRgb(x * 255 / cShaded.width(), y * 255 / cShaded.height(), (x + y) % 256));
+    const QString strShaded = mpEnv->path(QStringLiteral("shaded.png"));
+    QVERIFY(cShaded.save(strShaded, "PNG", 100));
+    WhiteBoardItems *pImage = placeThroughDialog(strShaded);
+    QVERIFY(pImage);
+    const QString strCopy = view()->mmapImageToFile.value(pImage);
+    QCOMPARE(mpBoard->mcPictureCopies.readable(strCopy), strCopy);
+    QFile oCopy(strCopy);
+    QVERIFY(oCopy.open(QIODevice::ReadOnly));
+    const QByteArray baPng = oCopy.readAll();
+    oCopy.close();
+    QCOMPARE(QImage::fromData(baPng).size(), QSize(1200, 800));
+    const QByteArray baStream = pngImageData(baPng);
+    QVERIFY(baStream.size() > 3);
+    QCOMPARE(quint8(baStream.at(0)) & 0x0f, 8);         // deflate
+    QCOMPARE((quint8(baStream.at(1)) >> 6) & 3, 0);      // the fastest level
+    QVERIFY(((quint8(baStream.at(2)) >> 1) & 3) != 0);   // a compressed block
+    QVERIFY2(baPng.size() < 1200 * 800 * 3 / 4, qPrintable(QString::number(baPng.size())));
+    // One more picture whose copy has not been written when the board goes.
+    WhiteBoardItems *pLast = addPicture(900, 600, 80, 40);
+    const QString strLast = view()->mmapImageToFile.value(pLast);
+    QVERIFY(mpBoard->mcPictureCopies.pending(strLast));
+    const QString strFolder = QFileInfo(strCopy).absolutePath();
+    if (closeButton) {
+        BoxAnswerer oDiscard(QMessageBox::Discard);
+        QVERIFY(::clickAt(mpEnv, mpBoard->mcBtnClose->mapToGlobal(mpBoard->mcBtnClose->rect().center())));
+        QTRY_VERIFY(!mpBoard->mpMainWidget->isVisible());
+        QCOMPARE(oDiscard.mlstTexts, QStringList{QStringLiteral("The document has been modified.")});
+    } else {
+        delete mpBoard;
+        mpBoard = nullptr;
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(QDir(strFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 // With the window as wide as the screen, a text begun at x = 100 wraps 5
@@ -606,7 +804,7 @@ void TestWbSelection::closeHandleRemovesPicture()
 // A picture closed with its handle stays the view's, its records kept, until
 // its page is erased or the board closes or goes: then it is freed once and
 // no record names it. Saving in between exports the page without it and
-// leaves the picture's own saved file in place.
+// leaves the picture's own saved file in place, until the board goes.
 void TestWbSelection::closedPictureFreedOnce_data()
 {
     QTest::addColumn<QString>("end");
@@ -660,7 +858,8 @@ void TestWbSelection::closedPictureFreedOnce()
     }
     QCOMPARE(oFreed.count(), 1);
     QVERIFY(pSpy.isNull());
-    QVERIFY(QFileInfo::exists(strSaved));
+    // The board's copy of the picture goes with the board, not before.
+    QCOMPARE(QFileInfo::exists(strSaved), end == QLatin1String("erase"));
     if (!mpBoard)
         return;
     QCOMPARE(recordsNaming(view(), {page()}, pImage), QStringList());

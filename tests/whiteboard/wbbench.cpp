@@ -1,6 +1,9 @@
 // Figures for bench/whiteboard.sh: the cost of a pen segment as a page
-// fills, a full redraw and an eraser sweep, each beside a plain graphics
-// view that holds the same polygons. Prints one line per figure.
+// fills and a full redraw beside a plain graphics view that holds the same
+// polygons; the eraser's cost per removed segment beside a plain view and
+// the bare removal; memory against pages; the placing of pictures beside a
+// bare scaled read. Prints one line per figure; exits non-zero when a step
+// fails.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -62,7 +65,10 @@ static int pagesFigures(int nPages)
 {
     WhiteBoardController oBoard(nullptr, nullptr);
     oBoard.showWindow(false);
-    QTest::qWaitForWindowExposed(oBoard.mpMainWidget);
+    if (!QTest::qWaitForWindowExposed(oBoard.mpMainWidget, 20000)) {
+        std::printf("FAILED: the board's window was not shown within 20 s\n");
+        return 1;
+    }
     const QRect cScreen = Screens::geometry(0);
     std::printf("pages on a %dx%d screen\n", cScreen.width(), cScreen.height());
     const QPen cPen(Qt::red, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -86,7 +92,7 @@ static int pagesFigures(int nPages)
 
 // A picture of about nMegapixels at 3:2 that compresses about as a photo
 // does: a gradient with some noise.
-static QString makePicture(const QString &strFolder, int nMegapixels)
+static QString makePicture(const QString &strFolder, int nMegapixels, const char *pszFormat)
 {
     const int nHeight = int(std::sqrt(nMegapixels * 1e6 / 1.5));
     const int nWidth = int(nHeight * 1.5);
@@ -100,8 +106,12 @@ static QString makePicture(const QString &strFolder, int nMegapixels)
                             (128 + ((nNoise >> 8) & 15)) & 255);
         }
     }
-    const QString strPath = strFolder + QStringLiteral("/picture%1mp.png").arg(nMegapixels);
-    cImage.save(strPath, "PNG", 90);
+    // A camera's JPEG, or a PNG as Qt writes one by default (zlib's default
+    // level).
+    const bool bJpeg = qstrcmp(pszFormat, "JPEG") == 0;
+    const QString strPath =
+        strFolder + QStringLiteral("/picture%1mp.%2").arg(nMegapixels).arg(bJpeg ? QStringLiteral("jpg") : QStringLiteral("png"));
+    cImage.save(strPath, pszFormat, bJpeg ? 90 : -1);
     return strPath;
 }
 
@@ -122,13 +132,22 @@ static int pictureFigures(const QString &strFolder)
 {
     WhiteBoardController oBoard(nullptr, nullptr);
     oBoard.showWindow(false);
-    QTest::qWaitForWindowExposed(oBoard.mpMainWidget);
+    if (!QTest::qWaitForWindowExposed(oBoard.mpMainWidget, 20000)) {
+        std::printf("FAILED: the board's window was not shown within 20 s\n");
+        return 1;
+    }
     const QSize cDesktop = Screens::desktop().size();
     std::printf("pictures on a %dx%d desktop\n", cDesktop.width(), cDesktop.height());
-    for (int nMegapixels : {2, 16, 64}) {
-        const QString strPath = makePicture(strFolder, nMegapixels);
+    const struct
+    {
+        int nMegapixels;
+        const char *pszFormat;
+    } aPictures[] = {{2, "JPEG"}, {2, "PNG"}, {16, "JPEG"}, {64, "JPEG"}};
+    for (const auto &oPicture : aPictures) {
+        const int nMegapixels = oPicture.nMegapixels;
+        const QString strPath = makePicture(strFolder, nMegapixels, oPicture.pszFormat);
         QList<double> lstBare, lstBoard, lstCopy;
-        for (int nRun = 0; nRun < 3; ++nRun) {
+        for (int nRun = 0; nRun < 5; ++nRun) {
             QElapsedTimer oTimer;
             oTimer.start();
             QImageReader oReader(strPath);
@@ -158,13 +177,170 @@ static int pictureFigures(const QString &strFolder)
             oBoard.mlstSavedImages.clear();
         }
         const QString strKept = oBoard.mpView->mmapImageToFile.value(oBoard.mpView->mpImageItem);
-        std::printf("picture of %2d MP (%lld kB file): board %8.1f ms   bare scaled read %8.1f ms   ratio %.2f "
+        std::printf("picture of %2d MP, %-4s (%lld kB file): board %8.1f ms   bare scaled read %8.1f ms   ratio %.2f "
                     "(goal: within 2x)   kept file %lld kB, written %.1f ms after the call\n",
-                    nMegapixels, QFileInfo(strPath).size() / 1024, median(lstBoard), median(lstBare),
+                    nMegapixels, oPicture.pszFormat, QFileInfo(strPath).size() / 1024, median(lstBoard), median(lstBare),
                     median(lstBoard) / qMax(0.001, median(lstBare)),
                     QFileInfo(oBoard.mcPictureCopies.readable(strKept)).size() / 1024, median(lstCopy));
         QFile::remove(strPath);
     }
+    return 0;
+}
+
+namespace {
+// Shortest distance between the segments a-b and c-d, in closed form (the
+// bare removal's own test, as the board decides which segments a sweep
+// meets).
+double pointToLine(const QPointF &cP, const QPointF &cA, const QPointF &cB)
+{
+    const QPointF cAB = cB - cA;
+    const double dLength2 = QPointF::dotProduct(cAB, cAB);
+    const double dT = dLength2 > 0 ? qBound(0.0, QPointF::dotProduct(cP - cA, cAB) / dLength2, 1.0) : 0.0;
+    const QPointF cD = cP - (cA + dT * cAB);
+    return std::sqrt(QPointF::dotProduct(cD, cD));
+}
+double side(const QPointF &cA, const QPointF &cB, const QPointF &cC)
+{
+    return (cB.x() - cA.x()) * (cC.y() - cA.y()) - (cB.y() - cA.y()) * (cC.x() - cA.x());
+}
+double lineDistance(const QPointF &cA, const QPointF &cB, const QPointF &cC, const QPointF &cD)
+{
+    const double d1 = side(cC, cD, cA), d2 = side(cC, cD, cB), d3 = side(cA, cB, cC), d4 = side(cA, cB, cD);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+        return 0.0;
+    return std::min(std::min(pointToLine(cA, cC, cD), pointToLine(cB, cC, cD)),
+                    std::min(pointToLine(cC, cA, cB), pointToLine(cD, cA, cB)));
+}
+
+struct EraserRun
+{
+    double dBoardUs = 0, dPlainUs = 0, dBareUs = 0; // per removed segment
+    int nBoard = 0, nPlain = 0, nBare = 0;          // segments removed
+};
+
+// A page of nSegments pen segments in strokes of 40 (a hand's short lines
+// at places spread over the page, in the order they were drawn), on the
+// board, on a plain graphics view and on a bare one; then the same eraser
+// sweeps down the page at eight places on each. The plain view removes
+// what its index finds under the sweep's capsule (Qt's shape test); the
+// bare removal asks the index for the capsule's rectangle, keeps the
+// segments the board's closed-form test keeps, and removes them with the
+// scene's own calls: what removing them costs Qt, the limit of any view.
+EraserRun eraserRun(int nSegments)
+{
+    EraserRun oRun;
+    WhiteBoardController oBoard(nullptr, nullptr);
+    WhiteBoardView *pView = oBoard.mpView;
+    pView->resize(oBoard.mrectPrimary.size());
+    const QRectF cPage = pView->sceneRect();
+    const QRect cArea = oBoard.mrectPrimary.adjusted(40, 40, -200, -40);
+    const QPen cPen(Qt::red, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QGraphicsScene oPlain(cPage), oBare(cPage);
+    QGraphicsView oPlainView(&oPlain), oBareView(&oBare);
+    QRandomGenerator oPlaces(20240611);
+    QPoint cAt;
+    for (int n = 0; n < nSegments; ++n) {
+        if (n % 40 == 0)
+            cAt = QPoint(cArea.left() + int(oPlaces.bounded(cArea.width())),
+                         cArea.top() + int(oPlaces.bounded(cArea.height())));
+        const QPoint cNext = cAt + QPoint(4, (n % 5) - 2);
+        pView->drawLineTo(cAt, cNext, cPen, 0);
+        const QPolygonF cLine(QVector<QPointF>{QPointF(cAt), QPointF(cNext)});
+        oPlain.addPolygon(cLine, cPen);
+        oBare.addPolygon(cLine, cPen);
+        cAt = cNext;
+    }
+    // As between the pointer events of the app: the new items polished,
+    // the index brought up to date.
+    QApplication::processEvents();
+    for (QGraphicsScene *pScene : {pView->scene(), static_cast<QGraphicsScene *>(&oPlain),
+                                   static_cast<QGraphicsScene *>(&oBare)})
+        pScene->items(QRectF(0, 0, 1, 1));
+    const double dWidth = BoardView::kdEraseWidth;
+    QList<QLineF> lstSweeps;
+    for (int i = 0; i < 8; ++i) {
+        const double dX = cPage.left() + cPage.width() * (i + 0.5) / 8;
+        for (double dY = cPage.top(); dY < cPage.bottom(); dY += 8)
+            lstSweeps << QLineF(dX, dY, dX, dY + 8);
+    }
+    const int nBoardBefore = pView->scene()->items().size();
+    QElapsedTimer oTimer;
+    oTimer.start();
+    for (const QLineF &cSweep : qAsConst(lstSweeps))
+        pView->eraserLineTo(cSweep.p1(), cSweep.p2());
+    const double dBoard = oTimer.nsecsElapsed() / 1e3;
+    oRun.nBoard = nBoardBefore - pView->scene()->items().size();
+    oTimer.restart();
+    for (const QLineF &cSweep : qAsConst(lstSweeps)) {
+        const QPolygonF cCapsule = BoardView::lineToPolygon(cSweep, dWidth);
+        const QList<QGraphicsItem *> lstHit = oPlain.items(cCapsule, Qt::IntersectsItemShape);
+        oRun.nPlain += lstHit.size();
+        for (QGraphicsItem *pItem : lstHit) {
+            oPlain.removeItem(pItem);
+            delete pItem;
+        }
+    }
+    const double dPlain = oTimer.nsecsElapsed() / 1e3;
+    oTimer.restart();
+    for (const QLineF &cSweep : qAsConst(lstSweeps)) {
+        const QRectF cReach = BoardView::lineToPolygon(cSweep, dWidth).boundingRect();
+        const QList<QGraphicsItem *> lstNear = oBare.items(cReach, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder);
+        for (QGraphicsItem *pItem : lstNear) {
+            const QPolygonF cLine = static_cast<QGraphicsPolygonItem *>(pItem)->polygon();
+            if (lineDistance(cLine.first(), cLine.last(), cSweep.p1(), cSweep.p2()) > dWidth / 2.0)
+                continue;
+            oBare.removeItem(pItem);
+            delete pItem;
+            ++oRun.nBare;
+        }
+    }
+    const double dBare = oTimer.nsecsElapsed() / 1e3;
+    oRun.dBoardUs = dBoard / qMax(1, oRun.nBoard);
+    oRun.dPlainUs = dPlain / qMax(1, oRun.nPlain);
+    oRun.dBareUs = dBare / qMax(1, oRun.nBare);
+    return oRun;
+}
+} // namespace
+
+// The eraser's cost per removed segment on a page of 10k and of 50k
+// segments, beside a plain view and the bare removal, in rounds that take
+// turns (medians); the growth of each from 10k to 50k.
+static int eraserFigures(int nRounds)
+{
+    QList<double> lstBoard[2], lstPlain[2], lstBare[2];
+    EraserRun aLast[2];
+    const int anSizes[2] = {10000, 50000};
+    for (int nRound = 0; nRound < nRounds; ++nRound)
+        for (int i = 0; i < 2; ++i) {
+            const EraserRun oRun = eraserRun(anSizes[i]);
+            if (oRun.nBoard == 0 || oRun.nPlain == 0 || oRun.nBare == 0) {
+                std::printf("eraser at %d segments: FAILED, a sweep removed nothing (board %d, plain %d, bare %d)\n",
+                            anSizes[i], oRun.nBoard, oRun.nPlain, oRun.nBare);
+                return 1;
+            }
+            lstBoard[i] << oRun.dBoardUs;
+            lstPlain[i] << oRun.dPlainUs;
+            lstBare[i] << oRun.dBareUs;
+            aLast[i] = oRun;
+        }
+    double adBoard[2], adPlain[2], adBare[2];
+    for (int i = 0; i < 2; ++i) {
+        adBoard[i] = median(lstBoard[i]);
+        adPlain[i] = median(lstPlain[i]);
+        adBare[i] = median(lstBare[i]);
+        std::printf("eraser at %5d segments, per removed segment (median of %d): board %7.2f us (%d removed)   "
+                    "plain view %7.2f us (%d)   bare removal %7.2f us (%d)\n",
+                    anSizes[i], nRounds, adBoard[i], aLast[i].nBoard, adPlain[i], aLast[i].nPlain, adBare[i],
+                    aLast[i].nBare);
+    }
+    const double dBoardGrowth = adBoard[1] / adBoard[0], dPlainGrowth = adPlain[1] / adPlain[0],
+                 dBareGrowth = adBare[1] / adBare[0];
+    std::printf("eraser growth 10k -> 50k segments, per removed segment: board %.2fx   plain view %.2fx   bare removal "
+                "%.2fx\n",
+                dBoardGrowth, dPlainGrowth, dBareGrowth);
+    std::printf("goal: the board's growth no worse than the plain view's: %s; the bare removal (Qt's own removal of "
+                "the same segments, the limit) grows %.2fx, the board %.2f of it\n",
+                dBoardGrowth <= dPlainGrowth ? "met" : "NOT MET", dBareGrowth, dBoardGrowth / dBareGrowth);
     return 0;
 }
 
@@ -174,6 +350,8 @@ int main(int argc, char **argv)
     const QString strMode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (strMode == QLatin1String("pages"))
         return pagesFigures(argc > 2 ? atoi(argv[2]) : 100);
+    if (strMode == QLatin1String("eraser"))
+        return eraserFigures(argc > 2 ? atoi(argv[2]) : 3);
     if (strMode == QLatin1String("pictures"))
         return pictureFigures(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath());
     const int nMax = argc > 1 ? atoi(argv[1]) : 50000;
@@ -215,31 +393,6 @@ int main(int argc, char **argv)
         if (nMark == 10000)
             std::printf("full redraw at %6d segments: board %8.2f ms   plain view %8.2f ms\n", nMark,
                         renderMs(pView), renderMs(&oPlainView));
-        if (nMark == 50000) {
-            // A sweep across the middle of the page, one pointer step at a time.
-            const int nY = cArea.center().y();
-            QElapsedTimer oTimer;
-            oTimer.start();
-            for (int x = cArea.left(); x < cArea.right(); x += 8)
-                pView->eraserLineTo(QPointF(x, nY), QPointF(x + 8, nY));
-            const double dBoardSweep = oTimer.nsecsElapsed() / 1e6;
-            oTimer.restart();
-            // The plain view removes and deletes what its index finds under
-            // the same capsule, with no test of its own.
-            int nFound = 0;
-            for (int x = cArea.left(); x < cArea.right(); x += 8) {
-                const QPolygonF cSweep = pView->lineToPolygon(QLineF(x, nY, x + 8, nY), 45.0);
-                const QList<QGraphicsItem *> lstHit = oPlainScene.items(cSweep, Qt::IntersectsItemShape);
-                nFound += lstHit.size();
-                for (QGraphicsItem *pItem : lstHit) {
-                    oPlainScene.removeItem(pItem);
-                    delete pItem;
-                }
-            }
-            const double dPlainSweep = oTimer.nsecsElapsed() / 1e6;
-            std::printf("eraser sweep at %6d segments: board %8.2f ms (%d left)   plain view %8.2f ms (%d removed)\n",
-                        nMark, dBoardSweep, pView->scene()->items().size(), dPlainSweep, nFound);
-        }
     }
     return 0;
 }
