@@ -205,6 +205,7 @@ public:
     };
     void ShwNtwrkConfig(QTcpSocket *pSocket);
     bool FindAndShwNtwrkValues();
+    bool LiveNetworkValues();
     void SetToNtwrkFile(const CCommandParser::CmdInformation &oCmd, QTcpSocket *pSocket);
     bool SetValToNtwrkConfigFile(const CCommandParser::CmdInformation &oCmd);
     void WriteToResolveConf(const QString &strDns1, const QString &strDns2);

@@ -4,6 +4,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QtEndian>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTcpSocket>
@@ -15,7 +18,8 @@
 // unit's address.
 //
 // The interface file holds KEY=value lines. "IpInfo" reads the address,
-// mask (NETMASK, or PREFIX converted), gateway and name servers from it;
+// mask (NETMASK, or PREFIX converted), gateway and name servers from it (a
+// unit without the file gets the settings the machine runs with);
 // "IpSetting" rewrites only the lines whose keys the unit's own set-up uses
 // (IPADDR0, NETMASK0, PREFIX0, GATEWAY0/GATEWAY, DNS1, DNS2), copies every
 // other line unchanged and adds no key, writes the address to ipadd.txt and
@@ -66,7 +70,9 @@ void CServer::ShwNtwrkConfig(QTcpSocket *pSocket)
 bool CServer::FindAndShwNtwrkValues()
 {
     QFile oFile(InterfaceFilePath());
-    if (!oFile.exists() || !oFile.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!oFile.exists())
+        return LiveNetworkValues();
+    if (!oFile.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     clientInfo.strP1.clear();
     clientInfo.strP2.clear();
@@ -119,6 +125,71 @@ bool CServer::FindAndShwNtwrkValues()
             clientInfo.strP5 = fnWithout(strLine, "DNS2=");
     }
     oFile.close();
+    return true;
+}
+
+// A unit without the interface file (a Debian machine has none): the
+// settings the machine runs with for the unit's address (config/ipadd.txt,
+// 127.0.0.1 without it): the mask of the interface that carries it, the
+// default route's gateway (of that interface when it has one) and the first
+// name server of resolv.conf. False when no interface carries the address.
+bool CServer::LiveNetworkValues()
+{
+    QString strUnit = CUnitConfig::readValueFile(QStringLiteral("ipadd.txt"));
+    if (strUnit.isEmpty())
+        strUnit = QStringLiteral("127.0.0.1");
+    const QHostAddress oUnit(strUnit);
+    QString strMask;
+    QString strInterface;
+    for (const QNetworkInterface &oInterface : QNetworkInterface::allInterfaces())
+        for (const QNetworkAddressEntry &oEntry : oInterface.addressEntries())
+            if (!oUnit.isNull() && oEntry.ip() == oUnit) {
+                strMask = oEntry.netmask().toString();
+                strInterface = oInterface.name();
+            }
+    if (strInterface.isEmpty())
+        return false;
+
+    // Iface Destination Gateway Flags ...: a default route has destination
+    // 0; the gateway is the address's bytes read as one number of the
+    // machine's own byte order.
+    QString strGateway;
+    QFile oRoutes(CUnitConfig::sysPath(QStringLiteral("/proc/net/route")));
+    if (oRoutes.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        oRoutes.readLine();
+        while (!oRoutes.atEnd()) {
+            const QList<QByteArray> lstFields = oRoutes.readLine().simplified().split(' ');
+            bool bOk = false;
+            const quint32 nGateway = lstFields.value(2).toUInt(&bOk, 16);
+            if (lstFields.size() < 3 || lstFields.at(1) != "00000000" || !bOk || nGateway == 0)
+                continue;
+            const QString strFound = QHostAddress(qFromBigEndian(nGateway)).toString();
+            if (QString::fromLatin1(lstFields.at(0)) == strInterface) {
+                strGateway = strFound;
+                break;
+            }
+            if (strGateway.isEmpty())
+                strGateway = strFound;
+        }
+    }
+
+    QString strDns;
+    QFile oResolv(CUnitConfig::sysPath(QStringLiteral("/etc/resolv.conf")));
+    if (oResolv.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        while (!oResolv.atEnd() && strDns.isEmpty()) {
+            const QList<QByteArray> lstFields = oResolv.readLine().simplified().split(' ');
+            if (lstFields.size() >= 2 && lstFields.at(0) == "nameserver" && IsIpv4Address(QString::fromLatin1(lstFields.at(1))))
+                strDns = QString::fromLatin1(lstFields.at(1));
+        }
+    }
+    clientInfo.strP1 = oUnit.toString();
+    clientInfo.strP2 = strMask;
+    clientInfo.strP3 = strGateway;
+    clientInfo.strP4 = strDns;
+    clientInfo.strP5.clear();
+    clientInfo.strP6.clear();
+    vstrIpAddress = clientInfo.strP1;
+    vstrSubNetMaskAddress = clientInfo.strP2;
     return true;
 }
 

@@ -283,6 +283,19 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
     // Split only for the words that take arguments: the frequent queries
     // ("getPlS") need no list.
     const auto fields = [&text]() { return text.split(QLatin1Char('|'), Qt::KeepEmptyParts); };
+    // "<HideAll>" and "<ShowAll>" may name, each after a "|", the addresses
+    // of the members who may play media (the presenters, the staff); older
+    // clients send the words alone (nobody).
+    const auto namedPresenters = [&fields]() {
+        QStringList lstPresenters;
+        const QStringList lstFields = fields();
+        for (int n = 1; n < lstFields.size(); ++n) {
+            const QHostAddress oAddress(lstFields.at(n).trimmed());
+            if (!oAddress.isNull())
+                lstPresenters << addressText(oAddress);
+        }
+        return lstPresenters;
+    };
 
     if (text.startsWith(QLatin1String(PlayerCommandWord::PlayRecord))) {
         if (bFromUnit) {
@@ -299,17 +312,9 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
             refused("HideAll");
             return;
         }
-        // "<HideAll>" may name the presenters' addresses after it, each
-        // after a "|"; older clients send the word alone (no presenters).
-        QStringList lstPresenters;
-        const QStringList lstFields = fields();
-        for (int n = 1; n < lstFields.size(); ++n) {
-            const QHostAddress oAddress(lstFields.at(n).trimmed());
-            if (!oAddress.isNull())
-                lstPresenters << addressText(oAddress);
-        }
-        mlstPresenters = lstPresenters;
+        mlstPresenters = namedPresenters();
         nuvPlayer->writeLog(QStringLiteral("hide  msg comes"));
+        nuvPlayer->writeLog(QStringLiteral("media players: [") + mlstPresenters.join(QLatin1Char(' ')) + QStringLiteral("]"));
         mcCRandomCode->hideAll(1);
         if (nuvPlayer->isMediaPlaying()) {
             nuvPlayer->raise();
@@ -320,8 +325,9 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
             refused("ShowAll");
             return;
         }
-        mlstPresenters.clear();
+        mlstPresenters = namedPresenters();
         nuvPlayer->writeLog(QStringLiteral("showall msg comes"));
+        nuvPlayer->writeLog(QStringLiteral("media players: [") + mlstPresenters.join(QLatin1Char(' ')) + QStringLiteral("]"));
         if (!nuvPlayer->isMediaPlaying())
             mcCRandomCode->hideAll(0);
     } else if (text.startsWith(QLatin1String(PlayerCommandWord::StartMouse))) {

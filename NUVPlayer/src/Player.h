@@ -33,9 +33,9 @@ struct frmShowVersionMiss
 // Who may send what: the unit's own programs (a connection whose peer
 // address is its local address) send everything. Anyone else may register,
 // ask (getVol, getPlS), start and stop the pointer client towards its own
-// address, and, while the unit's client names its address among the
-// presenters ("<HideAll>|address|..."), send Play records for its own file
-// relay and set the volume. Everything else from elsewhere is refused with
+// address, and, while the unit's client names its address among the members
+// who may play media ("<HideAll>|address|..." or "<ShowAll>|address|..."),
+// send Play records for its own file relay and set the volume. Everything else from elsewhere is refused with
 // a trace line and no reply.
 //
 // Dispatch, in this order (first match handles the text; case-sensitive;
@@ -79,7 +79,7 @@ public:
     // Whether a connection comes from the unit itself (its peer address is
     // the address it reached us on).
     static bool isUnitConnection(const QTcpSocket *socket);
-    // The presenters the unit's client last named in "<HideAll>".
+    // The members the unit's client last named in "<HideAll>" or "<ShowAll>".
     QStringList presenterAddresses() const { return mlstPresenters; }
     // The Rcode of a Register reply for a client that did not send the code.
     static QString roomCodeMismatch(const QString &strTyped);

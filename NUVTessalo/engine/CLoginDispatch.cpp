@@ -453,6 +453,17 @@ bool isTablet(const QString &strResource)
     return strResource == QLatin1String("Tablet") || strResource == QLatin1String("iPad");
 }
 
+// True while the account has an available session other than the one with
+// that resource.
+bool hasOtherAvailableResource(QXmppRosterManager *pRoster, const QString &strBareJid, const QString &strResource)
+{
+    const QMap<QString, QXmppPresence> mapPresences = pRoster->getAllPresencesForBareJid(strBareJid);
+    for (auto it = mapPresences.constBegin(); it != mapPresences.constEnd(); ++it)
+        if (it.key() != strResource && it.value().type() == QXmppPresence::Available)
+            return true;
+    return false;
+}
+
 } // namespace
 
 // One presence change reported by the roster. Every client keeps the map of
@@ -500,6 +511,10 @@ void CLogin::OnSlotPresenceChanged(const QString &strBareJid, const QString &str
             // Nobody we knew left (our own second resource, or an account
             // whose arrival we never saw): nothing to log or to release.
             CNUVFunc::WriteLog(QStringLiteral("CLSPCU"), strBareJid);
+        } else if (it->mstrResource != strResource && hasOtherAvailableResource(mpRoster, strBareJid, strResource)) {
+            // An earlier session of a member that has logged in again (a
+            // laptop that lost the network) ended late: the member stays.
+            CNUVFunc::WriteLog(QStringLiteral("CLSPCO"), strFullJid);
         } else {
             const participantDetails oRecord = it.value();
             if (oRecord.mnState == 1) {

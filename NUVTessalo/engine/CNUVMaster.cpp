@@ -1,5 +1,7 @@
 #include "CNUVMaster.h"
 
+#include "CHostName.h"
+
 #include "CBuildTraits.h"
 #include "CChat.h"
 #include "CDisplayReplyReader.h"
@@ -23,9 +25,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QElapsedTimer>
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QXmppClient.h>
@@ -159,12 +162,13 @@ bool CNUVMaster::CheckForPresentMode() const { return flagFile("/chkPresentation
 
 QString CNUVMaster::GetLocationIP(const QString &strName)
 {
-    const QHostInfo oInfo = QHostInfo::fromName(QString::fromLatin1(strName.toLatin1()));
-    if (oInfo.error() == QHostInfo::NoError) {
-        for (const QHostAddress &oAddress : oInfo.addresses())
-            if (oAddress.protocol() == QAbstractSocket::IPv4Protocol)
-                return oAddress.toString();
-    }
+    // Within the login's own wait: an unresolvable name (a mistyped address
+    // is one) held the window for the resolver's whole time before.
+    const QString strAscii = QString::fromLatin1(strName.toLatin1());
+    const QHostAddress oAddress = CHostName::addressWithin(strAscii, knLoginWaitMs);
+    mhashResolvedUnits.insert(strName, oAddress);
+    if (oAddress.protocol() == QAbstractSocket::IPv4Protocol)
+        return oAddress.toString();
     return strName;
 }
 
@@ -212,8 +216,23 @@ void CNUVMaster::ConnectToRegisterServer(const QString &strAddress)
         connect(pReader, &CDisplayReplyReader::replyReceived, this, &CNUVMaster::onSlotReadSocketData);
     }
     if (mpRegSocket->state() == QAbstractSocket::UnconnectedState) {
-        mpRegSocket->connectToHost(strAddress, knDisplayPort, QIODevice::ReadWrite);
-        if (!mpRegSocket->waitForConnected(3000)) {
+        // A name is looked up within the login's own wait (a mistyped
+        // address, "127.0.0.19896", is a name to the resolver); the socket's
+        // own wait would look it up without a bound.
+        // A name the login's lookup just found nothing for is not looked up
+        // again.
+        QElapsedTimer oClock;
+        oClock.start();
+        const QHostAddress oAddress = mhashResolvedUnits.contains(strAddress) && QHostAddress(strAddress).isNull()
+            ? mhashResolvedUnits.value(strAddress)
+            : CHostName::addressWithin(strAddress, knLoginWaitMs);
+        if (!oAddress.isNull()) {
+            mhashResolvedUnits.insert(strAddress, oAddress);
+            mpRegSocket->connectToHost(oAddress, knDisplayPort, QIODevice::ReadWrite);
+        }
+        const int nLeftMs = int(qMax<qint64>(1, knLoginWaitMs - oClock.elapsed()));
+        if (oAddress.isNull() || !mpRegSocket->waitForConnected(nLeftMs)) {
+            mpRegSocket->abort();
             EngineWindow::setLoginButtonText(mpMainWindow, tr("Login"));
             EngineWindow::showNotice(mpMainWindow, tr("Network timed out."), 3);
         }
@@ -235,7 +254,13 @@ void CNUVMaster::SendCommand(const QByteArray &baCommand)
     if (!mpRegSocket)
         return;
     if (mpRegSocket->state() == QAbstractSocket::UnconnectedState) {
-        mpRegSocket->connectToHost(mstrUnitAddress, knDisplayPort, QIODevice::ReadWrite);
+        // The address the login found for the unit's name; a name it found
+        // none for is not looked up again here, without a bound.
+        const QHostAddress oAddress = QHostAddress(mstrUnitAddress).isNull()
+            ? mhashResolvedUnits.value(mstrUnitAddress) : QHostAddress(mstrUnitAddress);
+        if (oAddress.isNull())
+            return;
+        mpRegSocket->connectToHost(oAddress, knDisplayPort, QIODevice::ReadWrite);
         if (!mpRegSocket->waitForConnected(2000)) {
             // A failed attempt must leave the socket unconnected for the next one.
             mpRegSocket->abort();

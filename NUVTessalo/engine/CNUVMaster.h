@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QHash>
+#include <QHostAddress>
 #include <QMap>
 
 #include <string>
@@ -57,6 +59,9 @@ public:
     static const char *const kProtocolLevel;
     // The port of the display program on the unit.
     static const quint16 knDisplayPort = 9984;
+    // How long the room login waits for the unit: its name's lookup and the
+    // display link's connection together.
+    static const int knLoginWaitMs = 3000;
 
     // Room login and display link.
     QString GetLocationIP(const QString &strName);
@@ -153,11 +158,11 @@ public:
     void CloseCheckCardStateTimer();
     void SendMessageToNUVPlayer();
     void SetGatewayDisplaySetting();
-    // Room unit: who may show a presentation. The display program hears the
-    // addresses of those who present now (after "<HideAll>"), the viewer the
-    // addresses of everyone allowed (its link's presenter list, sent when it
-    // changes or, bForce, again).
-    QStringList AllowedPresenterAddresses(bool bPresentingOnly);
+    // Room unit: who may show a presentation and play media. The display
+    // program hears their addresses (after "<HideAll>" and "<ShowAll>"), the
+    // viewer too (its link's presenter list, sent when it changes or,
+    // bForce, again).
+    QStringList AllowedPresenterAddresses();
     // The address a member registered from with the display program (the
     // unit's own login table), kept once found (bKeep: as an allowed
     // presenter's, which a grant fixes); empty when there is none.
@@ -209,6 +214,9 @@ public:
     CSql *mpSql = nullptr;
     QString mstrIdToRemove;
     QString mstrViewerPresenters; // the presenter list the viewer was last sent
+    QByteArray mbaPlayersTold;
+    // The addresses the login found for the unit's names (null: none found).
+    QHash<QString, QHostAddress> mhashResolvedUnits;    // the members' addresses the display program was last told may play
     // Client preferences (participant only): the auto-hide check slides the
     // window to the screen edge after the chosen delay, then again at that
     // interval while auto hide stays on.
@@ -378,6 +386,7 @@ public:
     int mnDisplayCount = 0;
     int mnCaptureStopCode = -1;
     QPointer<QProcess> mpPresentationProcess;
+    QString mstrPresentingTo;   // the unit address the presentation streams to
     QString mstrViewerJid;
     QTimer mBandwidthTimer;
     // The room unit's own client: the next login after its session was

@@ -13,7 +13,8 @@
 //                        the unit did not take an offer or a word
 //
 // What a peer names is checked before anything is opened: "openOnly"
-// addresses only as http or https, from members of the room; "openAll"
+// addresses only as http or https, from members of the room (those of a
+// member who is not staff once the room's user accepted them); "openAll"
 // addresses, which every participant opens, only from staff as the unit
 // database knows them; file references only as files inside the share folder
 // (resolved, links included, before the test) of a type the unit takes.
@@ -175,6 +176,16 @@ void CNUVMaster::OnCloudWord(const QString &strBody, const QString &strMode, con
         CNUVFunc::WriteLog(QStringLiteral("CWOCFX"), QStringLiteral("URL FROM PEER ") + strFromBare);
         qWarning("Tessalo: a web address for everybody from %s refused: not staff", qPrintable(strFromBare));
         TellFileRefused(strFromBare, QString(), QStringLiteral("link"));
+        return;
+    }
+    if (strMode == QLatin1String("openOnly") && isWebAddress(strBody) && !bOwn && !IsStaffSender(strFromBare)) {
+        // Whatever the page does runs on the room display, from the unit's
+        // own address: a member who is not staff has it opened only once
+        // someone at the room display accepted it, as its files.
+        if (CFileTrasfer *pTransfer = CFileTrasfer::OfSession(this))
+            pTransfer->HoldAddress(strFromBare, strBody);
+        else
+            CNUVFunc::WriteLog(QStringLiteral("CWOCFX"), QStringLiteral("NO SESSION ") + strFromBare);
         return;
     }
     OpenCloudFile(strBody, strMode, strUser);

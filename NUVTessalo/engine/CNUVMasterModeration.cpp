@@ -19,6 +19,7 @@
 #include "CNUVFunc.h"
 #include "CPlayRecord.h"
 
+#include <QProcess>
 #include <QTimer>
 #include <QXmppUtils.h>
 
@@ -329,6 +330,11 @@ void CNUVMaster::onSlotShowStopYourDisplay(int nWhich, bool bStop)
     if (nWhich == 0 && !bStop && !mbPresenting) {
         EngineWindow::toggleDisplay(mpMainWindow);
         EngineWindow::showNotice(mpMainWindow, tr("Your presentation has been started on main display."), 3);
+    } else if (nWhich == 0 && !bStop && mbPresenting
+               && (!mpPresentationProcess || mpPresentationProcess->state() == QProcess::NotRunning)) {
+        // The room unit grants the display again once its viewer is back
+        // after a restart, which ended the stream: it starts anew.
+        StartDisplay(mstrPresentingTo, true);
     } else if (nWhich == 0 && bStop) {
         EngineWindow::toggleDisplay(mpMainWindow);
     } else if (mpData->mnScreenNumber == nWhich && bStop) {

@@ -126,6 +126,9 @@ void CNUVMaster::StartDisplay(const QString &strAddress, bool bRestart)
     if (mbPresenting && !bRestart)
         return;
 
+    // A copy that has ended (its viewer went away) gives way to the new one.
+    if (mpPresentationProcess && mpPresentationProcess->state() == QProcess::NotRunning)
+        mpPresentationProcess->deleteLater();
     QProcess *pProcess = new CChildProcess(this);
     mpPresentationProcess = pProcess;
     pProcess->setWorkingDirectory(mstrAppPath);
@@ -144,6 +147,7 @@ void CNUVMaster::StartDisplay(const QString &strAddress, bool bRestart)
     if (bRestart)
         return;
 
+    mstrPresentingTo = strAddress;
     mbPresenting = true;
     mpData->mbPresenting = true;
     if (mpLogin)

@@ -10,6 +10,7 @@
 
 #include "CEngineWindow.h"
 #include "CLinuxViewerClnt.h"
+#include "CLogin.h"
 #include "CNUVData.h"
 #include "CSql.h"
 #include "CNUVFunc.h"
@@ -54,34 +55,42 @@ void runDetached(const QString &strProgram, const QStringList &lstArgs, const ch
 // The display program hides its own screens while anything else is on the
 // room display; media it plays itself is left alone.
 //
-// "<HideAll>" names the addresses of those presenting, each after a "|": the
-// display program takes media plays from them alone (older display programs
-// read the word and ignore the rest).
+// Both words name, each after a "|", the addresses of the members who may
+// play media on the room display: staff members (every member of a room that
+// admits nick names) whether they present or not, and the participants the
+// unit let present. The display program takes Play records and the volume
+// from them alone, each playing only its own relay's files (older display
+// programs read the word and ignore the rest). While media plays and
+// nothing else is shown, the list is sent again (with "<ShowAll>", which
+// leaves the playing media in front) only when it changed.
 void CNUVMaster::SendMessageToNUVPlayer()
 {
     const bool bWhiteBoard = EngineWindow::whiteBoardOpen(mpMainWindow);
+    QByteArray baPlayers;
+    for (const QString &strAddress : AllowedPresenterAddresses())
+        baPlayers += '|' + strAddress.toLatin1();
     if (anyonePresenting(mpData.data()) || CheckRunningCard() || CheckRunningCardTwo() || bWhiteBoard || mbMirroring) {
-        QByteArray baWord = QByteArrayLiteral("<HideAll>");
-        for (const QString &strAddress : AllowedPresenterAddresses(true))
-            baWord += '|' + strAddress.toLatin1();
-        SendCommand(baWord);
-    } else if (!mpData->mbMediaPlaying) {
-        SendCommand(QByteArrayLiteral("<ShowAll>"));
+        SendCommand(QByteArrayLiteral("<HideAll>") + baPlayers);
+        mbaPlayersTold = baPlayers;
+    } else if (!mpData->mbMediaPlaying || baPlayers != mbaPlayersTold) {
+        SendCommand(QByteArrayLiteral("<ShowAll>") + baPlayers);
+        mbaPlayersTold = baPlayers;
     }
     UpdateViewerPresenters();
 }
 
 // Participants the unit granted the display, and staff members, who present
-// without asking. Each is named by the address it registered from with the
-// display program (the unit's own login table), never by one it reported.
-QStringList CNUVMaster::AllowedPresenterAddresses(bool bPresentingOnly)
+// (and play media) without asking. Each is named by the address it
+// registered from with the display program (the unit's own login table),
+// never by one it reported.
+QStringList CNUVMaster::AllowedPresenterAddresses()
 {
     QStringList lstAddresses;
     if (!mbGateway)
         return lstAddresses;
     for (const participantDetails &oRecord : mpData->mmapParticipants) {
         const bool bAllowed = mpData->msetGrantedJids.contains(oRecord.mstrBareJid) || oRecord.mnGroupId == 4;
-        if (!bAllowed || (bPresentingOnly && oRecord.mnState != 1))
+        if (!bAllowed)
             continue;
         const QString strAddress = RegisteredAddress(oRecord);
         if (!strAddress.isEmpty() && !lstAddresses.contains(strAddress))
@@ -110,7 +119,7 @@ void CNUVMaster::UpdateViewerPresenters(bool bForce)
 {
     if (!mbGateway || !mpViewerClient)
         return;
-    const QString strList = AllowedPresenterAddresses(false).join(QLatin1Char(' '));
+    const QString strList = AllowedPresenterAddresses().join(QLatin1Char(' '));
     if (!bForce && strList == mstrViewerPresenters)
         return;
     mstrViewerPresenters = strList;
@@ -137,6 +146,17 @@ void CNUVMaster::ViewerLinkRestored()
     CNUVFunc::WriteLog(QStringLiteral("CWMVLR"), QStringLiteral("VLR"));
     mpViewerClient->SendCommand(int(CLinuxViewerClnt::knLoggedIn));
     UpdateViewerPresenters(true);
+    // The presentations the viewer showed ended with it: their presenters
+    // are granted the display again, and their clients start streaming to
+    // the viewer that is back.
+    if (!mbGateway || !mpLogin)
+        return;
+    for (const participantDetails &oRecord : qAsConst(mpData->mmapParticipants)) {
+        if (oRecord.mnState != 1 || oRecord.mstrBareJid.isEmpty())
+            continue;
+        CNUVFunc::WriteLog(QStringLiteral("CWMVLRP"), oRecord.mstrBareJid);
+        mpLogin->NUVSendMessage(QStringLiteral("Present"), QStringLiteral("Command"), oRecord.mstrBareJid);
+    }
 }
 
 // With energy saving on the display configuration may rest while the room is

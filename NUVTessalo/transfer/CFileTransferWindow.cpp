@@ -36,6 +36,34 @@ QLabel *plainLabel(QWidget *pParent, const char *pszName)
     return pLabel;
 }
 
+// The two buttons at the right of a row's foot (its accept button and
+// "Cancel"), styled as the panel's, in a holder with a layout of its own.
+QWidget *rowButtons(QWidget *pRow, const CFileTransferWindow *pPanel, const QString &strAccept,
+                    const QString &strAcceptName, const QString &strCancel, QPushButton **ppAccept,
+                    QPushButton **ppCancel)
+{
+    QWidget *pHolder = new QWidget(pRow);
+    pHolder->setObjectName(QStringLiteral("horizontalLayoutWidget"));
+    pHolder->setGeometry(410, 80, 115, 22);
+    QHBoxLayout *pLayout = new QHBoxLayout(pHolder);
+    pLayout->setObjectName(QStringLiteral("mhzrLayoutBtn"));
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    QPushButton *pAccept = new QPushButton(strAccept, pHolder);
+    pAccept->setObjectName(QStringLiteral("mbtnAccept"));
+    pAccept->setAccessibleName(strAcceptName);
+    QPushButton *pCancel = new QPushButton(strCancel, pHolder);
+    pCancel->setObjectName(QStringLiteral("mbtnCancel"));
+    pCancel->setAccessibleName(QStringLiteral("cancel"));
+    const QString strCss = pPanel && !pPanel->mstrButtonCss.isEmpty() ? pPanel->mstrButtonCss : QLatin1String(kFormButtonCss);
+    pAccept->setStyleSheet(strCss);
+    pCancel->setStyleSheet(strCss);
+    pLayout->addWidget(pAccept, 0, Qt::AlignLeft);
+    pLayout->addWidget(pCancel, 0, Qt::AlignRight);
+    *ppAccept = pAccept;
+    *ppCancel = pCancel;
+    return pHolder;
+}
+
 } // namespace
 
 void CFileTransferWindow::RegisterPanel()
@@ -269,6 +297,29 @@ void CFileTransferWindow::SetProgressWidget(QXmppTransferJob *pJob, const QStrin
     mpLastRowItem = pRowItem;
 }
 
+void CFileTransferWindow::AddHeldAddress(int nId, const QString &strFromBare, const QString &strAddress)
+{
+    QListWidgetItem *pItem = new QListWidgetItem;
+    pItem->setSizeHint(QSize(530, 110));
+    mWidgetList->addItem(pItem);
+    CHeldAddressRow *pRow = new CHeldAddressRow(nId, strFromBare, strAddress, this, mWidgetList);
+    mWidgetList->setItemWidget(pItem, pRow);
+    mmapItemsByWidget.insert(pRow, pItem);
+}
+
+void CFileTransferWindow::RemoveRowWidget(QWidget *pRow)
+{
+    QListWidgetItem *pItem = mmapItemsByWidget.take(pRow);
+    if (!pItem)
+        return;
+    mWidgetList->takeItem(mWidgetList->row(pItem));
+    delete pItem;
+    // The row may be in the middle of its own button's signal.
+    pRow->hide();
+    pRow->deleteLater();
+    CheckForListWidgetCout();
+}
+
 void CFileTransferWindow::onSlotAcceptAllClicked()
 {
     CNUVFunc::WriteLog(QStringLiteral("CFTWSAAC"), QStringLiteral("OSAAC"));
@@ -447,23 +498,9 @@ CFTProgressWindow::CFTProgressWindow(QXmppTransferJob *pJob, CFileTransferWindow
     mclabelpercent->setGeometry(420, 60, 50, 16);
     for (QLabel *pLabel : {mcplblFrom, mcplblFileName, mcplblCurrentSize, mcplbltotalSize, mclabelpercent})
         pLabel->setStyleSheet(QLatin1String(kLabelCss));
-    horizontalLayoutWidget = new QWidget(this);
-    horizontalLayoutWidget->setObjectName(QStringLiteral("horizontalLayoutWidget"));
-    horizontalLayoutWidget->setGeometry(410, 80, 115, 22);
-    mhzrLayoutBtn = new QHBoxLayout(horizontalLayoutWidget);
-    mhzrLayoutBtn->setObjectName(QStringLiteral("mhzrLayoutBtn"));
-    mhzrLayoutBtn->setContentsMargins(0, 0, 0, 0);
-    mbtnAccept = new QPushButton(tr("Save"), horizontalLayoutWidget);
-    mbtnAccept->setObjectName(QStringLiteral("mbtnAccept"));
-    mbtnAccept->setAccessibleName(QStringLiteral("save"));
-    mbtnCancel = new QPushButton(tr("Cancel"), horizontalLayoutWidget);
-    mbtnCancel->setObjectName(QStringLiteral("mbtnCancel"));
-    mbtnCancel->setAccessibleName(QStringLiteral("cancel"));
-    const QString strCss = pPanel && !pPanel->mstrButtonCss.isEmpty() ? pPanel->mstrButtonCss : QLatin1String(kFormButtonCss);
-    mbtnAccept->setStyleSheet(strCss);
-    mbtnCancel->setStyleSheet(strCss);
-    mhzrLayoutBtn->addWidget(mbtnAccept, 0, Qt::AlignLeft);
-    mhzrLayoutBtn->addWidget(mbtnCancel, 0, Qt::AlignRight);
+    horizontalLayoutWidget = rowButtons(this, pPanel, tr("Save"), QStringLiteral("save"), tr("Cancel"), &mbtnAccept,
+                                        &mbtnCancel);
+    mhzrLayoutBtn = qobject_cast<QHBoxLayout *>(horizontalLayoutWidget->layout());
     setWindowFlags(Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
     setParent(pParent);
 
@@ -496,6 +533,47 @@ CFTProgressWindow::CFTProgressWindow(QXmppTransferJob *pJob, CFileTransferWindow
         }
     }
     show();
+}
+
+CHeldAddressRow::CHeldAddressRow(int nId, const QString &strFromBare, const QString &strAddress,
+                                 CFileTransferWindow *pPanel, QWidget *pParent)
+    : QWidget(nullptr)
+    , mnId(nId)
+    , mpPanel(pPanel)
+{
+    setObjectName(QStringLiteral("CHeldAddressRow"));
+    resize(530, 110);
+    mcplblFrom = plainLabel(this, "mcplblFrom");
+    mcplblFrom->setGeometry(10, 5, 250, 16);
+    mcplblFileName = plainLabel(this, "mcplblFileName");
+    mcplblFileName->setGeometry(10, 22, 510, 16);
+    for (QLabel *pLabel : {mcplblFrom, mcplblFileName})
+        pLabel->setStyleSheet(QLatin1String(kLabelCss));
+    rowButtons(this, pPanel, tr("Open"), QStringLiteral("accept"), tr("Cancel"), &mbtnAccept, &mbtnCancel);
+    setWindowFlags(Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
+    setParent(pParent);
+    mcplblFrom->setText(tr("From: ") + CFileTrasfer::ShownText(QXmppUtils::jidToUser(strFromBare)));
+    mcplblFileName->setText(tr("Web Address: ") + CFileTrasfer::ShownText(strAddress));
+    connect(mbtnAccept, &QPushButton::clicked, this, [this]() { answer(true); });
+    connect(mbtnCancel, &QPushButton::clicked, this, [this]() { answer(false); });
+    show();
+}
+
+void CHeldAddressRow::answer(bool bOpen)
+{
+    mbtnAccept->setEnabled(false);
+    mbtnCancel->setEnabled(false);
+    CMainWindow *pWindow = mpPanel ? mpPanel->ReturnMainWindow() : nullptr;
+    // A later login's transfer object knows nothing of this address: it
+    // is then neither opened nor answered.
+    if (CFileTrasfer *pTransfer = pWindow ? CFileTrasfer::OfSession(pWindow->Master()) : nullptr) {
+        if (bOpen)
+            pTransfer->AcceptHeldAddress(mnId);
+        else
+            pTransfer->DeclineHeldAddress(mnId);
+    }
+    if (mpPanel)
+        mpPanel->RemoveRowWidget(this);
 }
 
 CFileTrasfer *CFTProgressWindow::heldTransfer() const

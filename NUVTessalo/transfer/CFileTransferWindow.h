@@ -63,6 +63,11 @@ public:
     // A path in the folder for an offered name that replaces no file; empty
     // when the name cannot be stored there.
     static QString SavePathIn(const QString &strFolder, const QString &strOffered);
+    // The room unit's own client: a row for a member's web address that
+    // waits to be opened on the room display (CFileTrasfer::HoldAddress).
+    void AddHeldAddress(int nId, const QString &strFromBare, const QString &strAddress);
+    // Takes a row of the list out (a held address's row, once answered).
+    void RemoveRowWidget(QWidget *pRow);
 
     QListWidget *mWidgetList = nullptr;
     QMap<QString, FTWidgetStruct> mmapGroups;
@@ -91,6 +96,30 @@ private:
     QListWidgetItem *mpLastRowItem = nullptr;
     QListWidgetItem *mpLastHeaderItem = nullptr;
     CMainWindow *mpMainWindow;
+};
+
+// A member's web address for the room display in the room unit's panel:
+// who sent it, the address, Open and Cancel.
+class CHeldAddressRow : public QWidget
+{
+    Q_OBJECT
+public:
+    CHeldAddressRow(int nId, const QString &strFromBare, const QString &strAddress, CFileTransferWindow *pPanel,
+                    QWidget *pParent);
+    int Id() const { return mnId; }
+
+    QLabel *mcplblFrom;
+    QLabel *mcplblFileName;
+    QPushButton *mbtnAccept;
+    QPushButton *mbtnCancel;
+
+private:
+    // Open (true) or Cancel: the unit's transfer object answers the
+    // sender, the row goes.
+    void answer(bool bOpen);
+
+    int mnId;
+    CFileTransferWindow *mpPanel;
 };
 
 // One transfer row of the panel.

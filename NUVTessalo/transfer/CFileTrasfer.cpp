@@ -14,6 +14,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStorageInfo>
 #include <QUrl>
 
 #include <QXmppTransferManager.h>
@@ -99,6 +103,110 @@ QString withSlash(const QString &strFolder)
 {
     return strFolder.endsWith(QLatin1Char('/')) ? strFolder : strFolder + QLatin1Char('/');
 }
+
+// What the unit stores for others to fetch (pair files) and open is readable
+// by them, whatever the mode of its source or the program's file mask.
+void makeReadable(const QString &strPath)
+{
+    QFile::setPermissions(strPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                       | QFileDevice::ReadOther);
+}
+
+// Who stored which file of the share and pair folders, kept in the data
+// folder ("sharedfiles.json": path -> bare JID of the member) so that a
+// member's share of the folders holds across restarts. Only files that are
+// still there count; the rest drop out at the next write.
+class SenderLedger
+{
+public:
+    static SenderLedger &instance()
+    {
+        static SenderLedger s_oLedger;
+        s_oLedger.load();
+        return s_oLedger;
+    }
+
+    void record(const QString &strPath, const QString &strBareJid)
+    {
+        if (strPath.isEmpty() || strBareJid.isEmpty())
+            return;
+        for (auto it = moEntries.begin(); it != moEntries.end();) {
+            if (!QFileInfo(it.key()).isFile())
+                it = moEntries.erase(it);
+            else
+                ++it;
+        }
+        moEntries.insert(QFileInfo(strPath).absoluteFilePath(), strBareJid);
+        QSaveFile oFile(mstrPath);
+        if (!oFile.open(QIODevice::WriteOnly)) {
+            CNUVFunc::WriteLog(QStringLiteral("CFTLGX"), mstrPath);
+            return;
+        }
+        // Names of the room's members: the unit's alone.
+        oFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        oFile.write(QJsonDocument(moEntries).toJson(QJsonDocument::Compact));
+        if (!oFile.commit())
+            CNUVFunc::WriteLog(QStringLiteral("CFTLGX"), mstrPath);
+    }
+
+    qint64 bytesOf(const QString &strBareJid) const
+    {
+        qint64 nBytes = 0;
+        for (auto it = moEntries.constBegin(); it != moEntries.constEnd(); ++it) {
+            if (it.value().toString() != strBareJid)
+                continue;
+            const QFileInfo oFile(it.key());
+            if (oFile.isFile() && !oFile.isSymLink())
+                nBytes += oFile.size();
+        }
+        return nBytes;
+    }
+
+private:
+    void load()
+    {
+        const QString strPath = CUnitConfig::homePath() + QStringLiteral("/sharedfiles.json");
+        if (strPath == mstrPath)
+            return;
+        mstrPath = strPath;
+        QFile oFile(mstrPath);
+        moEntries = oFile.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(oFile.read(1 << 24)).object()
+                                                    : QJsonObject();
+    }
+
+    QString mstrPath;
+    QJsonObject moEntries;
+};
+
+// An accepted file of the room unit, written without a buffer of its own:
+// a write that does not go through (the disk is full) is reported at once,
+// once, and not again for the writes that follow.
+class CheckedFile : public QFile
+{
+public:
+    CheckedFile(const QString &strPath, QObject *pParent, const std::function<void()> &fnFailed)
+        : QFile(strPath, pParent)
+        , mfnFailed(fnFailed)
+    {
+    }
+
+protected:
+    qint64 writeData(const char *pcData, qint64 nLength) override
+    {
+        const qint64 nWritten = mbFailed ? -1 : QFile::writeData(pcData, nLength);
+        if (nWritten != nLength && !mbFailed) {
+            mbFailed = true;
+            // The job is in the middle of its own write: it ends from the
+            // event loop.
+            QMetaObject::invokeMethod(parent(), mfnFailed, Qt::QueuedConnection);
+        }
+        return nWritten;
+    }
+
+private:
+    std::function<void()> mfnFailed;
+    bool mbFailed = false;
+};
 
 } // namespace
 
@@ -224,6 +332,16 @@ qint64 CFileTrasfer::ShareQuotaBytes()
     return bytesSetting(QStringLiteral("client/share_quota_bytes"), qint64(8) << 30);
 }
 
+qint64 CFileTrasfer::MemberQuotaBytes()
+{
+    return bytesSetting(QStringLiteral("client/member_quota_bytes"), qint64(2) << 30);
+}
+
+qint64 CFileTrasfer::StoredBytesOf(const QString &strBareJid)
+{
+    return SenderLedger::instance().bytesOf(strBareJid);
+}
+
 QString CFileTrasfer::RefusalText(const QString &strCode, bool bTranslated)
 {
     static const struct
@@ -234,10 +352,13 @@ QString CFileTrasfer::RefusalText(const QString &strCode, bool bTranslated)
         {"type", QT_TRANSLATE_NOOP("CFileTrasfer", "The room takes only documents, pictures, audio and video files.")},
         {"size", QT_TRANSLATE_NOOP("CFileTrasfer", "The file is larger than the room takes.")},
         {"quota", QT_TRANSLATE_NOOP("CFileTrasfer", "The room's shared folder is full.")},
+        {"member", QT_TRANSLATE_NOOP("CFileTrasfer", "Your files already take your share of the room's shared folder.")},
+        {"space", QT_TRANSLATE_NOOP("CFileTrasfer", "The room unit's disk has no room for the file.")},
         {"folder", QT_TRANSLATE_NOOP("CFileTrasfer", "The room has no shared folder.")},
         {"room", QT_TRANSLATE_NOOP("CFileTrasfer", "Only members of the room can share files with it.")},
         {"busy", QT_TRANSLATE_NOOP("CFileTrasfer", "Too many of your files wait to be opened in the room.")},
         {"declined", QT_TRANSLATE_NOOP("CFileTrasfer", "The room did not open the file.")},
+        {"address", QT_TRANSLATE_NOOP("CFileTrasfer", "The room did not open the web address.")},
         {"sent", QT_TRANSLATE_NOOP("CFileTrasfer", "More bytes came than the file announced.")},
         {"link", QT_TRANSLATE_NOOP("CFileTrasfer", "Only staff can share a web address with everybody.")},
         {"pair", QT_TRANSLATE_NOOP("CFileTrasfer", "The room is not paired with other rooms.")},
@@ -377,14 +498,62 @@ QString CFileTrasfer::overBound(QXmppTransferJob *pJob) const
     const QString strPair = pData->mstrMasterPath.isEmpty() ? PairFolder() : pData->mstrMasterPath;
     if (QFileInfo(strPair).canonicalFilePath() != QFileInfo(pData->mstrSharePath).canonicalFilePath())
         nUsed += folderBytes(strPair);
-    for (qint64 nReserved : mhashReserved)
-        nUsed += nReserved;
+    for (const Reservation &oReserved : mhashReserved)
+        nUsed += oReserved.mnAnnounced;
     // The pair forms that are copied into the share folder count twice.
     const Mode eMode = modeOf(pJob->fileInfo().description());
-    const qint64 nNeeded = (eMode == Mode::PairOpenOnly || eMode == Mode::PairSelected) ? 2 * nSize : nSize;
+    const bool bCopied = eMode == Mode::PairOpenOnly || eMode == Mode::PairSelected;
+    const qint64 nNeeded = bCopied ? 2 * nSize : nSize;
     if (nUsed + nNeeded > ShareQuotaBytes())
         return QStringLiteral("quota");
+
+    // One member's files take at most its share of the folders, so that
+    // the others' files still find room.
+    const QString strBare = QXmppUtils::jidToBareJid(pJob->jid());
+    qint64 nMember = StoredBytesOf(strBare);
+    for (const Reservation &oReserved : mhashReserved)
+        if (oReserved.mstrSender == strBare)
+            nMember += oReserved.mnAnnounced;
+    if (nMember + nNeeded > MemberQuotaBytes())
+        return QStringLiteral("member");
+
+    // The disk must hold what comes, beside what the transfers under way
+    // still write.
+    const QString strTarget = isPairMode(eMode) ? strPair : pData->mstrSharePath;
+    const QStorageInfo oTarget(QFileInfo::exists(strTarget) ? strTarget : pData->mstrSharePath);
+    const QStorageInfo oShare(pData->mstrSharePath);
+    qint64 nOnTarget = nSize;
+    if (bCopied && oShare.rootPath() == oTarget.rootPath())
+        nOnTarget += nSize;
+    else if (bCopied && oShare.isValid() && nSize + bytesToCome() > oShare.bytesAvailable())
+        return QStringLiteral("space");
+    if (oTarget.isValid() && nOnTarget + bytesToCome() > oTarget.bytesAvailable())
+        return QStringLiteral("space");
     return QString();
+}
+
+qint64 CFileTrasfer::bytesToCome() const
+{
+    qint64 nBytes = 0;
+    for (const Reservation &oReserved : mhashReserved)
+        nBytes += qMax<qint64>(0, oReserved.mnAnnounced - oReserved.mnArrived);
+    return nBytes;
+}
+
+void CFileTrasfer::writeFailed(QXmppTransferJob *pJob)
+{
+    if (!pJob || pJob->state() == QXmppTransferJob::FinishedState)
+        return;
+    const QString strLocal = pJob->localFileUrl().toLocalFile();
+    CNUVFunc::WriteLog(QStringLiteral("CFTFRSX"), QStringLiteral("WRITE ") + strLocal);
+    qWarning("Tessalo: file \"%s\" from %s not stored: it could not be written to %s (the disk is full?)",
+             qPrintable(ShownText(pJob->fileName())), qPrintable(QXmppUtils::jidToBareJid(pJob->jid())),
+             qPrintable(strLocal));
+    const QString strTo = pJob->jid();
+    const QString strSid = pJob->sid();
+    // The job's end removes what it wrote.
+    pJob->abort();
+    mpMaster->TellFileRefused(strTo, strSid, QStringLiteral("space"));
 }
 
 bool CFileTrasfer::acceptOnUnit(QXmppTransferJob *pJob)
@@ -484,6 +653,9 @@ bool CFileTrasfer::storeOnUnit(QXmppTransferJob *pJob)
     const qint64 nAnnounced = qMax<qint64>(0, pJob->fileSize());
     // A sender that goes on past what it announced is cut off.
     connect(pJob, &QXmppTransferJob::progress, this, [this, pJob, nAnnounced](qint64 nDone, qint64) {
+        const auto itReserved = mhashReserved.find(pJob);
+        if (itReserved != mhashReserved.end())
+            itReserved->mnArrived = nDone;
         if (nDone > nAnnounced && pJob->state() != QXmppTransferJob::FinishedState) {
             CNUVFunc::WriteLog(QStringLiteral("CFTFRSX"), QStringLiteral("MORE THAN ANNOUNCED"));
             qWarning("Tessalo: file from %s cut: more bytes than announced",
@@ -494,8 +666,13 @@ bool CFileTrasfer::storeOnUnit(QXmppTransferJob *pJob)
             mpMaster->TellFileRefused(strTo, strSid, QStringLiteral("sent"));
         }
     });
-    mhashReserved.insert(pJob, nAnnounced);
-    if (!AcceptInto(pJob, strPath, true)) {
+    mhashReserved.insert(pJob, Reservation{nAnnounced, 0, QXmppUtils::jidToBareJid(pJob->jid())});
+    QPointer<QXmppTransferJob> pWatched(pJob);
+    QPointer<CFileTrasfer> pSelf(this);
+    if (!AcceptInto(pJob, strPath, true, [pSelf, pWatched]() {
+            if (pSelf)
+                pSelf->writeFailed(pWatched);
+        })) {
         mhashReserved.remove(pJob);
         return false;
     }
@@ -538,14 +715,68 @@ void CFileTrasfer::DeclineHeldOffer(QXmppTransferJob *pJob)
     refuse(pJob, QStringLiteral("DECLINED"), QStringLiteral("declined"));
 }
 
-bool CFileTrasfer::AcceptInto(QXmppTransferJob *pJob, const QString &strPath, bool bNewOnly)
+bool CFileTrasfer::HoldAddress(const QString &strFromBare, const QString &strAddress)
+{
+    int nFromSender = 0;
+    for (const HeldAddressEntry &oHeld : qAsConst(mhashHeldAddresses))
+        if (oHeld.mstrFromBare == strFromBare)
+            ++nFromSender;
+    if (nFromSender >= knHeldPerSender || mhashHeldAddresses.size() >= knHeldInAll) {
+        CNUVFunc::WriteLog(QStringLiteral("CFTHAX"), QStringLiteral("HELD ") + strFromBare);
+        qWarning("Tessalo: web address from %s refused: too many wait to be opened", qPrintable(strFromBare));
+        mpMaster->TellFileRefused(strFromBare, QString(), QStringLiteral("busy"));
+        return false;
+    }
+    const int nId = ++mnLastHeldAddress;
+    mhashHeldAddresses.insert(nId, HeldAddressEntry{strFromBare, strAddress});
+    CNUVFunc::WriteLog(QStringLiteral("CFTHA"), strFromBare);
+    CMainWindow *pWindow = mpMaster->mpMainWindow;
+    bringPanelForward();
+    if (pWindow) {
+        if (auto *pPanel = qobject_cast<CFileTransferWindow *>(pWindow->SidePanel(QLatin1String(kPanelName))))
+            pPanel->AddHeldAddress(nId, strFromBare, strAddress);
+        pWindow->ShowErrorWindow(ShownText(QXmppUtils::jidToUser(strFromBare))
+                                     + tr(" offers a web address for the room display: open it in the file transfer panel."),
+                                 5);
+    }
+    return true;
+}
+
+void CFileTrasfer::AcceptHeldAddress(int nId)
+{
+    if (!mhashHeldAddresses.contains(nId))
+        return;
+    const HeldAddressEntry oHeld = mhashHeldAddresses.take(nId);
+    CNUVFunc::WriteLog(QStringLiteral("CFTAHA"), oHeld.mstrFromBare);
+    // The sender may have left while its address waited.
+    if (!mpMaster->mpData->mmapParticipants.contains(oHeld.mstrFromBare)) {
+        qWarning("Tessalo: web address from %s not opened: the sender left the room", qPrintable(oHeld.mstrFromBare));
+        mpMaster->TellFileRefused(oHeld.mstrFromBare, QString(), QStringLiteral("room"));
+        return;
+    }
+    mpMaster->OpenCloudFile(oHeld.mstrAddress, QStringLiteral("openOnly"), QXmppUtils::jidToUser(oHeld.mstrFromBare));
+}
+
+void CFileTrasfer::DeclineHeldAddress(int nId)
+{
+    if (!mhashHeldAddresses.contains(nId))
+        return;
+    const HeldAddressEntry oHeld = mhashHeldAddresses.take(nId);
+    CNUVFunc::WriteLog(QStringLiteral("CFTDHA"), oHeld.mstrFromBare);
+    mpMaster->TellFileRefused(oHeld.mstrFromBare, QString(), QStringLiteral("address"));
+}
+
+bool CFileTrasfer::AcceptInto(QXmppTransferJob *pJob, const QString &strPath, bool bNewOnly,
+                              const std::function<void()> &fnWriteFailed)
 {
     if (!pJob || pJob->direction() != QXmppTransferJob::IncomingDirection
         || pJob->state() != QXmppTransferJob::OfferState)
         return false;
-    QFile *pFile = new QFile(strPath, pJob);
-    const QIODevice::OpenMode eMode = bNewOnly ? (QIODevice::WriteOnly | QIODevice::NewOnly)
-                                               : (QIODevice::WriteOnly | QIODevice::Truncate);
+    QFile *pFile = fnWriteFailed ? new CheckedFile(strPath, pJob, fnWriteFailed) : new QFile(strPath, pJob);
+    QIODevice::OpenMode eMode = bNewOnly ? (QIODevice::WriteOnly | QIODevice::NewOnly)
+                                         : (QIODevice::WriteOnly | QIODevice::Truncate);
+    if (fnWriteFailed)
+        eMode |= QIODevice::Unbuffered;
     if (!pFile->open(eMode)) {
         CNUVFunc::WriteLog(QStringLiteral("CFTAIX"), strPath);
         delete pFile;
@@ -604,15 +835,18 @@ void CFileTrasfer::finishOnUnit(QXmppTransferJob *pJob)
     const QString strStored = QFileInfo(strLocal).fileName();
     if (eMode == Mode::Normal || strStored.isEmpty())
         return;
+    const QString strSender = QXmppUtils::jidToBareJid(pJob->jid());
+    makeReadable(strLocal);
+    SenderLedger::instance().record(strLocal, strSender);
     if (eMode == Mode::OpenOnly || eMode == Mode::OpenAll) {
         CNUVFunc::WriteLog(QStringLiteral("CFTSJFSO"), QStringLiteral("OSGFJ"));
         mpMaster->OpenCloudFile(strLocal, strDescription, QXmppUtils::jidToUser(pJob->jid()));
         return;
     }
-    announcePairFile(strLocal, strDescription);
+    announcePairFile(strLocal, strDescription, strSender);
 }
 
-void CFileTrasfer::announcePairFile(const QString &strLocal, const QString &strDescription)
+void CFileTrasfer::announcePairFile(const QString &strLocal, const QString &strDescription, const QString &strSender)
 {
     CNUVData *pData = mpMaster->mpData.data();
     const Mode eMode = modeOf(strDescription);
@@ -645,10 +879,15 @@ void CFileTrasfer::announcePairFile(const QString &strLocal, const QString &strD
         CNUVFunc::WriteLog(QStringLiteral("CFILCPY"), strTarget);
         // The name was free in both folders at the offer; a file that came
         // in meanwhile is kept.
-        if (QFileInfo::exists(strTarget))
+        if (QFileInfo::exists(strTarget)) {
             CNUVFunc::WriteLog(QStringLiteral("CFILCPYX"), QStringLiteral("EXISTS"));
-        else if (!QFile::copy(strLocal, strTarget))
+        } else if (!QFile::copy(strLocal, strTarget)) {
             CNUVFunc::WriteLog(QStringLiteral("CFILCPYX"), QStringLiteral("FAILED"));
+            qWarning("Tessalo: pair file %s not copied into the share folder", qPrintable(strLocal));
+        } else {
+            makeReadable(strTarget);
+            SenderLedger::instance().record(strTarget, strSender);
+        }
     }
 }
 
@@ -693,12 +932,17 @@ int CFileTrasfer::SharePairFiles(const QStringList &lstFiles, const QString &str
             strFolder + PairShareName::withValue(FreeName({strFolder, strShare}, strName, QTime::currentTime()));
         if (!InsideFolder(strFolder, strPath) || !QFile::copy(strFile, strPath)) {
             CNUVFunc::WriteLog(QStringLiteral("CFTSPFX"), QStringLiteral("COPY ") + strPath);
+            qWarning("Tessalo: %s not shared with the paired rooms: it could not be copied to %s",
+                     qPrintable(strFile), qPrintable(strPath));
             QFile::remove(strPath);
             strProblem = tr("Problem with File Access.");
             continue;
         }
+        // The copy keeps the source's mode: a private file (0600) would be
+        // served to no paired room.
+        makeReadable(strPath);
         CNUVFunc::WriteLog(QStringLiteral("CFTSPF"), strPath);
-        announcePairFile(strPath, strDescription);
+        announcePairFile(strPath, strDescription, QString());
         ++nStored;
     }
     if (pWindow && !strProblem.isEmpty())

@@ -10,6 +10,8 @@
 
 #include <QXmppTransferManager.h>
 
+#include <functional>
+
 class CNUVMaster;
 
 // The client's XMPP file transfer over the session's transfer manager
@@ -37,12 +39,16 @@ class CNUVMaster;
 // format characters and with one suffix only (inner dots become "_"), of a
 // document, picture, audio or video type, and never one that is already
 // taken (a clash gets the time "hhmmss", a second clash in the same second
-// "_1", "_2" ...). An offer larger than [client] offer_max_bytes, or one that
-// would bring the share and pair folders over [client] share_quota_bytes, is
-// refused by its announced size; a transfer that sends more than it
-// announced is cut. A file a room member wants opened on the room display
-// ("openOnly") waits in the panel until the room's user opens it there,
-// unless its sender is staff. Every refusal is logged and the sender gets
+// "_1", "_2" ...). An offer larger than [client] offer_max_bytes, one that
+// would bring the share and pair folders over [client] share_quota_bytes,
+// one that would bring what its sender stored there over [client]
+// member_quota_bytes, and one larger than the free space of the folder it
+// goes to, is refused by its announced size; a transfer that sends more than
+// it announced is cut, and one whose file cannot be written (the disk is
+// full) is ended at once. A file a room member wants opened on the room
+// display ("openOnly") waits in the panel until the room's user opens it
+// there, unless its sender is staff; so does a web address such a member
+// wants opened there. Every refusal is logged and the sender gets
 // "FileRefused" (see CNUVMaster::TellFileRefused). A transfer that fails
 // leaves no file and is not announced.
 //
@@ -80,10 +86,15 @@ public:
     // or video type (format characters are removed before the test).
     static bool IsRefusedName(const QString &strName);
     // The bounds of [client] in unit.ini: one offer (offer_max_bytes,
-    // 1 GiB by default) and the share and pair folders together
-    // (share_quota_bytes, 8 GiB by default).
+    // 1 GiB by default), the share and pair folders together
+    // (share_quota_bytes, 8 GiB by default) and what one member's files may
+    // take of them (member_quota_bytes, 2 GiB by default).
     static qint64 OfferMaxBytes();
     static qint64 ShareQuotaBytes();
+    static qint64 MemberQuotaBytes();
+    // The bytes of the files in the share and pair folders that the member
+    // with that bare JID stored there and that are still there.
+    static qint64 StoredBytesOf(const QString &strBareJid);
     // What a refusal code means, translated or (bTranslated false) as the
     // English text the unit sends.
     static QString RefusalText(const QString &strCode, bool bTranslated = true);
@@ -96,6 +107,15 @@ public:
     bool AcceptHeldOffer(QXmppTransferJob *pJob);
     // The room's user declines it; the sender is told.
     void DeclineHeldOffer(QXmppTransferJob *pJob);
+    // The room unit's own client: a web address a room member who is not
+    // staff wants opened on the room display waits in the panel as its
+    // files do. False when the sender has too many waiting (it is told).
+    bool HoldAddress(const QString &strFromBare, const QString &strAddress);
+    bool IsHeldAddress(int nId) const { return mhashHeldAddresses.contains(nId); }
+    // The room's user opens it on the room display, or declines it (the
+    // sender is told either way when it is not opened).
+    void AcceptHeldAddress(int nId);
+    void DeclineHeldAddress(int nId);
     // A participant's client: the unit refused the offer with that stream id
     // (or, with an empty id, a word).
     void OfferRefused(const QString &strStreamId, const QString &strCode);
@@ -112,7 +132,10 @@ public:
     // Accepts an offer into the file at the path, opened by us so that the
     // bytes are on disk when the job ends; bNewOnly refuses an existing
     // file. False when the file could not be opened (the offer is declined).
-    static bool AcceptInto(QXmppTransferJob *pJob, const QString &strPath, bool bNewOnly);
+    // With fnWriteFailed the file is written unbuffered and fnWriteFailed
+    // runs (from the event loop, once) when a write does not go through.
+    static bool AcceptInto(QXmppTransferJob *pJob, const QString &strPath, bool bNewOnly,
+                           const std::function<void()> &fnWriteFailed = {});
 
     Q_INVOKABLE void FileToSend(const QString &strJid, const QString &strPath, const QString &strDescription);
 
@@ -142,10 +165,15 @@ private:
     bool storeOnUnit(QXmppTransferJob *pJob);
     // The reason code when the offer is over a bound, else "".
     QString overBound(QXmppTransferJob *pJob) const;
+    // The bytes the offers being received have still to write.
+    qint64 bytesToCome() const;
+    // A write of an accepted file failed: the transfer ends, its sender is told.
+    void writeFailed(QXmppTransferJob *pJob);
     void finishOnUnit(QXmppTransferJob *pJob);
     // The steps after a pair file is in the pair folder: the announcement
     // to the master, the share folder copy of the forms that open it.
-    void announcePairFile(const QString &strLocal, const QString &strDescription);
+    // strSender: the member who sent it, empty for the unit's own files.
+    void announcePairFile(const QString &strLocal, const QString &strDescription, const QString &strSender);
     void decline(QXmppTransferJob *pJob, const QString &strWhy);
     // Declines and tells the sender why (a reason code of RefusalText).
     void refuse(QXmppTransferJob *pJob, const QString &strWhy, const QString &strCode);
@@ -154,10 +182,25 @@ private:
 
     CNUVMaster *mpMaster;
     QPointer<QXmppTransferManager> mpManager;
-    // Room unit: bytes announced by the offers being received, and the
-    // "openOnly" offers that wait for the room's user.
-    QHash<QXmppTransferJob *, qint64> mhashReserved;
+    // Room unit: the offers being received (the bytes each announced, what
+    // of them has arrived, its sender), and the "openOnly" offers and web
+    // addresses that wait for the room's user (addresses by the panel row's
+    // number).
+    struct Reservation
+    {
+        qint64 mnAnnounced = 0;
+        qint64 mnArrived = 0;
+        QString mstrSender;
+    };
+    QHash<QXmppTransferJob *, Reservation> mhashReserved;
     QList<QPointer<QXmppTransferJob>> mlstHeld;
+    struct HeldAddressEntry
+    {
+        QString mstrFromBare;
+        QString mstrAddress;
+    };
+    QHash<int, HeldAddressEntry> mhashHeldAddresses;
+    int mnLastHeldAddress = 0;
     // Participant: names of our outgoing offers by stream id.
     QHash<QString, QString> mhashSentNames;
 };

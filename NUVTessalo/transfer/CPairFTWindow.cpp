@@ -259,6 +259,8 @@ void CPairHttpDownload::fail(const QString &strWhy)
     mstrError = strWhy;
     mbDone = true;
     CNUVFunc::WriteLog(QStringLiteral("CPHDX"), strWhy);
+    // Nobody at the sending unit hears of it: the unit's output says it.
+    qWarning("Tessalo: pair file %s not stored: %s", qPrintable(mcRequest.url().toString()), qPrintable(strWhy));
     emit finished();
 }
 

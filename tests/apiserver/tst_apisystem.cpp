@@ -166,36 +166,55 @@ void TestApiSystem::networkInfo_data()
 {
     QTest::addColumn<QByteArray>("interfaceFile"); // null: no file
     QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("address");          // config/ipadd.txt, empty: none
+    QTest::addColumn<QByteArray>("routes");        // the routing table, null: none
 
     QTest::newRow("address and prefix only") << QByteArray("IPADDR=10.0.0.5\nPREFIX=16\n")
-                                             << QByteArray("IP:10.0.0.5|SUB:255.255.0.0|GAT:|DNS:|");
+                                             << QByteArray("IP:10.0.0.5|SUB:255.255.0.0|GAT:|DNS:|") << QString() << QByteArray();
     QTest::newRow("numbered keys") << QByteArray("DEVICE=eth0\nBOOTPROTO=none\nIPADDR0=192.168.1.20\n"
                                                  "NETMASK0=255.255.255.0\nGATEWAY0=192.168.1.1\n"
                                                  "DNS1=8.8.8.8\nDNS2=8.8.4.4\n")
-                                   << QByteArray("IP:192.168.1.20|SUB:255.255.255.0|GAT:192.168.1.1|DNS:8.8.8.8|");
+                                   << QByteArray("IP:192.168.1.20|SUB:255.255.255.0|GAT:192.168.1.1|DNS:8.8.8.8|") << QString() << QByteArray();
     QTest::newRow("a later prefix decides") << QByteArray("NETMASK=255.0.0.0\nPREFIX0=20\n")
-                                            << QByteArray("IP:|SUB:255.255.240.0|GAT:|DNS:|");
+                                            << QByteArray("IP:|SUB:255.255.240.0|GAT:|DNS:|") << QString() << QByteArray();
     QTest::newRow("a later mask decides") << QByteArray("PREFIX=8\nNETMASK=255.255.255.128\n")
-                                          << QByteArray("IP:|SUB:255.255.255.128|GAT:|DNS:|");
-    QTest::newRow("prefix with a slash") << QByteArray("PREFIX=/20\n") << QByteArray("IP:|SUB:255.255.240.0|GAT:|DNS:|");
-    QTest::newRow("prefix 8") << QByteArray("PREFIX=8\n") << QByteArray("IP:|SUB:255.0.0.0|GAT:|DNS:|");
-    QTest::newRow("prefix 7") << QByteArray("PREFIX=7\n") << QByteArray("IP:|SUB:254.0.0.0|GAT:|DNS:|");
-    QTest::newRow("prefix 25") << QByteArray("PREFIX=25\n") << QByteArray("IP:|SUB:255.255.255.128|GAT:|DNS:|");
-    QTest::newRow("prefix 0") << QByteArray("PREFIX=0\n") << QByteArray("IP:|SUB:0.0.0.0|GAT:|DNS:|");
-    QTest::newRow("prefix 32") << QByteArray("PREFIX=32\n") << QByteArray("IP:|SUB:255.255.255.255|GAT:|DNS:|");
-    QTest::newRow("prefix 40") << QByteArray("PREFIX=40\n") << QByteArray("IP:|SUB:0.0.0.0|GAT:|DNS:|");
-    QTest::newRow("prefix no number") << QByteArray("PREFIX=abc\n") << QByteArray("IP:|SUB:0.0.0.0|GAT:|DNS:|");
-    QTest::newRow("quotes stay") << QByteArray("IPADDR=\"10.0.0.5\"\n") << QByteArray("IP:\"10.0.0.5\"|SUB:|GAT:|DNS:|");
-    QTest::newRow("empty file") << QByteArray("") << QByteArray("IP:|SUB:|GAT:|DNS:|");
-    QTest::newRow("no file") << QByteArray() << QByteArray("Ip_Read_Abort");
+                                          << QByteArray("IP:|SUB:255.255.255.128|GAT:|DNS:|") << QString() << QByteArray();
+    QTest::newRow("prefix with a slash") << QByteArray("PREFIX=/20\n") << QByteArray("IP:|SUB:255.255.240.0|GAT:|DNS:|") << QString() << QByteArray();
+    QTest::newRow("prefix 8") << QByteArray("PREFIX=8\n") << QByteArray("IP:|SUB:255.0.0.0|GAT:|DNS:|") << QString() << QByteArray();
+    QTest::newRow("prefix 7") << QByteArray("PREFIX=7\n") << QByteArray("IP:|SUB:254.0.0.0|GAT:|DNS:|") << QString() << QByteArray();
+    QTest::newRow("prefix 25") << QByteArray("PREFIX=25\n") << QByteArray("IP:|SUB:255.255.255.128|GAT:|DNS:|") << QString() << QByteArray();
+    QTest::newRow("prefix 0") << QByteArray("PREFIX=0\n") << QByteArray("IP:|SUB:0.0.0.0|GAT:|DNS:|") << QString() << QByteArray();
+    QTest::newRow("prefix 32") << QByteArray("PREFIX=32\n") << QByteArray("IP:|SUB:255.255.255.255|GAT:|DNS:|") << QString() << QByteArray();
+    QTest::newRow("prefix 40") << QByteArray("PREFIX=40\n") << QByteArray("IP:|SUB:0.0.0.0|GAT:|DNS:|") << QString() << QByteArray();
+    QTest::newRow("prefix no number") << QByteArray("PREFIX=abc\n") << QByteArray("IP:|SUB:0.0.0.0|GAT:|DNS:|") << QString() << QByteArray();
+    QTest::newRow("quotes stay") << QByteArray("IPADDR=\"10.0.0.5\"\n") << QByteArray("IP:\"10.0.0.5\"|SUB:|GAT:|DNS:|") << QString() << QByteArray();
+    QTest::newRow("empty file") << QByteArray("") << QByteArray("IP:|SUB:|GAT:|DNS:|") << QString() << QByteArray();
+    // Without the file (a Debian machine): the settings the machine runs
+    // with for the unit's address, its routes (a table of the system's form
+    // here, since the test's network has no gateway) and resolv.conf.
+    const QByteArray baRoutes = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+                                "eth9\t0000000A\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n"
+                                "eth9\t00000000\tFE01000A\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
+    QTest::newRow("no file: the unit's address as the machine runs it")
+        << QByteArray() << QByteArray("IP:127.0.0.1|SUB:255.0.0.0|GAT:10.0.1.254|DNS:9.9.9.9|") << QStringLiteral("127.0.0.1") << baRoutes;
+    QTest::newRow("no file and no ipadd.txt: 127.0.0.1")
+        << QByteArray() << QByteArray("IP:127.0.0.1|SUB:255.0.0.0|GAT:|DNS:9.9.9.9|") << QString() << QByteArray("Iface\n");
+    QTest::newRow("no file, an address the machine does not carry")
+        << QByteArray() << QByteArray("Ip_Read_Abort") << QStringLiteral("10.255.0.9") << baRoutes;
 }
 
 void TestApiSystem::networkInfo()
 {
     QFETCH(QByteArray, interfaceFile);
     QFETCH(QByteArray, reply);
+    QFETCH(QString, address);
+    QFETCH(QByteArray, routes);
     if (!interfaceFile.isNull())
         writeFile(sys(QStringLiteral("etc/sysconfig/network-scripts/ifcfg-eth0")), interfaceFile);
+    if (!address.isEmpty())
+        mpEnv->writeConfigFile(QStringLiteral("ipadd.txt"), address.toLatin1() + "\n");
+    if (!routes.isNull())
+        writeFile(sys(QStringLiteral("proc/net/route")), routes);
     QCOMPARE(mpSettings->ask(rec(QStringLiteral("tessalosetting"), QStringLiteral("IpInfo"))), reply + "\r\n");
 }
 

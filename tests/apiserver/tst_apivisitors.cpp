@@ -13,7 +13,9 @@
 #include "TestEnv.h"
 #include "apipeer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -29,6 +31,8 @@ namespace {
 const char *const kVisitorPassword = "visitor-pw-of-this-unit";
 const QByteArray kLoginOk = "Login Successful.\nNow Please send a command:\r\n";
 const QByteArray kLoginFail = "Error13\nLogin Fail.\nPlease Login Again:\r\n";
+// "IpInfo" of the test's interface file.
+const char *const kNetworkReply = "IP:10.0.0.5|SUB:|GAT:|DNS:|\r\n";
 
 QByteArray login(const QString &strUN, const QString &strPwd)
 {
@@ -113,7 +117,15 @@ void TestApiVisitors::initTestCase()
     QProcess *pPlayer = mpEnv->startProgram(QStringLiteral("NUVPlayer"));
     QVERIFY(pPlayer->state() == QProcess::Running);
     QVERIFY2(TestEnv::waitForPort(9984, 15000), "NUVPlayer does not listen on 9984");
-    // An empty system root: no interface file, so "IpInfo" answers Ip_Read_Abort.
+    // A system root whose interface file names one address: "IpInfo" answers
+    // with it, the same on every machine.
+    const QString strInterface = mpEnv->path(QStringLiteral("sysroot/etc/sysconfig/network-scripts/ifcfg-eth0"));
+    QVERIFY(QDir().mkpath(QFileInfo(strInterface).absolutePath()));
+    {
+        QFile oInterface(strInterface);
+        QVERIFY(oInterface.open(QIODevice::WriteOnly));
+        oInterface.write("IPADDR=10.0.0.5\n");
+    }
     QProcess *pServer = mpEnv->startProgram(QStringLiteral("NUVApiServer"), {},
                                             {QStringLiteral("TESSALO_SYSROOT=") + mpEnv->path(QStringLiteral("sysroot"))});
     QVERIFY(pServer->state() == QProcess::Running);
@@ -192,7 +204,7 @@ void TestApiVisitors::unitAccountsStillLogIn()
         return;
     }
     // The session is open: a command that needs one is carried out.
-    QCOMPARE(oPeer.ask(rec(user, QStringLiteral("IpInfo"))), QByteArray("Ip_Read_Abort\r\n"));
+    QCOMPARE(oPeer.ask(rec(user, QStringLiteral("IpInfo"))), QByteArray(kNetworkReply));
     if (QTest::currentDataTag() == QLatin1String("fixed account")) {
         QFile::remove(mstrRecord);
         QCOMPARE(oPeer.ask(rec(user, QStringLiteral("PowerOff"))), QByteArray("PowerOff|1\r\n"));
@@ -237,7 +249,7 @@ void TestApiVisitors::networkSessionRights_data()
     QTest::newRow("staff reads the mode") << strStaff << "staffpw" << kLoginOk << L{"PrsMode", "Get"}
                                           << QByteArray("PrsMode|Get|0\r\n");
     QTest::newRow("staff reads the network") << strStaff << "staffpw" << kLoginOk << L{"IpInfo"}
-                                             << QByteArray("Ip_Read_Abort\r\n");
+                                             << QByteArray(kNetworkReply);
     // The fixed administrator administers, but never reads the code out.
     QTest::newRow("administrator reads the code") << strSu << "supw" << kLoginOk << L{"RCode", "get", "code"} << baNo;
     QTest::newRow("administrator sets the code time") << strSu << "supw" << kLoginOk << L{"RCode", "Set", "RTime", "5"}

@@ -7,6 +7,7 @@
 
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
+#include "CFileTrasfer.h"
 #include "CPairControlWindow.h"
 #include "CPairFTWindow.h"
 #include "BoxAnswerer.h"
@@ -16,6 +17,7 @@
 #include "TestEnv.h"
 #include "TrackingSession.h"
 #include "TransferPeer.h"
+#include "XmppPeer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -86,6 +88,7 @@ private slots:
     void downloadStoredAndOpened();
     void downloadRefused_data();
     void downloadRefused();
+    void ownPrivateFileServed();
     void unpairedUnitTakesNoFile();
 
 private:
@@ -389,11 +392,69 @@ void TstPairingGateway::downloadRefused()
     QTRY_VERIFY_WITH_TIMEOUT(!mpWindow->mpPairFTWindow, knWaitMs);
 }
 
-// Once the pairing ended the unit takes no announcements.
+// A file of the unit's own user that only its owner may read (0600) is
+// still shared: the pair folder's copy is served by the real pair file
+// server to a unit elsewhere (127.0.0.2), and the share folder's copy of
+// the form that opens it is readable too.
+void TstPairingGateway::ownPrivateFileServed()
+{
+    const QByteArray baContent = randomBytes(50000);
+    const QString strSource = mpEnv->path(QStringLiteral("own/minutes.pdf"));
+    QDir().mkpath(QFileInfo(strSource).absolutePath());
+    {
+        QFile oSource(strSource);
+        QVERIFY(oSource.open(QIODevice::WriteOnly));
+        oSource.write(baContent);
+    }
+    QVERIFY(QFile::setPermissions(strSource, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    CFileTrasfer *pTransfer = CFileTrasfer::OfSession(mpMaster);
+    QVERIFY(pTransfer);
+    QCOMPARE(pTransfer->SharePairFiles({strSource}, QStringLiteral("PairOpenOnly")), 1);
+    // Served under its name with the share's value.
+    const QStringList lstServed = QDir(mstrServed).entryList({QStringLiteral("minutes~*.pdf")}, QDir::Files);
+    QCOMPARE(lstServed.size(), 1);
+    const QString strServedName = lstServed.first();
+    for (const QString &strCopy : {mstrServed + QLatin1Char('/') + strServedName, mstrShare + QStringLiteral("/minutes.pdf")}) {
+        QVERIFY2(QFileInfo(strCopy).permissions() & QFileDevice::ReadOther, qPrintable(strCopy));
+        QCOMPARE(sha(mpEnv->readFile(strCopy.mid(mpEnv->home().size() + 1))), sha(baContent));
+    }
+
+    QTcpSocket oPeer;
+    QVERIFY(oPeer.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+    oPeer.connectToHost(QStringLiteral("127.0.0.1"), 9980);
+    QVERIFY(QTest::qWaitFor([&]() { return oPeer.state() == QAbstractSocket::ConnectedState; }, knWaitMs));
+    oPeer.write("GET /" + strServedName.toLatin1() + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray baAnswer;
+    QVERIFY(QTest::qWaitFor([&]() {
+        baAnswer += oPeer.readAll();
+        return oPeer.state() == QAbstractSocket::UnconnectedState;
+    }, knWaitMs));
+    baAnswer += oPeer.readAll();
+    QVERIFY2(baAnswer.startsWith("HTTP/1.0 200"), baAnswer.left(80).constData());
+    QCOMPARE(sha(baAnswer.mid(baAnswer.indexOf("\r\n\r\n") + 4)), sha(baContent));
+}
+
+// Once the pairing ended the unit takes no announcements (and the master
+// tells the room's participants, a participant with two sessions too).
 void TstPairingGateway::unpairedUnitTakesNoFile()
 {
     auto *pPanel = qobject_cast<CPairControlWindow *>(mpWindow->SidePanel(QStringLiteral("PairControlWindow")));
     QVERIFY(pPanel);
+
+    // A participant of the unit logs in again while its earlier session
+    // lingers; the earlier one ends: the master still counts it online, so
+    // a change of its status is no new arrival, and the end of the pairing
+    // reaches it.
+    const QString strUser = XmppPeer::uniqueName(QStringLiteral("twin"));
+    QVERIFY(XmppPeer::registerAccount(strUser, QStringLiteral("peerpw")));
+    XmppPeer oEarlier;
+    QVERIFY(oEarlier.login(strUser, QStringLiteral("peerpw"), QStringLiteral("NotPresenting|9"), QStringLiteral("earlier")));
+    QTRY_VERIFY_WITH_TIMEOUT(oEarlier.count(QStringLiteral("UserList")) == 1, knWaitMs);
+    XmppPeer oNewer;
+    QVERIFY(oNewer.login(strUser, QStringLiteral("peerpw"), QStringLiteral("NotPresenting|9"), QStringLiteral("newer")));
+    oEarlier.logout();
+    oNewer.setStatus(QStringLiteral("Waiting|9"));
+
     QFile oServed(mstrServed + QStringLiteral("/late") + QLatin1String(kValue) + QStringLiteral(".txt"));
     QVERIFY(oServed.open(QIODevice::WriteOnly));
     oServed.write("late");
@@ -407,6 +468,9 @@ void TstPairingGateway::unpairedUnitTakesNoFile()
     pPanel->mbtnStopPair->click();
     QVERIFY(masterSaid(QStringLiteral("closed 127.0.0.1")));
     QVERIFY(mpMaster->mpData->GetPairingJid().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(oNewer.count(QStringLiteral("UserList")) >= 1, knWaitMs);
+    // (Its change of status got none.)
+    QCOMPARE(oNewer.withSubject(QStringLiteral("UserList")).size(), 1);
     const int nOpened = opened().size();
     TrackingSession::Log oLog(mpEnv->path(QStringLiteral("Tessalolog/tessaloclient.txt")));
     oLog.mark();

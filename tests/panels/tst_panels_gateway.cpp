@@ -106,6 +106,11 @@ void TstPanelsGateway::initTestCase()
     QDir().mkpath(mstrShare);
     mpEnv->writeConfigFile(QStringLiteral("enabllog.txt"));
     mpEnv->writeConfigFile(QStringLiteral("ShareDirPath.txt"), mstrShare.toLocal8Bit() + "\n");
+    // The unit's interface language is German (its translation file is not
+    // beside the test program, so the texts stay as written): what follows
+    // the language, such as the browser's dates, is told from what the
+    // system's locale would give.
+    mpEnv->writeConfigFile(QStringLiteral("language.txt"), "de\n");
     for (const char *pszName : {"TessaloSettings", "shutdown"}) {
         const QString strName = QString::fromLatin1(pszName);
         const QString strScript = mpEnv->writeScript(QStringLiteral("bin/") + strName,
@@ -448,10 +453,13 @@ void TstPanelsGateway::browserListing()
     QCOMPARE(pTable->cellWidget(browserRow(QStringLiteral("notes.txt")), 6)->property("iconPath").toString(),
              QStringLiteral(":/l/Delete-Trash-256.png"));
     QCOMPARE(cell(QStringLiteral("notes.txt"), 7), mstrShare + QStringLiteral("/notes.txt"));
-    // The date in the long format of the interface language's locale.
-    QCOMPARE(cell(QStringLiteral("notes.txt"), 1),
-             QLocale(mpWindow->languageCode())
-                 .toString(QFileInfo(mstrShare + QStringLiteral("/notes.txt")).lastModified(), QLocale::LongFormat));
+    // The date in the long format of the interface language's locale, not
+    // of the system's.
+    QCOMPARE(mpWindow->languageCode(), QStringLiteral("de"));
+    const QDateTime oModified = QFileInfo(mstrShare + QStringLiteral("/notes.txt")).lastModified();
+    QCOMPARE(cell(QStringLiteral("notes.txt"), 1), QLocale(QLocale::German).toString(oModified, QLocale::LongFormat));
+    QVERIFY(QLocale(QLocale::German).toString(oModified, QLocale::LongFormat)
+            != QLocale::system().toString(oModified, QLocale::LongFormat));
 
     // Details of a clicked name.
     pTable->itemClicked(pTable->item(browserRow(QStringLiteral("notes.txt")), 0));

@@ -84,6 +84,7 @@ private slots:
     void foreignReceiverTakesPort();
     void viewerStopDisconnectsItsAddress();
     void grantedPresenterAloneReachesTheViewer();
+    void restartedViewerGrantsPresentersAgain();
     void viewerStaysUnderTheUnitsClient();
     void announcedStaffGrantsNothing();
 
@@ -451,6 +452,39 @@ void TestPresentGateway::grantedPresenterAloneReachesTheViewer()
     oPresenter.close();
     pPeer->setStatus(QStringLiteral("NotPresenting|9"));
     QVERIFY2(oViewer.said("presenters allowed: none"), oViewer.output().constData());
+}
+
+// The viewer is restarted while a participant presents: its stream ended
+// with the viewer, so once the viewer is back the unit tells the presenter
+// "Present" again (and a member that does not present nothing), and the
+// presenter's new stream is taken.
+void TestPresentGateway::restartedViewerGrantsPresentersAgain()
+{
+    QScopedPointer<RoomViewer> pViewer(new RoomViewer(mpEnv));
+    QVERIFY2(pViewer->said("listening for presentations"), pViewer->output().constData());
+    XmppPeer *pPeer = grantedPeerAt(QStringLiteral("127.0.0.5"));
+    XmppPeer *pOther = peer(QStringLiteral("other"), QStringLiteral("NotPresenting|9"));
+    QVERIFY(pPeer && pOther);
+    const int nUpdates = displayUpdates();
+    pPeer->setStatus(QStringLiteral("Presenting|9"));
+    QVERIFY(presencesHandled(nUpdates, 1));
+    QTcpSocket oPresenter;
+    QVERIFY(startPresenting(oPresenter, QStringLiteral("127.0.0.5"), "again"));
+    QVERIFY2(pViewer->said("presentation of again from 127.0.0.5 started"), pViewer->output().constData());
+    QCOMPARE(pPeer->count(QStringLiteral("Command"), QStringLiteral("Present")), 1);
+
+    pViewer.reset(new RoomViewer(mpEnv));
+    QTRY_VERIFY_WITH_TIMEOUT(oPresenter.state() == QAbstractSocket::UnconnectedState, kDeadlineMs);
+    QVERIFY2(pViewer->said("presenters allowed: 127.0.0.5"), pViewer->output().constData());
+    QTRY_COMPARE_WITH_TIMEOUT(pPeer->count(QStringLiteral("Command"), QStringLiteral("Present")), 2, kDeadlineMs);
+    QTcpSocket oAgain;
+    QVERIFY(startPresenting(oAgain, QStringLiteral("127.0.0.5"), "again"));
+    QVERIFY2(pViewer->said("presentation of again from 127.0.0.5 started"), pViewer->output().constData());
+    QVERIFY(pOther->roundTrip(kAdminJid));
+    QCOMPARE(pOther->count(QStringLiteral("Command"), QStringLiteral("Present")), 0);
+    oAgain.close();
+    pPeer->setStatus(QStringLiteral("NotPresenting|9"));
+    QVERIFY2(pViewer->said("presenters allowed: none"), pViewer->output().constData());
 }
 
 // With no window manager the windows lie in the order they were last

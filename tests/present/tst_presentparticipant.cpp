@@ -76,6 +76,7 @@ private slots:
     void init();
     void cleanup();
     void presentStartsServerWithScrambledArgument();
+    void presentAgainRestartsAnEndedServer();
     void audioPortStartsSenderAndPauseStopsIt();
     void presentStopEndsPresentationAndSound();
     void stopForOtherScreenIsIgnored();
@@ -206,6 +207,32 @@ void TestPresentParticipant::presentStartsServerWithScrambledArgument()
     QVERIFY(mpAdmin->roundTrip(mstrJid));
     QTest::qWait(1000);
     QCOMPARE(fileText(bin(QStringLiteral("NUVPresentationServer.pid"))).count('\n'), 1);
+}
+
+// The room's viewer was restarted: the presentation server's stream ended
+// with it. The unit's "Present" once its viewer is back starts the server
+// anew; the participant still presents throughout.
+void TestPresentParticipant::presentAgainRestartsAnEndedServer()
+{
+    startPresenting();
+    const qint64 nFirst = lastPid(bin(QStringLiteral("NUVPresentationServer.pid")));
+    QVERIFY(Procs::isRunning(nFirst));
+    ::kill(pid_t(nFirst), SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(!Procs::isRunning(nFirst), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!mpMaster->mpPresentationProcess
+                                 || mpMaster->mpPresentationProcess->state() == QProcess::NotRunning,
+                             10000);
+    QVERIFY(mpMaster->mbPresenting);
+
+    mpAdmin->send(mstrJid, QStringLiteral("Command"), QStringLiteral("Present"));
+    QTRY_COMPARE_WITH_TIMEOUT(fileText(bin(QStringLiteral("NUVPresentationServer.pid"))).count('\n'), 2, 10000);
+    const qint64 nSecond = lastPid(bin(QStringLiteral("NUVPresentationServer.pid")));
+    QVERIFY(Procs::isRunning(nSecond));
+    const QList<QByteArray> lstArgs = fileText(bin(QStringLiteral("NUVPresentationServer.args"))).split('\n');
+    QCOMPARE(lstArgs.size(), 3);
+    QCOMPARE(lstArgs.at(1), lstArgs.at(0));   // the same unit, port and user
+    QVERIFY(mpMaster->mbPresenting);
+    QCOMPARE(mpAdmin->statusOf(mstrJid), QStringLiteral("Presenting|9"));
 }
 
 void TestPresentParticipant::audioPortStartsSenderAndPauseStopsIt()

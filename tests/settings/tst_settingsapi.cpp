@@ -26,6 +26,7 @@ private slots:
     void serverValuesFillThePage();
     void refusedAddressEndsTheWait();
     void unreadableFileIsReported();
+    void withoutTheFileTheMachinesSettingsShow();
 
 private:
     QString interfaceFile() const
@@ -102,13 +103,32 @@ void TestSettingsApi::refusedAddressEndsTheWait()
     QVERIFY(!QFile::exists(mpEnv->configDir() + QStringLiteral("/ipadd.txt")));
 }
 
+// An interface file that cannot be read (a folder in its place) is
+// reported and fills nothing.
 void TestSettingsApi::unreadableFileIsReported()
 {
     QFile::remove(interfaceFile());
+    QVERIFY(QDir().mkpath(interfaceFile()));
     mpWindow = openSettingsWindow();
     QTRY_COMPARE_WITH_TIMEOUT(mpBoxes->mlstTexts, QStringList{QStringLiteral("You can not read network config file.")},
                               15000);
     QCOMPARE(mpWindow->mpLANSetting->leIPAddrs->text(), QString());
+    QVERIFY(QDir(interfaceFile()).removeRecursively());
+}
+
+// A fresh unit has no interface file (a Debian machine has none): the page
+// shows the settings the machine runs with for the unit's address, and no
+// box.
+void TestSettingsApi::withoutTheFileTheMachinesSettingsShow()
+{
+    QFile::remove(interfaceFile());
+    mpEnv->writeConfigFile(QStringLiteral("ipadd.txt"), "127.0.0.1\n");
+    mpWindow = openSettingsWindow();
+    CLANSetting *pPage = mpWindow->mpLANSetting;
+    QTRY_COMPARE_WITH_TIMEOUT(pPage->leIPAddrs->text(), QStringLiteral("127.0.0.1"), 15000);
+    QCOMPARE(pPage->leSubMask->text(), QStringLiteral("255.0.0.0"));
+    QVERIFY(mpBoxes->mlstTexts.isEmpty());
+    mpEnv->removeConfigFile(QStringLiteral("ipadd.txt"));
 }
 
 SHELL_TEST_MAIN(TestSettingsApi)

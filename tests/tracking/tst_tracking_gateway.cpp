@@ -126,6 +126,8 @@ private slots:
     void quoteInUserName();
     void presenceStates();
     void leaveWithoutRecordWritesNothing();
+    void earlierSessionEndsLate_data();
+    void earlierSessionEndsLate();
     void getClntFeatureAnswered();
     void dispatcherWords_data();
     void dispatcherWords();
@@ -499,6 +501,58 @@ void TstTrackingGateway::leaveWithoutRecordWritesNothing()
     QCOMPARE(rowsOf(mpMaster->mpData->GetAppAdminName()).size(), 0);
     QCOMPARE(loginRows(QStringLiteral("")), nEmptyLogins);
     QVERIFY(!mpMaster->mpData->mmapParticipants.contains(QString()));
+}
+
+// A member logs in again while its earlier session lingers on the server (a
+// laptop that lost the network): the earlier session's end takes nobody out
+// of the room; the end of the session the unit follows does.
+void TstTrackingGateway::earlierSessionEndsLate_data()
+{
+    QTest::addColumn<bool>("newerEnds");
+    QTest::addColumn<bool>("stays");
+    QTest::newRow("the earlier session ends after the newer came") << false << true;
+    QTest::newRow("the newer session ends, the earlier lingers") << true << false;
+}
+
+void TstTrackingGateway::earlierSessionEndsLate()
+{
+    QFETCH(bool, newerEnds);
+    QFETCH(bool, stays);
+    const QString strUser = XmppPeer::uniqueName(QStringLiteral("twin"));
+    QVERIFY(XmppPeer::registerAccount(strUser, mstrPeerPassword));
+    QVERIFY(mpEnv->addAccount(strUser, mstrPeerPassword, 9));
+    addLoginRow(strUser);
+    XmppPeer oEarlier;
+    QVERIFY(oEarlier.login(strUser, mstrPeerPassword, QStringLiteral("NotPresenting|9"), QStringLiteral("earlier")));
+    const QString strJid = oEarlier.bareJid();
+    QVERIFY(waitForRecord(strJid, true));
+    XmppPeer oNewer;
+    QVERIFY(oNewer.login(strUser, mstrPeerPassword, QStringLiteral("Presenting|9"), QStringLiteral("newer")));
+    QTRY_COMPARE_WITH_TIMEOUT(mpMaster->mpData->mmapParticipants.value(strJid).mstrResource, QStringLiteral("newer"),
+                              10000);
+    QCOMPARE(mpMaster->mpData->mmapParticipants.value(strJid).mnState, 1);
+
+    mpLog->mark();
+    XmppPeer &oEnding = newerEnds ? oNewer : oEarlier;
+    const QString strEnded = strJid + (newerEnds ? QStringLiteral("/newer") : QStringLiteral("/earlier"));
+    oEnding.logout();
+    // Either the unit let the member go, or it said it kept it.
+    QTRY_VERIFY_WITH_TIMEOUT(!mpMaster->mpData->mmapParticipants.contains(strJid)
+                                 || mpLog->contains(QStringLiteral("CLSPCO-") + strEnded),
+                             10000);
+    QCOMPARE(mpMaster->mpData->mmapParticipants.contains(strJid), stays);
+    if (!stays) {
+        QCOMPARE(mpMaster->GetIdToRemove(), strJid);
+        return;
+    }
+    // Still presenting, its audio channel kept, its words heard.
+    const participantDetails oRecord = mpMaster->mpData->mmapParticipants.value(strJid);
+    QCOMPARE(oRecord.mstrResource, QStringLiteral("newer"));
+    QCOMPARE(oRecord.mnState, 1);
+    QVERIFY(!mpLog->contains(QStringLiteral("CNUVMHK-CheckForAudioChannelToStart 0 ") + strJid));
+    const int nChat = chatRows(strUser);
+    oNewer.send(mstrAdminJid, QString(), QStringLiteral("still here"));
+    QTRY_COMPARE_WITH_TIMEOUT(chatRows(strUser), nChat + 1, 10000);
 }
 
 // ------------------------------------------------------------ dispatcher

@@ -31,6 +31,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStorageInfo>
 #include <QtTest>
 
 #include <QXmppClient.h>
@@ -100,6 +102,10 @@ private slots:
     void moreThanAnnouncedIsCut();
     void openOnlyWaitsForTheRoom();
     void openOnlyFromStaffOpensAtOnce();
+    void webAddressWaitsForTheRoom_data();
+    void webAddressWaitsForTheRoom();
+    void memberShareOfTheQuota();
+    void fullDiskRefusesAndCuts();
     void waitingOffersBounded();
     void leaverNotBroughtBack();
     void offerFromStrangerDeclined();
@@ -114,6 +120,8 @@ private:
     int proxyActivations() const;
     QString source(const QString &strName, const QByteArray &baContent);
     CFTProgressWindow *row(const QString &strSid) const;
+    // The panel's row of a waiting web address, or null.
+    CHeldAddressRow *addressRow(const QString &strAddress) const;
     // The pair folder's name of the file announced at that address (the
     // address ends in the stored name with the share's value).
     QString announcedFile(const QString &strUrl, const QString &strStored) const;
@@ -250,6 +258,18 @@ CFTProgressWindow *TstTransferGateway::row(const QString &strSid) const
     for (int i = 0; i < pPanel->mWidgetList->count(); ++i)
         if (auto *pRow = qobject_cast<CFTProgressWindow *>(pPanel->mWidgetList->itemWidget(pPanel->mWidgetList->item(i))))
             if (pRow->Job() && pRow->Job()->sid() == strSid)
+                return pRow;
+    return nullptr;
+}
+
+CHeldAddressRow *TstTransferGateway::addressRow(const QString &strAddress) const
+{
+    auto *pPanel = qobject_cast<CFileTransferWindow *>(mpWindow->SidePanel(QStringLiteral("FileTransfer_Window")));
+    if (!pPanel)
+        return nullptr;
+    for (int i = 0; i < pPanel->mWidgetList->count(); ++i)
+        if (auto *pRow = qobject_cast<CHeldAddressRow *>(pPanel->mWidgetList->itemWidget(pPanel->mWidgetList->item(i))))
+            if (pRow->mcplblFileName->text().endsWith(strAddress) && pRow->isVisible())
                 return pRow;
     return nullptr;
 }
@@ -601,6 +621,168 @@ void TstTransferGateway::openOnlyFromStaffOpensAtOnce()
     QCOMPARE(oOpened.mlstOpened.first(),
              QUrl::fromLocalFile(QFileInfo(mstrShare + QStringLiteral("staff.pdf")).canonicalFilePath()));
     QCOMPARE(TransferPeer::sha256Of(mstrShare + QStringLiteral("staff.pdf")), sha(baContent));
+}
+
+// A web address for the room display opens there only once the room's
+// user accepted it in the panel, unless its sender is staff; the sender
+// hears of a refusal.
+void TstTransferGateway::webAddressWaitsForTheRoom_data()
+{
+    QTest::addColumn<QString>("sender");    // "anna" a participant, "sam" staff
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("answer");    // "open", "cancel", "" (opened at once)
+    QTest::newRow("participant's page, opened") << "anna" << "http://example.org/agenda?x=1" << "open";
+    QTest::newRow("participant's secure page, declined") << "anna" << "https://example.org/vote" << "cancel";
+    QTest::newRow("staff's page") << "sam" << "https://example.org/staff" << "";
+}
+
+void TstTransferGateway::webAddressWaitsForTheRoom()
+{
+    QFETCH(QString, sender);
+    QFETCH(QString, address);
+    QFETCH(QString, answer);
+    TransferPeer *pPeer = sender == QLatin1String("sam") ? mpStaff : mpAnna;
+    OpenRecorder oOpened;
+    const int nEvents = pPeer->mlstEvents.size();
+    pPeer->message(mpMaster->mpData->mstrOwnJid, QStringLiteral("openOnly"), address);
+    if (answer.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(oOpened.mlstOpened, QList<QUrl>() << QUrl(address), knWaitMs);
+        QVERIFY(!addressRow(address));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(addressRow(address), knWaitMs);
+    CHeldAddressRow *pRow = addressRow(address);
+    QCOMPARE(pRow->mcplblFrom->text(), QStringLiteral("From: ") + pPeer->bareJid().section('@', 0, 0));
+    QVERIFY(pRow->mbtnAccept->isEnabled() && pRow->mbtnCancel->isEnabled());
+    QVERIFY(oOpened.mlstOpened.isEmpty());
+    (answer == QLatin1String("open") ? pRow->mbtnAccept : pRow->mbtnCancel)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!addressRow(address), knWaitMs);
+    if (answer == QLatin1String("open")) {
+        QTRY_COMPARE_WITH_TIMEOUT(oOpened.mlstOpened, QList<QUrl>() << QUrl(address), knWaitMs);
+        return;
+    }
+    const QJsonObject oRefused = pPeer->waitFor(QStringLiteral("message"), [&](const QJsonObject &o) {
+        return pPeer->mlstEvents.indexOf(o) >= nEvents && o.value("subject").toString() == QLatin1String("FileRefused");
+    });
+    QCOMPARE(oRefused.value("body").toString(),
+             QStringLiteral("|address|") + CFileTrasfer::RefusalText(QStringLiteral("address"), false));
+    QVERIFY(oOpened.mlstOpened.isEmpty());
+}
+
+// Each member's files take at most its share of the folders: one member
+// that filled its share is refused, the next member is not.
+void TstTransferGateway::memberShareOfTheQuota()
+{
+    TransferPeer *pMona = newPeer(QStringLiteral("mona"));
+    TransferPeer *pNils = newPeer(QStringLiteral("nils"));
+    QVERIFY(pMona && pNils);
+    QTRY_VERIFY_WITH_TIMEOUT(mpMaster->mpData->mmapParticipants.contains(pMona->bareJid())
+                                 && mpMaster->mpData->mmapParticipants.contains(pNils->bareJid()),
+                             knWaitMs);
+    mpEnv->setIniValue(QStringLiteral("client/member_quota_bytes"), QStringLiteral("250000"));
+    const struct
+    {
+        TransferPeer *pPeer;
+        const char *pszName;
+        const char *pszMode;
+        int nSize;
+        const char *pszCode;   // "": stored
+    } aCases[] = {
+        {pMona, "m1.pdf", "openAll", 100000, ""},
+        {pMona, "m2.pdf", "PairOpenAll", 100000, ""},
+        {pMona, "m3.pdf", "openAll", 100000, "member"},          // 300000 over her share
+        {pMona, "m4.pdf", "PairOpenOnly", 40000, "member"},      // its share folder copy counts too
+        {pMona, "m5.pdf", "openAll", 40000, ""},
+        {pNils, "n1.pdf", "openAll", 200000, ""},                // his share is his own
+        {pNils, "n2.pdf", "PairOpenAll", 60000, "member"},
+    };
+    for (const auto &oCase : aCases) {
+        const QString strName = QString::fromLatin1(oCase.pszName);
+        const QString strSid = oCase.pPeer->sendFile(unitJid(), source(strName, randomBytes(oCase.nSize)),
+                                                     QString::fromLatin1(oCase.pszMode));
+        const QString strCode = QString::fromLatin1(oCase.pszCode);
+        if (strCode.isEmpty()) {
+            QVERIFY2(!oCase.pPeer->waitForSid(QStringLiteral("sent"), strSid).isEmpty(), oCase.pszName);
+            // A pair file is in the pair folder under its name with the share's value.
+            const bool bPair = QString::fromLatin1(oCase.pszMode).startsWith(QLatin1String("Pair"));
+            const auto stored = [&]() {
+                if (!bPair)
+                    return mstrShare + strName;
+                const QFileInfo oName(strName);
+                return mstrPair + QDir(mstrPair).entryList({oName.completeBaseName() + QStringLiteral("~*.") + oName.suffix()},
+                                                           QDir::Files).value(0);
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(stored()).isFile() && QFileInfo(stored()).size() == oCase.nSize, knWaitMs);
+            // Stored and counted once the transfer is over.
+            QTRY_VERIFY_WITH_TIMEOUT(!row(strSid), knWaitMs);
+        } else {
+            QVERIFY2(!oCase.pPeer->waitForSid(QStringLiteral("declined"), strSid).isEmpty(), oCase.pszName);
+            QCOMPARE(refusalFor(oCase.pPeer, strSid).section(QLatin1Char('|'), 1, 1), strCode);
+            QVERIFY(!QFile::exists(mstrShare + strName) && !QFile::exists(mstrPair + strName));
+        }
+    }
+    // A file of hers that goes makes room for her again.
+    QVERIFY(QFile::remove(mstrShare + QStringLiteral("m1.pdf")));
+    const QString strSid = pMona->sendFile(unitJid(), source(QStringLiteral("m6.pdf"), randomBytes(90000)),
+                                           QStringLiteral("openAll"));
+    QVERIFY(!pMona->waitForSid(QStringLiteral("sent"), strSid).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(mstrShare + QStringLiteral("m6.pdf")).size() == 90000, knWaitMs);
+    mpEnv->setIniValue(QStringLiteral("client/member_quota_bytes"), QString());
+}
+
+// A share folder on a small disk of its own: an offer larger than its free
+// space is refused before any byte; a transfer that finds the disk full
+// midway ends at once, leaves nothing, and its sender is told why.
+void TstTransferGateway::fullDiskRefusesAndCuts()
+{
+    const QString strDisk = mpEnv->path(QStringLiteral("smalldisk"));
+    QVERIFY(QDir().mkpath(strDisk));
+    QProcess oMount;
+    oMount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                           QStringLiteral("size=4m,mode=0755"), QStringLiteral("tmpfs"), strDisk});
+    QVERIFY(QTest::qWaitFor([&]() { return oMount.state() == QProcess::NotRunning; }, knWaitMs));
+    if (oMount.exitStatus() != QProcess::NormalExit || oMount.exitCode() != 0)
+        QSKIP(qPrintable(QStringLiteral("a tmpfs cannot be mounted here: ") + QString::fromLocal8Bit(oMount.readAllStandardError())));
+    const QString strShare = mpMaster->mpData->mstrSharePath;
+    mpMaster->mpData->mstrSharePath = strDisk + QLatin1Char('/');
+    const auto restore = qScopeGuard([&]() {
+        mpMaster->mpData->mstrSharePath = strShare;
+        QProcess oUnmount;
+        oUnmount.start(QStringLiteral("umount"), {strDisk});
+        QTest::qWaitFor([&]() { return oUnmount.state() == QProcess::NotRunning; }, knWaitMs);
+    });
+    const auto refusal = [this](const QString &strSid) { return refusalFor(mpAnna, strSid).section(QLatin1Char('|'), 1, 1); };
+
+    // 5 MiB for a disk of 4 MiB: refused at the offer.
+    const QString strBig = mpAnna->sendFile(unitJid(), source(QStringLiteral("big.mp4"), randomBytes(5 << 20)),
+                                            QStringLiteral("openAll"));
+    QVERIFY(!mpAnna->waitForSid(QStringLiteral("declined"), strBig).isEmpty());
+    QCOMPARE(refusal(strBig), QStringLiteral("space"));
+    QVERIFY(!mpAnna->has(QStringLiteral("accepted"), [&strBig](const QJsonObject &o) { return o.value("sid").toString() == strBig; }));
+    QCOMPARE(QDir(strDisk).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // 3 MiB fit when offered; the disk fills while the second half waits.
+    const int nSize = 3 << 20;
+    const QString strSid = mpAnna->sendFile(unitJid(), source(QStringLiteral("talk.mp4"), randomBytes(nSize)),
+                                            QStringLiteral("openAll"), QJsonObject{{"hold", true}});
+    QVERIFY(!mpAnna->waitForSid(QStringLiteral("holding"), strSid).isEmpty());
+    const QString strPartial = strDisk + QStringLiteral("/talk.mp4");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(strPartial).size() >= nSize / 2 - 65536, knWaitMs);
+    {
+        QFile oFiller(strDisk + QStringLiteral("/filler.bin"));
+        QVERIFY(oFiller.open(QIODevice::WriteOnly));
+        const qint64 nFree = QStorageInfo(strDisk).bytesAvailable();
+        QVERIFY(nFree < nSize);
+        QCOMPARE(oFiller.write(QByteArray(int(nFree - 8192), 'f')), nFree - 8192);
+    }
+    mpAnna->command(QJsonObject{{"cmd", "release"}, {"sid", strSid}});
+    QCOMPARE(refusal(strSid), QStringLiteral("space"));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(strPartial), knWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!row(strSid), knWaitMs);
+    QVERIFY(!mpAnna->has(QStringLiteral("message"), [this](const QJsonObject &o) {
+        return o.value("body").toString().startsWith(mpMaster->DownloadAddress(QStringLiteral("talk.mp4")));
+    }));
+    QCOMPARE(QDir(strDisk).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("filler.bin")});
 }
 
 // One member cannot fill the panel with files that wait.

@@ -155,11 +155,15 @@ QByteArray TestUnitCmdsGateway::displayReceived()
 // Every presence of a member of the room makes the engine tell the display
 // program again what it shows, so a word may come more than once, but never
 // another word, and nothing when nothing is due.
+//
+// Each word names the members who may play media: Sam, staff, registered
+// from 127.0.0.1; the participants, who do not present, not.
 bool TestUnitCmdsGateway::onlyWord(const QByteArray &baSent, const QByteArray &baWord)
 {
     if (baWord.isEmpty())
         return baSent.isEmpty();
-    return baSent.startsWith(baWord) && QByteArray(baSent).replace(baWord, QByteArray()).isEmpty();
+    const QByteArray baNamed = baWord + "|127.0.0.1";
+    return baSent.startsWith(baNamed) && QByteArray(baSent).replace(baNamed, QByteArray()).isEmpty();
 }
 
 QStringList TestUnitCmdsGateway::recorded(const QString &strName) const
@@ -523,8 +527,9 @@ void TestUnitCmdsGateway::openOnlyRefusesHostileReferences_data()
     QTest::newRow("link leading out") << "docs/escape" << "";
     QTest::newRow("missing file") << "docs/none.pdf" << "";
     QTest::newRow("the folder itself") << "docs" << "";
-    QTest::newRow("web address from a participant") << "http://example.org/x" << "http://example.org/x";
-    QTest::newRow("https address from a participant") << "https://example.org/a?b=1" << "https://example.org/a?b=1";
+    // A participant's page waits for the room's user (tst_transfer_gateway).
+    QTest::newRow("web address from a participant waits") << "http://example.org/x" << "";
+    QTest::newRow("https address from a participant waits") << "https://example.org/a?b=1" << "";
     QTest::newRow("other scheme") << "file:///etc/passwd" << "";
     QTest::newRow("ftp address") << "ftp://example.org/x" << "";
     QTest::newRow("script address") << "javascript:alert('http://x')" << "";
@@ -554,9 +559,6 @@ void TestUnitCmdsGateway::openOnlyRefusesHostileReferences()
         mpAlice->send(strEngine, QStringLiteral("openOnly"), QStringLiteral("docs/agenda.pdf"));
         QTRY_VERIFY(!oUrls.mlstOpened.isEmpty());
         QCOMPARE(oUrls.mlstOpened, QList<QUrl>() << oAgenda);
-    } else if (opened.startsWith(QLatin1String("http"))) {
-        QTRY_COMPARE(oUrls.mlstOpened.size(), 1);
-        QCOMPARE(oUrls.mlstOpened.first(), QUrl(opened));
     } else {
         QTRY_COMPARE(oUrls.mlstOpened.size(), 1);
         QCOMPARE(oUrls.mlstOpened.first(),

@@ -117,26 +117,51 @@ void CPairingMaster::onPresence(const QString &strAddress, const QXmppPresence &
 {
     Unit &oUnit = mmapUnits[strAddress];
     const QString strBare = QXmppUtils::jidToBareJid(oPresence.from());
+    // An account stays online while any of its sessions is: an earlier
+    // session that ends after a newer one came (a laptop that lost the
+    // network and logged in again) takes nobody away. lastSessionGone()
+    // notes the presence's session and says whether none is left.
+    const auto lastSessionGone = [&oUnit, &oPresence, &strBare]() {
+        QSet<QString> &setSessions = oUnit.mhashSessions[strBare];
+        if (oPresence.type() == QXmppPresence::Available) {
+            setSessions.insert(QXmppUtils::jidToResource(oPresence.from()));
+            return false;
+        }
+        setSessions.remove(QXmppUtils::jidToResource(oPresence.from()));
+        if (!setSessions.isEmpty())
+            return false;
+        oUnit.mhashSessions.remove(strBare);
+        return true;
+    };
     if (strBare != adminJid(strAddress)) {
         // The unit's participants: the accounts of its server other than
         // the unit's own and the master's.
         if (QXmppUtils::jidToDomain(strBare) != strAddress
             || QXmppUtils::jidToUser(strBare) == mstrUser)
             return;
-        const bool bWasOnline = oUnit.mlstOnline.removeAll(strBare) > 0;
-        if (oPresence.type() == QXmppPresence::Available) {
+        if (oPresence.type() != QXmppPresence::Available && oPresence.type() != QXmppPresence::Unavailable)
+            return;
+        if (oPresence.type() == QXmppPresence::Unavailable) {
+            if (lastSessionGone())
+                oUnit.mlstOnline.removeAll(strBare);
+            return;
+        }
+        lastSessionGone();
+        // (A change of status only, or a second session, is no new arrival.)
+        if (!oUnit.mlstOnline.contains(strBare)) {
             oUnit.mlstOnline << strBare;
-            // (A change of status only is no new session.)
-            if (!bWasOnline && oUnit.mbPaired)
+            if (oUnit.mbPaired)
                 tellParticipant(strAddress, strBare);
         }
         return;
     }
     if (oPresence.type() == QXmppPresence::Unavailable) {
-        if (oUnit.mbPaired)
+        if (lastSessionGone() && oUnit.mbPaired)
             leave(strAddress);
         return;
     }
+    if (oPresence.type() == QXmppPresence::Available)
+        lastSessionGone();
     if (oPresence.type() != QXmppPresence::Available || oUnit.mbPaired)
         return;
     report(QStringLiteral("code ") + strAddress + QLatin1Char(' ') + oUnit.mstrCode);

@@ -3,6 +3,8 @@
 
 #include <QMap>
 #include <QObject>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +36,9 @@ public:
         bool mbPaired = false;
         QXmppClient *mpClient = nullptr;
         QStringList mlstOnline;   // bare JIDs of the unit's participants now online
+        // The available sessions (resources) of each account of the unit's
+        // server that the master sees: an account is online while one is.
+        QHash<QString, QSet<QString>> mhashSessions;
     };
 
     CPairingMaster(const QString &strUser, const QString &strPassword, int nPort, const QString &strCaFile,
