@@ -4,14 +4,10 @@
  * record, hands every other record to it with the sender's descriptor in
  * <P7>, and hands each answer (its <P2> names the descriptor) back as
  * "PList|alice|bob\r\n". Ends when its standard input closes. */
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <stdio.h>
+#include "bare_net.h"
+
 #include <stdlib.h>
 #include <string.h>
-#include <sys/epoll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #define MAXFD 4096
 #define BUFSZ (256 * 1024)
@@ -19,17 +15,6 @@
 static char *bufs[MAXFD];
 static size_t lens[MAXFD];
 static int admin = -1;
-
-static void send_all(int fd, const char *p, size_t n)
-{
-    while (n > 0) {
-        ssize_t k = send(fd, p, n, MSG_NOSIGNAL);
-        if (k <= 0)
-            return;
-        p += k;
-        n -= (size_t)k;
-    }
-}
 
 static void one_record(int fd, char *rec, size_t n)
 {
@@ -66,19 +51,10 @@ static void one_record(int fd, char *rec, size_t n)
 
 int main(void)
 {
-    int srv = socket(AF_INET, SOCK_STREAM, 0), one = 1;
-    setsockopt(srv, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    struct sockaddr_in a = {.sin_family = AF_INET, .sin_addr.s_addr = htonl(INADDR_LOOPBACK)};
-    socklen_t al = sizeof a;
-    if (bind(srv, (struct sockaddr *)&a, sizeof a) || listen(srv, 128) || getsockname(srv, (struct sockaddr *)&a, &al))
+    int srv = listen_loopback(128);
+    if (srv < 0)
         return 1;
-    printf("%d\n", ntohs(a.sin_port));
-    fflush(stdout);
-    int ep = epoll_create1(0);
-    struct epoll_event ev = {.events = EPOLLIN, .data.fd = srv};
-    epoll_ctl(ep, EPOLL_CTL_ADD, srv, &ev);
-    ev.data.fd = 0;
-    epoll_ctl(ep, EPOLL_CTL_ADD, 0, &ev);
+    int ep = watch_listener(srv);
     struct epoll_event evs[64];
     for (;;) {
         int n = epoll_wait(ep, evs, 64, -1);
@@ -87,18 +63,12 @@ int main(void)
             if (fd == 0)
                 return 0; /* the bench ended */
             if (fd == srv) {
-                int c = accept(srv, NULL, NULL);
-                if (c < 0 || c >= MAXFD) {
-                    if (c >= 0)
-                        close(c);
+                int c = accept_into(ep, srv, MAXFD);
+                if (c < 0)
                     continue;
-                }
-                setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
                 if (!bufs[c])
                     bufs[c] = malloc(BUFSZ + 1);
                 lens[c] = 0;
-                ev.data.fd = c;
-                epoll_ctl(ep, EPOLL_CTL_ADD, c, &ev);
                 continue;
             }
             ssize_t k = recv(fd, bufs[fd] + lens[fd], BUFSZ - lens[fd], 0);

@@ -134,6 +134,10 @@ def wait_quiet(pid, settle=0.2, limit=10.0):
             return
 
 
+# The longest a bench waits for a server's answer before it gives up.
+WAIT_LIMIT_S = 60
+
+
 def _connections(port, count, login, settle, pid=None):
     """count connections to port, each having sent login (when given) and
     had whatever it answered read off; blocking sockets. With pid, waits
@@ -143,7 +147,10 @@ def _connections(port, count, login, settle, pid=None):
 
     socks = []
     for _ in range(count):
-        s = socket.create_connection(("127.0.0.1", port))
+        try:
+            s = socket.create_connection(("127.0.0.1", port), timeout=WAIT_LIMIT_S)
+        except OSError as e:
+            raise SystemExit("cannot connect to port %d (connection %d of %d): %s" % (port, len(socks) + 1, count, e))
         s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         if login:
             s.sendall(login)
@@ -160,7 +167,7 @@ def _connections(port, count, login, settle, pid=None):
                 pass
         except BlockingIOError:
             pass
-        s.setblocking(True)
+        s.settimeout(WAIT_LIMIT_S)
     return socks
 
 
@@ -185,8 +192,15 @@ def all_busy(port, pid, request, reply_done, conns, commands, login=None, settle
         if sent < commands:
             s.send(request)
             sent += 1
+    last = time.perf_counter()
     while done < commands:
-        for key, _ in sel.select(5):
+        ready = sel.select(5)
+        if not ready and time.perf_counter() - last > WAIT_LIMIT_S:
+            raise SystemExit("no reply from port %d for %d s (%d of %d commands answered, %d connections)"
+                             % (port, WAIT_LIMIT_S, done, commands, conns))
+        if ready:
+            last = time.perf_counter()
+        for key, _ in ready:
             s = key.fileobj
             data = s.recv(65536)
             if not data:
@@ -217,12 +231,17 @@ def busy_among_idle(port, pid, request, reply_done, open_count, commands, login=
     processor time per command (process pid) over the busy stretch only.
     reply_done(buffer) gives the length of the first whole reply in buffer,
     0 while none is complete."""
+    import socket
+
     idle = _connections(port, open_count - 1, login, 0.2)
     for s in idle:
         s.sendall(idle_request or request)
         buf = b""
         while reply_done(buf) <= 0:
-            data = s.recv(65536)
+            try:
+                data = s.recv(65536)
+            except socket.timeout:
+                raise SystemExit("no reply from port %d within %d s to an idle connection's command" % (port, WAIT_LIMIT_S))
             if not data:
                 raise SystemExit("connection closed")
             buf += data

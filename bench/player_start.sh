@@ -6,10 +6,14 @@
 #    on 9954) beside cvlc (with NUVPlayer's caching settings) and ffplay on
 #    the same address; NUVPlayer's first position text too;
 #  - a presentation stream (Operation 13, rtsp://127.0.0.1:5544/...) beside
-#    the same chain built bare (an ffmpeg relay of the stream to MPEG-TS over
-#    loopback UDP, which cvlc plays with the same caching; NUVPlayer plays
-#    RTSP so, as libvlc here has no RTSP access) and ffplay on the stream;
-#  - resident memory of NUVPlayer while each plays.
+#    the same chain built bare (an ffmpeg relay of the stream to MPEG-TS into
+#    a pipe, which cvlc reads with the same caching; NUVPlayer plays RTSP so,
+#    as libvlc here has no RTSP access) and ffplay on the stream, with how
+#    many of NUVPlayer's samples showed a picture and each one's time against
+#    the chain's of the same round;
+#  - resident memory of NUVPlayer before its first play, at its pictures and
+#    after each stop (what it keeps from play to play), beside cvlc's at its
+#    pictures (the same libvlc, started bare).
 # The request to play: NUVPlayer and cvlc run before it and are asked over
 # their sockets (NUVPlayer the Play record on 9984, cvlc "add" on its remote
 # control interface), so the clock starts as the request is written; ffplay
@@ -24,17 +28,20 @@
 # The players take turns, one sample of each per round, and each is stopped
 # and its picture gone before the next starts; a sample without a picture
 # (none in 30 s, or the player ended) is counted apart and taken again, in
-# at most twice the rounds.
-# Uses its own Xvfb, FTP server (pyftpdlib) and RTSP server (cvlc as nobody);
+# at most twice the rounds. A sample without a picture, or a step that
+# fails (each wait has a bound and says what it waited for), makes the run
+# end non-zero once its figures are printed.
+# Uses its own Xvfb, FTP server (pyftpdlib) and RTSP server (cvlc as nobody,
+# fed by a live ffmpeg encoder);
 # binds 9984, 9954, 5544 and 4212: run it in a network namespace of your own
 # (outside one it waits for the lock the tests take).
-# Usage: bench/player_start.sh [build folder] [samples]   (default: build, 5)
+# Usage: bench/player_start.sh [build folder] [samples]   (default: build, 10)
 set -u
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 . "$SRC/bench/ports.sh"
 for port in 9984 9954 5544 4212; do bench_hold_port $port; done
 BUILD=$(cd "${1:-${TESSALO_BUILD:-$SRC/build}}" && pwd)
-SAMPLES=${2:-5}
+SAMPLES=${2:-10}
 [ "$SAMPLES" -ge 5 ] 2>/dev/null || { echo "at least 5 samples" >&2; exit 1; }
 [ -x "$BUILD/bin/NUVPlayer" ] || { echo "no $BUILD/bin/NUVPlayer: build the NUVPlayer target first" >&2; exit 1; }
 W=$(mktemp -d /tmp/tessalo-bench-XXXXXX)
@@ -66,10 +73,10 @@ children = []
 libc = ctypes.CDLL(None)
 
 
-def start(cmd, **kw):
+def start(cmd, stdout=subprocess.DEVNULL, **kw):
     # A session of its own: the program and what runuser starts end
     # together; a program this script started also ends if the script dies.
-    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
+    p = subprocess.Popen(cmd, stdout=stdout, stderr=subprocess.DEVNULL, start_new_session=True,
                          preexec_fn=lambda: libc.prctl(1, signal.SIGKILL), **kw)   # PR_SET_PDEATHSIG
     children.append(p)
     return p
@@ -124,7 +131,10 @@ try:
           pass_fds=(wfd,))
     os.close(wfd)
     number = b""
+    import select
     while not number.endswith(b"\n"):
+        if not select.select([rfd], [], [], 30)[0]:
+            raise SystemExit("Xvfb gave no display number within 30 s")
         chunk = os.read(rfd, 16)
         if not chunk:
             raise SystemExit("Xvfb did not start")
@@ -143,14 +153,22 @@ try:
         return g > 120 and g - r > 60 and g - b > 60
 
     start(["/usr/bin/python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", "9954", "-d", W + "/media"])
-    start(["runuser", "-u", "nobody", "--", "cvlc", "-q", W + "/media/clip.mp4", "--loop",
-           "--sout", "#rtp{sdp=%s}" % RTSP_URL, "--sout-keep"])
+    # The stream: the clip's picture encoded live, as the presentation
+    # server's screen is, and served by cvlc. (A file served in a loop ends
+    # its sessions at every turn, and a session started then fails.)
+    encoder = start(["ffmpeg", "-loglevel", "error", "-nostdin", "-re", "-f", "lavfi", "-i",
+                     "color=c=0x00C000:size=640x480:rate=25", "-f", "lavfi", "-i", "sine", "-vf",
+                     "noise=alls=40:allf=t", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                     "-g", "25", "-c:a", "aac", "-f", "mpegts", "pipe:1"], stdout=subprocess.PIPE)
+    start(["runuser", "-u", "nobody", "--", "cvlc", "-q", "-", "--sout", "#rtp{sdp=%s}" % RTSP_URL, "--sout-keep"],
+          stdin=encoder.stdout)
+    encoder.stdout.close()
     # The reference player that, like NUVPlayer, runs before it is asked,
     # and draws into a full-screen window it is given, as NUVPlayer's libvlc
     # does (without a window manager, a player's own full-screen request
     # does nothing).
     cvlc_window = patch.full_screen_window()
-    start(["runuser", "-u", "nobody", "--", "env", "DISPLAY=" + display, "cvlc", "--extraintf=rc",
+    cvlc_proc = start(["runuser", "-u", "nobody", "--", "env", "DISPLAY=" + display, "cvlc", "--extraintf=rc",
            "--rc-host", "127.0.0.1:4212", "--drawable-xid=%d" % cvlc_window, "--no-video-title-show",
            "--aout=dummy"] + CACHING)
     nuv = start([BUILD + "/bin/NUVPlayer"], env=dict(env, TESSALO_HOME=W + "/home", QT_QPA_PLATFORM="xcb"))
@@ -233,11 +251,27 @@ try:
             subprocess.run(["xwininfo", "-root", "-tree", "-display", display], stdout=sys.stderr)
             raise SystemExit("the picture of %s stayed on the screen after its stop" % what)
 
+    def cvlc_pid():
+        # runuser's child, which env and the cvlc script become by exec.
+        try:
+            with open("/proc/%d/task/%d/children" % (cvlc_proc.pid, cvlc_proc.pid)) as f:
+                return int(f.read().split()[0])
+        except (OSError, IndexError, ValueError):
+            return 0
+
     results = {}
+    cvlc_rss = {}
+    # NUVPlayer's resident memory once it has gone quiet: before its first
+    # play, then after each stop.
+    benchlib.wait_quiet(nuv.pid, 1.5)
+    kept = [benchlib.rss_kib(nuv.pid)]
+    # The sample each player took in each round, for the rounds' ratios.
+    rounds = []
     failed = {}
     rss = {}
 
     def note(key, value, why=None):
+        rounds[-1][key] = value
         if value is not None:
             results.setdefault(key, []).append(value)
         else:
@@ -263,16 +297,21 @@ try:
         rss.setdefault(key, []).append(benchlib.rss_kib(nuv.pid))
         player.sendall(play_record(12, ""))
         picture_gone("NUVPlayer")
+        # It gives back what the play held a second after the stop.
+        benchlib.wait_quiet(nuv.pid, 1.5)
+        kept.append(benchlib.rss_kib(nuv.pid))
 
-    def cvlc_play(url, key, relay=None):
+    def cvlc_play(url, key, relay=None, relay_out=subprocess.DEVNULL):
         patch.show_window(cvlc_window)
         screen_clear("cvlc")
         drain(rc)
         t0 = time.monotonic()
-        helper = start(relay) if relay else None
+        helper = start(relay, stdout=relay_out) if relay else None
         ask_cvlc("add " + url)
         pic, _, why = first_picture(t0, lambda: helper is None or helper.poll() is None)
         note(key, pic, why)
+        if pic is not None:
+            cvlc_rss.setdefault(key, []).append(benchlib.rss_kib(cvlc_pid()))
         if helper:
             end(helper)
         ask_cvlc("stop", "clear", "add " + W + "/media/black.mp4")
@@ -293,19 +332,26 @@ try:
         end(p)
         picture_gone("ffplay")
 
-    def udp_port():
-        s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        s.bind(("127.0.0.1", 0))
-        port = s.getsockname()[1]
-        s.close()
-        return port
-
     def relay_play():
-        port = udp_port()
-        # NUVPlayer's relay, with the same arguments.
-        cvlc_play("udp://@127.0.0.1:%d" % port, "relay rtsp",
-                  ["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-timeout", "5000000", "-i", RTSP_URL,
-                   "-c", "copy", "-f", "mpegts", "udp://127.0.0.1:%d?pkt_size=1316" % port])
+        # NUVPlayer's relay, with the same arguments, into a pipe that cvlc
+        # reads, as NUVPlayer's libvlc reads its relay's. A named one: cvlc
+        # is another user's process. This script holds it open too, so that
+        # neither side's open waits for the other and cvlc never reads an
+        # end before the relay has begun.
+        fifo = W + "/relay.ts"
+        os.mkfifo(fifo, 0o644)
+        os.chmod(fifo, 0o644)
+        held = os.open(fifo, os.O_RDWR | os.O_NONBLOCK)
+        out = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+        os.set_blocking(out, True)
+        try:
+            cvlc_play(fifo, "relay rtsp",
+                      ["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-timeout", "5000000", "-i",
+                       RTSP_URL, "-c", "copy", "-f", "mpegts", "pipe:1"], relay_out=out)
+        finally:
+            os.close(out)
+            os.close(held)
+            os.unlink(fifo)
 
     players = [("nuv ftp", lambda: nuv_play(14, FTP_URL, "nuv ftp")),
                ("cvlc ftp", lambda: cvlc_play(FTP_URL, "cvlc ftp")),
@@ -316,6 +362,7 @@ try:
     # Rounds until each player has its samples; a sample without a picture
     # is counted apart and taken again, in at most twice the rounds.
     for _ in range(2 * SAMPLES):
+        rounds.append({})
         for key, run in players:
             if len(results.get(key, [])) < SAMPLES:
                 run()
@@ -334,9 +381,11 @@ try:
         print("  %-56s: %s" % (label, text))
         return value
 
-    def ratio(label, mine, other):
+    def ratio(label, mine, other, goal="no goal set"):
         if mine and other:
-            print("  ratio of medians, %s: %.2f (no goal set)" % (label, mine / other))
+            print("  ratio of medians, %s: %.2f (%s)" % (label, mine / other, goal))
+        else:
+            print("  ratio of medians, %s: none, a side has no sample (%s)" % (label, goal))
 
     print("From the request to play to the first picture on the screen (median, min-max):")
     print("file over FTP (%s):" % FTP_URL)
@@ -344,16 +393,42 @@ try:
     row("NUVPlayer, to its first position text", "nuv ftp position")
     cvlc_ftp = row("cvlc running, told 'add' (NUVPlayer's caching)", "cvlc ftp")
     ffplay_ftp = row("ffplay, from its process start", "ffplay ftp")
-    ratio("NUVPlayer to cvlc", nuv_ftp, cvlc_ftp)
+    ratio("NUVPlayer to cvlc", nuv_ftp, cvlc_ftp, "goal: at most 0.8")
     ratio("NUVPlayer to ffplay", nuv_ftp, ffplay_ftp)
     print("presentation stream over RTSP (%s):" % RTSP_URL)
     nuv_rtsp = row("NUVPlayer, Play record Operation 13 (its relay and libvlc)", "nuv rtsp")
-    relay_rtsp = row("ffmpeg relay + running cvlc told 'add' (same chain)", "relay rtsp")
+    relay_rtsp = row("ffmpeg relay into a pipe + running cvlc told 'add' (same chain)", "relay rtsp")
     ffplay_rtsp = row("ffplay, from its process start", "ffplay rtsp")
-    ratio("NUVPlayer to the bare relay chain", nuv_rtsp, relay_rtsp)
+    tries = [r["nuv rtsp"] for r in rounds if "nuv rtsp" in r]
+    print("  NUVPlayer samples with a picture: %d of %d (goal: every one)"
+          % (sum(v is not None for v in tries), len(tries)))
+    pairs = [r["nuv rtsp"] / r["relay rtsp"] for r in rounds
+             if r.get("nuv rtsp") is not None and r.get("relay rtsp") is not None]
+    if pairs:
+        print("  each NUVPlayer sample against the same round's chain: %s; the largest %.2f (goal: at most 1.2 in "
+              "every sample)" % (" ".join("%.2f" % v for v in pairs), max(pairs)))
+    ratio("NUVPlayer to the bare relay chain", nuv_rtsp, relay_rtsp, "goal: at most 1.2")
     ratio("NUVPlayer to ffplay", nuv_rtsp, ffplay_rtsp)
-    print("NUVPlayer resident memory at the first picture: file play %d KiB, stream %d KiB (the last sample's)"
-          % (rss["nuv ftp"][-1], rss["nuv rtsp"][-1]))
+
+    def most(values):
+        return max(values) if values else 0
+    print("resident memory:")
+    print("  NUVPlayer at its pictures: file play at most %d KiB, stream at most %d KiB; cvlc (the same libvlc, "
+          "bare) at its pictures: file play at most %d KiB, stream at most %d KiB"
+          % (most(rss.get("nuv ftp", [])), most(rss.get("nuv rtsp", [])), most(cvlc_rss.get("cvlc ftp", [])),
+             most(cvlc_rss.get("relay rtsp", []))))
+    # From the end of the first round on (a file and a stream have played
+    # once: libvlc has loaded what each needs), a flat player keeps nothing.
+    base = min(2, len(kept) - 1)
+    plays = len(kept) - 1 - base
+    print("  NUVPlayer before its first play %d KiB, after the first round (a file and a stream played) %d KiB, "
+          "after its last stop (%d plays) %d KiB: %.0f KiB kept per play after the first round (goal: flat, under "
+          "100 KiB)" % (kept[0], kept[base], len(kept) - 1, kept[-1], (kept[-1] - kept[base]) / max(1, plays)))
+    patch.close()
+    short = sorted(key for key in failed)
+    if short:
+        print("samples without a picture: %s" % ", ".join("%s %d" % (k, len(failed[k])) for k in short))
+        sys.exit(1)
     patch.close()
 finally:
     end_all()

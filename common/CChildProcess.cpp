@@ -1,6 +1,7 @@
 #include "CChildProcess.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
 #include <sys/prctl.h>
@@ -82,4 +83,6 @@ void CChildProcess::setupChildProcess()
     // signal already and cleared the mark; a fork that ran no hooks (a raw
     // clone) still holds it and gets the death signal here.
     atForkChild();
+    if (mnPassed >= 0)
+        ::fcntl(mnPassed, F_SETFD, 0);
 }

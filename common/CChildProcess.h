@@ -24,8 +24,16 @@ public:
     // Ends a running process: SIGTERM, then SIGKILL after nGraceMs.
     static void stop(QProcess *pProcess, int nGraceMs = 3000);
 
+    // The child of the next start() keeps nFd (a descriptor of this process
+    // that is closed on exec) open under its own number; no other program
+    // this process starts gets it. -1: none.
+    void passDescriptor(int nFd) { mnPassed = nFd; }
+
 protected:
     void setupChildProcess() override;
+
+private:
+    int mnPassed = -1;
 };
 
 #endif

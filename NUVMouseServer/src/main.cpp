@@ -20,6 +20,11 @@ int main(int argc, char *argv[])
     }
     // Every connection holds a descriptor.
     CConnectionLimit::raiseDescriptorLimit();
+    // The overlays are painted by Qt's raster engine. Without this, the
+    // first translucent window makes Qt pick its visual through GLX, which
+    // loads the software OpenGL driver (tens of MB) for nothing.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication oApp(argc, argv);
     Q_INIT_RESOURCE(mouseserver);
     // Overlays come and go with connections; none of them is the main window.

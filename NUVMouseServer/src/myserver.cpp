@@ -1,6 +1,7 @@
 #include "myserver.h"
 
 #include "CConnectionLimit.h"
+#include "CHeapTrim.h"
 
 #include "label.h"
 #include "mythread.h"
@@ -18,6 +19,7 @@ MyServer::MyServer(QObject *parent)
     oLimits.nFirstRecordS = DefaultFirstRecordS;
     mpLimit = new CConnectionLimit(QStringLiteral("NUVMouseServer"), QStringLiteral("mouse/"), oLimits, this);
     mpLimit->watch(this);
+    mpTrim = new CHeapTrim(this);
 }
 
 bool MyServer::StartServer(int nWidth, int nHeight)
@@ -45,4 +47,5 @@ void MyServer::incomingConnection(qintptr socketDescriptor)
     pmLabelObj = new Label;
     auto *pConnection = new MyThread(pmLabelObj, mnWidth, mnHeight, pSocket, this);
     pConnection->setLimit(mpLimit);
+    connect(pConnection, &QObject::destroyed, mpTrim, &CHeapTrim::released);
 }

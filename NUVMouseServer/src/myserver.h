@@ -7,6 +7,7 @@
 #include "label.h"
 
 class CConnectionLimit;
+class CHeapTrim;
 
 // The pointer server's listener: TCP 9989 on every IPv4 address. Every
 // accepted connection gets its own overlay (Label) and its own MyThread,
@@ -14,7 +15,8 @@ class CConnectionLimit;
 // bounded first (CConnectionLimit, the [mouse] keys of unit.ini), before an
 // overlay is made for them: so many from one address and in all, and a peer
 // elsewhere that sends no whole record within the first-record time is
-// closed.
+// closed. What a closed connection held (its overlay's window and backing
+// store above all) goes back to the system a moment after the last close.
 class MyServer : public QTcpServer
 {
     Q_OBJECT
@@ -37,6 +39,7 @@ protected:
 
 private:
     CConnectionLimit *mpLimit = nullptr;
+    CHeapTrim *mpTrim = nullptr;
 };
 
 #endif

@@ -2,6 +2,7 @@
 
 #include "CConnectionLimit.h"
 #include "CFontSubstitutes.h"
+#include "CHeapTrim.h"
 #include "CPlayerLog.h"
 #include "CStopSignal.h"
 #include "CUnitConfig.h"
@@ -24,6 +25,14 @@ int main(int argc, char *argv[])
 {
     // Every connection holds a descriptor.
     CConnectionLimit::raiseDescriptorLimit();
+    // Every play decodes its pictures on libvlc's threads: their memory goes
+    // back to the system once the play is over.
+    CHeapTrim::boundLargeBlocks();
+    // Qt paints its own windows in software and libvlc draws into the
+    // player's by itself: without this, Qt picks the windows' visual through
+    // GLX, which loads the software OpenGL driver (tens of MB) for nothing.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication oApp(argc, argv);
     installFontSubstitutes();
 

@@ -1,5 +1,6 @@
 #include "nuvplayvideo.h"
 
+#include "CHeapTrim.h"
 #include "CPlayerLog.h"
 #include "CUnitConfig.h"
 #include "MediaPlayer.h"
@@ -66,16 +67,21 @@ NUVPlayVideo::NUVPlayVideo(QWidget *pParent)
       _nuvML(nullptr), bCurrentPlayListPoistion(0.0f), fLastPosition(0.0f), mydeskCheck(nullptr),
       qtStreamPlayerTimer(nullptr), myboolPlayeStreaming(false), bStopMediaCalled(false),
       vcpMediaPlayer(nullptr), iStreamCounter(2), iNetworkErrorCounter(0), boolisCommandCame(false),
-      vbShuldPlayerVisible(false)
+      vbShuldPlayerVisible(false), mpTrim(new CHeapTrim(this))
 {
     ui.setupUi(this);
     writeLog(QStringLiteral("Starting player now"));
 
     // libvlc 3 has no --ftp-caching any more (it warned at every start and
     // ignored it): FTP is a network access, which --network-caching covers.
+    // --no-xlib: libvlc draws into our window over XCB alone (XVideo, else
+    // plain X11 pictures), not through its Xlib-based OpenGL output: on a
+    // display without a GPU driver that runs on the software OpenGL driver,
+    // which made the first picture come several times later and kept tens
+    // of MB after every play.
     const QStringList qlArg = {QStringLiteral("--no-video-title-show"), QStringLiteral("--network-caching=5000"),
                                QStringLiteral("--file-caching=5000"), QStringLiteral("--rtsp-timeout=5"),
-                               QStringLiteral("--qt-video-autoresize=1")};
+                               QStringLiteral("--no-xlib"), QStringLiteral("--qt-video-autoresize=1")};
     _nuvPI = new VlcInstance(qlArg, this);
 
     _nuvMLP = new VlcMediaListPlayer(_nuvPI);
@@ -427,6 +433,9 @@ void NUVPlayVideo::StopVideo()
 void NUVPlayVideo::changePlayerState()
 {
     const Vlc::State eState = playerState();
+    // What the play's decoder and picture held goes back to the system.
+    if (eState == Vlc::Stopped || eState == Vlc::Ended || eState == Vlc::Error)
+        mpTrim->released();
     if (eState == Vlc::Ended) {
         writeLog(QStringLiteral("video player state") + QString::number(int(eState)));
         if (_nuvML->count() == 1 || _currentMediaPlay == _nuvLastMedia)

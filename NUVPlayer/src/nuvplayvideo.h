@@ -38,6 +38,8 @@ struct libvlc_media_t;
 // The central object listens to positionChanged() and stateChanged(), which
 // relay the media player's own signals after the player has handled them,
 // and reads mediaPlayerState() (numbered as libvlc numbers states).
+class CHeapTrim;
+
 class NUVPlayVideo : public QWidget
 {
     Q_OBJECT
@@ -102,6 +104,7 @@ public:
     qint32 iNetworkErrorCounter;
     bool boolisCommandCame;
     bool vbShuldPlayerVisible;
+    CHeapTrim *mpTrim;
 
 signals:
     void sAlredyPlaying();

@@ -9,8 +9,8 @@ class VlcInstance;
 class VlcRelay;
 
 // One media location. currentLocation() is the location as it was given; for
-// an rtsp:// location it stays that text while libvlc plays the relay's UDP
-// address (see VlcRelay).
+// an rtsp:// location it stays that text while libvlc reads the relay's pipe
+// (see VlcRelay).
 class VlcMedia : public QObject
 {
     Q_OBJECT

@@ -32,9 +32,10 @@ VlcMediaPlayer::~VlcMediaPlayer()
 {
     if (!mpCore)
         return;
+    // libvlc first: a relay's pipe must not close under its reader.
+    libvlc_media_player_stop(mpCore);
     if (mpMedia)
         mpMedia->release();
-    libvlc_media_player_stop(mpCore);
     // Detaching waits for a callback that is running; afterwards none comes.
     libvlc_event_manager_t *pManager = libvlc_media_player_event_manager(mpCore);
     for (libvlc_event_type_t eType : kEvents)
@@ -75,6 +76,10 @@ void VlcMediaPlayer::onEvent(int nType, float fValue, quint64 nGeneration)
         setState(Vlc::Paused);
         break;
     case libvlc_MediaPlayerEndReached:
+        // A relay's stream ends when the relay does, which onRelayFinished
+        // reports (once, as Ended or Error).
+        if (mpMedia && mpMedia->relay())
+            break;
         mbStarted = false;
         setState(Vlc::Ended);
         emit end();
@@ -116,8 +121,11 @@ void VlcMediaPlayer::open(VlcMedia *pMedia)
     if (!mpCore)
         return;
     if (mpMedia) {
-        if (mpMedia->relay())
+        if (mpMedia->relay()) {
             mpMedia->relay()->disconnect(this);
+            // Its pipe closes with it: libvlc stops reading it first.
+            libvlc_media_player_stop(mpCore);
+        }
         mpMedia->release();
     }
     mpMedia = pMedia;
@@ -173,9 +181,10 @@ void VlcMediaPlayer::stop()
 {
     if (!mpCore)
         return;
+    // libvlc first: a relay's pipe must not close under its reader.
+    libvlc_media_player_stop(mpCore);
     if (mpMedia)
         mpMedia->release();
-    libvlc_media_player_stop(mpCore);
     ++mnGeneration;
     mbStarted = false;
     if (meState != Vlc::Idle && meState != Vlc::Stopped) {
@@ -202,7 +211,7 @@ void VlcMediaPlayer::onRelayFinished()
     VlcRelay *pRelay = qobject_cast<VlcRelay *>(sender());
     if (!mpMedia || !pRelay || mpMedia->relay() != pRelay)
         return;
-    // The UDP input never ends by itself: end it here.
+    // libvlc has read the end of the pipe, or waits on it still.
     libvlc_media_player_stop(mpCore);
     ++mnGeneration;
     mbStarted = false;

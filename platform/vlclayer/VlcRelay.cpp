@@ -3,9 +3,11 @@
 #include "CUnitConfig.h"
 #include "CChildProcess.h"
 
-#include <QHostAddress>
-#include <QUdpSocket>
 #include <QtDebug>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 VlcRelay::VlcRelay(const QString &strSource, int nTimeoutSeconds, QObject *pParent)
     : QObject(pParent), mstrSource(strSource), mnTimeoutSeconds(nTimeoutSeconds)
@@ -17,24 +19,20 @@ VlcRelay::~VlcRelay()
     stop();
 }
 
-quint16 VlcRelay::freeUdpPort()
-{
-    // Let the system pick a free port, then hand it to the child. Another
-    // program could take it in between; the relay then fails and the play
-    // ends with an error, as any stream that cannot be opened.
-    QUdpSocket oSocket;
-    if (!oSocket.bind(QHostAddress(QHostAddress::LocalHost), quint16(0)))
-        return 0;
-    return oSocket.localPort();
-}
-
 QString VlcRelay::start()
 {
     stop();
-    const quint16 nPort = freeUdpPort();
-    if (nPort == 0)
+    int anPipe[2];
+    // Closed on exec: only the relay's own child gets its end.
+    if (::pipe2(anPipe, O_CLOEXEC) != 0) {
+        qWarning() << "VlcRelay: no pipe for the relay of" << mstrSource << ":" << qt_error_string(errno);
         return QString();
-    mpProcess = new CChildProcess(this);
+    }
+    mnOutput = anPipe[0];
+    const int nInput = anPipe[1];
+    CChildProcess *pChild = new CChildProcess(this);
+    pChild->passDescriptor(nInput);
+    mpProcess = pChild;
     mpProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     mpProcess->setStandardOutputFile(QProcess::nullDevice());
     mpProcess->setStandardInputFile(QProcess::nullDevice());
@@ -54,18 +52,37 @@ QString VlcRelay::start()
         QStringLiteral("-timeout"), QString::number(qint64(mnTimeoutSeconds) * 1000000),
         QStringLiteral("-i"), mstrSource,
         QStringLiteral("-c"), QStringLiteral("copy"),
+        // A session joins the presentation's H.264 in the middle of a
+        // picture: the first packet then starts with the rest of a NAL unit
+        // and no start code, which the MPEG-TS writer refuses for a stream's
+        // first packet, ending the relay (about one start in ten). Rewritten
+        // unit by unit, every packet starts with one; what precedes the
+        // first start code is dropped.
+        QStringLiteral("-bsf:v"), QStringLiteral("filter_units=pass_types=0-31"),
         QStringLiteral("-f"), QStringLiteral("mpegts"),
-        QStringLiteral("udp://127.0.0.1:%1?pkt_size=1316").arg(nPort)};
+        QStringLiteral("pipe:%1").arg(nInput)};
     mbStopping = false;
     mpProcess->start(CUnitConfig::programPath(QStringLiteral("ffmpeg"), QStringLiteral("/usr/bin/ffmpeg")),
                      lstArgs);
-    return QStringLiteral("udp://@127.0.0.1:%1").arg(nPort);
+    // The child has its copy: the stream ends for libvlc when the child ends.
+    ::close(nInput);
+    return QStringLiteral("fd://%1").arg(mnOutput);
+}
+
+void VlcRelay::closeOutput()
+{
+    if (mnOutput < 0)
+        return;
+    ::close(mnOutput);
+    mnOutput = -1;
 }
 
 void VlcRelay::stop()
 {
-    if (!mpProcess)
+    if (!mpProcess) {
+        closeOutput();
         return;
+    }
     mbStopping = true;
     QProcess *pProcess = mpProcess;
     mpProcess = nullptr;
@@ -78,6 +95,7 @@ void VlcRelay::stop()
         }
     }
     pProcess->deleteLater();
+    closeOutput();
 }
 
 bool VlcRelay::isRunning() const

@@ -1,9 +1,11 @@
-// The pointer server's key table (clients' key values to X keycodes) and the
-// rule that picks an overlay's colour, on their own.
+// The pointer server's key table (clients' key values to X keycodes), the
+// rule that picks an overlay's colour and the overlay's pointer picture, on
+// their own.
 
 #include "CKeyTable.h"
 #include "label.h"
 
+#include <QImage>
 #include <QTest>
 
 class tst_MouseKeys : public QObject
@@ -15,6 +17,8 @@ private slots:
     void keycode();
     void colour_data();
     void colour();
+    void pointerPicture_data();
+    void pointerPicture();
 };
 
 void tst_MouseKeys::keycode_data()
@@ -68,6 +72,57 @@ void tst_MouseKeys::colour()
     const QColor oGot = Label::colourFor(components[0], components[1], components[2]);
     QCOMPARE(oGot, colour);
     QCOMPARE(oGot.alpha(), 255);
+}
+
+void tst_MouseKeys::pointerPicture_data()
+{
+    QTest::addColumn<QColor>("colour");
+
+    QTest::newRow("white") << QColor(255, 255, 255);
+    QTest::newRow("red") << QColor(200, 0, 0);
+    QTest::newRow("mixed") << QColor(10, 120, 51);
+}
+
+// The overlay's picture is made at the size it is shown; it must look as the
+// whole drawing in the user's colour did once the overlay scaled it down.
+void tst_MouseKeys::pointerPicture()
+{
+    QFETCH(QColor, colour);
+    Q_INIT_RESOURCE(mouseserver);
+    QImage oDrawing(QStringLiteral(":/img/c1.png"));
+    QVERIFY(!oDrawing.isNull());
+    oDrawing = oDrawing.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < oDrawing.height(); ++y)
+        for (int x = 0; x < oDrawing.width(); ++x)
+            oDrawing.setPixel(x, y, qAlpha(oDrawing.pixel(x, y)) == 0 ? 0u : colour.rgba());
+    const QImage oWanted = oDrawing.scaled(20, 25, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+    // Compared as they are drawn: premultiplied.
+    const QImage oGot = Label::pointerPicture(colour).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(oGot.size(), QSize(20, 25));
+    int nOpaque = 0;
+    int nClear = 0;
+    for (int y = 0; y < oGot.height(); ++y) {
+        for (int x = 0; x < oGot.width(); ++x) {
+            const QRgb nGot = oGot.pixel(x, y);
+            const QRgb nWanted = oWanted.pixel(x, y);
+            nOpaque += qAlpha(nGot) == 255;
+            nClear += qAlpha(nGot) == 0;
+            // Edge pixels differ by rounding only.
+            const auto near = [](int a, int b) { return qAbs(a - b) <= 2; };
+            QVERIFY2(near(qAlpha(nGot), qAlpha(nWanted)) && near(qRed(nGot), qRed(nWanted))
+                         && near(qGreen(nGot), qGreen(nWanted)) && near(qBlue(nGot), qBlue(nWanted)),
+                     qPrintable(QStringLiteral("at %1,%2: %3 for %4")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(nGot, 8, 16, QLatin1Char('0'))
+                                    .arg(nWanted, 8, 16, QLatin1Char('0'))));
+        }
+    }
+    // A pointer with an inside and an outside, not a blank or a block.
+    QVERIFY(nOpaque > 50);
+    QVERIFY(nClear > 50);
 }
 
 QTEST_APPLESS_MAIN(tst_MouseKeys)

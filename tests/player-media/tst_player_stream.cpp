@@ -1,9 +1,12 @@
 // Presentation streams: NUVPlayer plays rtsp://<streaming address>:5544/<name>
-// through its ffmpeg relay, from a real RTSP server (cvlc, as user nobody).
+// through its ffmpeg relay, from a real RTSP server (cvlc, as user nobody),
+// and its picture shows whether the session began at a key frame or in the
+// middle of a picture (rtsp_joins.py, which chooses).
 #include "PlayerPeers.h"
 #include "TestEnv.h"
 
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,6 +23,7 @@ private:
     QTemporaryDir moShared;   // readable by nobody, for cvlc
     RtspPeer moRtsp;
     QProcess *mpPlayer = nullptr;
+    QProcess *mpJoins = nullptr;   // rtsp_joins.py, once cvlc has gone
 
     bool countdownVisible()
     {
@@ -31,6 +35,39 @@ private:
         return !oSearch.readAllStandardOutput().trimmed().isEmpty();
     }
     int relays() { return childProcesses(mpPlayer->processId(), QStringLiteral("ffmpeg")).size(); }
+
+    // The mean colour of a square of the screen inside the player's picture
+    // (its window keeps its own size at the top left without a window
+    // manager), read back from the X server.
+    QColor screenColour()
+    {
+        const QString strShot = moEnv.path(QStringLiteral("stream-shot.png"));
+        QFile::remove(strShot);
+        QProcess oGrab;
+        oGrab.setProcessEnvironment(moEnv.environment());
+        oGrab.start(QCoreApplication::applicationDirPath() + QStringLiteral("/roomscreens_grab"), {strShot});
+        if (!oGrab.waitForFinished(10000) || oGrab.exitCode() != 0)
+            return QColor();
+        const QImage oShot(strShot);
+        if (oShot.width() < 512 || oShot.height() < 272)
+            return QColor();
+        qint64 nRed = 0, nGreen = 0, nBlue = 0;
+        for (int y = 240; y < 272; ++y) {
+            for (int x = 480; x < 512; ++x) {
+                const QColor c = oShot.pixelColor(x, y);
+                nRed += c.red();
+                nGreen += c.green();
+                nBlue += c.blue();
+            }
+        }
+        return QColor(int(nRed / 1024), int(nGreen / 1024), int(nBlue / 1024));
+    }
+    // The blue of the joins stream, whatever matrix converts its colours.
+    bool streamShown()
+    {
+        const QColor c = screenColour();
+        return c.isValid() && c.blue() > 120 && c.blue() - c.red() > 60 && c.blue() - c.green() > 40;
+    }
 
 private slots:
     void initTestCase()
@@ -122,8 +159,62 @@ private slots:
         QCOMPARE(relays(), 0);
     }
 
+    // Last: the joins server takes port 5544 from cvlc. A session of a live
+    // stream begins wherever the stream is; its first packet may carry the
+    // rest of a picture with no start code, and the picture must still come
+    // (the relay once ended there at once, about one start in ten).
+    void joinsAnyPicture_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("at a key frame") << QStringLiteral("key.sdp");
+        QTest::newRow("in the middle of a picture") << QStringLiteral("middle.sdp");
+    }
+    void joinsAnyPicture()
+    {
+        QFETCH(QString, name);
+        if (!mpJoins) {
+            moRtsp.stop();
+            const QString strStream = moEnv.path(QStringLiteral("joins.h264"));
+            QProcess oEncode;
+            oEncode.setProcessChannelMode(QProcess::ForwardedChannels);
+            oEncode.start(QStringLiteral("ffmpeg"),
+                          {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("color=c=0x2040C0:size=640x480:rate=25:duration=3"),
+                           QStringLiteral("-vf"), QStringLiteral("noise=alls=20:allf=t,format=yuv420p"),
+                           QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                           QStringLiteral("ultrafast"), QStringLiteral("-g"), QStringLiteral("25"),
+                           QStringLiteral("-f"), QStringLiteral("h264"), strStream});
+            QVERIFY(oEncode.waitForFinished(60000) && oEncode.exitCode() == 0);
+            mpJoins = new QProcess(this);
+            mpJoins->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            mpJoins->start(QStringLiteral("/usr/bin/python3"),
+                           {TestEnv::sourceDir() + QStringLiteral("/tests/player-media/rtsp_joins.py"),
+                            QStringLiteral("5544"), strStream});
+            QVERIFY(mpJoins->waitForReadyRead(20000));
+            QCOMPARE(mpJoins->readLine().trimmed(), QByteArray("ready"));
+        }
+        QVERIFY(!streamShown());
+        CommandPeer oRequester;
+        QVERIFY(oRequester.open());
+        oRequester.send(playRecord(13, {name}));
+        QVERIFY2(oRequester.waitFor([&]() { return streamShown() || oRequester.all().contains("-1"); }, 30000),
+                 "neither the stream's picture nor the end of the play came in 30 s");
+        QVERIFY2(streamShown(), qPrintable(QStringLiteral("the play ended without a picture: ")
+                                               + QString::fromUtf8(oRequester.all())));
+        QCOMPARE(relays(), 1);
+
+        oRequester.send(playRecord(12));
+        QVERIFY(oRequester.waitFor([&]() { return relays() == 0 && !streamShown(); }, 15000));
+        QCOMPARE(oRequester.ask("getPlS", "getPlS|"), QByteArray("getPlS|0"));
+    }
+
     void cleanupTestCase()
     {
+        if (mpJoins) {
+            mpJoins->terminate();
+            mpJoins->waitForFinished(5000);
+        }
         moRtsp.stop();
     }
 };

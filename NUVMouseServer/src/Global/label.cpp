@@ -20,7 +20,45 @@ const int snIdleMs = 10000;     // no move for this long starts the fade
 const int snFadeTickMs = 100;
 const qreal sdFadeStep = 0.02;  // per tick: about five seconds from full to gone
 
+const QSize scPictureSize(20, 25); // where the overlay shows its pointer picture
+
+// The pointer picture's shape at the size it is shown: opaque wherever the
+// drawing is not fully transparent, scaled smoothly (premultiplied white,
+// so its alpha is the coverage). Made once: the drawing itself is far
+// larger than what is shown, and a copy of it for every overlay would cost
+// each connection hundreds of KiB.
+const QImage &pointerShape()
+{
+    static const QImage soShape = [] {
+        QImage oDrawing(QStringLiteral(":/img/c1.png"));
+        if (oDrawing.isNull()) {
+            qWarning("NUVMouseServer: the pointer picture :/img/c1.png is missing");
+            return QImage();
+        }
+        oDrawing = oDrawing.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < oDrawing.height(); ++y) {
+            QRgb *pLine = reinterpret_cast<QRgb *>(oDrawing.scanLine(y));
+            for (int x = 0; x < oDrawing.width(); ++x)
+                pLine[x] = qAlpha(pLine[x]) == 0 ? 0u : 0xffffffffu;
+        }
+        return oDrawing.scaled(scPictureSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }();
+    return soShape;
+}
+
 } // namespace
+
+QImage Label::pointerPicture(const QColor &oColour)
+{
+    QImage oPicture = pointerShape();
+    for (int y = 0; y < oPicture.height(); ++y) {
+        QRgb *pLine = reinterpret_cast<QRgb *>(oPicture.scanLine(y));
+        for (int x = 0; x < oPicture.width(); ++x)
+            pLine[x] = qPremultiply(qRgba(oColour.red(), oColour.green(), oColour.blue(), qAlpha(pLine[x])));
+    }
+    return oPicture;
+}
 
 QColor Label::colourFor(int nRed, int nGreen, int nBlue)
 {
@@ -45,11 +83,8 @@ Label::Label(QWidget *parent)
     setAttribute(Qt::WA_NoMousePropagation);
     setGeometry(nWidth / 2, nHeight - 100, 100, 50);
 
-    if (!vLabelPix.load(QStringLiteral(":/img/c1.png")))
-        qWarning("NUVMouseServer: the pointer picture :/img/c1.png is missing");
     vpImageLabel = new QLabel(this);
-    vpImageLabel->setGeometry(0, 0, 20, 25);
-    vpImageLabel->setScaledContents(true);
+    vpImageLabel->setGeometry(QRect(QPoint(0, 0), scPictureSize));
     vpImageLabel->setAttribute(Qt::WA_TranslucentBackground);
     vpImageLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     vpTextLabel = new QLabel(this);
@@ -66,18 +101,7 @@ Label::Label(QWidget *parent)
     QT_WARNING_POP
     vcolor = colourFor(nRed, nGreen, nBlue);
 
-    // The picture in the user's colour wherever the image is not fully
-    // transparent.
-    const QImage oShape = vLabelPix.toImage().convertToFormat(QImage::Format_ARGB32);
-    QImage oPicture(oShape.size(), QImage::Format_ARGB32);
-    const QRgb nColour = vcolor.rgba();
-    for (int y = 0; y < oShape.height(); ++y) {
-        const QRgb *pIn = reinterpret_cast<const QRgb *>(oShape.constScanLine(y));
-        QRgb *pOut = reinterpret_cast<QRgb *>(oPicture.scanLine(y));
-        for (int x = 0; x < oShape.width(); ++x)
-            pOut[x] = qAlpha(pIn[x]) == 0 ? 0u : nColour;
-    }
-    vpImageLabel->setPixmap(QPixmap::fromImage(oPicture));
+    vpImageLabel->setPixmap(QPixmap::fromImage(pointerPicture(vcolor)));
 
     nDesktopWidth = nWidth;
     nDesktopHeight = nHeight;

@@ -2,8 +2,8 @@
 #define LABEL_H
 
 #include <QColor>
+#include <QImage>
 #include <QLabel>
-#include <QPixmap>
 
 class QTimer;
 
@@ -30,10 +30,12 @@ public:
     // The user's colour from three random components: white when all three
     // are 50 or less, so that a pointer is never near-black on the desktop.
     static QColor colourFor(int nRed, int nGreen, int nBlue);
+    // The pointer picture in that colour, at the size the overlay shows it
+    // (its edges smoothed as the drawing's outline covers each pixel).
+    static QImage pointerPicture(const QColor &oColour);
 
     QLabel *vpImageLabel = nullptr;
     QLabel *vpTextLabel = nullptr;
-    QPixmap vLabelPix;
     QColor vcolor;
     bool vbMouseDownFlag = false;
     bool vbMouseCursorFlag = false;

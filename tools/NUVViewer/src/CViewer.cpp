@@ -1,6 +1,7 @@
 #include "CViewer.h"
 
 #include "CConnectionLimit.h"
+#include "CHeapTrim.h"
 #include "CPresenterConnection.h"
 #include "CUnitConfig.h"
 #include "CViewerLink.h"
@@ -50,7 +51,8 @@ void setFlag(const char *pName, bool bOn)
 } // namespace
 
 CViewer::CViewer(QObject *pParent)
-    : QObject(pParent), mpLink(new CViewerLinkServer(this)), mpWindow(new CViewerWindow)
+    : QObject(pParent), mpLink(new CViewerLinkServer(this)), mpWindow(new CViewerWindow),
+      mpTrim(new CHeapTrim(this))
 {
     CConnectionLimit::Limits oLimits;
     oLimits.nTotal = DefaultMaxConnections;
@@ -169,6 +171,8 @@ void CViewer::dropPicture(Picture &oPicture)
     if (oPicture.pTile)
         mpWindow->removeTile(oPicture.pTile);
     oPicture = Picture();
+    // The decoder's pictures and threads are gone: give their memory back.
+    mpTrim->released();
 }
 
 bool CViewer::presenterAllowed(const CPresenterConnection *pConnection) const

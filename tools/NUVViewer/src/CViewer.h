@@ -7,6 +7,7 @@
 #include <QTcpServer>
 
 class CConnectionLimit;
+class CHeapTrim;
 class CPresenterConnection;
 class CViewerLinkConnection;
 class CViewerLinkServer;
@@ -82,6 +83,7 @@ private:
     Picture mcCapture;
     QWidget *mpPipWindow = nullptr;
     CVlcVideo *mpPipVideo = nullptr;
+    CHeapTrim *mpTrim;
 };
 
 #endif

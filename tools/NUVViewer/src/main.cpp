@@ -12,6 +12,7 @@
 //                                      room unit: it fetches the unit's
 //                                      stream from there
 #include "CConnectionLimit.h"
+#include "CHeapTrim.h"
 #include "CHostName.h"
 #include "CViewer.h"
 
@@ -44,6 +45,14 @@ bool portOf(const QString &strText, quint16 *pnPort)
 
 int main(int argc, char *argv[])
 {
+    // Each presentation decodes full-screen pictures on libvlc's threads:
+    // their memory goes back to the system once the presentation ends.
+    CHeapTrim::boundLargeBlocks();
+    // Qt paints its own windows in software and libvlc draws into them by
+    // itself: without this, Qt picks the windows' visual through GLX, which
+    // loads the software OpenGL driver (tens of MB) for nothing.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     CConnectionLimit::raiseDescriptorLimit();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
