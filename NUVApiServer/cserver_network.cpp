@@ -12,7 +12,12 @@
 #include <QTcpSocket>
 #include <QTextStream>
 #include <QThread>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QXmlStreamWriter>
+
+#include <pwd.h>
+#include <unistd.h>
 
 // The unit's wired network settings and the XMPP server that follows the
 // unit's address.
@@ -27,7 +32,7 @@
 // sets the XMPP server up for the new address: its configuration is filled
 // from a template ("NUVHOST" the dotted address, "HOSTIP" the address with
 // commas), the server is restarted, the shared roster group "everyone" is
-// made and the fixed accounts are registered. Every value that reaches these
+// made and the fixed accounts are imported. Every value that reaches these
 // files and the ejabberdctl arguments is an address checked beforehand.
 //
 // Like the rest of the server this runs on the one thread: the network
@@ -43,6 +48,38 @@ constexpr int kAccountStepDelayMs = 1000;
 QString InterfaceFilePath()
 {
     return CUnitConfig::sysPath(QStringLiteral("/etc/sysconfig/network-scripts/ifcfg-eth0"));
+}
+
+// One account as an XMPP server import file (XEP-0227), readable by its
+// owner alone; on a unit where the XMPP server runs as its own user, the
+// folder and the file are handed to that user.
+bool WriteAccountImport(const QString &strPath, const QString &strHost, const QString &strName,
+                        const QString &strPassword)
+{
+    QFile oFile(strPath);
+    if (!oFile.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    oFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QXmlStreamWriter oXml(&oFile);
+    oXml.writeStartDocument();
+    oXml.writeDefaultNamespace(QStringLiteral("urn:xmpp:pie:0"));
+    oXml.writeStartElement(QStringLiteral("server-data"));
+    oXml.writeStartElement(QStringLiteral("host"));
+    oXml.writeAttribute(QStringLiteral("jid"), strHost);
+    oXml.writeEmptyElement(QStringLiteral("user"));
+    oXml.writeAttribute(QStringLiteral("name"), strName);
+    oXml.writeAttribute(QStringLiteral("password"), strPassword);
+    oXml.writeEndDocument();
+    oFile.close();
+    if (oFile.error() != QFileDevice::NoError)
+        return false;
+    if (const struct passwd *pUser = getpwnam("ejabberd")) {
+        const QByteArray baFolder = QFile::encodeName(QFileInfo(strPath).absolutePath());
+        if (chown(baFolder.constData(), pUser->pw_uid, pUser->pw_gid) != 0
+            || chown(QFile::encodeName(strPath).constData(), pUser->pw_uid, pUser->pw_gid) != 0)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -430,9 +467,20 @@ void CServer::SlotExecuteEjabberdCommands()
         {QStringLiteral("nuvadmin"), strService},       {QStringLiteral("tessaloadmin"), strAdmin},
         {QStringLiteral("oroadmin"), strAdmin},         {QStringLiteral("tessalomaster"), strAdmin},
         {QStringLiteral("oromaster"), strAdmin}};
-    for (const auto &oAccount : lstAccounts)
-        RunAndWait(strCtl, {QStringLiteral("register"), oAccount.first, strHost, oAccount.second},
-                   kOutsideProgramTimeoutMs);
+    // The passwords reach the server in a file only it may read (an import
+    // takes only accounts that do not exist yet, as a registration does);
+    // on a command line every local user would see them.
+    // The server's import stops at the first account that exists already,
+    // so each account has a file of its own.
+    for (const auto &oAccount : lstAccounts) {
+        QTemporaryDir oFolder(CUnitConfig::configPath() + QStringLiteral("/chat/accounts-XXXXXX"));
+        const QString strFile = oFolder.filePath(QStringLiteral("account.xml"));
+        if (!oFolder.isValid() || !WriteAccountImport(strFile, strHost, oAccount.first, oAccount.second))
+            LogFile(QStringLiteral("ConfigEjabberd"), QStringLiteral("cannot write the account file of ") + oAccount.first);
+        else if (RunAndWait(strCtl, {QStringLiteral("import_piefxis"), strFile}, kOutsideProgramTimeoutMs) != 0)
+            LogFile(QStringLiteral("ConfigEjabberd"), QStringLiteral("not made (it may exist already): ") + oAccount.first);
+        oFolder.remove();
+    }
     LogFile(QStringLiteral("ConfigEjabberd"), QStringLiteral("XMPP server set up for ") + strHost);
 
     const QString strFd = QString::number(oPending.nConnection);

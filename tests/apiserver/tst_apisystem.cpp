@@ -31,9 +31,10 @@ QStringList ConfiguredRuns(const QString &strHost)
                        QStringLiteral("ejabberdctl start"),
                        QStringLiteral("ejabberdctl srg_create everyone %1 everyone all everyone").arg(strHost),
                        QStringLiteral("ejabberdctl srg_user_add @all@ %1 everyone %1").arg(strHost),
-                       QStringLiteral("ejabberdctl register nuvadmin %1 svc-pw").arg(strHost)};
-    for (const char *pszAccount : {"tessaloadmin", "oroadmin", "tessalomaster", "oromaster"})
-        lst << QStringLiteral("ejabberdctl register %1 %2 adm-pw").arg(QLatin1String(pszAccount), strHost);
+                       // The stand-in records the import file's mode in place of its path.
+                       QStringLiteral("ejabberdctl import_piefxis 600")};
+    for (int i = 0; i < 4; ++i)
+        lst << QStringLiteral("ejabberdctl import_piefxis 600");
     return lst;
 }
 
@@ -124,9 +125,14 @@ void TestApiSystem::initTestCase()
         const QByteArray baKeepLog = qstrcmp(pszName, "shutdown") == 0
             ? "cp '" + mpEnv->configDir().toUtf8() + "/nuvapilog.txt' '" + mpEnv->path(QStringLiteral("log-at-shutdown.txt")).toUtf8() + "'\n"
             : QByteArray();
+        // The XMPP server's stand-in keeps what it was given to import.
+        const QByteArray baKeepImport = qstrcmp(pszName, "ejabberdctl") == 0
+            ? "if [ \"$1\" = import_piefxis ]; then cat \"$2\" >> '" + mpEnv->path(QStringLiteral("imported.xml")).toUtf8()
+                  + "'; set -- import_piefxis \"$(stat -c %a \"$2\")\"; fi\n"
+            : QByteArray();
         const QString strScript = mpEnv->writeScript(
             QStringLiteral("bin/") + QLatin1String(pszName),
-            baKeepLog + QByteArray("printf '%s\\n' ") + pszName + " \"$@\" -- >> '" + mstrRecord.toUtf8() + "'\n");
+            baKeepLog + baKeepImport + QByteArray("printf '%s\\n' ") + pszName + " \"$@\" -- >> '" + mstrRecord.toUtf8() + "'\n");
         mpEnv->setIniValue(QStringLiteral("programs/") + QLatin1String(pszName), strScript);
     }
     mpEnv->setIniValue(QStringLiteral("xmpp/stop_wait_ms"), QStringLiteral("0"));
@@ -154,6 +160,7 @@ void TestApiSystem::cleanupTestCase()
 void TestApiSystem::init()
 {
     QFile::remove(mstrRecord);
+    QFile::remove(mpEnv->path(QStringLiteral("imported.xml")));
     QDir(mstrSysRoot).removeRecursively();
     QVERIFY(QDir().mkpath(sys(QStringLiteral("etc/ejabberd"))));
     writeFile(sys(QStringLiteral("etc/resolv.conf")), "search example.org\nnameserver 9.9.9.9\n");
@@ -262,6 +269,16 @@ void TestApiSystem::networkSetting()
     QCOMPARE(readFile(sys(QStringLiteral("etc/resolv.conf"))), resolv);
     QCOMPARE(mpEnv->readFile(QStringLiteral("config/ipadd.txt")), values.at(0).toLatin1());
     QCOMPARE(runs(), ConfiguredRuns(values.at(0)));
+    // The fixed accounts and their passwords reached the server in the
+    // import file alone, which is gone again.
+    const QByteArray baImported = mpEnv->readFile(QStringLiteral("imported.xml"));
+    QCOMPARE(baImported.count("<user "), 5);
+    QVERIFY2(baImported.contains("<host jid=\"" + values.at(0).toLatin1() + "\">"), baImported.constData());
+    QVERIFY(baImported.contains("<user name=\"nuvadmin\" password=\"svc-pw\"/>"));
+    for (const char *pszAccount : {"tessaloadmin", "oroadmin", "tessalomaster", "oromaster"})
+        QVERIFY2(baImported.contains("<user name=\"" + QByteArray(pszAccount) + "\" password=\"adm-pw\"/>"), pszAccount);
+    QCOMPARE(QDir(mpEnv->configDir() + QStringLiteral("/chat")).entryList({QStringLiteral("accounts-*")}, QDir::AllEntries),
+             QStringList());
 
     QByteArray baFilled = kTemplate;
     baFilled.replace("NUVHOST", values.at(0).toLatin1());
