@@ -8,6 +8,7 @@
 //   bench_event_tap [moves]      (run by bench/event_tap.sh)
 #include "CMouseClient.h"
 #include "CMouseClientCapture.h"
+#include "CMouseRecord.h"
 #include "CollabXWindow.h"
 #include "TestEnv.h"
 
@@ -185,55 +186,59 @@ int main(int argc, char **argv)
     CollabXWindow oRoom(strRoom);
     PointerWatch oWatch(oRoom);
 
-    std::vector<double> vTap;
-    int nTapLost = 0;
-    {
-        CMouseClientCapture::install();
-        CMouseClient oClient(nullptr);
-        if (!oClient.ConnectToServer(QStringLiteral("127.0.0.1"), QStringLiteral("bench")))
-            return fail("the mouse client does not connect");
-        if (!waitFor([&] { return oClient.mdRatioX == 2.0; }, 10000))
-            return fail("no handshake reply");
-        oLocal.moveTo(QPoint(960, 100));
-        waitFor([] { return false; }, 100);
-        oLocal.moveTo(QPoint(960, 0));
-        if (!waitFor([&] { return oClient.mbActive; }, 10000))
-            return fail("control does not start at the top edge");
-        oLocal.moveBy(0, -300);   // away from the room display's bottom edge
-        oLocal.button(1, true);
-        waitFor([] { return false; }, 300);
-        // Rightwards by one here, two on the room display, from its middle.
-        nTapLost = measure(oWatch, [&](int) { oLocal.moveBy(1, 0); }, nMoves, vTap);
-        oLocal.button(1, false);
-        waitFor([] { return false; }, 200);
-        oClient.CloseCollaborationSocket();
-    }
+    std::vector<double> vTap, vDirect;
+    int nTapLost = 0, nDirectLost = 0;
+    CMouseClientCapture::install();
+    CMouseClient oClient(nullptr);
+    if (!oClient.ConnectToServer(QStringLiteral("127.0.0.1"), QStringLiteral("bench")))
+        return fail("the mouse client does not connect");
+    if (!waitFor([&] { return oClient.mdRatioX == 2.0; }, 10000))
+        return fail("no handshake reply");
+    oLocal.moveTo(QPoint(960, 100));
+    waitFor([] { return false; }, 100);
+    oLocal.moveTo(QPoint(960, 0));
+    if (!waitFor([&] { return oClient.mbActive; }, 10000))
+        return fail("control does not start at the top edge");
+    oLocal.moveBy(0, -300);   // away from the room display's bottom edge
+    oLocal.button(1, true);
 
-    std::vector<double> vDirect;
-    int nDirectLost = 0;
-    {
-        CMouseClient oRecords(nullptr);   // only its record form is used
-        QTcpSocket oSocket;
-        oSocket.connectToHost(QStringLiteral("127.0.0.1"), CMouseClient::snPort);
-        if (!oSocket.waitForConnected(3000))
-            return fail("no direct connection");
-        oSocket.setSocketOption(QAbstractSocket::LowDelayOption, 1);   // as the client's
-        oSocket.write(oRecords.GetXmlToSend(QStringLiteral("R"), QStringLiteral("direct"), 1000, 0, 0).toUtf8());
-        oSocket.write(oRecords.GetXmlToSend(QStringLiteral("MD"), QString(), 0, 0, 0).toUtf8());
-        oSocket.flush();
-        waitFor([] { return false; }, 300);
-        nDirectLost = measure(oWatch,
-                              [&](int n) {
-                                  oSocket.write(oRecords.GetXmlToSend(QStringLiteral("M"), QString(), 0, 1000 + 2 * n, 500)
-                                                    .toUtf8());
-                                  oSocket.flush();
-                                  oSocket.readAll();
-                              },
-                              nMoves, vDirect);
-        oSocket.write(oRecords.GetXmlToSend(QStringLiteral("MRR"), QString(), 0, 0, 0).toUtf8());
-        oSocket.flush();
-        oSocket.waitForBytesWritten(1000);
+    // The straight records come from a connection of their own, opened
+    // while the client holds control (a second CMouseClient would take the
+    // capture's place: the records are formed without one); each goes to a
+    // place on the room display's row 500 the client's pointer never takes.
+    QTcpSocket oSocket;
+    oSocket.connectToHost(QStringLiteral("127.0.0.1"), CMouseClient::snPort);
+    if (!oSocket.waitForConnected(3000))
+        return fail("no direct connection");
+    oSocket.setSocketOption(QAbstractSocket::LowDelayOption, 1);   // as the client's
+    oSocket.write(MouseRecord::serialize(QStringLiteral("R"), QStringLiteral("direct"), 1000, 0, 0).toUtf8());
+    oSocket.write(MouseRecord::serialize(QStringLiteral("MD"), QString(), 0, 0, 0).toUtf8());
+    oSocket.flush();
+    waitFor([] { return false; }, 300);
+
+    // Slices of the two paths take turns, so that a change of the shared
+    // machine's load meets both alike.
+    const int knSlice = 10;
+    for (int nDone = 0; nDone < nMoves; nDone += knSlice) {
+        const int nCount = std::min(knSlice, nMoves - nDone);
+        // Rightwards by one here, two on the room display.
+        nTapLost += measure(oWatch, [&](int) { oLocal.moveBy(1, 0); }, nCount, vTap);
+        nDirectLost += measure(oWatch,
+                               [&](int n) {
+                                   oSocket.write(MouseRecord::serialize(QStringLiteral("M"), QString(), 0,
+                                                                       1000 + 2 * (nDone + n), 500)
+                                                     .toUtf8());
+                                   oSocket.flush();
+                                   oSocket.readAll();
+                               },
+                               nCount, vDirect);
     }
+    oSocket.write(MouseRecord::serialize(QStringLiteral("MRR"), QString(), 0, 0, 0).toUtf8());
+    oSocket.flush();
+    oSocket.waitForBytesWritten(1000);
+    oLocal.button(1, false);
+    waitFor([] { return false; }, 200);
+    oClient.CloseCollaborationSocket();
 
     const auto cTap = report("XTest motion -> capture -> server", vTap, nTapLost);
     const auto cDirect = report("\"M\" record straight to the server", vDirect, nDirectLost);
