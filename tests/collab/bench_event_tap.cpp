@@ -167,7 +167,7 @@ int fail(const char *pcWhy)
 
 int main(int argc, char **argv)
 {
-    const int nMoves = argc > 1 ? std::min(900, std::max(10, atoi(argv[1]))) : 500;
+    const int nMoves = argc > 1 ? std::max(10, atoi(argv[1])) : 500;
     TestEnv oParticipant;
     const QString strLocal = oParticipant.startXvfb();
     if (strLocal.isEmpty())
@@ -217,21 +217,35 @@ int main(int argc, char **argv)
     waitFor([] { return false; }, 300);
 
     // Slices of the two paths take turns, so that a change of the shared
-    // machine's load meets both alike.
+    // machine's load meets both alike. The capture's pointer goes right by
+    // one here (two on the room display) in one slice and back in the next,
+    // so that it stays on the room display for any number of moves. A first
+    // slice of each is not counted: the first moves of a connection show its
+    // overlay on the room display.
     const int knSlice = 10;
+    auto tapSlice = [&](int nSlice, int nCount, std::vector<double> &vOut) {
+        const int nStep = nSlice % 2 == 0 ? 1 : -1;
+        return measure(oWatch, [&](int) { oLocal.moveBy(nStep, 0); }, nCount, vOut);
+    };
+    auto directSlice = [&](int nCount, std::vector<double> &vOut) {
+        return measure(oWatch,
+                       [&](int n) {
+                           oSocket.write(
+                               MouseRecord::serialize(QStringLiteral("M"), QString(), 0, 1000 + 2 * n, 500).toUtf8());
+                           oSocket.flush();
+                           oSocket.readAll();
+                       },
+                       nCount, vOut);
+    };
+    {
+        std::vector<double> vWarmUp;
+        tapSlice(1, knSlice, vWarmUp);
+        directSlice(knSlice, vWarmUp);
+    }
     for (int nDone = 0; nDone < nMoves; nDone += knSlice) {
         const int nCount = std::min(knSlice, nMoves - nDone);
-        // Rightwards by one here, two on the room display.
-        nTapLost += measure(oWatch, [&](int) { oLocal.moveBy(1, 0); }, nCount, vTap);
-        nDirectLost += measure(oWatch,
-                               [&](int n) {
-                                   oSocket.write(MouseRecord::serialize(QStringLiteral("M"), QString(), 0,
-                                                                       1000 + 2 * (nDone + n), 500)
-                                                     .toUtf8());
-                                   oSocket.flush();
-                                   oSocket.readAll();
-                               },
-                               nCount, vDirect);
+        nTapLost += tapSlice(nDone / knSlice, nCount, vTap);
+        nDirectLost += directSlice(nCount, vDirect);
     }
     oSocket.write(MouseRecord::serialize(QStringLiteral("MRR"), QString(), 0, 0, 0).toUtf8());
     oSocket.flush();
