@@ -58,5 +58,5 @@ awk -v mb="$MB" -v c="$(median "$CLIENT_ALL")" -v k="$(median "$CURL_ALL")" -v b
     printf "pair download of %d MB (%d bytes stored), median of three\n", mb, b
     printf "  client (CPairHttpDownload)  %7.3f s  %8.1f MB/s   (runs:%s s)\n", c, mb / c, cs
     printf "  curl, same address          %7.3f s  %8.1f MB/s   (runs:%s s)\n", k, mb / k, ks
-    printf "  client / curl               %7.2f   (goal: at least 0.8)\n", k / c
+    printf "  client / curl               %7.2f   (goal: at least 0.9)\n", k / c
 }'

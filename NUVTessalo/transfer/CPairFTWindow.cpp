@@ -28,9 +28,14 @@ namespace {
 
 const int knPairPort = 9980;
 const int knIdleTimeoutMs = 30000;
-// What the reply holds unread and what one read takes: small enough to stay
-// in the processor's cache and the allocator's reused memory.
+// What one read takes: small enough to stay in the processor's cache and
+// the allocator's reused memory.
 const qint64 knChunkBytes = 64 * 1024;
+// What the reply holds unread. The network thread hands the data over in
+// pieces up to this bound and waits for each to be read: a small bound
+// made that hand-over, not the copying, the download's cost (a quarter of
+// this took a fifth longer for a large file).
+const qint64 knReplyBufferBytes = 1024 * 1024;
 const char *const kLabelCss = "color: rgb(158, 158, 158);";
 const char *const kFormButtonCss = "color: rgb(255, 255, 255);background-color: rgb(62, 146, 206);";
 
@@ -134,7 +139,7 @@ void CPairHttpDownload::onFileAccept(const QString &strPath)
     mcRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     mpReply = mpManager->get(mcRequest);
     CNUVFunc::WriteLog(QStringLiteral("acceptafterget"), QString());
-    mpReply->setReadBufferSize(4 * knChunkBytes);
+    mpReply->setReadBufferSize(knReplyBufferBytes);
     connect(mpReply, &QNetworkReply::finished, this, &CPairHttpDownload::onSlotFinished);
     connect(mpReply, &QNetworkReply::readyRead, this, &CPairHttpDownload::onSlotReadyRead);
     connect(mpReply, &QNetworkReply::downloadProgress, this, &CPairHttpDownload::onSlotProgress);
