@@ -133,6 +133,7 @@ struct RoomLogin
     qint64 nReplyMs = -1;     // login call to the Register reply taken
     qint64 nXmppStartMs = -1; // login call to the start of the XMPP login
     qint64 nSetupMs = -1;     // the session setup after loggedIn
+    QString strXmppPassword;  // the one this admission set (P4 of its reply)
 };
 
 // One room login of the participant's client as strUser, the window made
@@ -170,6 +171,10 @@ RoomLogin roomLogin(Watcher &oWatcher, const QString &strUser, const QString &st
         oResult.nSeenMs = waitStatus(oWatcher, strJid, QStringLiteral("NotPresenting|"), nStart, 15000, watchPhases);
         if (oResult.nSeenMs >= 0) {
             watchPhases();
+            // The password the client logged in with: the one its admission
+            // carried.
+            if (pMaster->mpLogin && pMaster->mpLogin->client())
+                oResult.strXmppPassword = pMaster->mpLogin->client()->configuration().password();
             if (oResult.nXmppStartMs < 0)
                 oResult.nXmppStartMs = oResult.nSeenMs;
             if (oResult.nReplyMs < 0 || oResult.nReplyMs > oResult.nXmppStartMs)
@@ -294,8 +299,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the watching client did not log in\n");
         return 1;
     }
-    // The returning visitor's first visit.
-    const bool bFirst = roomLogin(oWatcher, strReturning, strCode).nSeenMs >= 0;
+    // The returning visitor's first visit. Each admission gives the account
+    // a password of its own: the bare login takes the one of the returning
+    // visitor's latest admission, as its client would.
+    const RoomLogin oFirst = roomLogin(oWatcher, strReturning, strCode);
+    const bool bFirst = oFirst.nSeenMs >= 0 && !oFirst.strXmppPassword.isEmpty();
+    if (!bFirst)
+        std::fprintf(stderr, "the returning visitor's first room login failed (no presence or no password in P4)\n");
+    QString strReturningPassword = oFirst.strXmppPassword;
 
     QVector<double> vNew, vNewLessWait, vNewWait, vNewHandshake, vBack, vBackHandshake, vBare, vSetup;
     for (int i = 0; i < nRuns && bFirst; ++i) {
@@ -313,13 +324,18 @@ int main(int argc, char **argv)
         }
         const RoomLogin oBack = roomLogin(oWatcher, strReturning, strCode);
         if (oBack.nSeenMs >= 0) {
+            strReturningPassword = oBack.strXmppPassword;
             vBack << double(oBack.nSeenMs);
             vBackHandshake << double(oBack.nReplyMs);
             vSetup << double(oBack.nSetupMs);
         }
-        const qint64 nBare = bareLogin(oWatcher, strReturning, strVisitor);
+        const qint64 nBare = bareLogin(oWatcher, strReturning, strReturningPassword);
         if (nBare >= 0)
             vBare << double(nBare);
+        if (oNew.nSeenMs < 0 || oBack.nSeenMs < 0 || nBare < 0)
+            std::fprintf(stderr, "round %d: %s saw no presence in time\n", i + 1,
+                         oNew.nSeenMs < 0 ? "the new visitor's room login" : oBack.nSeenMs < 0
+                                 ? "the returning visitor's room login" : "the bare QXmpp login");
     }
     const double dBare = median(vBare);
     std::printf("%-58s %9s %11s %7s\n", "to the first presence a peer sees", "median ms", "min-max ms", "logins");
@@ -330,10 +346,12 @@ int main(int argc, char **argv)
     row("room login, new visitor (P1 1), with the 2000 ms wait", vNew);
     row("room login, new visitor, less the wait it took", vNewLessWait);
     row("bare QXmpp login (the returning visitor's account)", vBare);
-    if (dBare > 0) {
+    if (dBare > 0 && !vBack.isEmpty() && !vNewLessWait.isEmpty()) {
         std::printf("ratio of medians, returning visitor to bare: %.2f (goal: at most 1.5)\n", median(vBack) / dBare);
         std::printf("ratio of medians, new visitor less its wait to bare: %.2f (goal: at most 1.5)\n",
                     median(vNewLessWait) / dBare);
+    } else {
+        std::fprintf(stderr, "no ratio: a room login or the bare QXmpp login never saw its presence\n");
     }
     // The waits the login's design prescribes, not in the ratios: a Register
     // reply whose P1 is 1 (a new visitor, whose XMPP account the display
