@@ -432,7 +432,7 @@ int main(int argc, char **argv)
     // The least a room login can take: a returning visitor's admission sets
     // a new XMPP password (the server hashes it) and commits its rows before
     // the client may log in with that password.
-    row("bare limit: bare login + the admission's password set + a commit", vLimit);
+    row("bare limit: bare login + password set + one commit", vLimit);
     std::printf("of which the password set on an open session (name check and user-stats together, add-user, "
                 "change-user-password) median %.1f ms, one commit median %.1f ms\n",
                 median(vSet), median(vCommit));
