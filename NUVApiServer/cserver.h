@@ -60,7 +60,8 @@ public:
         // What one connection may have read and not yet handled; what one
         // read takes at most.
         SocketReadBufferBytes = 256 * 1024,
-        // A connection that has not logged in is closed after this long
+        // A connection from elsewhere that has not logged in this long
+        // after it came is closed; one of the unit's own after this long
         // without input ([api] login_idle_timeout_s of unit.ini).
         DefaultLoginIdleTimeoutS = 60,
         // Replies a connection may leave unread before the server stops
@@ -76,7 +77,7 @@ public:
         // max_connections_per_address); the unit's own programs count only
         // against their own address.
         DefaultMaxConnections = 512,
-        DefaultMaxConnectionsPerAddress = 128
+        DefaultMaxConnectionsPerAddress = 16
     };
 
     // How a command word is checked before its handler runs.

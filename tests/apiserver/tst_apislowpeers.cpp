@@ -24,8 +24,9 @@ using namespace apitest;
 namespace {
 
 const int kIdleSeconds = 2;
-const int kPerAddress = 16;
-const int kTotal = 40;
+const int kPerAddress = 8;
+// As many addresses as it takes to fill a total.
+const int kTotal = 32 * kPerAddress;
 
 // User plus system CPU time of a process, in milliseconds.
 qint64 cpuMs(qint64 nPid)
@@ -324,28 +325,27 @@ void TestApiSlowPeers::connectionsOverTheCapsClosed()
     // Idle connections stay long enough here to be counted.
     QVERIFY(restartServer({{QStringLiteral("api/login_idle_timeout_s"), QStringLiteral("120")}}));
     QList<HostilePeer *> lstPeers;
-    struct SHost { const char *pcAddress; int nExpected; };
-    // Each address gets its own cap; the third fills the total.
-    const SHost aHosts[] = {{"127.0.0.2", kPerAddress}, {"127.0.0.3", kPerAddress},
-                            {"127.0.0.4", kTotal - 2 * kPerAddress}};
+    struct SHost { const char *pcAddress; int nAddresses; };
+    // Each address gets its own cap; the thirty after the first two fill the total.
+    const SHost aHosts[] = {{"127.0.0.2", 1}, {"127.0.0.3", 1}, {"127.0.0.4", 30}};
     for (const SHost &oHost : aHosts) {
         auto *pPeer = new HostilePeer;
         lstPeers << pPeer;
         QVERIFY(pPeer->run({QStringLiteral("hold"), QStringLiteral("--bind"), QLatin1String(oHost.pcAddress),
-                            QStringLiteral("--port"), QString::number(kApiPort), QStringLiteral("--count"),
-                            QString::number(kPerAddress + 20)})
+                            QStringLiteral("--addresses"), QString::number(oHost.nAddresses), QStringLiteral("--port"),
+                            QString::number(kApiPort), QStringLiteral("--count"), QString::number(kPerAddress + 20)})
                 > 0);
-        QTRY_COMPARE_WITH_TIMEOUT(pPeer->openCount(), oHost.nExpected, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(pPeer->openCount(), oHost.nAddresses * kPerAddress, 15000);
         QVERIFY(legitimateAnswered());
     }
     // The total is reached: a further host is closed, the unit's own
     // programs are still served.
-    ControlPeer oLate(QStringLiteral("127.0.0.5"));
+    ControlPeer oLate(QStringLiteral("127.0.0.60"));
     QTRY_COMPARE_WITH_TIMEOUT(oLate.socket().state(), QAbstractSocket::UnconnectedState, 15000);
     QVERIFY(legitimateAnswered());
     qDeleteAll(lstPeers);
     // Their places are free again.
-    QTRY_VERIFY_WITH_TIMEOUT(ControlPeer(QStringLiteral("127.0.0.5")).readUntil("Login\r\n", 2000) == "Login\r\n", 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(ControlPeer(QStringLiteral("127.0.0.60")).readUntil("Login\r\n", 2000) == "Login\r\n", 15000);
     QVERIFY(restartServer({{QStringLiteral("api/login_idle_timeout_s"), QString::number(kIdleSeconds)}}));
 }
 

@@ -38,8 +38,8 @@ class CRtspGate : public QTcpServer
     Q_OBJECT
 public:
     enum {
-        DefaultMaxConnections = 16,
-        DefaultMaxConnectionsPerAddress = 4,
+        DefaultMaxConnections = 64,
+        DefaultMaxConnectionsPerAddress = 2,
         DefaultFirstRecordS = 10,
         MaxHeadBytes = 4096,
         MaxBodyBytes = 64 * 1024,
