@@ -1,7 +1,8 @@
 // NUVApiServer under slow, silent and hostile peers: the real program on
 // port 9982 with a short login idle time-out. A record that trickles in a
 // byte at a time must cost the server little, and a connection that never
-// logs in is closed once it has been idle for the time-out. A peer that
+// logs in is closed when its time runs out (one from elsewhere whatever it
+// sent, one on the unit once it has been idle that long). A peer that
 // never reads its replies stays within its bound (one that reads them
 // later is served again), connections over the caps
 // are closed, running out of descriptors does not stop the server for good,
@@ -24,7 +25,7 @@ using namespace apitest;
 namespace {
 
 const int kIdleSeconds = 2;
-const int kPerAddress = 8;
+const int kPerAddress = 16;
 // As many addresses as it takes to fill a total.
 const int kTotal = 32 * kPerAddress;
 
@@ -149,6 +150,9 @@ qint64 TestApiSlowPeers::trickle(QTcpSocket &oPeer, const QByteArray &baData)
 
 void TestApiSlowPeers::tricklingRecordCostsLittle()
 {
+    // A peer from elsewhere that has not logged in is closed when its time
+    // runs out, whatever it sends: long enough here for the whole trickle.
+    QVERIFY(restartServer({{QStringLiteral("api/login_idle_timeout_s"), QStringLiteral("300")}}));
     // Every read costs the server a wake-up, whatever it then does with the
     // byte: blank input, which is dropped unseen, measures that part.
     QTcpSocket oBlank;
@@ -164,9 +168,10 @@ void TestApiSlowPeers::tricklingRecordCostsLittle()
     QVERIFY2(nRecord - nWakeUps < qMax<qint64>(1000, nWakeUps / 2),
              qPrintable(QStringLiteral("reading the record took %1 ms of CPU more than blanks").arg(nRecord - nWakeUps)));
 
-    // The peer never logs in: it is closed after the idle time-out.
+    // Neither trickle was cut short.
+    QCOMPARE(oBlank.state(), QAbstractSocket::ConnectedState);
     QCOMPARE(oPeer.state(), QAbstractSocket::ConnectedState);
-    QTRY_COMPARE_WITH_TIMEOUT(oPeer.state(), QAbstractSocket::UnconnectedState, (kIdleSeconds + 10) * 1000);
+    QVERIFY(restartServer({{QStringLiteral("api/login_idle_timeout_s"), QString::number(kIdleSeconds)}}));
 }
 
 void TestApiSlowPeers::idlePeerBeforeLogin_data()
