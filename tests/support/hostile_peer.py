@@ -76,16 +76,21 @@ def addresses(first, count):
 
 
 def lines(every):
-    """The lines of standard input; None each time `every` seconds pass without one."""
+    """The lines of standard input, and None each time `every` seconds have passed."""
     pending = b""
+    due = time.monotonic() + every
     while True:
+        if every and time.monotonic() >= due:
+            due = time.monotonic() + every
+            yield None
+            continue
         if b"\n" in pending:
             line, pending = pending.split(b"\n", 1)
             yield line.decode()
             continue
-        ready, _, _ = select.select([sys.stdin], [], [], every or None)
+        wait = max(0, due - time.monotonic()) if every else None
+        ready, _, _ = select.select([sys.stdin], [], [], wait)
         if not ready:
-            yield None
             continue
         data = os.read(sys.stdin.fileno(), 4096)
         if not data:

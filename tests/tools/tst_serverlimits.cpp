@@ -167,9 +167,11 @@ QProcess *TestServerLimits::start(const SServer &oServer, int nDescriptors, int 
     mpEnv->setIniValue(QStringLiteral("client/pair_folder"), strServed + QLatin1Char('/'));
     mpEnv->setIniValue(oServer.strPrefix + QStringLiteral("max_connections"), QString::number(kTotal));
     mpEnv->setIniValue(oServer.strPrefix + QStringLiteral("max_connections_per_address"), QString::number(nPerAddress));
-    mpEnv->setIniValue(oServer.strPrefix + QStringLiteral("first_record_timeout_s"), QString::number(nFirstRecordS));
-    // The control server's time to log in.
-    mpEnv->setIniValue(QStringLiteral("api/login_idle_timeout_s"), QString::number(nFirstRecordS));
+    // The control server's first record is a login, with a time of its own.
+    if (oServer.nPort == 9982)
+        mpEnv->setIniValue(QStringLiteral("api/login_idle_timeout_s"), QString::number(nFirstRecordS));
+    else
+        mpEnv->setIniValue(oServer.strPrefix + QStringLiteral("first_record_timeout_s"), QString::number(nFirstRecordS));
     QStringList lstArgs = oServer.lstArgs;
     if (oServer.strProgram == QLatin1String("Stream"))
         lstArgs << strServed;
@@ -267,8 +269,10 @@ void TestServerLimits::failingRecordsKeepNoConnection()
     QVERIFY2(pServer, "the server did not start");
     HostilePeer oFailing;
     QStringList lstArgs = HostilePeer::holdArgs(QLatin1String(kMember), server.nPort, 1);
+    // Again and again, each time before the first-record time would run
+    // out had the last one started it anew.
     lstArgs << QStringLiteral("--send") << HostilePeer::hex(server.baFailing) << QStringLiteral("--every")
-            << QStringLiteral("0.5");
+            << QStringLiteral("1.5");
     QCOMPARE(oFailing.run(lstArgs), 1);
     QTRY_COMPARE_WITH_TIMEOUT(oFailing.openCount(), 0, (nFirstRecordS + 20) * 1000);
     QVERIFY(answered(server, QLatin1String(kMember)));
