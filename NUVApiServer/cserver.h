@@ -77,7 +77,7 @@ public:
         // max_connections_per_address); the unit's own programs count only
         // against their own address.
         DefaultMaxConnections = 512,
-        DefaultMaxConnectionsPerAddress = 16
+        DefaultMaxConnectionsPerAddress = 128
     };
 
     // How a command word is checked before its handler runs.

@@ -43,7 +43,7 @@ public:
 
     enum {
         DefaultMaxConnections = 256,
-        DefaultMaxConnectionsPerAddress = 8,
+        DefaultMaxConnectionsPerAddress = 64,
         DefaultFirstRecordS = 10,
         MaxQueuedBytes = 256 * 1024,
         QueuedCloseFactor = 4

@@ -27,6 +27,8 @@ const int kTotal = kFillers * kPerAddress;
 // and one after them.
 const char kFillersFrom[] = "127.0.0.100";
 const char kLate[] = "127.0.0.140";
+// A member of the room (roompeers.txt): it has places of its own.
+const char kMember[] = "127.0.0.150";
 // Long enough for the connections held to be counted before it runs out.
 const int kFirstRecordS = 12;
 const int knWaitMs = 30000;
@@ -158,8 +160,9 @@ private slots:
 private:
     bool startPresenter(WatchedProgram &oPresenter, const QString &strHost);
     // Silent connections: strFirst keeps only its share, kFillers - 1
-    // addresses from kFillersFrom on the rest of the total, kLate gets none.
-    // The first and the others stay held by oFirst and oSecond.
+    // addresses from kFillersFrom on the rest of the total, kLate gets none,
+    // a member of the room still gets one. The first and the others stay
+    // held by oFirst and oSecond.
     void fillTheCaps(quint16 nPort, const QString &strFirst, HostilePeer &oFirst, HostilePeer &oSecond);
     bool admitted(WatchedProgram &oServer, const QString &strAddress)
     {
@@ -184,6 +187,7 @@ void TestPresentPorts::initTestCase()
         mpEnv->setIniValue(strPrefix + QStringLiteral("max_connections_per_address"), QString::number(kPerAddress));
         mpEnv->setIniValue(strPrefix + QStringLiteral("first_record_timeout_s"), QString::number(kFirstRecordS));
     }
+    mpEnv->writeConfigFile(QStringLiteral("roompeers.txt"), QByteArray("member ") + kMember + '\n');
     QVERIFY(mcUnitSink.listen(QHostAddress(QLatin1String(kUnit)), 9990));
     connect(&mcUnitSink, &QTcpServer::newConnection, this, [this]() {
         while (QTcpSocket *pSocket = mcUnitSink.nextPendingConnection()) {
@@ -272,6 +276,13 @@ void TestPresentPorts::fillTheCaps(quint16 nPort, const QString &strFirst, Hosti
     HostilePeer oThird;
     QCOMPARE(oThird.run(HostilePeer::holdArgs(QLatin1String(kLate), nPort, 2)), 2);
     QTRY_COMPARE_WITH_TIMEOUT(oThird.openCount(), 0, 15000);
+    HostilePeer oMember, oAfter;
+    QCOMPARE(oMember.run(HostilePeer::holdArgs(QLatin1String(kMember), nPort, 1)), 1);
+    // Connections are taken in turn: once a later one is refused, the
+    // member's would have been too.
+    QCOMPARE(oAfter.run(HostilePeer::holdArgs(QLatin1String(kLate), nPort, 1)), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(oAfter.openCount(), 0, 15000);
+    QCOMPARE(oMember.openCount(), 1);
 }
 
 // So many connections from one admitted viewer and in all; the unit itself
@@ -280,6 +291,7 @@ void TestPresentPorts::rtspBounded()
 {
     QVERIFY(admitted(mcPresenter, QStringLiteral("127.0.0.8")));
     QVERIFY(admitted(mcPresenter, QLatin1String(kLate)));
+    QVERIFY(admitted(mcPresenter, QLatin1String(kMember)));
     const quint32 nFillersFrom = QHostAddress(QLatin1String(kFillersFrom)).toIPv4Address();
     for (int n = 0; n < kFillers - 1; ++n)
         QVERIFY(admitted(mcPresenter, QHostAddress(nFillersFrom + quint32(n)).toString()));

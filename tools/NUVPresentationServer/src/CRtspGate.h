@@ -39,7 +39,7 @@ class CRtspGate : public QTcpServer
 public:
     enum {
         DefaultMaxConnections = 64,
-        DefaultMaxConnectionsPerAddress = 2,
+        DefaultMaxConnectionsPerAddress = 4,
         DefaultFirstRecordS = 10,
         MaxHeadBytes = 4096,
         MaxBodyBytes = 64 * 1024,
