@@ -290,8 +290,9 @@ void CServer::slotNewConnection()
 
         AuthenticatedUserInfo &oEntry = vmapSocktWidAuthnticatdUser[pSocket];
         // A connection that never logs in must not hold its place (and its
-        // buffer) for ever once it falls silent; what it sends starts the
-        // wait anew.
+        // buffer): one from elsewhere is closed when the time has run since
+        // it came, whatever it sent (failed logins too); one of the unit's
+        // own programs once it has been silent that long.
         oEntry.pLoginTimer = new QTimer(pSocket);
         oEntry.pLoginTimer->setSingleShot(true);
         oEntry.oSinceInput.start();
@@ -302,6 +303,12 @@ void CServer::slotNewConnection()
             auto itIdle = vmapSocktWidAuthnticatdUser.find(pIdle);
             if (itIdle == vmapSocktWidAuthnticatdUser.end())
                 return;
+            if (!itIdle->bLocalClient) {
+                LogFile(QStringLiteral("NewConnection"),
+                        QStringLiteral("closed: no login within %1 s").arg(LoginIdleTimeoutMs() / 1000));
+                RemoveConnection(pIdle);
+                return;
+            }
             // Input restarts the clock, not the timer (a peer that sends a
             // byte at a time would otherwise cost a timer change per byte).
             const qint64 nLeft = LoginIdleTimeoutMs() - itIdle->oSinceInput.elapsed();

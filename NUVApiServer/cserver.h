@@ -60,7 +60,8 @@ public:
         // What one connection may have read and not yet handled; what one
         // read takes at most.
         SocketReadBufferBytes = 256 * 1024,
-        // A connection that has not logged in is closed after this long
+        // A connection from elsewhere that has not logged in this long
+        // after it came is closed; one of the unit's own after this long
         // without input ([api] login_idle_timeout_s of unit.ini).
         DefaultLoginIdleTimeoutS = 60,
         // Replies a connection may leave unread before the server stops

@@ -6,12 +6,17 @@
 # (many connections held open, then a peer that sends and never reads) and
 # prints the server's resident memory and open descriptors before and after,
 # and the slowest answer a legitimate client on the unit (127.0.0.1, a new
-# connection every 50 ms) got while the attacks ran.
+# connection every 50 ms) got while the attacks ran. Then eight addresses
+# (127.0.0.20-27) each try to hold that many connections on each server
+# while a ninth host (127.0.0.90) and a member of the room (the first address
+# of $TESSALO_HOME/config/roompeers.txt, when this machine has it) ask once:
+# it prints what the eight kept, how long the two waited for their answers
+# and the server's memory and descriptors before and after.
 #
 #   ip netns exec NAME bench/server_limits.sh [held connections] [flood MiB]
 #
 # Run it where the unit runs (its namespace): the ports are the unit's.
-# Defaults: 300 connections, 64 MiB.
+# Defaults: 300 connections, 64 MiB. It fails when no server answered.
 cd "$(dirname "$0")/.." || exit 1
 exec /usr/bin/python3 - "${1:-300}" "${2:-64}" <<'PY'
 import os, socket, subprocess, sys, threading, time
@@ -58,10 +63,11 @@ def fds(pid):
     except OSError:
         return -1
 
-def ask(port, send, expect):
+def ask(port, send, expect, source=None):
     start = time.monotonic()
     try:
-        with socket.create_connection(("127.0.0.1", port), timeout=10) as sock:
+        with socket.create_connection(("127.0.0.1", port), timeout=10,
+                                      source_address=(source, 0) if source else None) as sock:
             sock.sendall(send)
             got = b""
             while expect not in got:
@@ -79,6 +85,29 @@ def legit_loop(port, send, expect, stop, worst):
         worst[0] = max(worst[0], ms if ms is not None else float("inf"))
         time.sleep(0.05)
 
+def room_member():
+    home = os.environ.get("TESSALO_HOME") or "/home/Tessalo"
+    try:
+        for line in open(os.path.join(home, "config", "roompeers.txt")):
+            words = line.split()
+            if len(words) == 2 and words[0] in ("member", "unit"):
+                return words[1]
+    except OSError:
+        pass
+    return None
+
+def ours(address):
+    """True when this machine can send from the address."""
+    try:
+        with socket.socket() as sock:
+            sock.bind((address, 0))
+        return True
+    except OSError:
+        return False
+
+def answer_text(ms):
+    return "no answer" if ms is None else "%.1f ms" % ms
+
 def run_peer(args, keep_s):
     proc = subprocess.Popen(["/usr/bin/python3", PEER] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
     first = proc.stdout.readline().strip()
@@ -89,6 +118,7 @@ def run_peer(args, keep_s):
 
 print("%-15s %6s %9s %9s %5s %5s %-14s %-16s %s" % ("server", "pid", "RSS kB", "after", "fds", "after",
                                                      "held", "flood", "slowest legit answer"))
+answered = []
 for port, name, send, expect in SERVERS:
     pid = listener_pid(port)
     if pid is None:
@@ -107,4 +137,39 @@ for port, name, send, expect in SERVERS:
     legit.join()
     slowest = "no answer" if worst[0] == float("inf") else "%.1f ms" % worst[0]
     print("%-15s %6d %9d %9d %5d %5d %-14s %-16s %s" % (name, pid, rss0, rss_kb(pid), fd0, fds(pid), held, flood, slowest))
+    answered.append(name)
+
+# Eight addresses against each port; a ninth host and a member meanwhile.
+MEMBER = room_member()
+print()
+print("eight addresses (127.0.0.20-27) hold up to %d connections each; member: %s" % (HELD, MEMBER or "none listed"))
+print("%-15s %6s %9s %9s %9s %5s %5s %5s %8s %-12s %s" % ("server", "pid", "RSS kB", "held", "after", "fds", "held",
+                                                          "after", "kept", "ninth host", "member"))
+for port, name, send, expect in SERVERS:
+    pid = listener_pid(port)
+    if pid is None or name not in answered:
+        continue
+    rss0, fd0 = rss_kb(pid), fds(pid)
+    proc = subprocess.Popen(["/usr/bin/python3", PEER, "hold", "--bind", "127.0.0.20", "--addresses", "8",
+                             "--port", str(port), "--count", str(HELD)],
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    proc.stdout.readline()
+    proc.stdin.write("count\n")
+    proc.stdin.flush()
+    kept = proc.stdout.readline().split()[-1]
+    # The call bridge serves the room alone: a host outside it is refused.
+    ninth = "room only" if name == "CallBridge" else answer_text(ask(port, send, expect, "127.0.0.90"))
+    member = answer_text(ask(port, send, expect, MEMBER)) if MEMBER and ours(MEMBER) else "-"
+    rss1, fd1 = rss_kb(pid), fds(pid)
+    proc.stdin.close()
+    proc.wait(timeout=60)
+    # Their connections are gone once the server has seen them close.
+    deadline = time.monotonic() + 10
+    while fds(pid) > fd0 and time.monotonic() < deadline:
+        time.sleep(0.1)
+    print("%-15s %6d %9d %9d %9d %5d %5d %5d %8s %-12s %s" % (name, pid, rss0, rss1, rss_kb(pid), fd0, fd1, fds(pid),
+                                                             kept, ninth, member))
+if not answered:
+    print("no server answered its probe")
+    sys.exit(1)
 PY

@@ -1,5 +1,6 @@
 #include "CConnectionLimit.h"
 
+#include "CRoomPeers.h"
 #include "CUnitConfig.h"
 
 #include <QAbstractSocket>
@@ -35,6 +36,7 @@ CConnectionLimit::CConnectionLimit(const QString &strName, const QString &strKey
     : QObject(pParent)
     , mstrName(strName)
     , mcLimits(oDefaults)
+    , mpRoom(new CRoomPeerList)
 {
     const int nTotal = CUnitConfig::intValue(strKeyPrefix + QStringLiteral("max_connections"), oDefaults.nTotal);
     const int nPerAddress =
@@ -53,11 +55,27 @@ CConnectionLimit::CConnectionLimit(const QString &strName, const QString &strKey
                  qPrintable(strKeyPrefix), nPerAddress, oDefaults.nPerAddress);
     if (nFirst >= 0)
         mcLimits.nFirstRecordS = nFirst;
-    // Every connection holds a descriptor, and the program needs some of its
-    // own (its files, its database, the display link).
+    // Every connection holds a descriptor (both pools may be full), and the
+    // program needs some of its own (its files, its database, the display
+    // link).
     const long nDescriptors = softDescriptorLimit();
-    if (nDescriptors > 0 && mcLimits.nTotal > nDescriptors - DescriptorReserve)
-        mcLimits.nTotal = int(qMax<long>(1, nDescriptors - DescriptorReserve));
+    if (nDescriptors > 0 && 2 * long(mcLimits.nTotal) > nDescriptors - DescriptorReserve)
+        mcLimits.nTotal = int(qMax<long>(1, (nDescriptors - DescriptorReserve) / 2));
+}
+
+CConnectionLimit::~CConnectionLimit()
+{
+    delete mpRoom;
+}
+
+int CConnectionLimit::perAddressLimit() const
+{
+    return qMax(1, qMin(mcLimits.nPerAddress, mcLimits.nTotal / int(MinAddressesToFill)));
+}
+
+bool CConnectionLimit::inRoom(const QString &strAddress)
+{
+    return mpRoom->listed(strAddress);
 }
 
 long CConnectionLimit::raiseDescriptorLimit()
@@ -98,12 +116,13 @@ bool CConnectionLimit::admit(QAbstractSocket *pSocket)
     SEntry oEntry;
     oEntry.strAddress = addressText(pSocket->peerAddress());
     oEntry.bLocal = pSocket->peerAddress().isEqual(pSocket->localAddress(), QHostAddress::ConvertV4MappedToIPv4);
+    oEntry.ePool = oEntry.bLocal ? Own : inRoom(oEntry.strAddress) ? Room : Outside;
     const int nFromAddress = mmapPerAddress.value(oEntry.strAddress);
     const char *pcWhy = nullptr;
-    if (nFromAddress >= mcLimits.nPerAddress)
+    if (nFromAddress >= (oEntry.ePool == Own ? mcLimits.nPerAddress : perAddressLimit()))
         pcWhy = "too many connections from its address";
-    else if (!oEntry.bLocal && mnOpen >= mcLimits.nTotal)
-        pcWhy = "too many connections";
+    else if (oEntry.ePool != Own && mnOpen[oEntry.ePool] >= mcLimits.nTotal)
+        pcWhy = oEntry.ePool == Room ? "too many connections from the room" : "too many connections";
     if (pcWhy) {
         logRefusal(oEntry.strAddress, pcWhy);
         pSocket->abort();
@@ -111,8 +130,8 @@ bool CConnectionLimit::admit(QAbstractSocket *pSocket)
         return false;
     }
     mmapPerAddress[oEntry.strAddress] = nFromAddress + 1;
-    if (!oEntry.bLocal)
-        ++mnOpen;
+    if (oEntry.ePool != Own)
+        ++mnOpen[oEntry.ePool];
     if (mcLimits.nFirstRecordS > 0 && !oEntry.bLocal) {
         oEntry.pFirstRecord = new QTimer(pSocket);
         oEntry.pFirstRecord->setSingleShot(true);
@@ -149,8 +168,8 @@ void CConnectionLimit::release(QObject *pSocket)
     if (it == mmapOpen.end())
         return;
     const QString strAddress = it->strAddress;
-    if (!it->bLocal)
-        --mnOpen;
+    if (it->ePool != Own)
+        --mnOpen[it->ePool];
     mmapOpen.erase(it);
     auto itCount = mmapPerAddress.find(strAddress);
     if (itCount != mmapPerAddress.end() && --itCount.value() <= 0)

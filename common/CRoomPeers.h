@@ -1,6 +1,7 @@
 #ifndef CROOMPEERS_H
 #define CROOMPEERS_H
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -24,7 +25,29 @@ QString path();
 bool write(const QStringList &lstUnits, const QStringList &lstMembers);
 // True when the address (in any spelling: "::ffff:a.b.c.d" too) is listed.
 bool listed(const QString &strAddress);
+// The addresses of the file, each spelt as normalised() spells it.
+QSet<QString> addresses();
+// One spelling of an address ("::ffff:a.b.c.d" becomes "a.b.c.d"); "" for
+// what is not an address.
+QString normalised(const QString &strAddress);
 
 } // namespace RoomPeers
+
+// The listed addresses for a server that asks for every connection it
+// accepts: the file is read again only when it was replaced or changed.
+class CRoomPeerList
+{
+public:
+    bool listed(const QString &strAddress);
+// The addresses of the file, each spelt as normalised() spells it.
+QSet<QString> addresses();
+// One spelling of an address ("::ffff:a.b.c.d" becomes "a.b.c.d"); "" for
+// what is not an address.
+QString normalised(const QString &strAddress);
+
+private:
+    QSet<QString> msetAddresses; // as RoomPeers::normalised() spells them
+    QByteArray mbaStamp;         // the file's inode, size and time of change when read
+};
 
 #endif

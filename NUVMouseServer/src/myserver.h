@@ -22,7 +22,7 @@ class MyServer : public QTcpServer
     Q_OBJECT
 public:
     static const quint16 snPort = 9989;
-    enum { DefaultMaxConnections = 64, DefaultMaxConnectionsPerAddress = 16, DefaultFirstRecordS = 10 };
+    enum { DefaultMaxConnections = 128, DefaultMaxConnectionsPerAddress = 16, DefaultFirstRecordS = 10 };
 
     explicit MyServer(QObject *parent = nullptr);
 

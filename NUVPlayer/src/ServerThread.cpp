@@ -2,10 +2,27 @@
 
 #include "CConnectionLimit.h"
 #include "CSocketRead.h"
+#include "Global/PlayerCodes.h"
 
 #include <QDebug>
 #include <QHostAddress>
 #include <QTimer>
+
+namespace {
+
+// A read that names one of the program's words: its peer is a client, not
+// one that only keeps the connection open with whatever it sends.
+bool namesCommand(const QByteArray &baRead)
+{
+    using namespace PlayerCommandWord;
+    for (const char *pcWord : {ScreenLock, PlayRecord, RegisterRecord, HideAll, ShowAll, StartMouse, StopMouse,
+                               SetVolume, GetVolume, GetPlayState, ShowRoomCode})
+        if (baRead.contains(pcWord))
+            return true;
+    return false;
+}
+
+} // namespace
 
 ServerThread::ServerThread(quint16 nPort)
 {
@@ -86,7 +103,8 @@ bool ServerThread::readCommand(QTcpSocket *pSocket)
     if (mbaRead.isEmpty())
         return bOpen;
     const int nNul = mbaRead.indexOf('\0');
-    mpLimit->inUse(pSocket);
+    if (namesCommand(mbaRead))
+        mpLimit->inUse(pSocket);
     emit ArriveNewData(QString::fromUtf8(mbaRead.constData(), nNul >= 0 ? nNul : mbaRead.size()), pSocket);
     return bOpen;
 }

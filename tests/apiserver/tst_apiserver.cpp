@@ -470,7 +470,10 @@ void TestApiServer::connectionsLeaveNoSockets()
     {
         QList<std::shared_ptr<ControlPeer>> lstPeers;
         for (int n = 0; n < 200; ++n) {
-            auto pPeer = std::make_shared<ControlPeer>(n % 2 ? QStringLiteral("127.0.0.2") : QStringLiteral("127.0.0.1"));
+            // Half from the unit, half from eight hosts elsewhere (each holds
+            // at most a small share of the total).
+            auto pPeer = std::make_shared<ControlPeer>(n % 2 ? QStringLiteral("127.0.0.%1").arg(2 + (n / 2) % 8)
+                                                             : QStringLiteral("127.0.0.1"));
             QVERIFY(pPeer->connected());
             if (n % 3 == 0)
                 pPeer->send(rec("alice", "secret", "Login").left(30)); // left half-sent

@@ -1,7 +1,8 @@
 // NUVApiServer under slow, silent and hostile peers: the real program on
 // port 9982 with a short login idle time-out. A record that trickles in a
 // byte at a time must cost the server little, and a connection that never
-// logs in is closed once it has been idle for the time-out. A peer that
+// logs in is closed when its time runs out (one from elsewhere whatever it
+// sent, one on the unit once it has been idle that long). A peer that
 // never reads its replies stays within its bound (one that reads them
 // later is served again), connections over the caps
 // are closed, running out of descriptors does not stop the server for good,
@@ -25,7 +26,8 @@ namespace {
 
 const int kIdleSeconds = 2;
 const int kPerAddress = 16;
-const int kTotal = 40;
+// As many addresses as it takes to fill a total.
+const int kTotal = 32 * kPerAddress;
 
 // User plus system CPU time of a process, in milliseconds.
 qint64 cpuMs(qint64 nPid)
@@ -148,6 +150,9 @@ qint64 TestApiSlowPeers::trickle(QTcpSocket &oPeer, const QByteArray &baData)
 
 void TestApiSlowPeers::tricklingRecordCostsLittle()
 {
+    // A peer from elsewhere that has not logged in is closed when its time
+    // runs out, whatever it sends: long enough here for the whole trickle.
+    QVERIFY(restartServer({{QStringLiteral("api/login_idle_timeout_s"), QStringLiteral("300")}}));
     // Every read costs the server a wake-up, whatever it then does with the
     // byte: blank input, which is dropped unseen, measures that part.
     QTcpSocket oBlank;
@@ -163,9 +168,10 @@ void TestApiSlowPeers::tricklingRecordCostsLittle()
     QVERIFY2(nRecord - nWakeUps < qMax<qint64>(1000, nWakeUps / 2),
              qPrintable(QStringLiteral("reading the record took %1 ms of CPU more than blanks").arg(nRecord - nWakeUps)));
 
-    // The peer never logs in: it is closed after the idle time-out.
+    // Neither trickle was cut short.
+    QCOMPARE(oBlank.state(), QAbstractSocket::ConnectedState);
     QCOMPARE(oPeer.state(), QAbstractSocket::ConnectedState);
-    QTRY_COMPARE_WITH_TIMEOUT(oPeer.state(), QAbstractSocket::UnconnectedState, (kIdleSeconds + 10) * 1000);
+    QVERIFY(restartServer({{QStringLiteral("api/login_idle_timeout_s"), QString::number(kIdleSeconds)}}));
 }
 
 void TestApiSlowPeers::idlePeerBeforeLogin_data()
@@ -324,28 +330,27 @@ void TestApiSlowPeers::connectionsOverTheCapsClosed()
     // Idle connections stay long enough here to be counted.
     QVERIFY(restartServer({{QStringLiteral("api/login_idle_timeout_s"), QStringLiteral("120")}}));
     QList<HostilePeer *> lstPeers;
-    struct SHost { const char *pcAddress; int nExpected; };
-    // Each address gets its own cap; the third fills the total.
-    const SHost aHosts[] = {{"127.0.0.2", kPerAddress}, {"127.0.0.3", kPerAddress},
-                            {"127.0.0.4", kTotal - 2 * kPerAddress}};
+    struct SHost { const char *pcAddress; int nAddresses; };
+    // Each address gets its own cap; the thirty after the first two fill the total.
+    const SHost aHosts[] = {{"127.0.0.2", 1}, {"127.0.0.3", 1}, {"127.0.0.4", 30}};
     for (const SHost &oHost : aHosts) {
         auto *pPeer = new HostilePeer;
         lstPeers << pPeer;
         QVERIFY(pPeer->run({QStringLiteral("hold"), QStringLiteral("--bind"), QLatin1String(oHost.pcAddress),
-                            QStringLiteral("--port"), QString::number(kApiPort), QStringLiteral("--count"),
-                            QString::number(kPerAddress + 20)})
+                            QStringLiteral("--addresses"), QString::number(oHost.nAddresses), QStringLiteral("--port"),
+                            QString::number(kApiPort), QStringLiteral("--count"), QString::number(kPerAddress + 20)})
                 > 0);
-        QTRY_COMPARE_WITH_TIMEOUT(pPeer->openCount(), oHost.nExpected, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(pPeer->openCount(), oHost.nAddresses * kPerAddress, 15000);
         QVERIFY(legitimateAnswered());
     }
     // The total is reached: a further host is closed, the unit's own
     // programs are still served.
-    ControlPeer oLate(QStringLiteral("127.0.0.5"));
+    ControlPeer oLate(QStringLiteral("127.0.0.60"));
     QTRY_COMPARE_WITH_TIMEOUT(oLate.socket().state(), QAbstractSocket::UnconnectedState, 15000);
     QVERIFY(legitimateAnswered());
     qDeleteAll(lstPeers);
     // Their places are free again.
-    QTRY_VERIFY_WITH_TIMEOUT(ControlPeer(QStringLiteral("127.0.0.5")).readUntil("Login\r\n", 2000) == "Login\r\n", 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(ControlPeer(QStringLiteral("127.0.0.60")).readUntil("Login\r\n", 2000) == "Login\r\n", 15000);
     QVERIFY(restartServer({{QStringLiteral("api/login_idle_timeout_s"), QString::number(kIdleSeconds)}}));
 }
 

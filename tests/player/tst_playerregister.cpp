@@ -1276,7 +1276,12 @@ private slots:
                 const QString strName = user(QStringLiteral("flood") + strLocal.right(1));
                 const QByteArray baRecord = record(strName, QLatin1String(scVisitorPassword), QString(), QStringLiteral("15"));
                 for (int n = 0; n < nPerAddress; ++n) {
-                    lstClients.emplace_back(new PlayerClient(strLocal));
+                    // From elsewhere over eight addresses: one holds at
+                    // most a small share of the connections.
+                    const QString strFrom = strLocal == QLatin1String("127.0.0.1")
+                        ? strLocal
+                        : QStringLiteral("127.0.0.%1").arg(2 + n % 8);
+                    lstClients.emplace_back(new PlayerClient(strFrom));
                     QVERIFY(lstClients.back()->isConnected());
                     lstClients.back()->send(baRecord);
                 }

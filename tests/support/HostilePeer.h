@@ -97,6 +97,16 @@ public:
     }
 
     static QString hex(const QByteArray &ba) { return QString::fromLatin1(ba.toHex()); }
+    // "hold": nEach connections from each of nAddresses addresses, strFrom
+    // and those after it.
+    static QStringList holdArgs(const QString &strFrom, quint16 nPort, int nEach, int nAddresses = 1)
+    {
+        QStringList lstArgs{QStringLiteral("hold"), QStringLiteral("--bind"), strFrom, QStringLiteral("--port"),
+                            QString::number(nPort), QStringLiteral("--count"), QString::number(nEach)};
+        if (nAddresses > 1)
+            lstArgs << QStringLiteral("--addresses") << QString::number(nAddresses);
+        return lstArgs;
+    }
 
 protected:
     void setupChildProcess() override { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }

@@ -7,6 +7,9 @@
       standard input: "count" prints "open K" (connections the server has
       not closed), "reset" resets every connection (RST) and prints
       "reset K"; at the end of input the connections are closed.
+      --addresses M: N connections from each of M addresses, A and the
+      ones after it (127.0.0.10, 127.0.0.11, ...). --every S: sends HEX
+      again on every connection each S seconds.
   hostile_peer.py flood --bind A --port P --send HEX --bytes N
       one connection that never reads (a small receive buffer) sends HEX
       over and over until N bytes went out or the server stopped taking
@@ -23,6 +26,7 @@
       reset the connection without answering) or "silent".
 """
 import argparse
+import os
 import select
 import socket
 import struct
@@ -66,18 +70,54 @@ def say(text):
     sys.stdout.flush()
 
 
+def addresses(first, count):
+    base = struct.unpack("!I", socket.inet_aton(first))[0]
+    return [socket.inet_ntoa(struct.pack("!I", base + n)) for n in range(count)]
+
+
+def lines(every):
+    """The lines of standard input, and None each time `every` seconds have passed."""
+    pending = b""
+    due = time.monotonic() + every
+    while True:
+        if every and time.monotonic() >= due:
+            due = time.monotonic() + every
+            yield None
+            continue
+        if b"\n" in pending:
+            line, pending = pending.split(b"\n", 1)
+            yield line.decode()
+            continue
+        wait = max(0, due - time.monotonic()) if every else None
+        ready, _, _ = select.select([sys.stdin], [], [], wait)
+        if not ready:
+            continue
+        data = os.read(sys.stdin.fileno(), 4096)
+        if not data:
+            return
+        pending += data
+
+
 def hold(args, payload):
     socks = []
-    for _ in range(args.count):
-        try:
-            sock = connect(args.bind, args.port)
-            if payload:
-                sock.sendall(payload)
-            socks.append(sock)
-        except OSError:
-            break
+    for address in addresses(args.bind, args.addresses):
+        for _ in range(args.count):
+            try:
+                sock = connect(address, args.port)
+                if payload:
+                    sock.sendall(payload)
+                socks.append(sock)
+            except OSError:
+                break
     say("held %d" % len(socks))
-    for line in sys.stdin:
+    for line in lines(args.every):
+        if line is None:
+            for sock in socks:
+                try:
+                    sock.send(payload)
+                except OSError:
+                    pass
+            continue
         word = line.strip()
         if word == "count":
             socks = [s for s in socks if still_open(s) or s.close()]
@@ -167,6 +207,8 @@ def main():
     parser.add_argument("--then", default="", help="sent --repeat times after --send")
     parser.add_argument("--repeat", type=int, default=0)
     parser.add_argument("--piece", type=int, default=0, help="ask: send in pieces of this many bytes")
+    parser.add_argument("--addresses", type=int, default=1, help="hold: --count connections from each of so many addresses")
+    parser.add_argument("--every", type=float, default=0, help="hold: seconds between sending --send again")
     args = parser.parse_args()
     payload = bytes.fromhex(args.send) + bytes.fromhex(args.then) * args.repeat
     {"hold": hold, "flood": flood, "burst": burst, "ask": ask}[args.mode](args, payload)

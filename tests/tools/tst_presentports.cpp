@@ -20,8 +20,17 @@
 namespace {
 
 const int kPerAddress = 2;
-const int kTotal = 4;
-const int kFirstRecordS = 2;
+// As many addresses as it takes to fill a total.
+const int kFillers = 32;
+const int kTotal = kFillers * kPerAddress;
+// The addresses that fill the total beside a first one, from this one on,
+// and one after them.
+const char kFillersFrom[] = "127.0.0.100";
+const char kLate[] = "127.0.0.140";
+// A member of the room (roompeers.txt): it has places of its own.
+const char kMember[] = "127.0.0.150";
+// Long enough for the connections held to be counted before it runs out.
+const int kFirstRecordS = 12;
 const int knWaitMs = 30000;
 
 // The unit the presentation is sent to.
@@ -132,12 +141,6 @@ QString firstWord(const QString &strLine)
     return strLine.section(QLatin1Char(' '), 0, 0);
 }
 
-QStringList holdArgs(const QString &strFrom, quint16 nPort, int nCount)
-{
-    return {QStringLiteral("hold"), QStringLiteral("--bind"), strFrom, QStringLiteral("--port"),
-            QString::number(nPort), QStringLiteral("--count"), QString::number(nCount)};
-}
-
 } // namespace
 
 class TestPresentPorts : public QObject
@@ -156,10 +159,11 @@ private slots:
 
 private:
     bool startPresenter(WatchedProgram &oPresenter, const QString &strHost);
-    // Silent connections from three addresses: the first keeps only its
-    // share, the second the rest of the total, the third gets none. The
-    // first two stay held by oFirst and oSecond.
-    void fillTheCaps(quint16 nPort, const QStringList &lstFrom, HostilePeer &oFirst, HostilePeer &oSecond);
+    // Silent connections: strFirst keeps only its share, kFillers - 1
+    // addresses from kFillersFrom on the rest of the total, kLate gets none,
+    // a member of the room still gets one. The first and the others stay
+    // held by oFirst and oSecond.
+    void fillTheCaps(quint16 nPort, const QString &strFirst, HostilePeer &oFirst, HostilePeer &oSecond);
     bool admitted(WatchedProgram &oServer, const QString &strAddress)
     {
         return oServer.admit("allow " + strAddress.toLatin1(), "viewer " + strAddress.toLatin1() + " admitted\n");
@@ -183,6 +187,7 @@ void TestPresentPorts::initTestCase()
         mpEnv->setIniValue(strPrefix + QStringLiteral("max_connections_per_address"), QString::number(kPerAddress));
         mpEnv->setIniValue(strPrefix + QStringLiteral("first_record_timeout_s"), QString::number(kFirstRecordS));
     }
+    mpEnv->writeConfigFile(QStringLiteral("roompeers.txt"), QByteArray("member ") + kMember + '\n');
     QVERIFY(mcUnitSink.listen(QHostAddress(QLatin1String(kUnit)), 9990));
     connect(&mcUnitSink, &QTcpServer::newConnection, this, [this]() {
         while (QTcpSocket *pSocket = mcUnitSink.nextPendingConnection()) {
@@ -261,27 +266,37 @@ void TestPresentPorts::rtspViewerWithdrawnLosesTheStream()
     QCOMPARE(oLater.play(QStringLiteral("127.0.0.7")), QStringLiteral("closed"));
 }
 
-void TestPresentPorts::fillTheCaps(quint16 nPort, const QStringList &lstFrom, HostilePeer &oFirst,
-                                   HostilePeer &oSecond)
+void TestPresentPorts::fillTheCaps(quint16 nPort, const QString &strFirst, HostilePeer &oFirst, HostilePeer &oSecond)
 {
-    QCOMPARE(oFirst.run(holdArgs(lstFrom.at(0), nPort, 2 * kPerAddress)), 2 * kPerAddress);
+    QCOMPARE(oFirst.run(HostilePeer::holdArgs(strFirst, nPort, 2 * kPerAddress)), 2 * kPerAddress);
     QTRY_COMPARE_WITH_TIMEOUT(oFirst.openCount(), kPerAddress, 15000);
-    QCOMPARE(oSecond.run(holdArgs(lstFrom.at(1), nPort, 2 * kPerAddress)), 2 * kPerAddress);
+    QCOMPARE(oSecond.run(HostilePeer::holdArgs(QLatin1String(kFillersFrom), nPort, 2 * kPerAddress, kFillers - 1)),
+             2 * kPerAddress * (kFillers - 1));
     QTRY_COMPARE_WITH_TIMEOUT(oSecond.openCount(), kTotal - kPerAddress, 15000);
     HostilePeer oThird;
-    QCOMPARE(oThird.run(holdArgs(lstFrom.at(2), nPort, 2)), 2);
+    QCOMPARE(oThird.run(HostilePeer::holdArgs(QLatin1String(kLate), nPort, 2)), 2);
     QTRY_COMPARE_WITH_TIMEOUT(oThird.openCount(), 0, 15000);
+    HostilePeer oMember, oAfter;
+    QCOMPARE(oMember.run(HostilePeer::holdArgs(QLatin1String(kMember), nPort, 1)), 1);
+    // Connections are taken in turn: once a later one is refused, the
+    // member's would have been too.
+    QCOMPARE(oAfter.run(HostilePeer::holdArgs(QLatin1String(kLate), nPort, 1)), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(oAfter.openCount(), 0, 15000);
+    QCOMPARE(oMember.openCount(), 1);
 }
 
 // So many connections from one admitted viewer and in all; the unit itself
 // is always served; a connection that sends no request in time is closed.
 void TestPresentPorts::rtspBounded()
 {
-    for (const char *pszViewer : {"127.0.0.8", "127.0.0.9", "127.0.0.10"})
-        QVERIFY(admitted(mcPresenter, QLatin1String(pszViewer)));
+    QVERIFY(admitted(mcPresenter, QStringLiteral("127.0.0.8")));
+    QVERIFY(admitted(mcPresenter, QLatin1String(kLate)));
+    QVERIFY(admitted(mcPresenter, QLatin1String(kMember)));
+    const quint32 nFillersFrom = QHostAddress(QLatin1String(kFillersFrom)).toIPv4Address();
+    for (int n = 0; n < kFillers - 1; ++n)
+        QVERIFY(admitted(mcPresenter, QHostAddress(nFillersFrom + quint32(n)).toString()));
     HostilePeer oFirst, oSecond;
-    fillTheCaps(5544, {QStringLiteral("127.0.0.8"), QStringLiteral("127.0.0.9"), QStringLiteral("127.0.0.10")}, oFirst,
-                oSecond);
+    fillTheCaps(5544, QStringLiteral("127.0.0.8"), oFirst, oSecond);
     if (QTest::currentTestFailed())
         return;
     {
@@ -313,7 +328,7 @@ void TestPresentPorts::unitScreenBoundedPerViewer()
                                   QStringLiteral("9992")});
     };
     HostilePeer oGreedy;
-    QCOMPARE(oGreedy.run(holdArgs(QStringLiteral("127.0.0.2"), 9992, 4 * kPerAddress)), 4 * kPerAddress);
+    QCOMPARE(oGreedy.run(HostilePeer::holdArgs(QStringLiteral("127.0.0.2"), 9992, 4 * kPerAddress)), 4 * kPerAddress);
     QTRY_COMPARE_WITH_TIMEOUT(oGreedy.openCount(), kPerAddress, 15000);
     const QString strHeader = QString::fromLatin1(QByteArray("TESSALO-PRESENT 1 Room\n").toHex());
     const QString strGot = viewerGets(QStringLiteral("127.0.0.3"));
@@ -333,8 +348,7 @@ void TestPresentPorts::viewerPortBounded()
     QVERIFY(oViewer.waitFor("listening for presentations"));
 
     HostilePeer oFirst, oSecond;
-    fillTheCaps(9990, {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3"), QStringLiteral("127.0.0.4")}, oFirst,
-                oSecond);
+    fillTheCaps(9990, QStringLiteral("127.0.0.2"), oFirst, oSecond);
     if (QTest::currentTestFailed())
         return;
     // The unit's own presentation comes from its own address.

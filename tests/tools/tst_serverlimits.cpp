@@ -1,10 +1,14 @@
-// What one peer may cost the unit's other servers: the display program
-// (9984), the pointer server (9989), the file relay (9954), the call bridge
-// (9979, its peers listed as the room's members) and the pairing file
-// server (9980), each the real program with its limits set low in unit.ini. The hostile peers are tests/support/
-// hostile_peer.py, from addresses of their own; the legitimate client is on
-// the unit (127.0.0.1), as the room display and the unit's own programs are.
-// One row per server: the cases are the same for all of them.
+// What one peer, or a handful, may cost the unit's other servers: the
+// display program (9984), the pointer server (9989), the file relay (9954),
+// the call bridge (9979, its peers listed as the room's members), the
+// pairing file server (9980) and the control server (9982), each the real
+// program with its limits set low in unit.ini. The hostile peers are
+// tests/support/hostile_peer.py, from addresses of their own; the
+// legitimate clients are on the unit (127.0.0.1), as the room display and
+// the unit's own programs are, a host elsewhere and a member of the room
+// (listed in roompeers.txt). One row per server: the cases are the same
+// for all of them.
+#include "CCommandRecord.h"
 #include "HostilePeer.h"
 #include "TestEnv.h"
 
@@ -17,9 +21,21 @@
 
 namespace {
 
-const int kPerAddress = 4;
-const int kTotal = 8;
-const int kFirstRecordS = 2;
+// So many addresses fill a total, at the least.
+const int kFillers = 32;
+const int kPerAddress = 2;
+const int kTotal = kFillers * kPerAddress;
+// Long enough for the connections held to be counted before it runs out.
+const int kFirstRecordS = 12;
+// Long enough for held connections to be counted before it runs out.
+const int kLongFirstRecordS = 300;
+
+// The room's members (roompeers.txt); the servers that serve only the room
+// list the attackers' addresses too.
+const char kMember[] = "127.0.0.2";
+const char kAttackers[] = "127.0.0.20"; // and the addresses after it
+const char kNinthHost[] = "127.0.0.90";
+const char kLateHost[] = "127.0.0.91";
 
 struct SServer
 {
@@ -31,7 +47,10 @@ struct SServer
     QByteArray baAnswer;  // in its answer
     bool bStays;          // the connection stays open after its first answer
     bool bX;              // needs an X server
+    bool bRoomOnly;       // serves only the unit and the room's peers
+    QByteArray baFailing; // a record that is answered, but is no first record
 };
+
 
 QByteArray pointerHandshake()
 {
@@ -67,6 +86,10 @@ class TestServerLimits : public QObject
 private slots:
     void connectionsOverTheCapsClosed_data() { servers(); }
     void connectionsOverTheCapsClosed();
+    void fewAddressesNeverLockOut_data() { servers(true); }
+    void fewAddressesNeverLockOut();
+    void failingRecordsKeepNoConnection_data() { servers(true); }
+    void failingRecordsKeepNoConnection();
     void nonReaderStaysBounded_data() { servers(); }
     void nonReaderStaysBounded();
     void descriptorsRunOutThenServed_data() { servers(); }
@@ -75,32 +98,47 @@ private slots:
     void pairFileServerKeepsOwnerOnlyFiles();
 
 private:
-    void servers();
+    // bControlServer: the control server too, whose other limits are the
+    // subject of tst_apislowpeers.
+    void servers(bool bControlServer = false);
     // nDescriptors: the server's descriptor limit, when given.
-    QProcess *start(const SServer &oServer, int nDescriptors = 0, int nPerAddress = kPerAddress);
+    QProcess *start(const SServer &oServer, int nDescriptors = 0, int nPerAddress = kPerAddress,
+                    int nFirstRecordS = kFirstRecordS);
 
     std::unique_ptr<TestEnv> mpEnv;
     std::unique_ptr<QProcess> mpLimited; // a server under a descriptor limit of its own
 };
 
-void TestServerLimits::servers()
+void TestServerLimits::servers(bool bControlServer)
 {
     QTest::addColumn<SServer>("server");
+    if (bControlServer)
+        QTest::newRow("control server")
+            << SServer{QStringLiteral("NUVApiServer"), {}, 9982, QStringLiteral("api/"),
+                       CCommandRecord(QStringLiteral("probe"), QString(), QStringLiteral("Ping"), {})
+                           .serialize()
+                           .toLatin1(),
+                       "InvalidCommand|Ping\r\n", true, false, false,
+                       CCommandRecord(QStringLiteral("alice"), QStringLiteral("x"), QStringLiteral("Login"), {})
+                           .serialize()
+                           .toLatin1()};
     QTest::newRow("display program") << SServer{QStringLiteral("NUVPlayer"), {}, 9984, QStringLiteral("player/"),
-                                                "getPlS", "getPlS|", true, true};
+                                                "getPlS", "getPlS|", true, true, false, "hello\n"};
     QTest::newRow("pointer server") << SServer{QStringLiteral("NUVMouseServer"), {}, 9989, QStringLiteral("mouse/"),
-                                               pointerHandshake(), "<CMD I=\"R\">", true, true};
+                                               pointerHandshake(), "<CMD I=\"R\">", true, true, false, "<CMD>"};
     QTest::newRow("file relay") << SServer{QStringLiteral("Stream"), {QStringLiteral("-p"), QStringLiteral("9954")},
                                            9954, QStringLiteral("media/relay_"), "USER a\r\nPASS b\r\n", "230 ", true,
-                                           false};
+                                           false, false, "NOOP\r\n"};
     QTest::newRow("call bridge") << SServer{QStringLiteral("CallBridge"), {}, 9979, QStringLiteral("call/bridge_"),
-                                            "getstatus|", "cstatus|", true, false};
+                                            "getstatus|", "cstatus|", true, false, true, "hello|"};
     QTest::newRow("pairing file server")
         << SServer{QStringLiteral("PairFileServer"), {QStringLiteral("--address"), QStringLiteral("127.0.0.1")}, 9980,
-                   QStringLiteral("pairing/file_server_"), "GET /none HTTP/1.0\r\n\r\n", "404 ", false, false};
+                   QStringLiteral("pairing/file_server_"), "GET /none HTTP/1.0\r\n\r\n", "404 ", false, false,
+                   false, "X-Wait: 1\r\n"};
 }
 
-QProcess *TestServerLimits::start(const SServer &oServer, int nDescriptors, int nPerAddress)
+
+QProcess *TestServerLimits::start(const SServer &oServer, int nDescriptors, int nPerAddress, int nFirstRecordS)
 {
     mpEnv = std::make_unique<TestEnv>();
     if (oServer.bX && mpEnv->startXvfb().isEmpty())
@@ -119,13 +157,21 @@ QProcess *TestServerLimits::start(const SServer &oServer, int nDescriptors, int 
     QByteArray baPeers;
     for (int n = 2; n <= 6; ++n)
         baPeers += "member 127.0.0." + QByteArray::number(n) + '\n';
+    // A server of the room alone serves its attackers only as members.
+    if (oServer.bRoomOnly)
+        for (int n = 20; n <= 99; ++n)
+            baPeers += "member 127.0.0." + QByteArray::number(n) + '\n';
     mpEnv->writeConfigFile(QStringLiteral("roompeers.txt"), baPeers);
     const QString strServed = mpEnv->path(QStringLiteral("served"));
     QDir().mkpath(strServed);
     mpEnv->setIniValue(QStringLiteral("client/pair_folder"), strServed + QLatin1Char('/'));
     mpEnv->setIniValue(oServer.strPrefix + QStringLiteral("max_connections"), QString::number(kTotal));
     mpEnv->setIniValue(oServer.strPrefix + QStringLiteral("max_connections_per_address"), QString::number(nPerAddress));
-    mpEnv->setIniValue(oServer.strPrefix + QStringLiteral("first_record_timeout_s"), QString::number(kFirstRecordS));
+    // The control server's first record is a login, with a time of its own.
+    if (oServer.nPort == 9982)
+        mpEnv->setIniValue(QStringLiteral("api/login_idle_timeout_s"), QString::number(nFirstRecordS));
+    else
+        mpEnv->setIniValue(oServer.strPrefix + QStringLiteral("first_record_timeout_s"), QString::number(nFirstRecordS));
     QStringList lstArgs = oServer.lstArgs;
     if (oServer.strProgram == QLatin1String("Stream"))
         lstArgs << strServed;
@@ -150,23 +196,14 @@ void TestServerLimits::connectionsOverTheCapsClosed()
     QProcess *pServer = start(server);
     QVERIFY2(pServer, "the server did not start");
 
-    // One host gets its own cap; a second fills the total; a third gets nothing.
+    // Each host keeps its own cap; the unit's own client is served.
     const QString strPort = QString::number(server.nPort);
-    HostilePeer oFirst, oSecond, oThird;
-    QCOMPARE(oFirst.run({QStringLiteral("hold"), QStringLiteral("--bind"), QStringLiteral("127.0.0.2"),
-                         QStringLiteral("--port"), strPort, QStringLiteral("--count"), QString::number(2 * kPerAddress)}),
-             2 * kPerAddress);
+    HostilePeer oFirst, oSecond;
+    QCOMPARE(oFirst.run(HostilePeer::holdArgs(QStringLiteral("127.0.0.2"), server.nPort, 2 * kPerAddress)), 2 * kPerAddress);
     QTRY_COMPARE_WITH_TIMEOUT(oFirst.openCount(), kPerAddress, 15000);
     QVERIFY(answered(server, QStringLiteral("127.0.0.1")));
-    QCOMPARE(oSecond.run({QStringLiteral("hold"), QStringLiteral("--bind"), QStringLiteral("127.0.0.3"),
-                          QStringLiteral("--port"), strPort, QStringLiteral("--count"), QString::number(2 * kPerAddress)}),
-             2 * kPerAddress);
-    QTRY_COMPARE_WITH_TIMEOUT(oSecond.openCount(), kTotal - kPerAddress, 15000);
-    QCOMPARE(oThird.run({QStringLiteral("hold"), QStringLiteral("--bind"), QStringLiteral("127.0.0.4"),
-                         QStringLiteral("--port"), strPort, QStringLiteral("--count"), QStringLiteral("2")}),
-             2);
-    QTRY_COMPARE_WITH_TIMEOUT(oThird.openCount(), 0, 15000);
-    // The total is taken by others: the unit's own client is still served.
+    QCOMPARE(oSecond.run(HostilePeer::holdArgs(QStringLiteral("127.0.0.3"), server.nPort, 2 * kPerAddress)), 2 * kPerAddress);
+    QTRY_COMPARE_WITH_TIMEOUT(oSecond.openCount(), kPerAddress, 15000);
     QVERIFY(answered(server, QStringLiteral("127.0.0.1")));
 
     // Silent connections are closed after the first-record time; one that
@@ -185,6 +222,60 @@ void TestServerLimits::connectionsOverTheCapsClosed()
         QCOMPARE(oInUse.state(), QAbstractSocket::ConnectedState);
     }
     QVERIFY(answered(server, QStringLiteral("127.0.0.1")));
+    QCOMPARE(pServer->state(), QProcess::Running);
+}
+
+// Eight hosts that ask for far more than their share keep only their share:
+// a ninth host and a member of the room are served meanwhile. Only as many
+// hosts as make up the total fill it; the room's members then have their
+// own places, and the unit its own.
+void TestServerLimits::fewAddressesNeverLockOut()
+{
+    QFETCH(SServer, server);
+    QProcess *pServer = start(server, 0, 100000, kLongFirstRecordS);
+    QVERIFY2(pServer, "the server did not start");
+
+    HostilePeer oEight;
+    QCOMPARE(oEight.run(HostilePeer::holdArgs(QLatin1String(kAttackers), server.nPort, 4 * kPerAddress, 8)), 8 * 4 * kPerAddress);
+    QTRY_COMPARE_WITH_TIMEOUT(oEight.openCount(), 8 * kPerAddress, 20000);
+    QVERIFY2(answered(server, QLatin1String(kNinthHost)), "a ninth host was not served beside eight attackers");
+    QVERIFY2(answered(server, QLatin1String(kMember)), "a member was not served beside eight attackers");
+    QVERIFY(answered(server, QStringLiteral("127.0.0.1")));
+
+    // The others that fill the total; a further host gets nothing.
+    HostilePeer oRest, oLate;
+    QCOMPARE(oRest.run(HostilePeer::holdArgs(QStringLiteral("127.0.0.28"), server.nPort, 2 * kPerAddress, kFillers - 8)),
+             (kFillers - 8) * 2 * kPerAddress);
+    QTRY_COMPARE_WITH_TIMEOUT(oRest.openCount(), kTotal - 8 * kPerAddress, 20000);
+    QCOMPARE(oLate.run(HostilePeer::holdArgs(QLatin1String(kLateHost), server.nPort, 2)), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(oLate.openCount(), 0, 15000);
+    // Where the attackers are hosts outside the room, the room's members
+    // still find room.
+    if (!server.bRoomOnly)
+        QVERIFY2(answered(server, QLatin1String(kMember)), "a member was not served while hosts elsewhere fill the total");
+    QVERIFY(answered(server, QStringLiteral("127.0.0.1")));
+    QCOMPARE(oEight.openCount(), 8 * kPerAddress);
+    QCOMPARE(pServer->state(), QProcess::Running);
+}
+
+// Records that are answered but are not a first record (a failed login, an
+// unknown word, a head that never ends) do not keep a connection past its
+// first-record time.
+void TestServerLimits::failingRecordsKeepNoConnection()
+{
+    QFETCH(SServer, server);
+    const int nFirstRecordS = 2;
+    QProcess *pServer = start(server, 0, kPerAddress, nFirstRecordS);
+    QVERIFY2(pServer, "the server did not start");
+    HostilePeer oFailing;
+    QStringList lstArgs = HostilePeer::holdArgs(QLatin1String(kMember), server.nPort, 1);
+    // Again and again, each time before the first-record time would run
+    // out had the last one started it anew.
+    lstArgs << QStringLiteral("--send") << HostilePeer::hex(server.baFailing) << QStringLiteral("--every")
+            << QStringLiteral("1.5");
+    QCOMPARE(oFailing.run(lstArgs), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(oFailing.openCount(), 0, (nFirstRecordS + 20) * 1000);
+    QVERIFY(answered(server, QLatin1String(kMember)));
     QCOMPARE(pServer->state(), QProcess::Running);
 }
 

@@ -17,6 +17,14 @@ namespace {
 const char *const kListed = "tessaloListed";
 const char *const kChecked = "tessaloChecked";
 
+// One of the bridge's commands: its peer is a client, not one that only
+// keeps the connection open with whatever it sends.
+bool isCommand(const QByteArray &baCommand)
+{
+    return baCommand == "users|" || baCommand == "getstatus|" || baCommand.startsWith("call|")
+        || baCommand == "answercall|" || baCommand == "endcall|";
+}
+
 } // namespace
 
 CCallBridge::CCallBridge(const QStringList &lstContacts, QObject *pParent)
@@ -116,7 +124,8 @@ void CCallBridge::onReadable(QTcpSocket *pSocket)
         }
         pSocket->setProperty(kChecked, true);
     }
-    mpLimit->inUse(pSocket);
+    if (isCommand(baCommand))
+        mpLimit->inUse(pSocket);
     onCommand(pSocket, baCommand);
 }
 

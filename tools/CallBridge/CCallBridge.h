@@ -39,7 +39,7 @@ public:
     explicit CCallBridge(const QStringList &lstContacts, QObject *pParent = nullptr);
 
     enum {
-        DefaultMaxConnections = 32,
+        DefaultMaxConnections = 256,
         DefaultMaxConnectionsPerAddress = 8,
         DefaultFirstRecordS = 10,
         MaxQueuedBytes = 256 * 1024,

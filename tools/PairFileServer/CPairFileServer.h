@@ -27,7 +27,7 @@ class CPairFileServer : public QTcpServer
 public:
     explicit CPairFileServer(const QString &strFolder, QObject *pParent = nullptr);
 
-    enum { DefaultMaxConnections = 64, DefaultMaxConnectionsPerAddress = 8, DefaultFirstRecordS = 10 };
+    enum { DefaultMaxConnections = 128, DefaultMaxConnectionsPerAddress = 8, DefaultFirstRecordS = 10 };
     CConnectionLimit *limit() const { return mpLimit; }
 
     // The file a request path names, or empty when there is none to serve.

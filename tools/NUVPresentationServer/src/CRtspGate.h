@@ -38,7 +38,7 @@ class CRtspGate : public QTcpServer
     Q_OBJECT
 public:
     enum {
-        DefaultMaxConnections = 16,
+        DefaultMaxConnections = 64,
         DefaultMaxConnectionsPerAddress = 4,
         DefaultFirstRecordS = 10,
         MaxHeadBytes = 4096,

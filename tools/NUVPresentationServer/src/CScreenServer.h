@@ -28,7 +28,7 @@ class CScreenServer : public QObject
 {
     Q_OBJECT
 public:
-    enum { DefaultMaxViewers = 16, DefaultMaxViewersPerAddress = 4 };
+    enum { DefaultMaxViewers = 32, DefaultMaxViewersPerAddress = 4 };
 
     CScreenServer(const QString &strUser, const QString &strDisplay, CViewerAdmissions *pAdmissions,
                   QObject *pParent = nullptr);

@@ -46,7 +46,7 @@ public:
     // stream ends.
     void connectOut(const QString &strHost, quint16 nPort);
     enum { ReconnectMs = 1000 };
-    enum { DefaultMaxConnections = 64, DefaultMaxConnectionsPerAddress = 8, DefaultFirstRecordS = 5 };
+    enum { DefaultMaxConnections = 256, DefaultMaxConnectionsPerAddress = 8, DefaultFirstRecordS = 5 };
 
 private slots:
     void onPresenter();

@@ -20,7 +20,7 @@ class CFtpServer : public QTcpServer
 {
     Q_OBJECT
 public:
-    enum { DefaultMaxSessions = 32, DefaultMaxSessionsPerAddress = 8, DefaultLoginTimeoutS = 10 };
+    enum { DefaultMaxSessions = 256, DefaultMaxSessionsPerAddress = 8, DefaultLoginTimeoutS = 10 };
 
     // nMaxQueuedBytes: see CFtpSession.
     CFtpServer(const CFtpRoot &oRoot, qint64 nMaxQueuedBytes, QObject *pParent = nullptr);
