@@ -7,6 +7,7 @@
 #include "CPlayerLog.h"
 #include "CSocketWrite.h"
 #include "CUnitConfig.h"
+#include "CUnitKey.h"
 #include "Global/PlayerCodes.h"
 #include "MediaPlayer.h"
 #include "ServerThread.h"
@@ -198,10 +199,16 @@ QString Player::peerAddressText(const QTcpSocket *socket)
 
 bool Player::isUnitConnection(const QTcpSocket *socket)
 {
-    if (!socket)
-        return false;
-    const QString strPeer = addressText(socket->peerAddress());
-    return !strPeer.isEmpty() && strPeer == addressText(socket->localAddress());
+    return CUnitKey::isOwnProgram(socket);
+}
+
+bool Player::isCommand(const QString &strText, const char *pcWord)
+{
+    // The word alone, or the word and its "|"-separated fields: a text that
+    // merely holds the word (a URL, a file name) is not the command.
+    const QLatin1String strWord(pcWord);
+    return strText == strWord
+        || (strText.startsWith(strWord) && strText.size() > strWord.size() && strText.at(strWord.size()) == QLatin1Char('|'));
 }
 
 void Player::writeReply(QTcpSocket *socket, const QString &strReply)
@@ -271,12 +278,13 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
         nuvPlayer->writeLog(QLatin1String(pcWhat) + QStringLiteral(" refused: not from the unit"));
     };
 
+    const bool bScreenLock = isCommand(text, PlayerCommandWord::ScreenLock);
     if (bFromUnit) {
-        if (text.contains(QLatin1String(PlayerCommandWord::ScreenLock)))
+        if (bScreenLock)
             ShowLockedScreen();
         else if (mbLockShowing)
             hideLockedScreen();
-    } else if (text.contains(QLatin1String(PlayerCommandWord::ScreenLock))) {
+    } else if (bScreenLock) {
         refused("scrlock");
     }
 
@@ -330,7 +338,7 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
         nuvPlayer->writeLog(QStringLiteral("media players: [") + mlstPresenters.join(QLatin1Char(' ')) + QStringLiteral("]"));
         if (!nuvPlayer->isMediaPlaying())
             mcCRandomCode->hideAll(0);
-    } else if (text.startsWith(QLatin1String(PlayerCommandWord::StartMouse))) {
+    } else if (isCommand(text, PlayerCommandWord::StartMouse)) {
         const QStringList lstFields = fields();
         if (lstFields.size() < 3) {
             nuvPlayer->writeLog(QStringLiteral("startM without user and address ignored"));
@@ -343,7 +351,7 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
             return;
         }
         mcclsSettings->MousePlay(lstFields.at(1), strPeer, 1);
-    } else if (text.startsWith(QLatin1String(PlayerCommandWord::StopMouse))) {
+    } else if (isCommand(text, PlayerCommandWord::StopMouse)) {
         const QStringList lstFields = fields();
         if (lstFields.size() < 3) {
             nuvPlayer->writeLog(QStringLiteral("stopM without user and address ignored"));
@@ -355,7 +363,7 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
             return;
         }
         mcclsSettings->MousePlay(lstFields.at(1), lstFields.at(2), 0);
-    } else if (text.startsWith(QLatin1String(PlayerCommandWord::SetVolume))) {
+    } else if (isCommand(text, PlayerCommandWord::SetVolume)) {
         // The presenter's media panel has a volume slider too.
         if (!bFromUnit && !bPresenter) {
             refused("setVol");
@@ -374,7 +382,7 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
             return;
         }
         mcclsSettings->setVolume(float(dLevel));
-    } else if (text.startsWith(QLatin1String(PlayerCommandWord::GetVolume))) {
+    } else if (isCommand(text, PlayerCommandWord::GetVolume)) {
         const QStringList lstFields = fields();
         if (lstFields.size() < 2) {
             nuvPlayer->writeLog(QStringLiteral("getVol without \"|\" ignored"));
@@ -385,7 +393,7 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
         if (!lstFields.at(1).trimmed().isEmpty())
             strReply += QLatin1Char('|') + lstFields.at(1);
         writeReply(pSocket, strReply);
-    } else if (text.startsWith(QLatin1String(PlayerCommandWord::GetPlayState))) {
+    } else if (isCommand(text, PlayerCommandWord::GetPlayState)) {
         const bool bPlaying = nuvPlayer->isMediaPlaying();
         QString strReply = QStringLiteral("getPlS|0");
         if (QGuiApplication::screens().size() > 1) {
@@ -398,7 +406,7 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
             pSocket->flush();
             writeReply(pSocket, strReply);
         }
-    } else if (text.startsWith(QLatin1String(PlayerCommandWord::ShowRoomCode))) {
+    } else if (isCommand(text, PlayerCommandWord::ShowRoomCode)) {
         if (!bFromUnit) {
             refused("showRcode");
             return;

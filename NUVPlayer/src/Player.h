@@ -76,9 +76,12 @@ public:
     // The peer address of a connection, IPv4-mapped addresses in dotted form.
     static QString peerAddressText(const QTcpSocket *socket);
     static QString addressText(const QHostAddress &oAddress);
-    // Whether a connection comes from the unit itself (its peer address is
-    // the address it reached us on).
+    // Whether a connection is one of the unit's own programs: it opened
+    // with the unit key (its address proves nothing).
     static bool isUnitConnection(const QTcpSocket *socket);
+    // Whether a command text is the plain command word pcWord: the word
+    // alone or followed by "|" and its fields.
+    static bool isCommand(const QString &strText, const char *pcWord);
     // The members the unit's client last named in "<HideAll>" or "<ShowAll>".
     QStringList presenterAddresses() const { return mlstPresenters; }
     // The Rcode of a Register reply for a client that did not send the code.

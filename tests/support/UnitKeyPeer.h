@@ -1,0 +1,31 @@
+#ifndef UNITKEYPEER_H
+#define UNITKEYPEER_H
+
+// The unit key record (CUnitKey) for the tests that play the unit's own
+// programs: they open their connections with it, as the programs do. The
+// key is the one of the scratch unit.ini TestEnv copies (TESSALO_HOME).
+
+#include "CUnitKey.h"
+
+#include <QTcpSocket>
+
+// Writes the key record; false when unit.ini has no key.
+inline bool sendUnitKey(QTcpSocket &oSocket)
+{
+    const QByteArray baRecord = CUnitKey::record();
+    return !baRecord.isEmpty() && oSocket.write(baRecord) == baRecord.size();
+}
+
+// For a test's stand-in of one of the unit's servers: takes the key record
+// off the front of the first bytes a connection sent; true when it was
+// there with the unit's key.
+inline bool takeUnitKey(QByteArray &baFirst)
+{
+    const QByteArray baRecord = CUnitKey::record();
+    if (baRecord.isEmpty() || !baFirst.startsWith(baRecord))
+        return false;
+    baFirst.remove(0, baRecord.size());
+    return true;
+}
+
+#endif
