@@ -7,6 +7,7 @@
 // One row per server: the cases are the same for all of them.
 #include "HostilePeer.h"
 #include "TestEnv.h"
+#include "UnitKeyPeer.h"
 
 #include <QTcpSocket>
 #include <QtTest>
@@ -31,6 +32,7 @@ struct SServer
     QByteArray baAnswer;  // in its answer
     bool bStays;          // the connection stays open after its first answer
     bool bX;              // needs an X server
+    bool bKeyed;          // the unit's own programs open with the unit key
 };
 
 QByteArray pointerHandshake()
@@ -40,6 +42,8 @@ QByteArray pointerHandshake()
 }
 
 // Connects from strFrom, sends the first record and waits for the answer.
+// From the unit it is one of the unit's own programs: with the unit key
+// where they send it.
 bool answered(const SServer &oServer, const QString &strFrom, QTcpSocket *pKeep = nullptr)
 {
     QTcpSocket oOwn;
@@ -48,6 +52,8 @@ bool answered(const SServer &oServer, const QString &strFrom, QTcpSocket *pKeep 
         oSocket.bind(QHostAddress(strFrom));
     oSocket.connectToHost(QHostAddress::LocalHost, oServer.nPort);
     if (!oSocket.waitForConnected(5000))
+        return false;
+    if (strFrom == QLatin1String("127.0.0.1") && oServer.bKeyed && !sendUnitKey(oSocket))
         return false;
     oSocket.write(oServer.baFirst);
     QByteArray baIn;
@@ -71,6 +77,9 @@ private slots:
     void nonReaderStaysBounded();
     void descriptorsRunOutThenServed_data() { servers(); }
     void descriptorsRunOutThenServed();
+    void httpRequestsClosed_data();
+    void httpRequestsClosed();
+    void callBridgeWantsTheUnitKey();
     void pairFileServerKeepsOwnerOnlyFiles_data();
     void pairFileServerKeepsOwnerOnlyFiles();
 
@@ -87,17 +96,17 @@ void TestServerLimits::servers()
 {
     QTest::addColumn<SServer>("server");
     QTest::newRow("display program") << SServer{QStringLiteral("NUVPlayer"), {}, 9984, QStringLiteral("player/"),
-                                                "getPlS", "getPlS|", true, true};
+                                                "getPlS", "getPlS|", true, true, true};
     QTest::newRow("pointer server") << SServer{QStringLiteral("NUVMouseServer"), {}, 9989, QStringLiteral("mouse/"),
-                                               pointerHandshake(), "<CMD I=\"R\">", true, true};
+                                               pointerHandshake(), "<CMD I=\"R\">", true, true, false};
     QTest::newRow("file relay") << SServer{QStringLiteral("Stream"), {QStringLiteral("-p"), QStringLiteral("9954")},
                                            9954, QStringLiteral("media/relay_"), "USER a\r\nPASS b\r\n", "230 ", true,
-                                           false};
+                                           false, false};
     QTest::newRow("call bridge") << SServer{QStringLiteral("CallBridge"), {}, 9979, QStringLiteral("call/bridge_"),
-                                            "getstatus|", "cstatus|", true, false};
+                                            "getstatus|", "cstatus|", true, false, true};
     QTest::newRow("pairing file server")
         << SServer{QStringLiteral("PairFileServer"), {QStringLiteral("--address"), QStringLiteral("127.0.0.1")}, 9980,
-                   QStringLiteral("pairing/file_server_"), "GET /none HTTP/1.0\r\n\r\n", "404 ", false, false};
+                   QStringLiteral("pairing/file_server_"), "GET /none HTTP/1.0\r\n\r\n", "404 ", false, false, false};
 }
 
 QProcess *TestServerLimits::start(const SServer &oServer, int nDescriptors, int nPerAddress)
@@ -243,6 +252,75 @@ void TestServerLimits::descriptorsRunOutThenServed()
     QCOMPARE(pServer->state(), QProcess::Running);
 }
 
+void TestServerLimits::httpRequestsClosed_data()
+{
+    servers();
+}
+
+// A web page in the display's browser reaches every port of the unit from
+// the unit's own address: what it sends opens with an HTTP request line,
+// and a server that speaks no HTTP closes such a connection unanswered.
+void TestServerLimits::httpRequestsClosed()
+{
+    QFETCH(SServer, server);
+    if (server.strProgram == QLatin1String("PairFileServer"))
+        QSKIP("the pairing file server speaks HTTP");
+    QProcess *pServer = start(server);
+    QVERIFY2(pServer, "the server did not start");
+    const QByteArray baHost = "Host: 127.0.0.1:" + QByteArray::number(server.nPort) + "\r\n";
+    const QList<QByteArray> lstRequests{
+        "GET /scrlock HTTP/1.1\r\n" + baHost + "\r\n",
+        "POST / HTTP/1.1\r\n" + baHost + "Content-Type: text/plain\r\nContent-Length: "
+            + QByteArray::number(server.baFirst.size()) + "\r\n\r\n" + server.baFirst,
+        "OPTIONS * HTTP/1.1\r\n" + baHost + "\r\n"};
+    for (const QString &strFrom : {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")}) {
+        for (const QByteArray &baRequest : lstRequests) {
+            QTcpSocket oSocket;
+            QVERIFY(oSocket.bind(QHostAddress(strFrom)));
+            oSocket.connectToHost(QHostAddress::LocalHost, server.nPort);
+            QVERIFY(oSocket.waitForConnected(5000));
+            oSocket.write(baRequest);
+            QByteArray baIn;
+            const bool bClosed = QTest::qWaitFor([&]() {
+                baIn += oSocket.readAll();
+                return oSocket.state() == QAbstractSocket::UnconnectedState;
+            }, 15000);
+            baIn += oSocket.readAll();
+            const QByteArray baWhat = strFrom.toUtf8() + ": " + baRequest.left(baRequest.indexOf('\r')) + " got " + baIn;
+            QVERIFY2(bClosed, baWhat.constData());
+            QVERIFY2(!baIn.contains(server.baAnswer) && !baIn.contains("HTTP/"), baWhat.constData());
+        }
+    }
+    QVERIFY(answered(server, QStringLiteral("127.0.0.1")));
+    QCOMPARE(pServer->state(), QProcess::Running);
+}
+
+// The call bridge serves the unit's own programs by their key: from the
+// unit's own address without it, nothing.
+void TestServerLimits::callBridgeWantsTheUnitKey()
+{
+    SServer oServer{QStringLiteral("CallBridge"), {}, 9979, QStringLiteral("call/bridge_"), "users|", "usrlist|",
+                    true, false, true};
+    QProcess *pServer = start(oServer);
+    QVERIFY2(pServer, "the server did not start");
+    for (const QByteArray &baCommand : {QByteArray("users|"), QByteArray("call|u1"), QByteArray("endcall|")}) {
+        QTcpSocket oSocket;
+        oSocket.connectToHost(QHostAddress::LocalHost, oServer.nPort);
+        QVERIFY(oSocket.waitForConnected(5000));
+        oSocket.write(baCommand);
+        QByteArray baIn;
+        const bool bClosed = QTest::qWaitFor([&]() {
+            baIn += oSocket.readAll();
+            return oSocket.state() == QAbstractSocket::UnconnectedState;
+        }, 15000);
+        QVERIFY2(bClosed && baIn.isEmpty(), (baCommand + " got " + baIn).constData());
+    }
+    QByteArray baReported = pServer->readAllStandardOutput();
+    QVERIFY2(!baReported.contains("got "), baReported.constData());
+    QVERIFY(answered(oServer, QStringLiteral("127.0.0.1")));
+    QTRY_VERIFY_WITH_TIMEOUT((baReported += pServer->readAllStandardOutput()).contains("got users|"), 15000);
+}
+
 void TestServerLimits::pairFileServerKeepsOwnerOnlyFiles_data()
 {
     QTest::addColumn<QString>("stored");     // the file in the pair folder
@@ -271,7 +349,7 @@ void TestServerLimits::pairFileServerKeepsOwnerOnlyFiles()
     QFETCH(QString, asked);
     QFETCH(QByteArray, status);
     SServer oServer{QStringLiteral("PairFileServer"), {QStringLiteral("--address"), QStringLiteral("127.0.0.1")}, 9980,
-                    QStringLiteral("pairing/file_server_"), QByteArray(), QByteArray(), false, false};
+                    QStringLiteral("pairing/file_server_"), QByteArray(), QByteArray(), false, false, false};
     QProcess *pServer = start(oServer);
     QVERIFY2(pServer, "the server did not start");
     const QString strFile = mpEnv->path(QStringLiteral("served/") + stored);
