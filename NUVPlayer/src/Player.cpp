@@ -202,15 +202,6 @@ bool Player::isUnitConnection(const QTcpSocket *socket)
     return CUnitKey::isOwnProgram(socket);
 }
 
-bool Player::isCommand(const QString &strText, const char *pcWord)
-{
-    // The word alone, or the word and its "|"-separated fields: a text that
-    // merely holds the word (a URL, a file name) is not the command.
-    const QLatin1String strWord(pcWord);
-    return strText == strWord
-        || (strText.startsWith(strWord) && strText.size() > strWord.size() && strText.at(strWord.size()) == QLatin1Char('|'));
-}
-
 void Player::writeReply(QTcpSocket *socket, const QString &strReply)
 {
     if (socket && socket->state() == QAbstractSocket::ConnectedState) {
@@ -278,7 +269,10 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
         nuvPlayer->writeLog(QLatin1String(pcWhat) + QStringLiteral(" refused: not from the unit"));
     };
 
-    const bool bScreenLock = isCommand(text, PlayerCommandWord::ScreenLock);
+    // Like every command word, the lock is the word the text starts with: a
+    // text that merely holds it (a field, a file name, a web address) is not
+    // the command.
+    const bool bScreenLock = text.startsWith(QLatin1String(PlayerCommandWord::ScreenLock));
     if (bFromUnit) {
         if (bScreenLock)
             ShowLockedScreen();
@@ -338,7 +332,7 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
         nuvPlayer->writeLog(QStringLiteral("media players: [") + mlstPresenters.join(QLatin1Char(' ')) + QStringLiteral("]"));
         if (!nuvPlayer->isMediaPlaying())
             mcCRandomCode->hideAll(0);
-    } else if (isCommand(text, PlayerCommandWord::StartMouse)) {
+    } else if (text.startsWith(QLatin1String(PlayerCommandWord::StartMouse))) {
         const QStringList lstFields = fields();
         if (lstFields.size() < 3) {
             nuvPlayer->writeLog(QStringLiteral("startM without user and address ignored"));
@@ -351,7 +345,7 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
             return;
         }
         mcclsSettings->MousePlay(lstFields.at(1), strPeer, 1);
-    } else if (isCommand(text, PlayerCommandWord::StopMouse)) {
+    } else if (text.startsWith(QLatin1String(PlayerCommandWord::StopMouse))) {
         const QStringList lstFields = fields();
         if (lstFields.size() < 3) {
             nuvPlayer->writeLog(QStringLiteral("stopM without user and address ignored"));
@@ -363,7 +357,7 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
             return;
         }
         mcclsSettings->MousePlay(lstFields.at(1), lstFields.at(2), 0);
-    } else if (isCommand(text, PlayerCommandWord::SetVolume)) {
+    } else if (text.startsWith(QLatin1String(PlayerCommandWord::SetVolume))) {
         // The presenter's media panel has a volume slider too.
         if (!bFromUnit && !bPresenter) {
             refused("setVol");
@@ -382,7 +376,7 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
             return;
         }
         mcclsSettings->setVolume(float(dLevel));
-    } else if (isCommand(text, PlayerCommandWord::GetVolume)) {
+    } else if (text.startsWith(QLatin1String(PlayerCommandWord::GetVolume))) {
         const QStringList lstFields = fields();
         if (lstFields.size() < 2) {
             nuvPlayer->writeLog(QStringLiteral("getVol without \"|\" ignored"));
@@ -393,7 +387,7 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
         if (!lstFields.at(1).trimmed().isEmpty())
             strReply += QLatin1Char('|') + lstFields.at(1);
         writeReply(pSocket, strReply);
-    } else if (isCommand(text, PlayerCommandWord::GetPlayState)) {
+    } else if (text.startsWith(QLatin1String(PlayerCommandWord::GetPlayState))) {
         const bool bPlaying = nuvPlayer->isMediaPlaying();
         QString strReply = QStringLiteral("getPlS|0");
         if (QGuiApplication::screens().size() > 1) {
@@ -406,7 +400,7 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
             pSocket->flush();
             writeReply(pSocket, strReply);
         }
-    } else if (isCommand(text, PlayerCommandWord::ShowRoomCode)) {
+    } else if (text.startsWith(QLatin1String(PlayerCommandWord::ShowRoomCode))) {
         if (!bFromUnit) {
             refused("showRcode");
             return;

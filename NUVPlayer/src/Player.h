@@ -79,9 +79,6 @@ public:
     // Whether a connection is one of the unit's own programs: it opened
     // with the unit key (its address proves nothing).
     static bool isUnitConnection(const QTcpSocket *socket);
-    // Whether a command text is the plain command word pcWord: the word
-    // alone or followed by "|" and its fields.
-    static bool isCommand(const QString &strText, const char *pcWord);
     // The members the unit's client last named in "<HideAll>" or "<ShowAll>".
     QStringList presenterAddresses() const { return mlstPresenters; }
     // The Rcode of a Register reply for a client that did not send the code.

@@ -303,6 +303,10 @@ void TestServerLimits::callBridgeWantsTheUnitKey()
                     true, false, true};
     QProcess *pServer = start(oServer);
     QVERIFY2(pServer, "the server did not start");
+    // The unit's own call panel, with the key: it hears of every call.
+    QTcpSocket oPanel;
+    QVERIFY(answered(oServer, QStringLiteral("127.0.0.1"), &oPanel));
+    oPanel.readAll();
     for (const QByteArray &baCommand : {QByteArray("users|"), QByteArray("call|u1"), QByteArray("endcall|")}) {
         QTcpSocket oSocket;
         oSocket.connectToHost(QHostAddress::LocalHost, oServer.nPort);
@@ -315,10 +319,16 @@ void TestServerLimits::callBridgeWantsTheUnitKey()
         }, 15000);
         QVERIFY2(bClosed && baIn.isEmpty(), (baCommand + " got " + baIn).constData());
     }
-    QByteArray baReported = pServer->readAllStandardOutput();
-    QVERIFY2(!baReported.contains("got "), baReported.constData());
-    QVERIFY(answered(oServer, QStringLiteral("127.0.0.1")));
-    QTRY_VERIFY_WITH_TIMEOUT((baReported += pServer->readAllStandardOutput()).contains("got users|"), 15000);
+    // No call was placed or ended: the panel's question is the first thing
+    // it hears, and the bridge is where it was.
+    oPanel.write("getstatus|");
+    QByteArray baPanel;
+    QVERIFY(QTest::qWaitFor([&]() {
+        baPanel += oPanel.readAll();
+        return baPanel.contains("cstatus|");
+    }, 15000));
+    QCOMPARE(baPanel, QByteArray("cstatus|clsFinished"));
+    QCOMPARE(pServer->state(), QProcess::Running);
 }
 
 void TestServerLimits::pairFileServerKeepsOwnerOnlyFiles_data()
