@@ -125,6 +125,9 @@ CUnitKey::Gate::Verdict CUnitKey::Gate::take(QTcpSocket *pSocket, QByteArray &ba
         }
         const QByteArray baOffered = mbaHeld.mid(sbaOpen.size(), nClose - sbaOpen.size());
         int nNext = nClose + sbaClose.size();
+        // Its line end belongs to the record, though it may come later.
+        if (mbaHeld.size() == nNext || (mbaHeld.size() == nNext + 1 && mbaHeld.at(nNext) == '\r'))
+            return meVerdict;
         if (mbaHeld.mid(nNext, 2) == "\r\n")
             nNext += 2;
         else if (mbaHeld.mid(nNext, 1) == "\n")
