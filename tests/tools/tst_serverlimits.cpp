@@ -63,6 +63,26 @@ bool answered(const SServer &oServer, const QString &strFrom, QTcpSocket *pKeep 
     }, 15000);
 }
 
+// Connects from strFrom, sends baSend and collects what comes until the
+// server closes the connection (*pbClosed) or 15 s have passed.
+QByteArray untilClosed(const QString &strFrom, quint16 nPort, const QByteArray &baSend, bool *pbClosed)
+{
+    QTcpSocket oSocket;
+    *pbClosed = false;
+    if (!oSocket.bind(QHostAddress(strFrom)))
+        return QByteArrayLiteral("<cannot bind>");
+    oSocket.connectToHost(QHostAddress::LocalHost, nPort);
+    if (!oSocket.waitForConnected(5000))
+        return QByteArrayLiteral("<not connected>");
+    oSocket.write(baSend);
+    QByteArray baIn;
+    *pbClosed = QTest::qWaitFor([&]() {
+        baIn += oSocket.readAll();
+        return oSocket.state() == QAbstractSocket::UnconnectedState;
+    }, 15000);
+    return baIn + oSocket.readAll();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(SServer)
@@ -275,17 +295,8 @@ void TestServerLimits::httpRequestsClosed()
         "OPTIONS * HTTP/1.1\r\n" + baHost + "\r\n"};
     for (const QString &strFrom : {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")}) {
         for (const QByteArray &baRequest : lstRequests) {
-            QTcpSocket oSocket;
-            QVERIFY(oSocket.bind(QHostAddress(strFrom)));
-            oSocket.connectToHost(QHostAddress::LocalHost, server.nPort);
-            QVERIFY(oSocket.waitForConnected(5000));
-            oSocket.write(baRequest);
-            QByteArray baIn;
-            const bool bClosed = QTest::qWaitFor([&]() {
-                baIn += oSocket.readAll();
-                return oSocket.state() == QAbstractSocket::UnconnectedState;
-            }, 15000);
-            baIn += oSocket.readAll();
+            bool bClosed = false;
+            const QByteArray baIn = untilClosed(strFrom, server.nPort, baRequest, &bClosed);
             const QByteArray baWhat = strFrom.toUtf8() + ": " + baRequest.left(baRequest.indexOf('\r')) + " got " + baIn;
             QVERIFY2(bClosed, baWhat.constData());
             QVERIFY2(!baIn.contains(server.baAnswer) && !baIn.contains("HTTP/"), baWhat.constData());
@@ -308,15 +319,8 @@ void TestServerLimits::callBridgeWantsTheUnitKey()
     QVERIFY(answered(oServer, QStringLiteral("127.0.0.1"), &oPanel));
     oPanel.readAll();
     for (const QByteArray &baCommand : {QByteArray("users|"), QByteArray("call|u1"), QByteArray("endcall|")}) {
-        QTcpSocket oSocket;
-        oSocket.connectToHost(QHostAddress::LocalHost, oServer.nPort);
-        QVERIFY(oSocket.waitForConnected(5000));
-        oSocket.write(baCommand);
-        QByteArray baIn;
-        const bool bClosed = QTest::qWaitFor([&]() {
-            baIn += oSocket.readAll();
-            return oSocket.state() == QAbstractSocket::UnconnectedState;
-        }, 15000);
+        bool bClosed = false;
+        const QByteArray baIn = untilClosed(QStringLiteral("127.0.0.1"), oServer.nPort, baCommand, &bClosed);
         QVERIFY2(bClosed && baIn.isEmpty(), (baCommand + " got " + baIn).constData());
     }
     // No call was placed or ended: the panel's question is the first thing
