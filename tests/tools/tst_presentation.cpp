@@ -8,6 +8,7 @@
 #include "CNUVFunc.h"
 #include "OutsidePeer.h"
 #include "TestEnv.h"
+#include "UnitKeyPeer.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -54,6 +55,7 @@ private slots:
     void linkAnswers_data();
     void linkAnswers();
     void overlongTextClosesLink();
+    void linkWantsTheUnitKey();
     void presentationReachesViewer();
     void gatewayDisconnectsByAddress();
     void badArguments_data();
@@ -144,7 +146,7 @@ QByteArray TestPresentation::linkExchange(const QList<QByteArray> &lstWrites, co
 {
     QTcpSocket oSocket;
     oSocket.connectToHost(QStringLiteral("127.0.0.1"), 9991);
-    if (!oSocket.waitForConnected(5000))
+    if (!oSocket.waitForConnected(5000) || !sendUnitKey(oSocket))
         return "NOT CONNECTED";
     for (const QByteArray &ba : lstWrites) {
         oSocket.write(ba);
@@ -198,9 +200,27 @@ void TestPresentation::overlongTextClosesLink()
     QTcpSocket oSocket;
     oSocket.connectToHost(QStringLiteral("127.0.0.1"), 9991);
     QVERIFY(oSocket.waitForConnected(3000));
+    QVERIFY(sendUnitKey(oSocket));
     oSocket.write(item(23) + item(5000));
     QVERIFY(oSocket.waitForDisconnected(5000));
     // The viewer still serves the next link.
+    QCOMPARE(linkExchange({item(21)}, "27"), QByteArray("27"));
+}
+
+// The link is the unit's own client's: another program on the unit (a web
+// page in its browser) that does not open with the unit key is closed
+// unanswered, and an HTTP request line too.
+void TestPresentation::linkWantsTheUnitKey()
+{
+    for (const QByteArray &baFirst : {item(21), QByteArray("POST / HTTP/1.1\r\nContent-Type: text/plain\r\n\r\n"),
+                                      QByteArray("<UnitKey>0000000000000000000000000</UnitKey>\n") + item(21)}) {
+        QTcpSocket oSocket;
+        oSocket.connectToHost(QStringLiteral("127.0.0.1"), 9991);
+        QVERIFY(oSocket.waitForConnected(3000));
+        oSocket.write(baFirst);
+        QVERIFY2(oSocket.waitForDisconnected(5000), baFirst.toHex().constData());
+        QCOMPARE(oSocket.readAll(), QByteArray());
+    }
     QCOMPARE(linkExchange({item(21)}, "27"), QByteArray("27"));
 }
 
@@ -413,6 +433,7 @@ void TestPresentation::junkOnTheLink()
     QTcpSocket oSocket;
     oSocket.connectToHost(QStringLiteral("127.0.0.1"), 9991);
     QVERIFY(oSocket.waitForConnected(5000));
+    QVERIFY(sendUnitKey(oSocket));
     if (!first.isEmpty()) {
         oSocket.write(first);
         oSocket.waitForBytesWritten(5000);
