@@ -8,6 +8,7 @@
 #include "CUnitKey.h"
 
 #include <QTcpSocket>
+#include <QVariant>
 
 // Writes the key record; false when unit.ini has no key.
 inline bool sendUnitKey(QTcpSocket &oSocket)
@@ -26,6 +27,17 @@ inline bool takeUnitKey(QByteArray &baFirst)
         return false;
     baFirst.remove(0, baRecord.size());
     return true;
+}
+
+// takeUnitKey() on the first bytes a socket of a stand-in reads (the
+// record comes in one write, so in its first read); later reads pass as
+// they are. True when the record was there.
+inline bool takeUnitKeyOnce(QTcpSocket *pSocket, QByteArray &baRead)
+{
+    if (baRead.isEmpty() || pSocket->property("tessaloKeyChecked").toBool())
+        return false;
+    pSocket->setProperty("tessaloKeyChecked", true);
+    return takeUnitKey(baRead);
 }
 
 #endif

@@ -72,10 +72,7 @@ public:
                 connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket] {
                     // The engine's link opens with the unit key, as the viewer wants.
                     QByteArray baIn = pSocket->readAll();
-                    if (!pSocket->property("tessaloChecked").toBool()) {
-                        pSocket->setProperty("tessaloChecked", true);
-                        takeUnitKey(baIn);
-                    }
+                    takeUnitKeyOnce(pSocket, baIn);
                     mbaData += baIn;
                 });
         });
