@@ -107,8 +107,13 @@ bool CUnitKey::isHttpRequest(const QByteArray &baFirst, bool *pbMore)
 
 CUnitKey::Gate::Verdict CUnitKey::Gate::take(QTcpSocket *pSocket, QByteArray &baBytes)
 {
-    if (decided())
+    if (meVerdict == OwnProgram || meVerdict == Peer)
         return meVerdict;
+    // Nothing more passes from a connection that is being closed.
+    if (decided()) {
+        baBytes.clear();
+        return meVerdict;
+    }
     mbaHeld += baBytes;
     baBytes.clear();
     if (mbaHeld.isEmpty())

@@ -59,7 +59,9 @@ public:
         // Takes the bytes just read from the connection. Until a verdict,
         // they are kept and baBytes comes back empty; with the verdict it
         // holds everything read so far, less the key record. Once decided,
-        // the bytes pass unchanged. OwnProgram marks the socket (isOwnProgram).
+        // the bytes of an OwnProgram or a Peer pass unchanged, those of a
+        // connection to close never. An OwnProgram marks the socket
+        // (isOwnProgram).
         Verdict take(QTcpSocket *pSocket, QByteArray &baBytes);
         Verdict verdict() const { return meVerdict; }
         bool decided() const { return meVerdict != Undecided; }

@@ -88,12 +88,16 @@ bool ServerThread::readCommand(QTcpSocket *pSocket)
     if (mbaRead.isEmpty())
         return bOpen;
     auto itGate = mhashGates.find(pSocket);
-    if (itGate != mhashGates.end() && !itGate->decided()) {
+    if (itGate != mhashGates.end() && itGate->verdict() != CUnitKey::Gate::OwnProgram
+        && itGate->verdict() != CUnitKey::Gate::Peer) {
+        const bool bFirst = !itGate->decided();
         switch (itGate->take(pSocket, mbaRead)) {
         case CUnitKey::Gate::Undecided:
             return bOpen;
         case CUnitKey::Gate::HttpRequest:
         case CUnitKey::Gate::WrongKey:
+            if (!bFirst)
+                return bOpen;
             qWarning("NUVPlayer: closed a connection from %s: %s", qPrintable(pSocket->peerAddress().toString()),
                      itGate->verdict() == CUnitKey::Gate::HttpRequest ? "an HTTP request" : "a wrong unit key");
             QMetaObject::invokeMethod(pSocket, &QAbstractSocket::abort, Qt::QueuedConnection);
