@@ -90,8 +90,8 @@ private slots:
 private:
     QStringList powerRuns() const;
     // Whether the display's locked-screen notice shows (a whole-screen
-    // "NUV Player" window), asked of the X server with xdotool.
-    bool lockShown();
+    // window of NUVPlayer), asked of the X server with xdotool.
+    bool lockShown(QByteArray *pbaSeen = nullptr);
     bool waitForLock(bool bShown);
 
     std::unique_ptr<TestEnv> mpEnv;
@@ -105,12 +105,12 @@ QStringList TestUnitKeyBrowser::powerRuns() const
     return QString::fromUtf8(mpEnv->readFile(QStringLiteral("power.rec"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-bool TestUnitKeyBrowser::lockShown()
+bool TestUnitKeyBrowser::lockShown(QByteArray *pbaSeen)
 {
     QProcess oSearch;
     oSearch.setProcessEnvironment(mpEnv->environment());
     oSearch.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                              QStringLiteral("--name"), QStringLiteral("^NUV Player$"),
+                                              QStringLiteral("--classname"), QStringLiteral("^NUVPlayer$"),
                                               QStringLiteral("getwindowgeometry"), QStringLiteral("%@")});
     if (!oSearch.waitForFinished(15000)) {
         oSearch.kill();
@@ -118,7 +118,10 @@ bool TestUnitKeyBrowser::lockShown()
         return false;
     }
     // "Window N / Position: x,y (screen: 0) / Geometry: WxH" for each.
-    const QStringList lstLines = QString::fromUtf8(oSearch.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QByteArray baOut = oSearch.readAllStandardOutput();
+    if (pbaSeen)
+        *pbaSeen = baOut + oSearch.readAllStandardError();
+    const QStringList lstLines = QString::fromUtf8(baOut).split(QLatin1Char('\n'));
     for (int n = 0; n + 1 < lstLines.size(); ++n) {
         if (lstLines.at(n).trimmed().startsWith(QLatin1String("Position: 0,0"))
             && lstLines.at(n + 1).trimmed() == QLatin1String("Geometry: 1920x1080"))
@@ -225,7 +228,8 @@ void TestUnitKeyBrowser::memberPageGetsNoUnitRights()
     QVERIFY(sendUnitKey(oClient));
     QVERIFY(QTest::qWaitFor([&]() { return oClient.bytesToWrite() == 0; }, kDeadlineMs));
     oClient.write("scrlock");
-    QVERIFY2(waitForLock(true), "the unit's own client did not lock the display");
+    QByteArray baSeen;
+    QVERIFY2(waitForLock(true), (lockShown(&baSeen), "the unit's own client did not lock the display; xdotool: " + baSeen).constData());
     oClient.write("getPlS");
     QVERIFY2(waitForLock(false), "the lock did not go with the next command");
 }
