@@ -167,13 +167,20 @@ class Session:
 
     def request(self, build):
         """Sends the iq build(id) gives and returns the server's answer to it."""
-        iq_id = 'a%d' % next(self.ids)
-        self._send(build(iq_id))
+        return self.requests([build])[0]
+
+    def requests(self, builds):
+        """Sends the iqs the builds give together, in one write, and returns
+        the server's answers to them in the same order."""
+        iq_ids = ['a%d' % next(self.ids) for _ in builds]
+        self._send(''.join(build(iq_id) for build, iq_id in zip(builds, iq_ids)))
         deadline = self._deadline()
-        while True:
+        answers = {}
+        while len(answers) < len(iq_ids):
             elem = self._next(deadline)
-            if elem.tag == '{jabber:client}iq' and elem.get('id') == iq_id:
-                return elem
+            if elem.tag == '{jabber:client}iq' and elem.get('id') in iq_ids:
+                answers[elem.get('id')] = elem
+        return [answers[iq_id] for iq_id in iq_ids]
 
     def close(self):
         if self.sock is None:
@@ -203,21 +210,33 @@ class Session:
                     return child.tag.split('}')[-1]
         return reply.get('type', '')
 
-    def _command(self, node, fields):
+    def command_iq(self, node, fields):
+        """The build of an administration command's iq (node, e.g.
+        "add-user", and its form's (var, value) fields), for request()."""
         body = ''.join("<field var=%s><value>%s</value></field>" % (quoteattr(k), escape(v)) for k, v in fields)
-        reply = self.request(lambda iq_id: (
+        return lambda iq_id: (
             "<iq type='set' id='%s' to=%s><command xmlns='%s' node='%s#%s' action='execute'>"
             "<x xmlns='jabber:x:data' type='submit'><field var='FORM_TYPE' type='hidden'><value>%s</value></field>"
-            "%s</x></command></iq>" % (iq_id, quoteattr(self.domain), NS_COMMANDS, NS_ADMIN, node, NS_ADMIN, body)))
+            "%s</x></command></iq>" % (iq_id, quoteattr(self.domain), NS_COMMANDS, NS_ADMIN, node, NS_ADMIN, body))
+
+    def command_done(self, reply):
+        """(True when the command completed, the error condition)."""
         command = reply.find('{%s}command' % NS_COMMANDS)
         done = reply.get('type') == 'result' and command is not None and command.get('status') == 'completed'
         return done, self._condition(reply)
 
+    def _command(self, node, fields):
+        return self.command_done(self.request(self.command_iq(node, fields)))
+
+    def check_iq(self, name):
+        """The build of the name check's iq: disco#info to the account."""
+        jid = '%s@%s' % (name, self.domain)
+        return lambda iq_id: ("<iq type='get' id='%s' to=%s><query xmlns='%s'/></iq>"
+                              % (iq_id, quoteattr(jid), NS_DISCO_INFO))
+
     def check_name(self, name):
         """The name alone: an error when the server takes no account of it."""
-        jid = '%s@%s' % (name, self.domain)
-        reply = self.request(lambda iq_id: "<iq type='get' id='%s' to=%s><query xmlns='%s'/></iq>"
-                             % (iq_id, quoteattr(jid), NS_DISCO_INFO))
+        reply = self.request(self.check_iq(name))
         return reply.get('type') == 'result', self._condition(reply)
 
     def add_user(self, name, password):

@@ -693,7 +693,6 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
     const auto admit = [&](int nRegistration, const QString &strGroup, const QString &strXmppPassword,
                            const QString &strRefusedResult, int nRefusedRegistration, const QString &strRefusedGroup,
                            bool bAnew) {
-        mcCRandomCode->commitWrites();
         const QList<CRandromCode::SInsertedRow> lstInserted = mcCRandomCode->takeInsertedRows();
         const QString strRoomCode = replyCode();
         const QString strName = strUser;
@@ -727,6 +726,10 @@ void Player::RegisterUser(QString text, QTcpSocket *socket)
                                                   QString::number(nRefusedRegistration), strCards, strRefusedGroup));
             },
             bAnew, bHolder);
+        // The rows are stored while the XMPP server answers the first
+        // requests (they carry no password and change nothing there), and
+        // before the client can get its answer.
+        mcCRandomCode->commitWrites();
     };
 
     if (bAccountMode) {

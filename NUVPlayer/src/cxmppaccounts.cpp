@@ -6,6 +6,7 @@
 #include <QDomElement>
 #include <QRandomGenerator>
 #include <QSslCertificate>
+#include <QSslSocket>
 #include <QXmlStreamWriter>
 
 #include <utility>
@@ -247,6 +248,10 @@ void CXmppAccounts::openSession()
 void CXmppAccounts::sessionUp()
 {
     mbUp = true;
+    // Every request is a few small stanzas answered at once: no Nagle wait
+    // for the acknowledgement of the previous one.
+    if (auto *pSocket = mpClient->findChild<QSslSocket *>())
+        pSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     next();
 }
 
@@ -259,7 +264,7 @@ void CXmppAccounts::sessionDown(const QString &strWhy)
     if (bWasUp) {
         // A request whose step was on its way gets no answer on a new
         // session: it fails. The others go to the next session, opened now.
-        if (!mlstQueue.isEmpty() && !mlstQueue.first()->strIqId.isEmpty())
+        if (!mlstQueue.isEmpty() && mlstQueue.first()->inFlight())
             finish(mlstQueue.first(), Result::Failed, strWhy);
         if (!mlstQueue.isEmpty())
             QTimer::singleShot(0, this, &CXmppAccounts::openSession);
@@ -295,7 +300,6 @@ void CXmppAccounts::removeAccount(const QString &strUser, const Done &fnDone)
     pRequest->strUser = strUser;
     pRequest->fnDone = fnDone;
     pRequest->bRemoveOnly = true;
-    pRequest->eStep = Step::Delete;
     enqueue(pRequest);
 }
 
@@ -330,6 +334,16 @@ void CXmppAccounts::enqueue(const Request &pRequest)
         mcReconnect.stop();
         openSession();
     }
+    // The first round of a request that need not wait goes out now: it
+    // carries no password, and the server answers it while the caller goes
+    // on (a handshake stores its rows meanwhile). Its answers come through
+    // the event loop, never within this call; a round the stream did not
+    // take is sent again from next().
+    if (mlstQueue.size() == 1 && isLoggedIn()) {
+        pRequest->bQueried = sendRound(pRequest, firstRound(pRequest));
+        if (!pRequest->bQueried)
+            pRequest->hashWaiting.clear();
+    }
     // Never from within the call: the caller may still be setting up.
     QTimer::singleShot(0, this, &CXmppAccounts::next);
 }
@@ -339,115 +353,167 @@ void CXmppAccounts::next()
     if (!isLoggedIn() || mlstQueue.isEmpty())
         return;
     const Request pRequest = mlstQueue.first();
-    if (pRequest->strIqId.isEmpty())
-        sendStep(pRequest);
+    if (!pRequest->inFlight())
+        decide(pRequest);
 }
 
-void CXmppAccounts::sendStep(const Request &pRequest)
+QList<CXmppAccounts::Step> CXmppAccounts::firstRound(const Request &pRequest)
+{
+    if (pRequest->bRemoveOnly)
+        return {Step::Delete};
+    if (pRequest->bHolder)
+        return {Step::Check};
+    return {Step::Check, Step::Online};
+}
+
+bool CXmppAccounts::sendRound(const Request &pRequest, const QList<Step> &lstSteps)
+{
+    pRequest->hashWaiting.clear();
+    pRequest->hashAnswers.clear();
+    for (const Step eStep : lstSteps) {
+        if (!sendStep(pRequest, eStep))
+            return false;
+    }
+    // Out now, not on the event loop's next turn.
+    if (auto *pSocket = mpClient->findChild<QSslSocket *>())
+        pSocket->flush();
+    return true;
+}
+
+bool CXmppAccounts::sendStep(const Request &pRequest, Step eStep)
 {
     const QString strJid = pRequest->strUser + QLatin1Char('@') + mstrDomain;
-    pRequest->strIqId = QStringLiteral("adm%1").arg(++mnNextId);
-    bool bSent = false;
-    if (pRequest->eStep == Step::Check) {
+    const QString strIqId = QStringLiteral("adm%1").arg(++mnNextId);
+    pRequest->hashWaiting.insert(strIqId, eStep);
+    if (eStep == Step::Check) {
         // The name alone: a name the server cannot take is answered with an
         // error here, before a password travels.
         QXmppDiscoveryIq oIq;
         oIq.setType(QXmppIq::Get);
         oIq.setQueryType(QXmppDiscoveryIq::InfoQuery);
         oIq.setTo(strJid);
-        oIq.setId(pRequest->strIqId);
-        bSent = mpClient->sendPacket(oIq);
-    } else if (pRequest->eStep == Step::Online) {
+        oIq.setId(strIqId);
+        return mpClient->sendPacket(oIq);
+    }
+    if (eStep == Step::Online) {
         CAdminCommandIq oIq(QStringLiteral("user-stats"), {{QStringLiteral("accountjid"), strJid}});
         oIq.setTo(mstrDomain);
-        oIq.setId(pRequest->strIqId);
-        bSent = mpClient->sendPacket(oIq);
-    } else if (pRequest->eStep == Step::Delete) {
+        oIq.setId(strIqId);
+        return mpClient->sendPacket(oIq);
+    }
+    if (eStep == Step::Delete) {
         CAdminCommandIq oIq(QStringLiteral("delete-user"), {{QStringLiteral("accountjids"), strJid}});
         oIq.setTo(mstrDomain);
-        oIq.setId(pRequest->strIqId);
-        bSent = mpClient->sendPacket(oIq);
-    } else {
-        QList<QPair<QString, QString>> lstFields{{QStringLiteral("accountjid"), strJid},
-                                                 {QStringLiteral("password"), pRequest->strPassword}};
-        if (pRequest->eStep == Step::Add)
-            lstFields.append({QStringLiteral("password-verify"), pRequest->strPassword});
-        CAdminCommandIq oIq(pRequest->eStep == Step::Add ? QStringLiteral("add-user")
-                                                         : QStringLiteral("change-user-password"),
-                            lstFields);
-        oIq.setTo(mstrDomain);
-        oIq.setId(pRequest->strIqId);
-        bSent = mpClient->sendPacket(oIq);
+        oIq.setId(strIqId);
+        return mpClient->sendPacket(oIq);
     }
-    if (!bSent)
-        finish(pRequest, Result::Failed, QStringLiteral("the request could not be sent to the XMPP server"));
+    QList<QPair<QString, QString>> lstFields{{QStringLiteral("accountjid"), strJid},
+                                             {QStringLiteral("password"), pRequest->strPassword}};
+    if (eStep == Step::Add)
+        lstFields.append({QStringLiteral("password-verify"), pRequest->strPassword});
+    CAdminCommandIq oIq(eStep == Step::Add ? QStringLiteral("add-user") : QStringLiteral("change-user-password"),
+                        lstFields);
+    oIq.setTo(mstrDomain);
+    oIq.setId(strIqId);
+    return mpClient->sendPacket(oIq);
 }
 
 bool CXmppAccounts::answered(const QString &strId, const QString &strType, const QString &strCondition,
                              const QString &strStatus, bool bOnline)
 {
-    if (mlstQueue.isEmpty() || strId.isEmpty() || mlstQueue.first()->strIqId != strId)
+    if (mlstQueue.isEmpty() || strId.isEmpty())
         return false;
     const Request pRequest = mlstQueue.first();
-    pRequest->strIqId.clear();
-    const bool bResult = strType == QLatin1String("result");
-    switch (pRequest->eStep) {
-    case Step::Check:
-        if (!bResult) {
-            finish(pRequest, Result::Failed, QStringLiteral("the XMPP server takes no account of that name (%1)")
-                                        .arg(strCondition.isEmpty() ? strType : strCondition));
-            return true;
-        }
-        pRequest->eStep = pRequest->bHolder ? (pRequest->bAnew ? Step::Delete : Step::Add) : Step::Online;
-        sendStep(pRequest);
-        return true;
-    case Step::Online:
-        if (!(bResult && strStatus == QLatin1String("completed"))) {
-            finish(pRequest, Result::Failed, QStringLiteral("the XMPP server did not say whether the name is online (%1)")
-                                                 .arg(strCondition.isEmpty() ? strType : strCondition));
-            return true;
-        }
-        if (bOnline) {
-            finish(pRequest, Result::InUse, QStringLiteral("a session of the name is online"));
-            return true;
-        }
-        pRequest->eStep = pRequest->bAnew ? Step::Delete : Step::Add;
-        sendStep(pRequest);
-        return true;
-    case Step::Delete:
-        // No such account is as good as one removed.
-        if (!(bResult && strStatus == QLatin1String("completed")) && strCondition != QLatin1String("item-not-found")) {
-            finish(pRequest, Result::Failed, QStringLiteral("the XMPP server did not remove the account (%1)")
-                                        .arg(strCondition.isEmpty() ? strType : strCondition));
-            return true;
-        }
-        if (pRequest->bRemoveOnly) {
-            finish(pRequest, Result::Set, QString());
-            return true;
-        }
-        pRequest->eStep = Step::Add;
-        sendStep(pRequest);
-        return true;
-    case Step::Add:
-        if (bResult && strStatus == QLatin1String("completed")) {
-            finish(pRequest, Result::Set, QString());
-        } else if (strCondition == QLatin1String("conflict") && !pRequest->bAnew) {
-            pRequest->eStep = Step::Change;
-            sendStep(pRequest);
-        } else {
-            finish(pRequest, Result::Failed, QStringLiteral("the XMPP server did not make the account (%1)")
-                                        .arg(strCondition.isEmpty() ? strType : strCondition));
-        }
-        return true;
-    case Step::Change:
-        if (bResult && strStatus == QLatin1String("completed"))
+    const auto it = pRequest->hashWaiting.find(strId);
+    if (it == pRequest->hashWaiting.end())
+        return false;
+    SAnswer oAnswer;
+    oAnswer.bResult = strType == QLatin1String("result");
+    oAnswer.bCompleted = strStatus == QLatin1String("completed");
+    oAnswer.bOnline = bOnline;
+    oAnswer.strCondition = strCondition;
+    oAnswer.strWhy = strCondition.isEmpty() ? strType : strCondition;
+    pRequest->hashAnswers.insert(int(it.value()), oAnswer);
+    pRequest->hashWaiting.erase(it);
+    if (!pRequest->inFlight())
+        decide(pRequest);
+    return true;
+}
+
+void CXmppAccounts::decide(const Request &pRequest)
+{
+    const auto send = [this, &pRequest](const QList<Step> &lstSteps) {
+        if (!sendRound(pRequest, lstSteps))
+            finish(pRequest, Result::Failed, QStringLiteral("the request could not be sent to the XMPP server"));
+    };
+    if (!pRequest->bQueried) {
+        pRequest->bQueried = true;
+        send(firstRound(pRequest));
+        return;
+    }
+    const QHash<int, SAnswer> &hash = pRequest->hashAnswers;
+    const auto done = [](const SAnswer &o) { return o.bResult && o.bCompleted; };
+    // No such account is as good as one removed.
+    const auto removed = [&done](const SAnswer &o) { return done(o) || o.strCondition == QLatin1String("item-not-found"); };
+    if (pRequest->bRemoveOnly) {
+        const SAnswer oDelete = hash.value(int(Step::Delete));
+        if (removed(oDelete))
             finish(pRequest, Result::Set, QString());
         else
-            finish(pRequest, Result::Failed, QStringLiteral("the XMPP server did not change the password (%1)")
-                                        .arg(strCondition.isEmpty() ? strType : strCondition));
-        return true;
+            finish(pRequest, Result::Failed,
+                   QStringLiteral("the XMPP server did not remove the account (%1)").arg(oDelete.strWhy));
+        return;
     }
-    return true;
+    if (hash.contains(int(Step::Check))) {
+        const SAnswer oCheck = hash.value(int(Step::Check));
+        if (!oCheck.bResult) {
+            finish(pRequest, Result::Failed,
+                   QStringLiteral("the XMPP server takes no account of that name (%1)").arg(oCheck.strWhy));
+            return;
+        }
+        if (!pRequest->bHolder) {
+            const SAnswer oOnline = hash.value(int(Step::Online));
+            if (!done(oOnline)) {
+                finish(pRequest, Result::Failed,
+                       QStringLiteral("the XMPP server did not say whether the name is online (%1)").arg(oOnline.strWhy));
+                return;
+            }
+            if (oOnline.bOnline) {
+                finish(pRequest, Result::InUse, QStringLiteral("a session of the name is online"));
+                return;
+            }
+        }
+        if (pRequest->bAnew)
+            send({Step::Delete, Step::Add});
+        else
+            send({Step::Add});
+        return;
+    }
+    if (hash.contains(int(Step::Change))) {
+        const SAnswer oChange = hash.value(int(Step::Change));
+        if (done(oChange))
+            finish(pRequest, Result::Set, QString());
+        else
+            finish(pRequest, Result::Failed,
+                   QStringLiteral("the XMPP server did not change the password (%1)").arg(oChange.strWhy));
+        return;
+    }
+    if (pRequest->bAnew) {
+        const SAnswer oDelete = hash.value(int(Step::Delete));
+        if (!removed(oDelete)) {
+            finish(pRequest, Result::Failed,
+                   QStringLiteral("the XMPP server did not remove the account (%1)").arg(oDelete.strWhy));
+            return;
+        }
+    }
+    const SAnswer oAdd = hash.value(int(Step::Add));
+    if (done(oAdd))
+        finish(pRequest, Result::Set, QString());
+    else if (oAdd.strCondition == QLatin1String("conflict") && !pRequest->bAnew)
+        send({Step::Change});
+    else
+        finish(pRequest, Result::Failed,
+               QStringLiteral("the XMPP server did not make the account (%1)").arg(oAdd.strWhy));
 }
 
 void CXmppAccounts::finish(const Request &pRequest, Result eResult, const QString &strWhy)
@@ -462,7 +528,7 @@ void CXmppAccounts::finish(const Request &pRequest, Result eResult, const QStrin
         pRequest->pLimit = nullptr;
     }
     // An answer still on its way for this request is not taken for the next.
-    pRequest->strIqId.clear();
+    pRequest->hashWaiting.clear();
     pRequest->strPassword.clear();
     const Done fnDone = pRequest->fnDone;
     pRequest->fnDone = nullptr;

@@ -24,17 +24,24 @@ class CAccountsExtension;
 // cannot take, so every name is tried first with a request that carries no
 // password.
 //
-// One request at a time, in the order they came:
+// One request at a time, in the order they came, in two rounds; the
+// requests of one round go out together and the round ends with the last
+// answer, so a request costs two round trips to the server (three when an
+// existing account's password is changed):
 //   1. disco#info to <user>@<domain>: answered with an error when the name
 //      is no account name the server takes; the request then fails;
-//      then, unless the caller proved a hold of the name, "user-stats": a
-//      name with a session online is in use (the request ends so);
+//      with it, unless the caller proved a hold of the name, "user-stats":
+//      a name with a session online is in use (the request ends so). Neither
+//      carries a password.
 //   2. "add-user" with the password: done when the server made the account;
-//   3. "change-user-password" when the account exists (a "conflict" to 2).
-// An account made anew for a new holder of a name is first removed
-// ("delete-user", which empties its offline messages, roster and stored
-// data with it) and then made with 2. A removal alone is "delete-user" only
-// (no password travels); "item-not-found" counts as done: no such account.
+//      "change-user-password" after it when the account exists (a
+//      "conflict" to the add; never sent ahead, as the server logs the
+//      whole request of a change that fails, password included).
+// An account made anew for a new holder of a name is removed ("delete-user",
+// which empties its offline messages, roster and stored data with it) in
+// the same round, just before the add, which the server takes after it. A
+// removal alone is "delete-user" only (no password travels);
+// "item-not-found" counts as done: no such account.
 // A request ends within its time limit (from its arrival, the session's
 // login included) or fails: the caller learns the outcome once, through its
 // callback, on this object's thread.
@@ -93,24 +100,42 @@ private:
     friend class CAccountsExtension;
 
     enum class Step { Check, Online, Delete, Add, Change };
+    // The server's answer to one iq.
+    struct SAnswer
+    {
+        bool bResult = false;     // type "result"
+        bool bCompleted = false;  // a command's status "completed"
+        bool bOnline = false;     // a form that lists a resource online
+        QString strCondition;     // the error condition
+        QString strWhy;           // the condition, or the type when none
+    };
     struct SRequest
     {
         QString strUser;
         QString strPassword;
         Done fnDone;
-        Step eStep = Step::Check;
         bool bAnew = false;
         bool bHolder = false;
         bool bRemoveOnly = false;
-        QString strIqId;
+        // The round on its way: what each of its iqs asks, by id, and the
+        // answers that came.
+        bool bQueried = false;
+        QHash<QString, Step> hashWaiting;
+        QHash<int, SAnswer> hashAnswers;
         QTimer *pLimit = nullptr;
+        bool inFlight() const { return !hashWaiting.isEmpty(); }
     };
     using Request = QSharedPointer<SRequest>;
 
     void enqueue(const QSharedPointer<SRequest> &pRequest);
     void openSession();
     void next();
-    void sendStep(const Request &pRequest);
+    static QList<Step> firstRound(const Request &pRequest);
+    // Sends the request's next round; false when the stream took none.
+    bool sendRound(const Request &pRequest, const QList<Step> &lstSteps);
+    bool sendStep(const Request &pRequest, Step eStep);
+    // The request's next round once its round has all its answers.
+    void decide(const Request &pRequest);
     void finish(const Request &pRequest, Result eResult, const QString &strWhy);
     // The server's answer to the iq strId: its type ("result" or "error"),
     // the error condition (e.g. "conflict"), for a command its status, and

@@ -87,6 +87,11 @@ void CLogin::CreateClient()
         oConfig.setCaCertificates(QSslCertificate::fromPath(strCa));
 
     mpClient = new QXmppClient;
+    // The login is a string of small exchanges, each answered at once: no
+    // Nagle wait for the acknowledgement of the one before.
+    if (auto *pSocket = mpClient->findChild<QSslSocket *>())
+        connect(pSocket, &QAbstractSocket::connected, pSocket,
+                [pSocket]() { pSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
     mpTransfer = new QXmppTransferManager;
     mpTransfer->setProxy(QStringLiteral("proxy.") + mstrHost);
     mpClient->addExtension(mpTransfer);

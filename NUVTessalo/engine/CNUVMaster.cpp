@@ -211,6 +211,9 @@ void CNUVMaster::ConnectToRegisterServer(const QString &strAddress)
 {
     if (!mpRegSocket) {
         mpRegSocket = new QTcpSocket;
+        // A record and its answer, each in one segment: no Nagle wait.
+        connect(mpRegSocket, &QAbstractSocket::connected, mpRegSocket,
+                [pSocket = mpRegSocket]() { pSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
         // Replies come without terminator and fall into reads as the timing
         // wants: the reader cuts them apart (and joins them) by their grammar.
         auto *pReader = new CDisplayReplyReader(mpRegSocket);

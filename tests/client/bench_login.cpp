@@ -22,6 +22,8 @@
 #include <QXmppConfiguration.h>
 #include <QXmppPresence.h>
 #include <QSslCertificate>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <QMutex>
 #include <QThread>
@@ -133,6 +135,7 @@ struct RoomLogin
     qint64 nReplyMs = -1;     // login call to the Register reply taken
     qint64 nXmppStartMs = -1; // login call to the start of the XMPP login
     qint64 nSetupMs = -1;     // the session setup after loggedIn
+    QString strXmppPassword;  // the one this admission set (P4 of its reply)
 };
 
 // One room login of the participant's client as strUser, the window made
@@ -170,6 +173,10 @@ RoomLogin roomLogin(Watcher &oWatcher, const QString &strUser, const QString &st
         oResult.nSeenMs = waitStatus(oWatcher, strJid, QStringLiteral("NotPresenting|"), nStart, 15000, watchPhases);
         if (oResult.nSeenMs >= 0) {
             watchPhases();
+            // The password the client logged in with: the one its admission
+            // carried.
+            if (pMaster->mpLogin && pMaster->mpLogin->client())
+                oResult.strXmppPassword = pMaster->mpLogin->client()->configuration().password();
             if (oResult.nXmppStartMs < 0)
                 oResult.nXmppStartMs = oResult.nSeenMs;
             if (oResult.nReplyMs < 0 || oResult.nReplyMs > oResult.nXmppStartMs)
@@ -220,6 +227,57 @@ public:
 
 protected:
     void setupChildProcess() override { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
+};
+
+// The bare limit of a returning visitor's admission: its XMPP password set
+// on an open session of the service account in the fewest round trips
+// (bench/bare_admission.py), and one commit of a row to the unit database.
+class BareAdmission
+{
+public:
+    bool start(const QString &strIni)
+    {
+        moTool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        moTool.start(QStringLiteral("/usr/bin/python3"),
+                     {TestEnv::sourceDir() + QStringLiteral("/bench/bare_admission.py"), strIni});
+        return nextLine(30000) == "ready";
+    }
+    ~BareAdmission()
+    {
+        moTool.closeWriteChannel();
+        if (!moTool.waitForFinished(10000))
+            moTool.kill();
+    }
+    // Milliseconds of one password set, or -1.
+    double passwordSet(const QString &strUser, const QString &strPassword)
+    {
+        moTool.write((strUser + QLatin1Char('\t') + strPassword + QLatin1Char('\n')).toUtf8());
+        bool bOk = false;
+        const double d = nextLine(15000).toDouble(&bOk);
+        return bOk ? d : -1;
+    }
+    // Milliseconds of one one-row commit, or -1.
+    static double commit(QSqlDatabase oDb, const QString &strName)
+    {
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery oQuery(oDb);
+        const bool bOk = oDb.transaction()
+            && oQuery.exec(QStringLiteral("INSERT INTO UserLoggedIn (UserName, Location, Success) VALUES ('%1', '', 0)")
+                               .arg(strName))
+            && oDb.commit();
+        return bOk ? t.nsecsElapsed() / 1e6 : -1;
+    }
+
+private:
+    QByteArray nextLine(int nMs)
+    {
+        if (!QTest::qWaitFor([this]() { return moTool.canReadLine() || moTool.state() == QProcess::NotRunning; }, nMs)
+            || !moTool.canReadLine())
+            return QByteArray();
+        return moTool.readLine().trimmed();
+    }
+    QProcess moTool;
 };
 
 } // namespace
@@ -294,10 +352,30 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the watching client did not log in\n");
         return 1;
     }
-    // The returning visitor's first visit.
-    const bool bFirst = roomLogin(oWatcher, strReturning, strCode).nSeenMs >= 0;
+    // The bare limit's own account, so that the returning visitor's
+    // password stays the one of its latest admission.
+    const QString strAside = strPrefix + QStringLiteral("a");
+    lstMade << strAside;
+    noteMade();
+    BareAdmission oBareAdmission;
+    if (!XmppPeer::registerAccount(strAside, QStringLiteral("asidepw"))
+        || !oBareAdmission.start(oEnv.configDir() + QStringLiteral("/unit.ini"))) {
+        std::fprintf(stderr, "the bare admission's service session did not start\n");
+        return 1;
+    }
+    QSqlDatabase oCommitDb = oEnv.database(QStringLiteral("benchcommit"));
+
+    // The returning visitor's first visit. Each admission gives the account
+    // a password of its own: the bare login takes the one of the returning
+    // visitor's latest admission, as its client would.
+    const RoomLogin oFirst = roomLogin(oWatcher, strReturning, strCode);
+    const bool bFirst = oFirst.nSeenMs >= 0 && !oFirst.strXmppPassword.isEmpty();
+    if (!bFirst)
+        std::fprintf(stderr, "the returning visitor's first room login failed (no presence or no password in P4)\n");
+    QString strReturningPassword = oFirst.strXmppPassword;
 
     QVector<double> vNew, vNewLessWait, vNewWait, vNewHandshake, vBack, vBackHandshake, vBare, vSetup;
+    QVector<double> vSet, vCommit, vLimit;
     for (int i = 0; i < nRuns && bFirst; ++i) {
         const QString strNew = strPrefix + QStringLiteral("n%1").arg(i);
         lstMade << strNew;
@@ -313,13 +391,27 @@ int main(int argc, char **argv)
         }
         const RoomLogin oBack = roomLogin(oWatcher, strReturning, strCode);
         if (oBack.nSeenMs >= 0) {
+            strReturningPassword = oBack.strXmppPassword;
             vBack << double(oBack.nSeenMs);
             vBackHandshake << double(oBack.nReplyMs);
             vSetup << double(oBack.nSetupMs);
         }
-        const qint64 nBare = bareLogin(oWatcher, strReturning, strVisitor);
+        const qint64 nBare = bareLogin(oWatcher, strReturning, strReturningPassword);
         if (nBare >= 0)
             vBare << double(nBare);
+        const double dSet = oBareAdmission.passwordSet(strAside, XmppPeer::uniqueName(QStringLiteral("pw")));
+        const double dCommit = BareAdmission::commit(oCommitDb, strPrefix + QStringLiteral("c%1").arg(i));
+        if (nBare >= 0 && dSet >= 0 && dCommit >= 0) {
+            vSet << dSet;
+            vCommit << dCommit;
+            vLimit << double(nBare) + dSet + dCommit;
+        } else {
+            std::fprintf(stderr, "round %d: the bare admission's password set or commit failed\n", i + 1);
+        }
+        if (oNew.nSeenMs < 0 || oBack.nSeenMs < 0 || nBare < 0)
+            std::fprintf(stderr, "round %d: %s saw no presence in time\n", i + 1,
+                         oNew.nSeenMs < 0 ? "the new visitor's room login" : oBack.nSeenMs < 0
+                                 ? "the returning visitor's room login" : "the bare QXmpp login");
     }
     const double dBare = median(vBare);
     std::printf("%-58s %9s %11s %7s\n", "to the first presence a peer sees", "median ms", "min-max ms", "logins");
@@ -330,11 +422,23 @@ int main(int argc, char **argv)
     row("room login, new visitor (P1 1), with the 2000 ms wait", vNew);
     row("room login, new visitor, less the wait it took", vNewLessWait);
     row("bare QXmpp login (the returning visitor's account)", vBare);
-    if (dBare > 0) {
+    if (dBare > 0 && !vBack.isEmpty() && !vNewLessWait.isEmpty()) {
         std::printf("ratio of medians, returning visitor to bare: %.2f (goal: at most 1.5)\n", median(vBack) / dBare);
         std::printf("ratio of medians, new visitor less its wait to bare: %.2f (goal: at most 1.5)\n",
                     median(vNewLessWait) / dBare);
+    } else {
+        std::fprintf(stderr, "no ratio: a room login or the bare QXmpp login never saw its presence\n");
     }
+    // The least a room login can take: a returning visitor's admission sets
+    // a new XMPP password (the server hashes it) and commits its rows before
+    // the client may log in with that password.
+    row("bare limit: bare login + password set + one commit", vLimit);
+    std::printf("of which the password set on an open session (name check and user-stats together, add-user, "
+                "change-user-password) median %.1f ms, one commit median %.1f ms\n",
+                median(vSet), median(vCommit));
+    if (median(vLimit) > 0)
+        std::printf("ratio of medians, returning visitor to that limit: %.2f (the limit, no goal set)\n",
+                    median(vBack) / median(vLimit));
     // The waits the login's design prescribes, not in the ratios: a Register
     // reply whose P1 is 1 (a new visitor, whose XMPP account the display
     // program registers meanwhile) pauses 2000 ms before the XMPP login (a
@@ -351,5 +455,7 @@ int main(int argc, char **argv)
                 "(not in the figures above)\n",
                 median(vSetup));
     oWatcher.stop();
-    return bFirst && vNew.size() == nRuns && vBack.size() == nRuns && vBare.size() == nRuns ? 0 : 1;
+    return bFirst && vNew.size() == nRuns && vBack.size() == nRuns && vBare.size() == nRuns && vLimit.size() == nRuns
+        ? 0
+        : 1;
 }

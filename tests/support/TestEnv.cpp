@@ -397,7 +397,7 @@ QProcessEnvironment TestEnv::environment() const
 }
 
 QProcess *TestEnv::startProgram(const QString &strName, const QStringList &lstArgs,
-                                const QStringList &lstExtraEnv)
+                                const QStringList &lstExtraEnv, const QString &strOutputFile)
 {
     QProcessEnvironment oEnv = environment();
     for (const QString &strPair : lstExtraEnv) {
@@ -408,7 +408,12 @@ QProcess *TestEnv::startProgram(const QString &strName, const QStringList &lstAr
     QProcess *pProcess = new TestChildProcess;
     pProcess->setProcessEnvironment(oEnv);
     pProcess->setWorkingDirectory(home());
-    pProcess->setProcessChannelMode(QProcess::ForwardedChannels);
+    if (strOutputFile.isEmpty()) {
+        pProcess->setProcessChannelMode(QProcess::ForwardedChannels);
+    } else {
+        pProcess->setProcessChannelMode(QProcess::MergedChannels);
+        pProcess->setStandardOutputFile(strOutputFile);
+    }
     pProcess->start(binDir() + QLatin1Char('/') + strName, lstArgs);
     pProcess->waitForStarted(5000);
     mlstPrograms.append(pProcess);

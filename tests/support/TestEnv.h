@@ -69,8 +69,9 @@ public:
 
     // Starts build/bin/<name> with TESSALO_HOME (and DISPLAY when an X server
     // was started); the process is killed at the end. extraEnv is "KEY=value".
+    // Its output goes to strOutputFile when one is named, else to ours.
     QProcess *startProgram(const QString &strName, const QStringList &lstArgs = QStringList(),
-                           const QStringList &lstExtraEnv = QStringList());
+                           const QStringList &lstExtraEnv = QStringList(), const QString &strOutputFile = QString());
     QProcessEnvironment environment() const;
 
     static QString binDir();

@@ -1,5 +1,6 @@
 #include "XmppPeer.h"
 
+#include "CRegisterRecord.h"
 #include "CUnitConfig.h"
 #include "TestEnv.h"
 
@@ -8,6 +9,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSslCertificate>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <QXmppClient.h>
@@ -110,6 +112,21 @@ bool XmppPeer::registerAccount(const AccountServer &oServer, const QString &strU
     }
     return oTool.exitStatus() == QProcess::NormalExit && oTool.exitCode() == 0
         && oTool.readAllStandardOutput().contains("set " + strUser.toUtf8());
+}
+
+QString XmppPeer::admitVisitor(const QString &strUser, const QString &strVisitorPassword, const QString &strRoomCode,
+                               const QString &strHost, int nTimeoutMs)
+{
+    QTcpSocket oSocket;
+    oSocket.connectToHost(strHost, 9984);
+    // The client's protocol level of today.
+    oSocket.write(CRegisterRecord(strUser, strVisitorPassword, strRoomCode, strHost, QStringLiteral("15")).bytes());
+    QByteArray baReply;
+    QObject::connect(&oSocket, &QTcpSocket::readyRead, [&]() { baReply += oSocket.readAll(); });
+    if (!QTest::qWaitFor([&]() { return baReply.contains("</Register>"); }, nTimeoutMs))
+        return QString();
+    const CRegisterRecord oReply = CRegisterRecord::parse(QString::fromUtf8(baReply));
+    return oReply.UN == QLatin1String("1") ? oReply.P4 : QString();
 }
 
 bool XmppPeer::unregisterAccount(const QString &strUser)

@@ -62,6 +62,14 @@ public:
     // runs meanwhile. True when the server set it.
     static bool registerAccount(const QString &strUser, const QString &strPassword);
     static bool registerAccount(const AccountServer &oServer, const QString &strUser, const QString &strPassword);
+    // The Register handshake a participant's client makes with the display
+    // program (NUVPlayer on 9984 of strHost) for strUser as a visitor, from
+    // this process: the XMPP password the admission set for the account (P4
+    // of the reply that admitted it), or "" when it was refused or no answer
+    // came within nTimeoutMs. The event loop runs meanwhile.
+    static QString admitVisitor(const QString &strUser, const QString &strVisitorPassword,
+                                const QString &strRoomCode = QString(),
+                                const QString &strHost = QStringLiteral("127.0.0.1"), int nTimeoutMs = 30000);
     // Removes an account through ejabberdctl of the running services (no
     // password needed); true when it went.
     static bool unregisterAccount(const QString &strUser);

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
+#include <QTest>
 
 #include <QXmppClient.h>
 #include <QXmppTransferManager.h>
@@ -150,12 +151,27 @@ int main(int argc, char **argv)
     const int nMegabytes = argc > 1 ? QByteArray(argv[1]).toInt() : 100;
     const int nRounds = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 5;
     TestEnv oEnv;
-    if (!oEnv.servicesUp()) {
-        std::fprintf(stderr, "services are not running (scripts/services.sh up)\n");
+    if (!oEnv.servicesUp() || oEnv.createScratchDatabase().isEmpty()) {
+        std::fprintf(stderr, "no services or no scratch database (scripts/services.sh up)\n");
         return 1;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication oApp(argc, argv);
+    // The peer comes into the room as a participant does: a Register
+    // handshake with the display program, which admits it as a visitor and
+    // gives its account a password of its own.
+    const QString strVisitor = XmppPeer::uniqueName(QStringLiteral("bv"));
+    oEnv.setIniValue(QStringLiteral("accounts/visitor_password"), strVisitor);
+    oEnv.startProgram(QStringLiteral("NUVPlayer"), {}, {}, oEnv.path(QStringLiteral("Tessalolog/NUVPlayer.out")));
+    QElapsedTimer oPlayerUp;
+    oPlayerUp.start();
+    while (TestEnv::exchange(9984, "getPlS", 2000, 50) != "getPlS|0") {
+        if (oPlayerUp.elapsed() > 30000) {
+            std::fprintf(stderr, "NUVPlayer did not answer on 9984 within 30 s\n");
+            return 1;
+        }
+        QTest::qWait(100);
+    }
     const QString strShare = oEnv.path(QStringLiteral("share/"));
     QDir().mkpath(strShare);
     oEnv.writeConfigFile(QStringLiteral("ShareDirPath.txt"), oEnv.path(QStringLiteral("share")).toUtf8());
@@ -167,11 +183,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the room unit's client did not log in\n");
         return 1;
     }
-    const QString strPassword = QStringLiteral("bench-pw");
     const QString strUser = XmppPeer::uniqueName(QStringLiteral("bench"));
-    XmppPeer::registerAccount(strUser, strPassword);
+    const QString strPassword = XmppPeer::admitVisitor(strUser, strVisitor);
+    if (strPassword.isEmpty()) {
+        std::fprintf(stderr, "the display program did not admit the offering peer\n");
+        return 1;
+    }
     TransferPeer oPeer(strUser, strPassword, oEnv.path(QStringLiteral("in")));
-    XmppPeer *pBarePeer = XmppPeer::registerNew(QStringLiteral("benchbare"), strPassword);
+    XmppPeer *pBarePeer = XmppPeer::registerNew(QStringLiteral("benchbare"), QStringLiteral("bench-pw"));
     if (!pBarePeer || !oPeer.start()) {
         std::fprintf(stderr, "the peers did not log in\n");
         return 1;
@@ -181,6 +200,10 @@ int main(int argc, char **argv)
     oWait.start();
     while (!pMaster->mpData->mmapParticipants.contains(oPeer.bareJid()) && oWait.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!pMaster->mpData->mmapParticipants.contains(oPeer.bareJid())) {
+        std::fprintf(stderr, "the room unit's client did not list the admitted peer within 20 s\n");
+        return 1;
+    }
 
     QByteArray baData(nMegabytes * 1024 * 1024, Qt::Uninitialized);
     for (int i = 0; i < baData.size(); ++i)
