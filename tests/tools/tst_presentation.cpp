@@ -75,7 +75,9 @@ private:
     bool allowPresenters(const QByteArray &baList, const QByteArray &baTaken = "<as sent>");
     // A presenter of the test on a socket bound to strFrom; null when the
     // connection fails.
-    QTcpSocket *present(const QString &strFrom, const QByteArray &baUser);
+    // A presenter's connection from strFrom; with the unit key as the unit's
+    // own presentation server opens it.
+    QTcpSocket *present(const QString &strFrom, const QByteArray &baUser, bool bUnitKey = false);
 
     TestEnv *mpEnv = nullptr;
     QProcess *mpViewer = nullptr;
@@ -320,12 +322,12 @@ bool TestPresentation::allowPresenters(const QByteArray &baList, const QByteArra
     return waitForViewer("presenters allowed: " + baWord + "\n", 10000);
 }
 
-QTcpSocket *TestPresentation::present(const QString &strFrom, const QByteArray &baUser)
+QTcpSocket *TestPresentation::present(const QString &strFrom, const QByteArray &baUser, bool bUnitKey)
 {
     QTcpSocket *pSocket = new QTcpSocket(this);
     pSocket->bind(QHostAddress(strFrom));
     pSocket->connectToHost(QStringLiteral("127.0.0.1"), 9990);
-    if (!pSocket->waitForConnected(5000)) {
+    if (!pSocket->waitForConnected(5000) || (bUnitKey && !sendUnitKey(*pSocket))) {
         delete pSocket;
         return nullptr;
     }
@@ -348,8 +350,10 @@ void TestPresentation::presentersAllowedByTheLink_data()
                                              << false;
     QTest::newRow("junk in the list") << QByteArray("127.0.0.3x ; host.example") << QByteArray("none") << "127.0.0.3"
                                       << false;
-    // The unit's own programs present from its own address.
-    QTest::newRow("the unit itself") << QByteArray() << QByteArray("none") << "127.0.0.1" << true;
+    // The unit's own programs present with the unit key (from "127.0.0.1+key");
+    // the unit's address alone (another program on the unit) is no grant.
+    QTest::newRow("the unit itself") << QByteArray() << QByteArray("none") << "127.0.0.1+key" << true;
+    QTest::newRow("the unit's address without the key") << QByteArray() << QByteArray("none") << "127.0.0.1" << false;
 }
 
 void TestPresentation::presentersAllowedByTheLink()
@@ -368,7 +372,9 @@ void TestPresentation::presentersAllowedByTheLink()
     QVERIFY2(waitForViewer("presentation from 127.0.0.2 refused", 10000), mbaViewerOut.constData());
     QVERIFY(!mbaViewerOut.contains("presentation of mallory"));
 
-    std::unique_ptr<QTcpSocket> pPresenter(present(from, "anna"));
+    const bool bKey = from.endsWith(QLatin1String("+key"));
+    from.remove(QStringLiteral("+key"));
+    std::unique_ptr<QTcpSocket> pPresenter(present(from, "anna", bKey));
     QVERIFY(pPresenter);
     if (shown) {
         QVERIFY2(waitForViewer("presentation of anna from " + from.toLatin1() + " started", 10000),
