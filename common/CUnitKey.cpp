@@ -65,8 +65,10 @@ bool CUnitKey::present(QTcpSocket *pSocket)
 {
     if (!pSocket || pSocket->state() != QAbstractSocket::ConnectedState)
         return false;
-    const QHostAddress oPeer = plain(pSocket->peerAddress());
-    if (!oPeer.isLoopback() && oPeer != plain(pSocket->localAddress()))
+    // This machine, as its servers see it: the peer's address is the one
+    // the connection has here (another loopback address stands for another
+    // host as much as any).
+    if (plain(pSocket->peerAddress()) != plain(pSocket->localAddress()))
         return false;
     const QByteArray baRecord = record();
     if (baRecord.isEmpty())

@@ -34,8 +34,9 @@ public:
     // the unit has no key.
     static bool matches(const QByteArray &baOffered);
     // Writes the key record on a connected socket whose peer is this
-    // machine (a loopback address or the socket's own address); false, and
-    // nothing written, otherwise or when there is no key.
+    // machine (the peer's address is the socket's own); false, and nothing
+    // written, otherwise or when there is no key. Only for connections this
+    // program opened: never on one a peer opened to it.
     static bool present(QTcpSocket *pSocket);
     // True when the connection opened with the right key (set by Gate).
     static bool isOwnProgram(const QObject *pSocket);

@@ -82,8 +82,10 @@ void CScreenSender::onSocketError()
 void CScreenSender::onConnected()
 {
     // The unit's own viewer lets the unit's own presentations in by the
-    // unit key (nothing goes to a viewer on another machine).
-    CUnitKey::present(mpSocket);
+    // unit key (nothing goes to a viewer on another machine, and nothing
+    // to a viewer that connected to us).
+    if (!mbAccepted)
+        CUnitKey::present(mpSocket);
     CPresentHeader oHeader;
     oHeader.strUser = mstrUser;
     mpSocket->write(oHeader.serialize());
