@@ -131,6 +131,10 @@ void TestServerLimits::servers()
 
 QProcess *TestServerLimits::start(const SServer &oServer, int nDescriptors, int nPerAddress)
 {
+    // The last test's unit goes first: its end gives TESSALO_HOME back to
+    // what it found, which must not undo the new one's.
+    mpLimited.reset();
+    mpEnv.reset();
     mpEnv = std::make_unique<TestEnv>();
     if (oServer.bX && mpEnv->startXvfb().isEmpty())
         return nullptr;
