@@ -321,13 +321,15 @@ void CServer::slotNewConnection()
             RemoveConnection(pIdle);
         });
         oEntry.pLoginTimer->start(LoginIdleTimeoutMs());
-        if (strPeer == strLocal) {
-            oEntry.bLocalClient = true;
-            vbLocalClient = true;
-            LogFile(QStringLiteral("NewConnection"), QStringLiteral("loclClintTrue"));
-        } else {
-            oEntry.bLocalClient = false;
-            vbLocalClient = false;
+        // Whether it is one of the unit's own programs its first bytes say
+        // (the unit key), not its address: a page in the display's browser
+        // connects from this machine too. A peer elsewhere is asked to log
+        // in at once, as always; one on this machine once its first bytes
+        // carry no key (the unit's own programs are never asked).
+        oEntry.bLocalClient = false;
+        vbLocalClient = false;
+        oEntry.bSameMachine = strPeer == strLocal;
+        if (!oEntry.bSameMachine) {
             WriteToRequestedClient(pSocket, QStringLiteral("Login"));
             LogFile(QStringLiteral("NewConnection"), QStringLiteral("loclClintFalse"));
         }
@@ -375,8 +377,7 @@ bool CServer::ChkAuthorisedUser(const QString &strUserName, QTcpSocket *pSocket)
 
 bool CServer::IsAdminClient(const AuthenticatedUserInfo &oEntry) const
 {
-    return oEntry.userAuthnticatd && IsThisAppAdmin(oEntry.strUserName)
-        && oEntry.strIP == QLatin1String("127.0.0.1");
+    return oEntry.userAuthnticatd && IsThisAppAdmin(oEntry.strUserName) && oEntry.bLocalClient;
 }
 
 bool CServer::IsAdminClientSocket(QTcpSocket *pSocket) const
@@ -434,7 +435,8 @@ void CServer::logIn()
     const CCommandParser::CmdInformation oCmd = vcpCCommandParser->cmdInfo;
     const QString strPeer = it->strIP;
 
-    // Programs on the unit itself are trusted without a password.
+    // The unit's own programs (they opened with the unit key) are trusted
+    // without a password.
     if (it->bLocalClient) {
         SaveAuthenticatedUserInfo(pSocket, oCmd.mcstrUN);
         return;
@@ -523,6 +525,8 @@ bool CServer::ReadAndProcess(QTcpSocket *pSocket)
     const int nNul = baData.indexOf('\0');
     if (nNul >= 0)
         baData.truncate(nNul);
+    if (!it->oGate.decided() && !ScreenFirstBytes(pSocket, baData))
+        return bOpen;
     if (!baData.isEmpty()) {
         it->oInput.append(baData);
         it->oSinceInput.restart();
@@ -531,6 +535,35 @@ bool CServer::ReadAndProcess(QTcpSocket *pSocket)
     if (nNul >= 0)
         RefuseCutRecord(pSocket);
     return bOpen;
+}
+
+bool CServer::ScreenFirstBytes(QTcpSocket *pSocket, QByteArray &baData)
+{
+    auto it = vmapSocktWidAuthnticatdUser.find(pSocket);
+    if (it == vmapSocktWidAuthnticatdUser.end())
+        return false;
+    switch (it->oGate.take(pSocket, baData)) {
+    case CUnitKey::Gate::Undecided:
+        return false;
+    case CUnitKey::Gate::HttpRequest:
+        RemoveConnectionLater(pSocket, QStringLiteral("closed: an HTTP request from %1 on the control port").arg(it->strIP));
+        return false;
+    case CUnitKey::Gate::WrongKey:
+        RemoveConnectionLater(pSocket, QStringLiteral("closed: a wrong unit key from %1").arg(it->strIP));
+        return false;
+    case CUnitKey::Gate::OwnProgram:
+        it->bLocalClient = true;
+        LogFile(QStringLiteral("NewConnection"), QStringLiteral("loclClintTrue"));
+        return true;
+    case CUnitKey::Gate::Peer:
+        if (it->bSameMachine) {
+            WriteToRequestedClient(pSocket, QStringLiteral("Login"));
+            LogFile(QStringLiteral("NewConnection"), QStringLiteral("loclClintFalse"));
+        }
+        // The write may have ended the session.
+        return vmapSocktWidAuthnticatdUser.contains(pSocket);
+    }
+    return false;
 }
 
 void CServer::RefuseCutRecord(QTcpSocket *pSocket)

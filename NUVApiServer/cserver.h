@@ -1,6 +1,7 @@
 #ifndef CSERVER_H
 #define CSERVER_H
 
+#include "CUnitKey.h"
 #include "cparser.h"
 
 #include <QByteArray>
@@ -99,7 +100,9 @@ public:
         QString strUserName;      // empty until the first successful login
         quint64 nSocketDescrptr = 0; // the connection id
         bool userAuthnticatd = false;
-        bool bLocalClient = false;   // peer address equals the connection's local address
+        bool bLocalClient = false;   // one of the unit's own programs: it opened with the unit key
+        bool bSameMachine = false;   // peer address equals the connection's local address
+        CUnitKey::Gate oGate;        // the connection's first bytes
         bool bAdministrator = false; // logged in under one of the fixed administrator accounts
         CCommandRecord::Input oInput; // bytes read and not yet handled
         bool bHeld = false;          // a refused login's pause is running
@@ -139,7 +142,8 @@ public:
     void SaveConnectedUsersInfo(QTcpSocket *pSocket, const QString &strIp, quint64 nSocketFD);
     void SaveAuthenticatedUserInfo(QTcpSocket *pSocket, const QString &strUserName, bool bAdministrator = false);
     bool ChkAuthorisedUser(const QString &strUserName, QTcpSocket *pSocket) const;
-    // The room unit's own client: an admin account logged in over 127.0.0.1.
+    // The room unit's own client: an admin account logged in on a connection
+    // that opened with the unit key.
     bool IsAdminClient(const AuthenticatedUserInfo &oEntry) const;
     bool IsAdminClientSocket(QTcpSocket *pSocket) const;
     QString DescriptorOf(QTcpSocket *pSocket) const;
@@ -372,6 +376,10 @@ private:
     // the read found the end of its stream (the socket then closes itself).
     bool ReadAndProcess(QTcpSocket *pSocket);
     void parseXML(QTcpSocket *pSocket);
+    // The connection's first bytes: true when its records are read on
+    // (baData then holds them, less the unit key record); false while too
+    // few came to tell, and when the connection is closed for them.
+    bool ScreenFirstBytes(QTcpSocket *pSocket, QByteArray &baData);
     // Answers the unfinished record a NUL byte cut off.
     void RefuseCutRecord(QTcpSocket *pSocket);
     void RefuseLogin(QTcpSocket *pSocket, const QString &strReply);

@@ -1,5 +1,7 @@
 #include "cserver.h"
 
+#include "CUnitKey.h"
+
 #include <QDebug>
 #include <QTcpSocket>
 #include <QTimer>
@@ -42,7 +44,12 @@ void CServer::SlotConnectToPlayer()
 bool CServer::ConnectToPlayer(const QHostAddress &oAddress)
 {
     vPlayerSocket->connectToHost(oAddress, PlayerPort);
-    return vPlayerSocket->waitForConnected(PlayerConnectWaitMs);
+    if (!vPlayerSocket->waitForConnected(PlayerConnectWaitMs))
+        return false;
+    // The display keeps its volume and its other unit-only words for the
+    // unit's own programs: the link opens with the unit key.
+    CUnitKey::present(vPlayerSocket);
+    return true;
 }
 
 void CServer::SlotOnPlayerDisconnect()

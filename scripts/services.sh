@@ -25,7 +25,9 @@
 # unit.ini [pairing] master_xmpp_password gives the pairing master's own),
 # service.secret (nuvadmin) and master.secret (the central server's login to
 # units), which unit.ini [accounts] carries as admin_password,
-# service_password and master_password. A password the installation wrote
+# service_password and master_password, and unit_key.secret, the unit key
+# the unit's own programs prove themselves to one another with ([accounts]
+# unit_key). A password the installation wrote
 # into unit.ini itself is kept. No secret goes on a command line (any local
 # user sees those): the fixed XMPP accounts get theirs over the service
 # account's session (scripts/xmpp_accounts.py), slapd its root password as a
@@ -582,6 +584,10 @@ write_ini() {
   svcpw=$(account_password service_password service t4skbr2e659)
   adminpw=$(account_password admin_password admin v4rnish2qt7e)
   masterpw=$(account_password master_password master "")
+  # The unit key the unit's own programs open their connections to one
+  # another with: made once, like the other secrets, and kept.
+  local unitkey; unitkey=$(ini_get accounts unit_key "")
+  [[ -n $unitkey ]] || unitkey=$(secret unit_key)
   (umask 077; cat >"$INI.new" <<INI
 [database]
 host=127.0.0.1
@@ -603,6 +609,7 @@ port=$LDAP_PORT
 service_password=$svcpw
 admin_password=$adminpw
 master_password=$masterpw
+unit_key=$unitkey
 
 [display]
 x_display=$(cat "$X/display" 2>/dev/null || true)

@@ -5,6 +5,7 @@
 #include "CSettingsOwner.h"
 #include "CStyleLoad.h"
 #include "CUnitConfig.h"
+#include "CUnitKey.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -50,7 +51,10 @@ void CSCControl::CreateClientSock()
         mpSocket = new QTcpSocket;
     if (mpSocket->state() == QAbstractSocket::UnconnectedState) {
         mpSocket->connectToHost(QHostAddress(QHostAddress::LocalHost), knPort, QIODevice::ReadWrite);
-        mpSocket->waitForConnected(knConnectWaitMs);
+        // The unit key first: the server lets the unit's own programs in
+        // without a password.
+        if (mpSocket->waitForConnected(knConnectWaitMs))
+            CUnitKey::present(mpSocket);
     }
     // Sent whether or not the connection came up: WriteToSocket tries once
     // more and drops it silently when the server is not there.
@@ -77,6 +81,7 @@ void CSCControl::WriteToSocket(const QString &strText)
         mpSocket->connectToHost(QHostAddress(QHostAddress::LocalHost), knPort, QIODevice::ReadWrite);
         if (!mpSocket->waitForConnected(knConnectWaitMs))
             return;
+        CUnitKey::present(mpSocket);
     }
     // Host lookup, connecting or closing: the text is dropped, not queued.
     if (mpSocket->state() != QAbstractSocket::ConnectedState)

@@ -125,6 +125,20 @@ bool MyThread::readRecords()
         bOpen = CSocketRead::readNow(pSocket, mbaRead, CSocketRead::ChunkBytes);
     else
         mbaRead = pSocket->readAll();   // what came with the close
+    // A web page on the unit speaks HTTP to whatever port it is told: such
+    // a connection is closed before its bytes are read as records.
+    const bool bFirst = !mcGate.decided();
+    const CUnitKey::Gate::Verdict eVerdict = mcGate.take(pSocket, mbaRead);
+    if (eVerdict == CUnitKey::Gate::Undecided)
+        return bOpen;
+    if (eVerdict == CUnitKey::Gate::HttpRequest || eVerdict == CUnitKey::Gate::WrongKey) {
+        if (bFirst) {
+            qWarning("NUVMouseServer: closed a connection that opened with %s",
+                     eVerdict == CUnitKey::Gate::HttpRequest ? "an HTTP request" : "a wrong unit key");
+            QMetaObject::invokeMethod(pSocket, &QAbstractSocket::abort, Qt::QueuedConnection);
+        }
+        return bOpen;
+    }
     mcFramer.append(mbaRead);
     CPointerFramer::Kind eKind;
     QByteArray baPiece;

@@ -1,6 +1,7 @@
 #ifndef MYTHREAD_H
 #define MYTHREAD_H
 
+#include "CUnitKey.h"
 #include "CPointerFramer.h"
 
 #include <QAbstractSocket>
@@ -98,6 +99,7 @@ private:
 
     CPointerFramer mcFramer;
     QByteArray mbaRead;
+    CUnitKey::Gate mcGate; // the connection's first bytes
     QTimer mcStallTimer;
     bool mbGone = false;
     bool mbPaused = false;

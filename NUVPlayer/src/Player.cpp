@@ -7,6 +7,7 @@
 #include "CPlayerLog.h"
 #include "CSocketWrite.h"
 #include "CUnitConfig.h"
+#include "CUnitKey.h"
 #include "Global/PlayerCodes.h"
 #include "MediaPlayer.h"
 #include "ServerThread.h"
@@ -198,10 +199,7 @@ QString Player::peerAddressText(const QTcpSocket *socket)
 
 bool Player::isUnitConnection(const QTcpSocket *socket)
 {
-    if (!socket)
-        return false;
-    const QString strPeer = addressText(socket->peerAddress());
-    return !strPeer.isEmpty() && strPeer == addressText(socket->localAddress());
+    return CUnitKey::isOwnProgram(socket);
 }
 
 void Player::writeReply(QTcpSocket *socket, const QString &strReply)
@@ -271,12 +269,16 @@ void Player::StartProcess(QString text, QTcpSocket *socket)
         nuvPlayer->writeLog(QLatin1String(pcWhat) + QStringLiteral(" refused: not from the unit"));
     };
 
+    // Like every command word, the lock is the word the text starts with: a
+    // text that merely holds it (a field, a file name, a web address) is not
+    // the command.
+    const bool bScreenLock = text.startsWith(QLatin1String(PlayerCommandWord::ScreenLock));
     if (bFromUnit) {
-        if (text.contains(QLatin1String(PlayerCommandWord::ScreenLock)))
+        if (bScreenLock)
             ShowLockedScreen();
         else if (mbLockShowing)
             hideLockedScreen();
-    } else if (text.contains(QLatin1String(PlayerCommandWord::ScreenLock))) {
+    } else if (bScreenLock) {
         refused("scrlock");
     }
 

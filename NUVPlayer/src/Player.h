@@ -76,8 +76,8 @@ public:
     // The peer address of a connection, IPv4-mapped addresses in dotted form.
     static QString peerAddressText(const QTcpSocket *socket);
     static QString addressText(const QHostAddress &oAddress);
-    // Whether a connection comes from the unit itself (its peer address is
-    // the address it reached us on).
+    // Whether a connection is one of the unit's own programs: it opened
+    // with the unit key (its address proves nothing).
     static bool isUnitConnection(const QTcpSocket *socket);
     // The members the unit's client last named in "<HideAll>" or "<ShowAll>".
     QStringList presenterAddresses() const { return mlstPresenters; }

@@ -2,6 +2,7 @@
 
 #include "CConnectionLimit.h"
 #include "CSocketRead.h"
+#include "CUnitKey.h"
 #include "Global/PlayerCodes.h"
 
 #include <QDebug>
@@ -62,6 +63,7 @@ void ServerThread::SlotTcpServer_DataArrival()
         pSocket->setReadBufferSize(CSocketRead::ChunkBytes);
         connect(pSocket, &QTcpSocket::bytesWritten, this, [this, pSocket]() { resumeIfDrained(pSocket); });
         socketList.append(pSocket);
+        mhashGates.insert(pSocket, CUnitKey::Gate());
         // Replies are a few bytes answering a request: no Nagle wait for the
         // acknowledgement of the previous one.
         pSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -102,6 +104,29 @@ bool ServerThread::readCommand(QTcpSocket *pSocket)
     const bool bOpen = CSocketRead::readNow(pSocket, mbaRead, snMaxReadBytes);
     if (mbaRead.isEmpty())
         return bOpen;
+    auto itGate = mhashGates.find(pSocket);
+    if (itGate != mhashGates.end() && itGate->verdict() != CUnitKey::Gate::OwnProgram
+        && itGate->verdict() != CUnitKey::Gate::Peer) {
+        const bool bFirst = !itGate->decided();
+        switch (itGate->take(pSocket, mbaRead)) {
+        case CUnitKey::Gate::Undecided:
+            return bOpen;
+        case CUnitKey::Gate::HttpRequest:
+        case CUnitKey::Gate::WrongKey:
+            if (!bFirst)
+                return bOpen;
+            qWarning("NUVPlayer: closed a connection from %s: %s", qPrintable(pSocket->peerAddress().toString()),
+                     itGate->verdict() == CUnitKey::Gate::HttpRequest ? "an HTTP request" : "a wrong unit key");
+            QMetaObject::invokeMethod(pSocket, &QAbstractSocket::abort, Qt::QueuedConnection);
+            return bOpen;
+        case CUnitKey::Gate::OwnProgram:
+        case CUnitKey::Gate::Peer:
+            break;
+        }
+        // The key record alone carries no command.
+        if (mbaRead.isEmpty())
+            return bOpen;
+    }
     const int nNul = mbaRead.indexOf('\0');
     if (namesCommand(mbaRead))
         mpLimit->inUse(pSocket);
@@ -114,6 +139,7 @@ void ServerThread::dropSocket(QTcpSocket *pSocket)
     if (!pSocket || !socketList.contains(pSocket))
         return;
     socketList.removeAll(pSocket);
+    mhashGates.remove(pSocket);
     mlstPaused.removeAll(pSocket);
     pSocket->disconnect(this);
     pSocket->deleteLater();

@@ -1,6 +1,9 @@
 #ifndef SERVERTHREAD_H
 #define SERVERTHREAD_H
 
+#include "CUnitKey.h"
+
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QTcpServer>
@@ -18,6 +21,11 @@
 // The listener and the sockets belong to the main thread, so every slot here
 // and the dispatcher behind ArriveNewData run there, one read at a time. The
 // thread's run() only connects the listener's signal and ends.
+//
+// A connection's first bytes may be the unit key record (CUnitKey): the
+// unit's own programs open with it, and only they get what the display
+// keeps for the unit. A connection that opens with an HTTP request line, or
+// with a wrong key, is closed.
 //
 // Connections are bounded (CConnectionLimit, the [player] keys of unit.ini):
 // so many from one address and in all, and a peer elsewhere that sends no
@@ -80,6 +88,9 @@ private:
 
     QTcpServer mcTcpServer;
     CConnectionLimit *mpLimit = nullptr;
+    // The first bytes of each connection: the unit key of the unit's own
+    // programs, or an HTTP request, which is closed.
+    QHash<QTcpSocket *, CUnitKey::Gate> mhashGates;
     QList<QTcpSocket *> mlstPaused; // replies unread: not read until they are
     QPointer<QTcpSocket> mcTcpServerConnection;
     QByteArray mbaRead;

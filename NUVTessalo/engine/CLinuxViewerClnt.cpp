@@ -1,5 +1,7 @@
 #include "CLinuxViewerClnt.h"
 
+#include "CUnitKey.h"
+
 #include "CNUVMaster.h"
 #include "CUnitConfig.h"
 
@@ -57,6 +59,9 @@ void CLinuxViewerClnt::onRedial()
 
 void CLinuxViewerClnt::onConnected()
 {
+    // The viewer takes its link only from the unit's own programs: the unit
+    // key goes first, before any item.
+    CUnitKey::present(mpSocket);
     mpRedialTimer->stop();
     if (!mbRedialing)
         return;

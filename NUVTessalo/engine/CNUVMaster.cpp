@@ -21,6 +21,7 @@
 #include "CSqlite.h"
 #include "CTpAppFeature.h"
 #include "CUnitConfig.h"
+#include "CUnitKey.h"
 
 #include <QDir>
 #include <QFile>
@@ -238,6 +239,10 @@ void CNUVMaster::ConnectToRegisterServer(const QString &strAddress)
             mpRegSocket->abort();
             EngineWindow::setLoginButtonText(mpMainWindow, tr("Login"));
             EngineWindow::showNotice(mpMainWindow, tr("Network timed out."), 3);
+        } else {
+            // On the unit itself the display link is the unit's own: it opens
+            // with the unit key (nothing goes to another machine).
+            CUnitKey::present(mpRegSocket);
         }
     }
 }
@@ -269,6 +274,7 @@ void CNUVMaster::SendCommand(const QByteArray &baCommand)
             mpRegSocket->abort();
             return;
         }
+        CUnitKey::present(mpRegSocket);
     }
     if (mpRegSocket->state() != QAbstractSocket::ConnectedState)
         return;

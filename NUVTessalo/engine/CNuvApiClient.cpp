@@ -10,6 +10,7 @@
 #include "CNuvApiClientParser.h"
 #include "CPartCall.h"
 #include "CUnitConfig.h"
+#include "CUnitKey.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -60,6 +61,9 @@ void CNuvApiClient::CreateClientSocket()
             init();
             // Bytes of an earlier connection must not run into this one's records.
             moInput.clear();
+            // The unit key first: the server lets the unit's own client in
+            // without a password.
+            CUnitKey::present(mpSocket);
             SendCommand(QLatin1String(s_pszAdmin), QString(), QStringLiteral("Login"), QString(), QString(),
                         QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString());
         } else if (mpSocket->state() != QAbstractSocket::UnconnectedState) {
@@ -145,6 +149,7 @@ void CNuvApiClient::WriteToSocket(const QString &strText)
             mpSocket->abort();
             return;
         }
+        CUnitKey::present(mpSocket);
     }
     if (mpSocket->state() != QAbstractSocket::ConnectedState)
         return;

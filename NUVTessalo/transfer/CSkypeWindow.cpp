@@ -6,6 +6,7 @@
 #include "CNUVMaster.h"
 #include "CScreens.h"
 #include "CUnitConfig.h"
+#include "CUnitKey.h"
 #include "Delegate.h"
 
 #include <QApplication>
@@ -194,6 +195,9 @@ void CSkypeWindow::SendSkypeCommand(const QString &strCommand)
 
 void CSkypeWindow::SlotWriteCmdOnServer()
 {
+    // A bridge on this machine serves the unit's own programs: the link
+    // opens with the unit key (nothing goes to a bridge elsewhere).
+    CUnitKey::present(&mcSocket);
     SendSkypeCommand(QStringLiteral("users|"));
 }
 

@@ -12,6 +12,7 @@
 #include "TestEnv.h"
 #include "HostilePeer.h"
 #include "apipeer.h"
+#include "CUnitKey.h"
 
 #include <QFile>
 #include <QtTest>
@@ -185,8 +186,12 @@ void TestApiSlowPeers::idlePeerBeforeLogin_data()
     QTest::newRow("records, no login") << "127.0.0.2" << controlProbe() << true;
     QTest::newRow("refused login") << "127.0.0.2" << rec(QStringLiteral("alice"), QStringLiteral("Login")) << true;
     QTest::newRow("half a record") << "127.0.0.2" << controlProbe().left(20) << true;
-    QTest::newRow("logged in on the unit") << "127.0.0.1" << rec(QStringLiteral("tessalosetting"), QStringLiteral("Login"))
+    QTest::newRow("logged in on the unit") << "127.0.0.1"
+                                           << CUnitKey::record() + rec(QStringLiteral("tessalosetting"), QStringLiteral("Login"))
                                            << false;
+    // The unit's address alone is no login.
+    QTest::newRow("settings login on the unit without the key")
+        << "127.0.0.1" << rec(QStringLiteral("tessalosetting"), QStringLiteral("Login")) << true;
 }
 
 void TestApiSlowPeers::idlePeerBeforeLogin()

@@ -2,6 +2,7 @@
 
 #include "CNUVAlertWindow.h"
 #include "TestEnv.h"
+#include "UnitKeyPeer.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -37,7 +38,9 @@ void FakeDisplay::onNewConnection()
     while (QTcpSocket *pSocket = nextPendingConnection()) {
         mlstSockets << pSocket;
         connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket]() {
-            const QByteArray baData = pSocket->readAll();
+            // The room unit's client opens its display link with the unit key.
+            QByteArray baData = pSocket->readAll();
+            takeUnitKeyOnce(pSocket, baData);
             mbaReceived += baData;
             if (baData.contains("<Register>") && !mbaReply.isEmpty())
                 pSocket->write(mbaReply);

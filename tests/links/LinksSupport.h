@@ -8,9 +8,11 @@
 #include "CBuildTraits.h"
 #include "CMainWindow.h"
 #include "CNUVMaster.h"
+#include "UnitKeyPeer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
@@ -18,7 +20,8 @@
 #include <QTest>
 
 // A listener of our own on 127.0.0.1:<port>: keeps the connections it
-// accepts and what each sent.
+// accepts and what each sent. As the unit's servers do, it takes the unit
+// key record off the front of a connection (keyed() tells it came).
 class TestPeer : public QObject
 {
 public:
@@ -30,14 +33,29 @@ public:
             while (QTcpSocket *pSocket = mcServer.nextPendingConnection()) {
                 mlstSockets.append(pSocket);
                 mlstData.append(QByteArray());
+                mlstKeyed.append(false);
+                mlstChecked.append(false);
                 const int nIndex = mlstSockets.size() - 1;
-                connect(pSocket, &QTcpSocket::readyRead, this,
-                        [this, pSocket, nIndex] { mlstData[nIndex] += pSocket->readAll(); });
+                connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket, nIndex] {
+                    QByteArray baIn = mhashFirst.take(nIndex) + pSocket->readAll();
+                    if (!mlstChecked.at(nIndex)) {
+                        const QByteArray baRecord = CUnitKey::record();
+                        if (!baRecord.isEmpty() && baIn.size() < baRecord.size() && baRecord.startsWith(baIn)) {
+                            mhashFirst.insert(nIndex, baIn);
+                            return;
+                        }
+                        mlstChecked[nIndex] = true;
+                        mlstKeyed[nIndex] = takeUnitKey(baIn);
+                    }
+                    mlstData[nIndex] += baIn;
+                });
             }
         });
     }
 
     bool isListening() const { return mbListening; }
+    // Whether the connection opened with the unit key.
+    bool keyed(int n = -1) const { return mlstKeyed.value(n < 0 ? mlstKeyed.size() - 1 : n); }
     int connections() const { return mlstSockets.size(); }
     QTcpSocket *socket(int n = -1) const { return mlstSockets.value(n < 0 ? mlstSockets.size() - 1 : n); }
     QByteArray &data(int n = -1) { return mlstData[n < 0 ? mlstData.size() - 1 : n]; }
@@ -95,6 +113,9 @@ private:
     bool mbListening = false;
     QList<QPointer<QTcpSocket>> mlstSockets;
     QList<QByteArray> mlstData;
+    QList<bool> mlstKeyed;
+    QList<bool> mlstChecked;           // its first bytes were looked at
+    QHash<int, QByteArray> mhashFirst; // a key record's first bytes, until it is whole
 };
 
 // Installs this program's build traits once.

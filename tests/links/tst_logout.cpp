@@ -268,6 +268,8 @@ void TestLogout::reloginAfterErrorIsWhole()
     QTcpSocket oPresenter;
     oPresenter.connectToHost(QStringLiteral("127.0.0.1"), 9990);
     QVERIFY(oPresenter.waitForConnected(3000));
+    // As the unit's own presentation server opens it: with the unit key.
+    QVERIFY(sendUnitKey(oPresenter));
     oPresenter.write("TESSALO-PRESENT 1 bob\n");
     QTRY_VERIFY_WITH_TIMEOUT(mbaViewerOut.contains("presentation of bob from 127.0.0.1 started"), 10000);
 

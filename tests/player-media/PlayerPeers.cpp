@@ -1,5 +1,7 @@
 #include "PlayerPeers.h"
 
+#include "UnitKeyPeer.h"
+
 #include "TestEnv.h"
 
 #include <QDir>
@@ -58,10 +60,17 @@ CommandPeer::CommandPeer()
     });
 }
 
-bool CommandPeer::open(quint16 nPort)
+bool CommandPeer::open(quint16 nPort, bool bUnitKey)
 {
     moSocket.connectToHost(QStringLiteral("127.0.0.1"), nPort);
-    return moSocket.waitForConnected(5000);
+    if (!moSocket.waitForConnected(5000))
+        return false;
+    // The unit's client: its first bytes are the unit key, a read of its own.
+    if (!bUnitKey)
+        return true;
+    if (!sendUnitKey(moSocket) || !moSocket.waitForBytesWritten(5000))
+        return false;
+    return true;
 }
 
 void CommandPeer::send(const QByteArray &baText)

@@ -30,7 +30,8 @@ class CommandPeer : public QObject
     Q_OBJECT
 public:
     CommandPeer();
-    bool open(quint16 nPort = 9984);
+    // Connects as the unit's own client (with the unit key) unless told not.
+    bool open(quint16 nPort = 9984, bool bUnitKey = true);
     void send(const QByteArray &baText);
     void close();
     QTcpSocket *socket() { return &moSocket; }

@@ -2,6 +2,7 @@
 #define PLAYERCLIENT_H
 
 #include "TestEnv.h"
+#include "UnitKeyPeer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,7 +16,8 @@
 #include <sys/socket.h>
 
 // A client of the display command protocol on 127.0.0.1:9984 for tests that
-// run the real NUVPlayer.
+// run the real NUVPlayer. Unbound it plays the unit's own client and opens
+// with the unit key; bound to an address it is a peer from there.
 class PlayerClient
 {
 public:
@@ -25,6 +27,10 @@ public:
             mcSocket.bind(QHostAddress(strLocal));
         mcSocket.connectToHost(QStringLiteral("127.0.0.1"), 9984);
         mcSocket.waitForConnected(10000);
+        // The key goes in a read of its own: the display takes one read as
+        // one command.
+        if (strLocal.isEmpty() && isConnected() && sendUnitKey(mcSocket))
+            mcSocket.waitForBytesWritten(10000);
     }
 
     bool isConnected() const { return mcSocket.state() == QAbstractSocket::ConnectedState; }

@@ -413,10 +413,11 @@ private slots:
         // Any text without the word takes it down; the text is still served.
         QCOMPARE(oClient.ask("getPlS"), QByteArray("getPlS|0"));
         QVERIFY2(waitForLock(Lock::Hidden, &baWhy), baWhy.constData());
-        // The word anywhere shows it, and the text goes on to its handler.
-        QCOMPARE(oClient.ask("getVol|scrlock"), QByteArray("getVol|50|scrlock"));
+        // The word inside another command (an address, a file name) is no
+        // lock: the text goes to its own handler and the screen stays free.
+        oClient.send("scrlock");
         QVERIFY2(waitForLock(Lock::Shown, &baWhy), baWhy.constData());
-        settle(oClient, "nothing");
+        QCOMPARE(oClient.ask("getVol|scrlock"), QByteArray("getVol|50|scrlock"));
         QVERIFY2(waitForLock(Lock::Hidden, &baWhy), baWhy.constData());
     }
 
@@ -627,13 +628,20 @@ private slots:
         mcEnv.writeConfigFile(QStringLiteral("audiocard.txt"), "0");
         mcEnv.writeConfigFile(QStringLiteral("audiolevel.txt"), "33");
         QFile::remove(mstrMixerRecord);
-        const int nLogBefore = traceLog().size();
 
-        QCOMPARE(settleFrom(QStringLiteral("127.0.0.2"), command), QByteArray());
-        QVERIFY2(traceLog().mid(nLogBefore).contains(refusal), qPrintable(traceLog().mid(nLogBefore)));
-        QVERIFY(!traceLog().mid(nLogBefore).contains(QLatin1String("Coming to play file")));
-        QVERIFY(lockWindow() != Lock::Shown);
-        QVERIFY(mixerRuns().isEmpty());
+        // From a host elsewhere, and from the unit's own address without
+        // the unit key (a web page in the display's browser). A pointer
+        // stop naming the sender's own address is the sender's to give.
+        for (const QString &strFrom : {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")}) {
+            if (strFrom == QLatin1String("127.0.0.1") && refusal.contains(QLatin1String("not the sender's")))
+                continue;
+            const int nLogBefore = traceLog().size();
+            QCOMPARE(settleFrom(strFrom, command), QByteArray());
+            QVERIFY2(traceLog().mid(nLogBefore).contains(refusal), qPrintable(strFrom + traceLog().mid(nLogBefore)));
+            QVERIFY(!traceLog().mid(nLogBefore).contains(QLatin1String("Coming to play file")));
+            QVERIFY(lockWindow() != Lock::Shown);
+            QVERIFY(mixerRuns().isEmpty());
+        }
         PlayerClient oUnit;
         QCOMPARE(oUnit.ask("getVol|"), QByteArray("getVol|33"));
     }

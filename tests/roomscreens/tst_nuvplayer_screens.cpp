@@ -3,6 +3,7 @@
 // through the X server, the commands go over its port 9984, and a screenshot
 // shows what the room sees.
 #include "TestEnv.h"
+#include "UnitKeyPeer.h"
 #include "roomscreens_support.h"
 
 #include <QElapsedTimer>
@@ -119,7 +120,7 @@ void TestNuvPlayerScreens::roomDisplay()
     QVERIFY(fnCodeOnly(lst).isNull());
 
     // A client asks for the code.
-    TestEnv::exchange(9984, "showRcode|", 1000, 200);
+    TestEnv::exchange(9984, CUnitKey::record() + "showRcode|", 1000, 200);
     lst = WaitForWindows(oEnv, [&](const QList<QRect> &l) { return !fnCodeOnly(l).isNull(); });
     const QRect oCodeOnly = fnCodeOnly(lst);
     QVERIFY2(!oCodeOnly.isNull(), qPrintable(Describe(lst)));
@@ -146,13 +147,13 @@ void TestNuvPlayerScreens::roomDisplay()
     QCOMPARE(oShot.pixelColor(oMiddle), Wallpaper(oSize).pixelColor(oMiddle));
 
     // "<HideAll>": the room name and date windows go, the code-only window stays.
-    TestEnv::exchange(9984, "<HideAll>", 1000, 200);
+    TestEnv::exchange(9984, CUnitKey::record() + "<HideAll>", 1000, 200);
     lst = WaitForWindows(oEnv, [&](const QList<QRect> &l) { return l.size() == 1; });
     QCOMPARE(lst.size(), 1);
     QCOMPARE(fnCodeOnly(lst), oCodeOnly);
 
     // "<ShowAll>": back again.
-    TestEnv::exchange(9984, "<ShowAll>", 1000, 200);
+    TestEnv::exchange(9984, CUnitKey::record() + "<ShowAll>", 1000, 200);
     lst = WaitForWindows(oEnv, [&](const QList<QRect> &l) { return l.contains(oNameWindow); });
     QVERIFY2(lst.contains(oNameWindow), qPrintable(Describe(lst)));
 

@@ -29,6 +29,9 @@ printf 'dn: uid=keeper,ou=Staff,dc=ksb,dc=test\nobjectClass: inetOrgPerson\nuid:
   | inns ldapadd -x -H ldap://127.0.0.1:3890 -D cn=admin,dc=ksb,dc=test -y <(printf '%s' "$(cat "$VAR/services/ldap.secret")") \
     >/dev/null || fail "directory entry could not be added"
 printf '[audio]\noutput_driver=wav\n[database]\nkept_key=1\n' >>"$VAR/unit/config/unit.ini"
+unitkey=$(ini_value unit_key)
+[[ ${#unitkey} -ge 16 && $unitkey == "$(cat "$VAR/services/unit_key.secret")" ]] \
+  || fail "unit.ini has no unit_key of unit_key.secret"
 run down || fail "down failed"
 
 echo "== a restart keeps it"
@@ -46,6 +49,7 @@ for kv in '[audio]' output_driver=wav kept_key=1; do
   grep -qxF "$kv" "$VAR/unit/config/unit.ini" || fail "up dropped \"$kv\" that the installation added to unit.ini"
 done
 [[ $(grep -c '^host=' "$VAR/unit/config/unit.ini") == 3 ]] || fail "up wrote a server address twice into unit.ini"
+[[ $(ini_value unit_key) == "$unitkey" ]] || fail "a restart changed the unit key"
 echo "ok: rows, XMPP account, directory entry and added settings kept (${SECONDS}s)"
 
 echo "== a folder of an earlier version: unit.ini and the XMPP accounts with the built-in passwords"

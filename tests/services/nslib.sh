@@ -132,7 +132,7 @@ stop_watch() {
 secrets_now() {
   local f
   for f in "$VAR"/services/*.secret; do cat "$f"; echo; done
-  awk -F= '/^(password|service_password|admin_password|master_password|master_xmpp_password)=/ {
+  awk -F= '/^(password|service_password|admin_password|master_password|master_xmpp_password|unit_key)=/ {
              sub(/^[^=]*=/, ""); if ($0 != "") print }' "$VAR/unit/config/unit.ini"
   cat "$WORK/more-secrets" 2>/dev/null || true
 }

@@ -26,6 +26,7 @@ check_modes() { # <what>
 600 root:root $S/admin.secret
 600 root:root $S/service.secret
 600 root:root $S/master.secret
+600 root:root $S/unit_key.secret
 600 root:root $VAR/unit/config/unit.ini
 700 root:root $M
 700 root:root $L

@@ -3,6 +3,7 @@
 #include "CMainWindow.h"
 #include "CSettingAuthentication.h"
 #include "TestEnv.h"
+#include "UnitKeyPeer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,7 +39,11 @@ bool ControlListener::isListening() const
 void ControlListener::onReadyRead(QTcpSocket *pSocket)
 {
     QByteArray &baPending = mmapPending[pSocket];
-    baPending += pSocket->readAll();
+    // The settings program opens with the unit key, as the unit's own
+    // programs do.
+    QByteArray baIn = pSocket->readAll();
+    takeUnitKeyOnce(pSocket, baIn);
+    baPending += baIn;
     int nEnd;
     while ((nEnd = baPending.indexOf("\r\n")) >= 0) {
         const QByteArray baRecord = baPending.left(nEnd + 2);

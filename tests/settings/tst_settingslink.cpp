@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "CSCControl.h"
+#include "CUnitKey.h"
 #include "BoxAnswerer.h"
 #include "ShellTestMain.h"
 #include "TestEnv.h"
@@ -176,10 +177,14 @@ void TestSettingsLink::answers()
     CSCControl oLink(nullptr);
     QTRY_VERIFY(oPeer.hasPendingConnections());
     std::unique_ptr<QTcpSocket> pConn(oPeer.nextPendingConnection());
+    // The unit key record first, then the login.
+    const QByteArray baExpected = CUnitKey::record()
+        + CSCControl::CommandRecord(QString(), QStringLiteral("Login"), QStringList()).toLatin1();
     QByteArray baLogin = pConn->readAll();
-    while (baLogin.size() < 151 && pConn->waitForReadyRead(5000))
+    while (baLogin.size() < baExpected.size() && pConn->waitForReadyRead(5000))
         baLogin += pConn->readAll();
-    QCOMPARE(baLogin, CSCControl::CommandRecord(QString(), QStringLiteral("Login"), QStringList()).toLatin1());
+    QVERIFY(!CUnitKey::record().isEmpty());
+    QCOMPARE(baLogin, baExpected);
 
     pConn->write(answer);
     pConn->flush();

@@ -2,12 +2,14 @@
 #define CONTROLPEER_H
 
 // One peer of the control server (NUVApiServer, port 9982 unless told
-// otherwise) for every test that speaks to it. Peers from 127.0.0.1 are the
-// unit's own programs; a peer bound to another loopback address stands for a
-// room-control client on the network. Every wait runs the event loop
+// otherwise) for every test that speaks to it. A peer from 127.0.0.1 plays
+// one of the unit's own programs: it opens with the unit key (UnitKeyPeer.h),
+// unless told it is a stranger on the unit (WithoutKey); a peer bound to
+// another loopback address stands for a room-control client on the network. Every wait runs the event loop
 // (QTest::qWaitFor), so a server or listener living in the test process
 // keeps working while the peer waits for bytes.
 
+#include "UnitKeyPeer.h"
 #include "cparser.h"
 
 #include <QHostAddress>
@@ -27,13 +29,19 @@ inline QByteArray controlProbeReply() { return QByteArrayLiteral("InvalidCommand
 class ControlPeer
 {
 public:
-    explicit ControlPeer(const QString &strFrom = QStringLiteral("127.0.0.1"), quint16 nPort = knControlPort)
+    enum Key { WithKey, WithoutKey };
+
+    explicit ControlPeer(const QString &strFrom = QStringLiteral("127.0.0.1"), quint16 nPort = knControlPort,
+                         Key eKey = WithKey)
     {
-        if (strFrom != QLatin1String("127.0.0.1"))
+        const bool bUnit = strFrom == QLatin1String("127.0.0.1");
+        if (!bUnit)
             mcSocket.bind(QHostAddress(strFrom));
         mcSocket.connectToHost(QHostAddress::LocalHost, nPort);
         mbConnected = QTest::qWaitFor([this]() { return mcSocket.state() == QAbstractSocket::ConnectedState; },
                                       5000);
+        if (mbConnected && bUnit && eKey == WithKey)
+            mbConnected = sendUnitKey(mcSocket);
     }
 
     bool connected() const { return mbConnected; }

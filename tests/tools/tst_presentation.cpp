@@ -8,6 +8,7 @@
 #include "CNUVFunc.h"
 #include "OutsidePeer.h"
 #include "TestEnv.h"
+#include "UnitKeyPeer.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -54,6 +55,7 @@ private slots:
     void linkAnswers_data();
     void linkAnswers();
     void overlongTextClosesLink();
+    void linkWantsTheUnitKey();
     void presentationReachesViewer();
     void gatewayDisconnectsByAddress();
     void badArguments_data();
@@ -73,7 +75,9 @@ private:
     bool allowPresenters(const QByteArray &baList, const QByteArray &baTaken = "<as sent>");
     // A presenter of the test on a socket bound to strFrom; null when the
     // connection fails.
-    QTcpSocket *present(const QString &strFrom, const QByteArray &baUser);
+    // A presenter's connection from strFrom; with the unit key as the unit's
+    // own presentation server opens it.
+    QTcpSocket *present(const QString &strFrom, const QByteArray &baUser, bool bUnitKey = false);
 
     TestEnv *mpEnv = nullptr;
     QProcess *mpViewer = nullptr;
@@ -144,7 +148,7 @@ QByteArray TestPresentation::linkExchange(const QList<QByteArray> &lstWrites, co
 {
     QTcpSocket oSocket;
     oSocket.connectToHost(QStringLiteral("127.0.0.1"), 9991);
-    if (!oSocket.waitForConnected(5000))
+    if (!oSocket.waitForConnected(5000) || !sendUnitKey(oSocket))
         return "NOT CONNECTED";
     for (const QByteArray &ba : lstWrites) {
         oSocket.write(ba);
@@ -198,9 +202,27 @@ void TestPresentation::overlongTextClosesLink()
     QTcpSocket oSocket;
     oSocket.connectToHost(QStringLiteral("127.0.0.1"), 9991);
     QVERIFY(oSocket.waitForConnected(3000));
+    QVERIFY(sendUnitKey(oSocket));
     oSocket.write(item(23) + item(5000));
     QVERIFY(oSocket.waitForDisconnected(5000));
     // The viewer still serves the next link.
+    QCOMPARE(linkExchange({item(21)}, "27"), QByteArray("27"));
+}
+
+// The link is the unit's own client's: another program on the unit (a web
+// page in its browser) that does not open with the unit key is closed
+// unanswered, and an HTTP request line too.
+void TestPresentation::linkWantsTheUnitKey()
+{
+    for (const QByteArray &baFirst : {item(21), QByteArray("POST / HTTP/1.1\r\nContent-Type: text/plain\r\n\r\n"),
+                                      QByteArray("<UnitKey>0000000000000000000000000</UnitKey>\n") + item(21)}) {
+        QTcpSocket oSocket;
+        oSocket.connectToHost(QStringLiteral("127.0.0.1"), 9991);
+        QVERIFY(oSocket.waitForConnected(3000));
+        oSocket.write(baFirst);
+        QVERIFY2(oSocket.waitForDisconnected(5000), baFirst.toHex().constData());
+        QCOMPARE(oSocket.readAll(), QByteArray());
+    }
     QCOMPARE(linkExchange({item(21)}, "27"), QByteArray("27"));
 }
 
@@ -300,12 +322,12 @@ bool TestPresentation::allowPresenters(const QByteArray &baList, const QByteArra
     return waitForViewer("presenters allowed: " + baWord + "\n", 10000);
 }
 
-QTcpSocket *TestPresentation::present(const QString &strFrom, const QByteArray &baUser)
+QTcpSocket *TestPresentation::present(const QString &strFrom, const QByteArray &baUser, bool bUnitKey)
 {
     QTcpSocket *pSocket = new QTcpSocket(this);
     pSocket->bind(QHostAddress(strFrom));
     pSocket->connectToHost(QStringLiteral("127.0.0.1"), 9990);
-    if (!pSocket->waitForConnected(5000)) {
+    if (!pSocket->waitForConnected(5000) || (bUnitKey && !sendUnitKey(*pSocket))) {
         delete pSocket;
         return nullptr;
     }
@@ -328,8 +350,10 @@ void TestPresentation::presentersAllowedByTheLink_data()
                                              << false;
     QTest::newRow("junk in the list") << QByteArray("127.0.0.3x ; host.example") << QByteArray("none") << "127.0.0.3"
                                       << false;
-    // The unit's own programs present from its own address.
-    QTest::newRow("the unit itself") << QByteArray() << QByteArray("none") << "127.0.0.1" << true;
+    // The unit's own programs present with the unit key (from "127.0.0.1+key");
+    // the unit's address alone (another program on the unit) is no grant.
+    QTest::newRow("the unit itself") << QByteArray() << QByteArray("none") << "127.0.0.1+key" << true;
+    QTest::newRow("the unit's address without the key") << QByteArray() << QByteArray("none") << "127.0.0.1" << false;
 }
 
 void TestPresentation::presentersAllowedByTheLink()
@@ -348,7 +372,9 @@ void TestPresentation::presentersAllowedByTheLink()
     QVERIFY2(waitForViewer("presentation from 127.0.0.2 refused", 10000), mbaViewerOut.constData());
     QVERIFY(!mbaViewerOut.contains("presentation of mallory"));
 
-    std::unique_ptr<QTcpSocket> pPresenter(present(from, "anna"));
+    const bool bKey = from.endsWith(QLatin1String("+key"));
+    from.remove(QStringLiteral("+key"));
+    std::unique_ptr<QTcpSocket> pPresenter(present(from, "anna", bKey));
     QVERIFY(pPresenter);
     if (shown) {
         QVERIFY2(waitForViewer("presentation of anna from " + from.toLatin1() + " started", 10000),
@@ -413,6 +439,7 @@ void TestPresentation::junkOnTheLink()
     QTcpSocket oSocket;
     oSocket.connectToHost(QStringLiteral("127.0.0.1"), 9991);
     QVERIFY(oSocket.waitForConnected(5000));
+    QVERIFY(sendUnitKey(oSocket));
     if (!first.isEmpty()) {
         oSocket.write(first);
         oSocket.waitForBytesWritten(5000);

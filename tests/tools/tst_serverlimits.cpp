@@ -11,6 +11,7 @@
 #include "CCommandRecord.h"
 #include "HostilePeer.h"
 #include "TestEnv.h"
+#include "UnitKeyPeer.h"
 
 #include <QTcpSocket>
 #include <QtTest>
@@ -48,6 +49,7 @@ struct SServer
     bool bStays;          // the connection stays open after its first answer
     bool bX;              // needs an X server
     bool bRoomOnly;       // serves only the unit and the room's peers
+    bool bKeyed;          // the unit's own programs open with the unit key
     QByteArray baFailing; // a record that is answered, but is no first record
 };
 
@@ -59,6 +61,8 @@ QByteArray pointerHandshake()
 }
 
 // Connects from strFrom, sends the first record and waits for the answer.
+// From the unit it is one of the unit's own programs: with the unit key
+// where they send it.
 bool answered(const SServer &oServer, const QString &strFrom, QTcpSocket *pKeep = nullptr)
 {
     QTcpSocket oOwn;
@@ -68,12 +72,34 @@ bool answered(const SServer &oServer, const QString &strFrom, QTcpSocket *pKeep 
     oSocket.connectToHost(QHostAddress::LocalHost, oServer.nPort);
     if (!oSocket.waitForConnected(5000))
         return false;
+    if (strFrom == QLatin1String("127.0.0.1") && oServer.bKeyed && !sendUnitKey(oSocket))
+        return false;
     oSocket.write(oServer.baFirst);
     QByteArray baIn;
     return QTest::qWaitFor([&]() {
         baIn += oSocket.readAll();
         return baIn.contains(oServer.baAnswer);
     }, 15000);
+}
+
+// Connects from strFrom, sends baSend and collects what comes until the
+// server closes the connection (*pbClosed) or 15 s have passed.
+QByteArray untilClosed(const QString &strFrom, quint16 nPort, const QByteArray &baSend, bool *pbClosed)
+{
+    QTcpSocket oSocket;
+    *pbClosed = false;
+    if (!oSocket.bind(QHostAddress(strFrom)))
+        return QByteArrayLiteral("<cannot bind>");
+    oSocket.connectToHost(QHostAddress::LocalHost, nPort);
+    if (!oSocket.waitForConnected(5000))
+        return QByteArrayLiteral("<not connected>");
+    oSocket.write(baSend);
+    QByteArray baIn;
+    *pbClosed = QTest::qWaitFor([&]() {
+        baIn += oSocket.readAll();
+        return oSocket.state() == QAbstractSocket::UnconnectedState;
+    }, 15000);
+    return baIn + oSocket.readAll();
 }
 
 } // namespace
@@ -94,6 +120,9 @@ private slots:
     void nonReaderStaysBounded();
     void descriptorsRunOutThenServed_data() { servers(); }
     void descriptorsRunOutThenServed();
+    void httpRequestsClosed_data();
+    void httpRequestsClosed();
+    void callBridgeWantsTheUnitKey();
     void pairFileServerKeepsOwnerOnlyFiles_data();
     void pairFileServerKeepsOwnerOnlyFiles();
 
@@ -118,28 +147,32 @@ void TestServerLimits::servers(bool bControlServer)
                        CCommandRecord(QStringLiteral("probe"), QString(), QStringLiteral("Ping"), {})
                            .serialize()
                            .toLatin1(),
-                       "InvalidCommand|Ping\r\n", true, false, false,
+                       "InvalidCommand|Ping\r\n", true, false, false, true,
                        CCommandRecord(QStringLiteral("alice"), QStringLiteral("x"), QStringLiteral("Login"), {})
                            .serialize()
                            .toLatin1()};
     QTest::newRow("display program") << SServer{QStringLiteral("NUVPlayer"), {}, 9984, QStringLiteral("player/"),
-                                                "getPlS", "getPlS|", true, true, false, "hello\n"};
+                                                "getPlS", "getPlS|", true, true, false, true, "hello\n"};
     QTest::newRow("pointer server") << SServer{QStringLiteral("NUVMouseServer"), {}, 9989, QStringLiteral("mouse/"),
-                                               pointerHandshake(), "<CMD I=\"R\">", true, true, false, "<CMD>"};
+                                               pointerHandshake(), "<CMD I=\"R\">", true, true, false, false, "<CMD>"};
     QTest::newRow("file relay") << SServer{QStringLiteral("Stream"), {QStringLiteral("-p"), QStringLiteral("9954")},
                                            9954, QStringLiteral("media/relay_"), "USER a\r\nPASS b\r\n", "230 ", true,
-                                           false, false, "NOOP\r\n"};
+                                           false, false, false, "NOOP\r\n"};
     QTest::newRow("call bridge") << SServer{QStringLiteral("CallBridge"), {}, 9979, QStringLiteral("call/bridge_"),
-                                            "getstatus|", "cstatus|", true, false, true, "hello|"};
+                                            "getstatus|", "cstatus|", true, false, true, true, "hello|"};
     QTest::newRow("pairing file server")
         << SServer{QStringLiteral("PairFileServer"), {QStringLiteral("--address"), QStringLiteral("127.0.0.1")}, 9980,
                    QStringLiteral("pairing/file_server_"), "GET /none HTTP/1.0\r\n\r\n", "404 ", false, false,
-                   false, "X-Wait: 1\r\n"};
+                   false, false, "X-Wait: 1\r\n"};
 }
 
 
 QProcess *TestServerLimits::start(const SServer &oServer, int nDescriptors, int nPerAddress, int nFirstRecordS)
 {
+    // The last test's unit goes first: its end gives TESSALO_HOME back to
+    // what it found, which must not undo the new one's.
+    mpLimited.reset();
+    mpEnv.reset();
     mpEnv = std::make_unique<TestEnv>();
     if (oServer.bX && mpEnv->startXvfb().isEmpty())
         return nullptr;
@@ -334,6 +367,69 @@ void TestServerLimits::descriptorsRunOutThenServed()
     QCOMPARE(pServer->state(), QProcess::Running);
 }
 
+void TestServerLimits::httpRequestsClosed_data()
+{
+    servers();
+}
+
+// A web page in the display's browser reaches every port of the unit from
+// the unit's own address: what it sends opens with an HTTP request line,
+// and a server that speaks no HTTP closes such a connection unanswered.
+void TestServerLimits::httpRequestsClosed()
+{
+    QFETCH(SServer, server);
+    if (server.strProgram == QLatin1String("PairFileServer"))
+        QSKIP("the pairing file server speaks HTTP");
+    QProcess *pServer = start(server);
+    QVERIFY2(pServer, "the server did not start");
+    const QByteArray baHost = "Host: 127.0.0.1:" + QByteArray::number(server.nPort) + "\r\n";
+    const QList<QByteArray> lstRequests{
+        "GET /scrlock HTTP/1.1\r\n" + baHost + "\r\n",
+        "POST / HTTP/1.1\r\n" + baHost + "Content-Type: text/plain\r\nContent-Length: "
+            + QByteArray::number(server.baFirst.size()) + "\r\n\r\n" + server.baFirst,
+        "OPTIONS * HTTP/1.1\r\n" + baHost + "\r\n"};
+    for (const QString &strFrom : {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")}) {
+        for (const QByteArray &baRequest : lstRequests) {
+            bool bClosed = false;
+            const QByteArray baIn = untilClosed(strFrom, server.nPort, baRequest, &bClosed);
+            const QByteArray baWhat = strFrom.toUtf8() + ": " + baRequest.left(baRequest.indexOf('\r')) + " got " + baIn;
+            QVERIFY2(bClosed, baWhat.constData());
+            QVERIFY2(!baIn.contains(server.baAnswer) && !baIn.contains("HTTP/"), baWhat.constData());
+        }
+    }
+    QVERIFY(answered(server, QStringLiteral("127.0.0.1")));
+    QCOMPARE(pServer->state(), QProcess::Running);
+}
+
+// The call bridge serves the unit's own programs by their key: from the
+// unit's own address without it, nothing.
+void TestServerLimits::callBridgeWantsTheUnitKey()
+{
+    SServer oServer{QStringLiteral("CallBridge"), {}, 9979, QStringLiteral("call/bridge_"), "users|", "usrlist|",
+                    true, false, true};
+    QProcess *pServer = start(oServer);
+    QVERIFY2(pServer, "the server did not start");
+    // The unit's own call panel, with the key: it hears of every call.
+    QTcpSocket oPanel;
+    QVERIFY(answered(oServer, QStringLiteral("127.0.0.1"), &oPanel));
+    oPanel.readAll();
+    for (const QByteArray &baCommand : {QByteArray("users|"), QByteArray("call|u1"), QByteArray("endcall|")}) {
+        bool bClosed = false;
+        const QByteArray baIn = untilClosed(QStringLiteral("127.0.0.1"), oServer.nPort, baCommand, &bClosed);
+        QVERIFY2(bClosed && baIn.isEmpty(), (baCommand + " got " + baIn).constData());
+    }
+    // No call was placed or ended: the panel's question is the first thing
+    // it hears, and the bridge is where it was.
+    oPanel.write("getstatus|");
+    QByteArray baPanel;
+    QVERIFY(QTest::qWaitFor([&]() {
+        baPanel += oPanel.readAll();
+        return baPanel.contains("cstatus|");
+    }, 15000));
+    QCOMPARE(baPanel, QByteArray("cstatus|clsFinished"));
+    QCOMPARE(pServer->state(), QProcess::Running);
+}
+
 void TestServerLimits::pairFileServerKeepsOwnerOnlyFiles_data()
 {
     QTest::addColumn<QString>("stored");     // the file in the pair folder
@@ -362,7 +458,7 @@ void TestServerLimits::pairFileServerKeepsOwnerOnlyFiles()
     QFETCH(QString, asked);
     QFETCH(QByteArray, status);
     SServer oServer{QStringLiteral("PairFileServer"), {QStringLiteral("--address"), QStringLiteral("127.0.0.1")}, 9980,
-                    QStringLiteral("pairing/file_server_"), QByteArray(), QByteArray(), false, false};
+                    QStringLiteral("pairing/file_server_"), QByteArray(), QByteArray(), false, false, false};
     QProcess *pServer = start(oServer);
     QVERIFY2(pServer, "the server did not start");
     const QString strFile = mpEnv->path(QStringLiteral("served/") + stored);

@@ -16,6 +16,7 @@
 #include "CNUVMaster.h"
 #include "CWBMainWidget.h"
 #include "TestEnv.h"
+#include "UnitKeyPeer.h"
 #include "ToolBar.h"
 #include "XmppPeer.h"
 #include "TrackingSession.h"
@@ -68,7 +69,12 @@ public:
         mbListening = mcServer.listen(QHostAddress::LocalHost, 9991);
         connect(&mcServer, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *pSocket = mcServer.nextPendingConnection())
-                connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket] { mbaData += pSocket->readAll(); });
+                connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket] {
+                    // The engine's link opens with the unit key, as the viewer wants.
+                    QByteArray baIn = pSocket->readAll();
+                    takeUnitKeyOnce(pSocket, baIn);
+                    mbaData += baIn;
+                });
         });
     }
     bool mbListening = false;

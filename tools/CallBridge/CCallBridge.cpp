@@ -2,6 +2,7 @@
 
 #include "CConnectionLimit.h"
 #include "CRoomPeers.h"
+#include "CUnitKey.h"
 
 #include <QDateTime>
 #include <QHostAddress>
@@ -85,12 +86,9 @@ void CCallBridge::incomingConnection(qintptr nSocket)
             QTimer::singleShot(0, pSocket, [this, pSocket]() { onReadable(pSocket); });
     });
     connect(pSocket, &QTcpSocket::disconnected, pSocket, &QObject::deleteLater);
+    connect(pSocket, &QObject::destroyed, this, [this, pSocket]() { mhashGates.remove(pSocket); });
 }
 
-bool CCallBridge::isOwnProgram(const QTcpSocket *pSocket, const QByteArray &) const
-{
-    return pSocket->peerAddress().isEqual(pSocket->localAddress(), QHostAddress::ConvertV4MappedToIPv4);
-}
 
 void CCallBridge::refuse(QTcpSocket *pSocket, const char *pszWhy)
 {
@@ -114,15 +112,35 @@ void CCallBridge::onReadable(QTcpSocket *pSocket)
     // Its replies wait to be read: its commands wait in its socket.
     if (pSocket->bytesToWrite() > MaxQueuedBytes)
         return;
-    const QByteArray baCommand = pSocket->readAll();
+    QByteArray baCommand = pSocket->readAll();
     if (baCommand.isEmpty())
         return;
     if (!pSocket->property(kChecked).toBool()) {
-        if (!pSocket->property(kListed).toBool() && !isOwnProgram(pSocket, baCommand)) {
+        // The first bytes: the unit key of the unit's own programs, or an
+        // HTTP request (a web page on the unit), which is closed.
+        switch (mhashGates[pSocket].take(pSocket, baCommand)) {
+        case CUnitKey::Gate::Undecided:
+            return;
+        case CUnitKey::Gate::HttpRequest:
+            mhashGates.remove(pSocket);
+            refuse(pSocket, "an HTTP request");
+            return;
+        case CUnitKey::Gate::WrongKey:
+            mhashGates.remove(pSocket);
+            refuse(pSocket, "a wrong unit key");
+            return;
+        case CUnitKey::Gate::OwnProgram:
+        case CUnitKey::Gate::Peer:
+            break;
+        }
+        mhashGates.remove(pSocket);
+        if (!pSocket->property(kListed).toBool() && !CUnitKey::isOwnProgram(pSocket)) {
             refuse(pSocket, "not one of the unit's own programs");
             return;
         }
         pSocket->setProperty(kChecked, true);
+        if (baCommand.isEmpty())
+            return;
     }
     if (isCommand(baCommand))
         mpLimit->inUse(pSocket);

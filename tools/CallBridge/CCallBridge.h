@@ -1,6 +1,9 @@
 #ifndef CCALLBRIDGE_H
 #define CCALLBRIDGE_H
 
+#include "CUnitKey.h"
+
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -22,7 +25,8 @@
 // members in its room (config/roompeers.txt, which the room unit's client
 // keeps, CRoomPeers.h) are served: a connection from any other address is
 // closed at once, and one from the unit itself that is not listed must be
-// one of the unit's own programs by its first command (isOwnProgram).
+// one of the unit's own programs: it opens with the unit key (CUnitKey). A
+// connection that opens with an HTTP request line is closed.
 //
 // Connections are bounded (CConnectionLimit, [call] bridge_max_connections,
 // bridge_max_connections_per_address, bridge_first_record_timeout_s): a
@@ -54,10 +58,6 @@ protected:
     void incomingConnection(qintptr nSocket) override;
 
 private:
-    // Whether a connection is one of the unit's own programs, judged on its
-    // first command. For now: a connection from the unit's own address (the
-    // one it reached us on); the proof with the unit's own key replaces it.
-    bool isOwnProgram(const QTcpSocket *pSocket, const QByteArray &baFirstCommand) const;
     // Closes a connection that is none of the peers above.
     void refuse(QTcpSocket *pSocket, const char *pszWhy);
     void onReadable(QTcpSocket *pSocket);
@@ -67,6 +67,7 @@ private:
 
     QStringList mlstContacts;
     QList<QPointer<QTcpSocket>> mlstPanels;
+    QHash<QObject *, CUnitKey::Gate> mhashGates; // connections not yet past their first bytes
     CConnectionLimit *mpLimit = nullptr;
     QString mstrState = QStringLiteral("clsFinished");
     QString mstrPeer;

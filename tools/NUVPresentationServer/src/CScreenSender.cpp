@@ -3,6 +3,7 @@
 #include "CChildProcess.h"
 #include "CPresentHeader.h"
 #include "CUnitConfig.h"
+#include "CUnitKey.h"
 #include "CViewerAdmissions.h"
 
 #include <QHostAddress>
@@ -80,6 +81,11 @@ void CScreenSender::onSocketError()
 
 void CScreenSender::onConnected()
 {
+    // The unit's own viewer lets the unit's own presentations in by the
+    // unit key (nothing goes to a viewer on another machine, and nothing
+    // to a viewer that connected to us).
+    if (!mbAccepted)
+        CUnitKey::present(mpSocket);
     CPresentHeader oHeader;
     oHeader.strUser = mstrUser;
     mpSocket->write(oHeader.serialize());

@@ -14,10 +14,6 @@ CPresenterConnection::CPresenterConnection(QTcpSocket *pSocket, QObject *pParent
     bool bOk = false;
     const quint32 nIp = mpSocket->peerAddress().toIPv4Address(&bOk);
     mstrPeer = bOk ? QHostAddress(nIp).toString() : mpSocket->peerAddress().toString();
-    bool bLocalOk = false;
-    const quint32 nLocal = mpSocket->localAddress().toIPv4Address(&bLocalOk);
-    const QString strLocal = bLocalOk ? QHostAddress(nLocal).toString() : mpSocket->localAddress().toString();
-    mbOwnAddress = !mstrPeer.isEmpty() && mstrPeer == strLocal;
     connect(mpSocket, &QTcpSocket::readyRead, this, &CPresenterConnection::onReadyRead);
     connect(mpSocket, &QTcpSocket::disconnected, this, &CPresenterConnection::onGone);
     mcHeaderTimer.setSingleShot(true);
@@ -33,9 +29,29 @@ CPresenterConnection::~CPresenterConnection()
     mpBuffer->close();
 }
 
+bool CPresenterConnection::fromOwnProgram() const
+{
+    return CUnitKey::isOwnProgram(mpSocket);
+}
+
 void CPresenterConnection::onReadyRead()
 {
     QByteArray baData = mpSocket->readAll();
+    if (!mcGate.decided()) {
+        // The unit's own presentations open with the unit key; an HTTP
+        // request (a web page on the unit) is closed unread.
+        const CUnitKey::Gate::Verdict eVerdict = mcGate.take(mpSocket, baData);
+        if (eVerdict == CUnitKey::Gate::Undecided)
+            return;
+        if (eVerdict == CUnitKey::Gate::HttpRequest || eVerdict == CUnitKey::Gate::WrongKey) {
+            std::fprintf(stderr, "NUVViewer: %s opened with %s, dropped\n", qPrintable(mstrPeer),
+                         eVerdict == CUnitKey::Gate::HttpRequest ? "an HTTP request" : "a wrong unit key");
+            close();
+            return;
+        }
+        if (baData.isEmpty())
+            return;
+    }
     if (!mbStreaming) {
         mbaHeader += baData;
         const int nEnd = mbaHeader.indexOf('\n');

@@ -1,6 +1,8 @@
 #ifndef CPRESENTERCONNECTION_H
 #define CPRESENTERCONNECTION_H
 
+#include "CUnitKey.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -25,7 +27,8 @@ public:
     QString user() const { return mstrUser; }
     QString peer() const { return mstrPeer; }
     // The presenter runs on this machine: its address is the one it reached.
-    bool fromOwnAddress() const { return mbOwnAddress; }
+    // One of the unit's own programs: it opened with the unit key.
+    bool fromOwnProgram() const;
     std::shared_ptr<CStreamBuffer> buffer() const { return mpBuffer; }
     QTcpSocket *socket() const { return mpSocket; }
     void close();
@@ -46,7 +49,7 @@ private:
     QString mstrPeer;
     QTimer mcHeaderTimer;
     bool mbStreaming = false;
-    bool mbOwnAddress = false;
+    CUnitKey::Gate mcGate; // the connection's first bytes
     bool mbClosed = false;
 };
 

@@ -177,7 +177,7 @@ void CViewer::dropPicture(Picture &oPicture)
 
 bool CViewer::presenterAllowed(const CPresenterConnection *pConnection) const
 {
-    if (!mbLinked || pConnection->fromOwnAddress())
+    if (!mbLinked || pConnection->fromOwnProgram())
         return true;
     return mlstPresenters.contains(pConnection->peer());
 }

@@ -18,8 +18,8 @@ class QWidget;
 // The viewer: presentations in on 9990, the client's link on 127.0.0.1:9991,
 // where the room unit's client names the addresses it lets present (code
 // 31). With a link, a presentation is shown only from one of those
-// addresses or from the unit itself; without one (a participant's viewer)
-// from anyone. At most CViewerWindow::MaxTiles pictures are shown; a
+// addresses or from the unit's own programs (the unit key, CUnitKey);
+// without one (a participant's viewer) from anyone. At most CViewerWindow::MaxTiles pictures are shown; a
 // presentation beyond them is closed. Presenters' connections are bounded
 // (CConnectionLimit, [viewer] max_connections,
 // max_connections_per_address, first_record_timeout_s: a peer elsewhere

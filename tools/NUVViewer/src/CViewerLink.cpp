@@ -59,7 +59,22 @@ bool CViewerLinkConnection::isKnownCode(int nCode)
 
 void CViewerLinkConnection::onReadyRead()
 {
-    mbaBuffer += mpSocket->readAll();
+    QByteArray baIn = mpSocket->readAll();
+    if (!mcGate.decided()) {
+        // The link is the unit's own client's: a connection that does not
+        // open with the unit key (another program on the unit, a web page
+        // in its browser) is closed before an item is read.
+        const CUnitKey::Gate::Verdict eVerdict = mcGate.take(mpSocket, baIn);
+        if (eVerdict == CUnitKey::Gate::Undecided)
+            return;
+        if (eVerdict != CUnitKey::Gate::OwnProgram) {
+            std::fprintf(stderr, "NUVViewer: a viewer link connection without the unit key closed\n");
+            std::fflush(stderr);
+            mpSocket->abort();
+            return;
+        }
+    }
+    mbaBuffer += baIn;
     QList<Item> lstItems;
     const bool bOk = takeItems(mbaBuffer, lstItems);
     for (const Item &oItem : lstItems) {

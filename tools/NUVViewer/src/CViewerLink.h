@@ -1,6 +1,8 @@
 #ifndef CVIEWERLINK_H
 #define CVIEWERLINK_H
 
+#include "CUnitKey.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -8,7 +10,9 @@
 
 class QTcpSocket;
 
-// The viewer link as the viewer serves it on 127.0.0.1:9991.
+// The viewer link as the viewer serves it on 127.0.0.1:9991. It is the
+// unit's own client's: a connection opens with the unit key record
+// (CUnitKey), else it is closed before an item is read.
 //
 // In: items of a 4-byte little-endian signed integer; the codes 23 and 29
 // are followed by a second integer, the length of a text in characters, and
@@ -54,6 +58,7 @@ private slots:
 
 private:
     QTcpSocket *mpSocket;
+    CUnitKey::Gate mcGate;      // the connection's first bytes: the unit key
     QByteArray mbaBuffer;
     bool mbKnownSeen = false;   // a known code has come on this connection
     bool mbInJunk = false;      // the last item was an unknown code

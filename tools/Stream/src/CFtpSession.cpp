@@ -102,9 +102,22 @@ void CFtpSession::onControlReadyRead()
         if (eResult == CFtpLineReader::NeedMore) {
             // Reading past what the socket holds makes it read from the
             // network again, which it stopped doing while its buffer was full.
-            const QByteArray baMore = mpControl->read(ReadBufferBytes);
+            QByteArray baMore = mpControl->read(ReadBufferBytes);
             if (baMore.isEmpty())
                 return;
+            // A web page on the unit speaks HTTP to whatever port it is
+            // told: such a connection is closed before a line is read.
+            const bool bFirst = !mcGate.decided();
+            const CUnitKey::Gate::Verdict eVerdict = mcGate.take(mpControl, baMore);
+            if (eVerdict == CUnitKey::Gate::HttpRequest || eVerdict == CUnitKey::Gate::WrongKey) {
+                if (bFirst) {
+                    std::fprintf(stderr, "Stream: closed a connection from %s that opened with %s\n",
+                                 qPrintable(mpControl->peerAddress().toString()),
+                                 eVerdict == CUnitKey::Gate::HttpRequest ? "an HTTP request" : "a wrong unit key");
+                    close();
+                }
+                return;
+            }
             mcLines.append(baMore);
             continue;
         }

@@ -2,6 +2,7 @@
 #define CFTPSESSION_H
 
 #include "CFtpLineReader.h"
+#include "CUnitKey.h"
 #include "CFtpRoot.h"
 
 #include <QByteArray>
@@ -78,6 +79,7 @@ private:
     QString mstrCwd;
     qint64 mnMaxQueued;
     CFtpLineReader mcLines;
+    CUnitKey::Gate mcGate; // the control connection's first bytes
     bool mbPaused = false;
     bool mbPauseLogged = false;
     bool mbUser = false;
