@@ -12,10 +12,11 @@
 # build/tests/bench_xmpp_transfer. The client logs in as the unit's fixed
 # admin account, which no test may hold at the same time.
 set -eu
+. "$(dirname "$0")/quick.sh"
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "${1:-${TESSALO_BUILD:-$SRC/build}}" && pwd)
-MB=${2:-100}
-ROUNDS=${3:-5}
+MB=${2:-$(bench_pick 100 10)}
+ROUNDS=${3:-$(bench_pick 5 2)}
 [ -x "$BUILD/tests/bench_xmpp_transfer" ] || { echo "no $BUILD/tests/bench_xmpp_transfer: build it first" >&2; exit 1; }
 export TESSALO_VAR=${TESSALO_VAR:-$SRC/var}
 export TESSALO_SOURCE_DIR="$SRC" TESSALO_BIN_DIR="$BUILD/bin"
