@@ -61,7 +61,33 @@ done
 ip netns add "$NS"
 ip netns exec "$NS" ip link set lo up
 
+# The servers' folder is made once per build (services.sh up, then down, in
+# a namespace of its own) and copied for each test: a kept folder comes up
+# in half the time of a new one (no database install, accounts, directory
+# load or certificates). It is made again when what makes it has changed.
 start=$SECONDS
+TEMPLATES=${TESSALO_BIN_DIR:-$ROOT/build/bin}/../netns-template
+mkdir -p "$TEMPLATES"
+KEY=$(cat "$ROOT"/scripts/* "$ROOT"/db/* 2>/dev/null | sha1sum | cut -c1-16)
+(
+  flock 8
+  if [[ ! -f $TEMPLATES/$KEY/ready ]]; then
+    find "$TEMPLATES" -mindepth 1 -maxdepth 1 -exec rm -rf {} +
+    mkdir -m 755 "$TEMPLATES/$KEY"
+    tns=tessalo-tpl-$BASHPID
+    ip netns add "$tns"
+    ip netns exec "$tns" ip link set lo up
+    rc=0
+    { ip netns exec "$tns" env TESSALO_VAR="$TEMPLATES/$KEY/var" "$ROOT/scripts/services.sh" up --second-host \
+      && ip netns exec "$tns" env TESSALO_VAR="$TEMPLATES/$KEY/var" "$ROOT/scripts/services.sh" down; } \
+      >"$TEMPLATES/$KEY/services.out" 2>&1 || rc=$?
+    for pid in $(ip netns pids "$tns" 2>/dev/null); do kill -KILL "$pid" 2>/dev/null || true; done
+    ip netns del "$tns" 2>/dev/null || true
+    ((rc == 0)) || { sed 's/^/    /' "$TEMPLATES/$KEY/services.out"; exit 1; }
+    touch "$TEMPLATES/$KEY/ready"
+  fi
+  cp -a "$TEMPLATES/$KEY/var" "$VAR"
+) 8>"$TEMPLATES.lock" || echo "own_netns: no servers' folder to copy (above): $NS makes its own"
 if ! ip netns exec "$NS" env TESSALO_VAR="$VAR" "$ROOT/scripts/services.sh" up --second-host \
      >"$WORK/services.out" 2>&1; then
   sed 's/^/    /' "$WORK/services.out"
