@@ -83,11 +83,11 @@ public:
             return;
         terminate();
         // (A program still starting takes no signal yet: wait for it to run.)
-        QTest::qWaitFor([this]() { return state() != QProcess::Starting; }, 60000);
+        static_cast<void>(QTest::qWaitFor([this]() { return state() != QProcess::Starting; }, 60000));
         terminate();
         if (!QTest::qWaitFor([this]() { return state() == QProcess::NotRunning; }, 30000)) {
             kill();
-            QTest::qWaitFor([this]() { return state() == QProcess::NotRunning; }, 10000);
+            static_cast<void>(QTest::qWaitFor([this]() { return state() == QProcess::NotRunning; }, 10000));
         }
     }
 

@@ -443,7 +443,7 @@ bool TestEnv::waitEnded(QProcess &oProcess, int nTimeoutMs, const QString &strWh
                                                : strWhat)
                          << "to end after" << nTimeoutMs / 1000 << "s";
     oProcess.kill();
-    QTest::qWaitFor([&oProcess]() { return oProcess.state() == QProcess::NotRunning; }, 10000);
+    static_cast<void>(QTest::qWaitFor([&oProcess]() { return oProcess.state() == QProcess::NotRunning; }, 10000));
     return false;
 }
 
