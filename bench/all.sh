@@ -35,7 +35,7 @@ for f in "$ROOT"/bench/*.sh; do
   # A bench sources quick.sh; the other scripts here are sourced helpers.
   grep -qF '/quick.sh"' "$f" || continue
   name=$(basename "$f" .sh)
-  [[ $name == all ]] && continue
+  [[ $name == all || $name == quick ]] && continue
   if [[ " ${UNIT_BENCHES[*]} " == *" $name "* ]]; then LATER+=("$name"); else BENCHES+=("$name"); fi
 done
 
