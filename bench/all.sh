@@ -5,8 +5,9 @@
 # the benches bind are theirs alone. The benches that measure a running room
 # unit (UNIT_BENCHES) run last, against scripts/room-unit.sh started there.
 # A bench fails when it exits non-zero, does not end within its bound, or
-# prints no figure (no number with a decimal point); the run fails when one
-# bench failed, and ends with a table of each bench's result and time.
+# prints no figure (a number with a decimal point or with its unit); the run
+# fails when one bench failed, and ends with a table of each bench's result
+# and time.
 #
 #   bench/all.sh [build-dir]
 #
@@ -39,19 +40,23 @@ for f in "$ROOT"/bench/*.sh; do
   if [[ " ${UNIT_BENCHES[*]} " == *" $name "* ]]; then LATER+=("$name"); else BENCHES+=("$name"); fi
 done
 
+# A figure: a number with a decimal point, or one with its unit.
+FIGURE='[0-9]\.[0-9]|[0-9] ?(%|ns|us|ms|s|KiB|MiB|GiB|kB|MB|GB|/s)([^A-Za-z]|$)'
 declare -A RESULT=() TIME=()
 FAILED=0
 run_bench() { # <name>
   local name=$1 log=$LOGS/$1.log rc=0 start=$SECONDS
   echo "== bench/$name.sh (quick mode, at most $BOUND s)"
-  timeout -k 30 "$BOUND" bash "$ROOT/bench/$name.sh" "$BUILD" </dev/null >"$log" 2>&1 || rc=$?
+  # (Each bench takes the build folder from TESSALO_BUILD; their arguments
+  # differ.)
+  timeout -k 30 "$BOUND" bash "$ROOT/bench/$name.sh" </dev/null >"$log" 2>&1 || rc=$?
   TIME[$name]=$((SECONDS - start))
   sed 's/^/    /' "$log"
   if ((rc == 124 || rc == 137)); then
     RESULT[$name]="FAILED: did not end within $BOUND s"
   elif ((rc != 0)); then
     RESULT[$name]="FAILED: exit status $rc"
-  elif ! grep -qE '[0-9]\.[0-9]' "$log"; then
+  elif ! grep -qE "$FIGURE" "$log"; then
     RESULT[$name]="FAILED: printed no figure"
   else
     RESULT[$name]=ok
