@@ -9,6 +9,7 @@
 # Every step has a bound; the script exits non-zero when one fails or does
 # not end. Needs a built build/tests/annotbench; runs on Qt's offscreen platform.
 set -eu
+. "$(dirname "$0")/quick.sh"
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${TESSALO_BUILD:-$SRC/build}}
 [ -x "$BUILD/tests/annotbench" ] || { echo "no $BUILD/tests/annotbench: build the annotbench target first" >&2; exit 1; }

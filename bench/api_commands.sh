@@ -49,10 +49,11 @@
 # and among 200 open ones that stay silent (logged in, one command
 # answered), with the growth of the server's time per command between them.
 set -eu
+. "$(dirname "$0")/quick.sh"
 
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${TESSALO_BUILD:-$SRC/build}}
-COUNT=${2:-25000}
+COUNT=${2:-$(bench_pick 25000 2000)}
 VAR=${TESSALO_VAR:-$SRC/var}
 INI=$VAR/unit/config/unit.ini
 PY=/usr/bin/python3

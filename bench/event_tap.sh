@@ -12,9 +12,10 @@
 # Port 9989 is fixed: run it where no other pointer server listens (in a
 # network namespace of its own on a shared machine).
 set -eu
+. "$(dirname "$0")/quick.sh"
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "${1:-${TESSALO_BUILD:-$SRC/build}}" && pwd)
-MOVES=${2:-500}
+MOVES=${2:-$(bench_pick 500 100)}
 [ -x "$BUILD/tests/bench_event_tap" ] || { echo "no $BUILD/tests/bench_event_tap: build the bench_event_tap target first" >&2; exit 1; }
 [ -x "$BUILD/bin/NUVMouseServer" ] || { echo "no $BUILD/bin/NUVMouseServer: build it first" >&2; exit 1; }
 TESSALO_BIN_DIR=$BUILD/bin TESSALO_SOURCE_DIR=$SRC "$BUILD/tests/bench_event_tap" "$MOVES" 2>"${TMPDIR:-/tmp}/event_tap.$$.err" || { tail -n 5 "${TMPDIR:-/tmp}/event_tap.$$.err" >&2; rm -f "${TMPDIR:-/tmp}/event_tap.$$.err"; exit 1; }

@@ -14,6 +14,7 @@
 # run it in a network namespace of your own (outside one it waits for the
 # lock the tests take). The XMPP accounts the run makes are removed at the end.
 set -e
+. "$(dirname "$0")/quick.sh"
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-${TESSALO_BUILD:-$root/build}}" && pwd)
 for f in tests/bench_login bin/NUVPlayer; do
@@ -33,4 +34,4 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-"$build/tests/bench_login" "${2:-20}" "$users"
+"$build/tests/bench_login" "${2:-$(bench_pick 20 3)}" "$users"

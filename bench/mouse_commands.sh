@@ -24,11 +24,12 @@
 # fails, or a wait that runs out (each says what it waited for), ends the
 # run with a message and a non-zero status.
 set -euo pipefail
+. "$(dirname "$0")/quick.sh"
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${1:-${TESSALO_BUILD:-$ROOT/build}}
-COUNT=${2:-20000}
-PASSES=${3:-5}
+COUNT=${2:-$(bench_pick 20000 2000)}
+PASSES=${3:-$(bench_pick 5 2)}
 BIN=$BUILD/bin/NUVMouseServer
 [[ -x $BIN ]] || { echo "no $BIN: build the NUVMouseServer target first" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed" >&2; exit 1; }

@@ -10,9 +10,10 @@
 # Port 9980 of 127.0.0.1 is fixed: run it where no test holds it (in a
 # network namespace of its own, for one).
 set -eu
+. "$(dirname "$0")/quick.sh"
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${TESSALO_BUILD:-$SRC/build}}
-MB=${2:-200}
+MB=${2:-$(bench_pick 200 20)}
 for f in "$BUILD/bin/PairFileServer" "$BUILD/tests/bench_pair_download"; do
     [ -x "$f" ] || { echo "no $f: build it first" >&2; exit 1; }
 done

@@ -17,10 +17,11 @@
 # memory is printed before the first command, after each figure, and after
 # a last run that brings the commands it has answered to at least 100,000.
 set -euo pipefail
+. "$(dirname "$0")/quick.sh"
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${1:-${TESSALO_BUILD:-$ROOT/build}}
-SECONDS_EACH=${2:-3}
+SECONDS_EACH=${2:-$(bench_pick 3 1)}
 BIN=$BUILD/bin/NUVPlayer
 [[ -x $BIN ]] || { echo "no $BIN: build the NUVPlayer target first" >&2; exit 1; }
 PY=/usr/bin/python3

@@ -37,11 +37,12 @@
 # (outside one it waits for the lock the tests take).
 # Usage: bench/player_start.sh [build folder] [samples]   (default: build, 10)
 set -u
+. "$(dirname "$0")/quick.sh"
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 . "$SRC/bench/ports.sh"
 for port in 9984 9954 5544 4212; do bench_hold_port $port; done
 BUILD=$(cd "${1:-${TESSALO_BUILD:-$SRC/build}}" && pwd)
-SAMPLES=${2:-10}
+SAMPLES=${2:-$(bench_pick 10 5)}
 [ "$SAMPLES" -ge 5 ] 2>/dev/null || { echo "at least 5 samples" >&2; exit 1; }
 [ -x "$BUILD/bin/NUVPlayer" ] || { echo "no $BUILD/bin/NUVPlayer: build the NUVPlayer target first" >&2; exit 1; }
 W=$(mktemp -d /tmp/tessalo-bench-XXXXXX)

@@ -8,7 +8,7 @@
 # port that is already taken stops the run with a message.
 bench_hold_port() {
     if [ -z "$(ip netns identify $$ 2>/dev/null)" ]; then
-        exec 9>/tmp/tessalo-ctest.lock
+        exec 9>"${TESSALO_CTEST_LOCK:-/tmp/tessalo-ctest.lock}"
         flock 9
     fi
     if ss -Hltn "sport = :$1" 2>/dev/null | grep -q .; then

@@ -19,10 +19,11 @@
 # the lock the tests take). NUVPlayer's resident memory is printed before and
 # after.
 set -euo pipefail
+. "$(dirname "$0")/quick.sh"
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${1:-${TESSALO_BUILD:-$ROOT/build}}
-COUNT=${2:-40}
+COUNT=${2:-$(bench_pick 40 5)}
 VAR=${TESSALO_VAR:-$ROOT/var}
 INI=$VAR/unit/config/unit.ini
 E=$VAR/services/ejabberd

@@ -10,6 +10,7 @@
 # TESSALO_VAR defaults to ./var, the folder scripts/room-unit.sh uses; the
 # build folder needs tests/room_scenario.
 set -euo pipefail
+. "$(dirname "$0")/quick.sh"
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export TESSALO_VAR=${TESSALO_VAR:-$root/var}
 TESSALO_BUILD=${1:-${TESSALO_BUILD:-$root/build}} "$root/scripts/room-scenario.sh" | sed -n '/timeline/,$p'

@@ -17,8 +17,9 @@
 #
 # Run it where the unit runs (its namespace): the ports are the unit's.
 # Defaults: 300 connections, 64 MiB. It fails when no server answered.
+. "$(dirname "$0")/quick.sh"
 cd "$(dirname "$0")/.." || exit 1
-exec /usr/bin/python3 - "${1:-300}" "${2:-64}" <<'PY'
+exec /usr/bin/python3 - "${1:-300}" "${2:-$(bench_pick 64 16)}" <<'PY'
 import os, socket, subprocess, sys, threading, time
 
 HELD, FLOOD_MIB = int(sys.argv[1]), int(sys.argv[2])

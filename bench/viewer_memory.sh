@@ -17,10 +17,11 @@
 # has a bound and says what it waited for; a step that fails ends the run
 # non-zero.
 set -euo pipefail
+. "$(dirname "$0")/quick.sh"
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${1:-${TESSALO_BUILD:-$ROOT/build}}
-COUNT=${2:-30}
+COUNT=${2:-$(bench_pick 30 6)}
 BIN=$BUILD/bin/NUVViewer
 [[ -x $BIN ]] || { echo "no $BIN: build the NUVViewer target first" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed" >&2; exit 1; }

@@ -15,11 +15,12 @@
 # Qt's offscreen platform, the others need Xvfb. Every step has a bound; the
 # script exits non-zero when one fails or does not end.
 set -eu
+. "$(dirname "$0")/quick.sh"
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${TESSALO_BUILD:-$SRC/build}}
 MAX=${2:-50000}
-PAGES=${3:-100}
-ROUNDS=${4:-3}
+PAGES=${3:-$(bench_pick 100 10)}
+ROUNDS=${4:-$(bench_pick 3 1)}
 [ -x "$BUILD/tests/wbbench" ] || { echo "no $BUILD/tests/wbbench: build the wbbench target first" >&2; exit 1; }
 . "$SRC/bench/wbsteps.sh"
 WORK=$(mktemp -d /tmp/tessalo-bench-XXXXXX)

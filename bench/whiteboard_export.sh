@@ -12,11 +12,12 @@
 # Every step has a bound; the script exits non-zero when one fails or does
 # not end.
 set -eu
+. "$(dirname "$0")/quick.sh"
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${TESSALO_BUILD:-$SRC/build}}
-PAGES=${2:-20}
+PAGES=${2:-$(bench_pick 20 3)}
 SEGMENTS=${3:-5000}
-ROUNDS=${4:-9}
+ROUNDS=${4:-$(bench_pick 9 1)}
 [ -x "$BUILD/tests/wbexportbench" ] || { echo "no $BUILD/tests/wbexportbench: build the wbexportbench target first" >&2; exit 1; }
 . "$SRC/bench/wbsteps.sh"
 # The files go to memory where the machine has a tmpfs there: a disk's

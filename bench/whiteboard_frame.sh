@@ -9,9 +9,10 @@
 # Every step has a bound; the script exits non-zero when one fails or does
 # not end. Needs a built build/tests/wbframebench; runs on Qt's offscreen platform.
 set -eu
+. "$(dirname "$0")/quick.sh"
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${TESSALO_BUILD:-$SRC/build}}
-STEPS=${2:-40}
+STEPS=${2:-$(bench_pick 40 10)}
 [ -x "$BUILD/tests/wbframebench" ] || { echo "no $BUILD/tests/wbframebench: build the wbframebench target first" >&2; exit 1; }
 . "$SRC/bench/wbsteps.sh"
 WORK=$(mktemp -d /tmp/tessalo-bench-XXXXXX)

@@ -16,10 +16,11 @@
 # client logs in as the unit's fixed admin account, which no test may hold
 # at the same time.
 set -eu
+. "$(dirname "$0")/quick.sh"
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "${1:-${TESSALO_BUILD:-$SRC/build}}" && pwd)
-MB=${2:-100}
-ROUNDS=${3:-5}
+MB=${2:-$(bench_pick 100 10)}
+ROUNDS=${3:-$(bench_pick 5 2)}
 for f in tests/bench_xmpp_transfer bin/NUVPlayer; do
   [ -x "$BUILD/$f" ] || { echo "no $BUILD/$f: build the bench_xmpp_transfer and NUVPlayer targets first" >&2; exit 1; }
 done

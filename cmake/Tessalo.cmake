@@ -44,7 +44,9 @@ function(tessalo_add_qtest)
   add_executable(${T_NAME} ${T_SOURCES})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${T_NAME} PRIVATE tessalo_testsupport Qt5::Test ${T_LIBS})
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  # (tessalo_own_netns sets the launcher later; empty, it adds nothing.)
+  add_test(NAME ${T_NAME} COMMAND "$<TARGET_PROPERTY:${T_NAME},TESSALO_TEST_LAUNCHER>" "$<TARGET_FILE:${T_NAME}>"
+    COMMAND_EXPAND_LISTS)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -86,6 +88,29 @@ function(tessalo_add_qtest)
     list(REMOVE_DUPLICATES T_LOCKS)
     set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
   endif()
+endfunction()
+
+# tessalo_own_netns(<test>...): each test, added by tessalo_add_qtest in the
+# same folder before, runs in a network namespace of its own with servers of
+# its own (tests/support/own_netns.sh), so the fixed ports it binds or dials
+# meet no other test: its port locks go, and it runs beside the tests that
+# take the same ports. The locks on what the machine shares across
+# namespaces (processes found by name, ...) stay. Such a test asks CTest for
+# two processors: one for itself, one for its servers.
+function(tessalo_own_netns)
+  foreach(_test ${ARGN})
+    if(NOT TARGET ${_test})
+      message(FATAL_ERROR "tessalo_own_netns: ${_test} is not a test of tessalo_add_qtest")
+    endif()
+    set_target_properties(${_test} PROPERTIES TESSALO_TEST_LAUNCHER
+      "bash;${CMAKE_SOURCE_DIR}/tests/support/own_netns.sh;${_test};--")
+    get_test_property(${_test} RESOURCE_LOCK _locks)
+    if(_locks)
+      list(FILTER _locks EXCLUDE REGEX "^(port[0-9]+|xmpp_.*)$")
+      set_tests_properties(${_test} PROPERTIES RESOURCE_LOCK "${_locks}")
+    endif()
+    set_tests_properties(${_test} PROPERTIES PROCESSORS 2)
+  endforeach()
 endfunction()
 
 # tessalo_add_subdirectories(): adds every direct subfolder that has a

@@ -247,9 +247,12 @@ erlang_cookie() {
   cookie=$home/.erlang.cookie
   [[ -s $cookie ]] && return 0
   mkdir -p "$home"
-  ( umask 077; tr -dc 'A-Z' </dev/urandom | head -c 20 >"$cookie.new" ) || die "cannot write $cookie"
-  chown ejabberd:ejabberd "$cookie.new"; chmod 400 "$cookie.new"
-  mv -f "$cookie.new" "$cookie"
+  ( umask 077; tr -dc 'A-Z' </dev/urandom | head -c 20 >"$cookie.new.$$" ) || die "cannot write $cookie"
+  chown ejabberd:ejabberd "$cookie.new.$$"; chmod 400 "$cookie.new.$$"
+  # (Two first starts at once, in two namespaces: the first link wins and
+  # both nodes take its cookie.)
+  ln "$cookie.new.$$" "$cookie" 2>/dev/null || [[ -s $cookie ]] || die "cannot write $cookie"
+  rm -f "$cookie.new.$$"
 }
 
 # The Erlang VM of our node, found by its spool folder (our own, never another

@@ -9,6 +9,10 @@
 # build-sanitize/ (-DTESSALO_SANITIZE=ON) and runs the suite with it; a leak,
 # a memory error or undefined behaviour fails the test that meets it. Leaks
 # inside the system's own libraries are listed in tests/sanitize/lsan.supp.
+#
+# TESSALO_CTEST_LOCK: the lock file two runs on one machine take turns on
+# (default /tmp/tessalo-ctest.lock); TESSALO_TEST_JOBS: CTest's processors
+# (default this machine's, at least 4).
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${TESSALO_BUILD:-$ROOT/build}
@@ -33,12 +37,19 @@ trap cleanup EXIT
 # The two-unit pairing test needs the XMPP server of a second unit.
 "$ROOT/scripts/services.sh" up --second-host
 
-# Tests that bind the programs' fixed ports lock them inside CTest; the file
-# lock keeps two test runs on one machine from meeting on those ports.
+# Tests that bind or dial the programs' fixed ports run each in a network
+# namespace of its own with servers of its own (tests/support/own_netns.sh);
+# the rest use the servers started above. The file lock keeps two test runs
+# of this namespace from meeting on those servers' ports.
+LOCK=${TESSALO_CTEST_LOCK:-/tmp/tessalo-ctest.lock}
+# A test asks CTest for the processors it keeps busy (PROCESSORS): the jobs
+# are this machine's processors, at least 4 (most of a test's time is
+# waiting on its servers and programs).
+JOBS=${TESSALO_TEST_JOBS:-$(( $(nproc) > 4 ? $(nproc) : 4 ))}
 cd "$BUILD"
 set +e
 # Every test runs once: a failure fails the run.
-flock /tmp/tessalo-ctest.lock ctest --output-on-failure -j"${TESSALO_TEST_JOBS:-4}" "$@"
+flock "$LOCK" ctest --output-on-failure -j"$JOBS" "$@"
 status=$?
 set -e
 exit $status

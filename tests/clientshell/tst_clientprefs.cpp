@@ -4,6 +4,7 @@
 // exact notice, and a new login starts from the defaults again. The panel is
 // opened as the participant does: the feature panel's Settings button.
 #include <QtTest>
+#include "TestEnv.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -119,7 +120,7 @@ QStringList TestClientPrefs::rows() const
                   {QStringLiteral("-separator"), QStringLiteral(","), storePath(),
                    QStringLiteral("select PrefVar,PrefVal1,PrefVal2,PrefVal3,PrefVal4||'|'||PrefVal5||'|'||PrefVal6 "
                                   "from PrefrenceTable order by PrefNo")});
-    if (!oSqlite.waitForFinished(10000) || oSqlite.exitCode() != 0)
+    if (!TestEnv::waitEnded(oSqlite, 60000) || oSqlite.exitCode() != 0)
         return {QStringLiteral("sqlite3 failed: ") + QString::fromLocal8Bit(oSqlite.readAllStandardError())};
     return QString::fromUtf8(oSqlite.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }

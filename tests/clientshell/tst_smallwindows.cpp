@@ -3,6 +3,7 @@
 // notice), on an X server of their own. The speed reports reach the
 // participant's engine as real notifications over its local socket.
 #include <QtTest>
+#include "TestEnv.h"
 
 #include <QLocalSocket>
 #include <QMessageBox>
@@ -77,7 +78,7 @@ static QList<WId> xStacking()
 {
     QProcess oInfo;
     oInfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
-    if (!oInfo.waitForFinished(5000))
+    if (!TestEnv::waitEnded(oInfo, 60000))
         return {};
     QList<WId> lstIds;
     const QRegularExpression oLine(QStringLiteral("^\\s+(0x[0-9a-f]+) "));
@@ -93,7 +94,7 @@ static bool xViewable(WId nWindow)
 {
     QProcess oInfo;
     oInfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(nWindow)});
-    return oInfo.waitForFinished(5000)
+    return TestEnv::waitEnded(oInfo, 60000)
         && QString::fromLocal8Bit(oInfo.readAllStandardOutput()).contains(QLatin1String("Map State: IsViewable"));
 }
 

@@ -153,7 +153,10 @@ bool TstCollabMouse::xdo(const QString &strDisplay, const QStringList &lstArgs)
     oEnv.insert(QStringLiteral("DISPLAY"), strDisplay);
     oXdo.setProcessEnvironment(oEnv);
     oXdo.start(QStringLiteral("xdotool"), lstArgs);
-    return oXdo.waitForFinished(10000) && oXdo.exitCode() == 0;
+    // Blocking on purpose: the client reads what xdotool did only when the
+    // test lets its event loop run, so that moves made one after the other
+    // are read in one pass (leavingTheEdgeInTimeCancels).
+    return oXdo.waitForFinished(60000) && oXdo.exitCode() == 0;
 }
 
 QPoint TstCollabMouse::remoteMouseLocation()
@@ -163,7 +166,7 @@ QPoint TstCollabMouse::remoteMouseLocation()
     oEnv.insert(QStringLiteral("DISPLAY"), mpUnit->display());
     oXdo.setProcessEnvironment(oEnv);
     oXdo.start(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
-    oXdo.waitForFinished(10000);
+    TestEnv::waitEnded(oXdo, 60000);
     QPoint cAt(-1, -1);
     for (const QByteArray &baLine : oXdo.readAllStandardOutput().split('\n')) {
         if (baLine.startsWith("X="))

@@ -5,6 +5,7 @@
 // the first login, and the participant's own viewer of the room unit's
 // screen (the real NUVViewer and the real presentation server).
 #include "CFeaturesWindow.h"
+#include "TestEnv.h"
 #include "CLocalNotificationCenter.h"
 #include "CMainWindow.h"
 #include "CMouseClient.h"
@@ -499,7 +500,7 @@ void TstCollabParticipant::viewerShowsTheUnitScreen()
         QCOMPARE(oUnitServer.state(), QProcess::Running);
         oUnitServer.terminate();
     }
-    QVERIFY(oUnitServer.waitForFinished(10000));
+    QVERIFY(TestEnv::waitEnded(oUnitServer, 60000));
     if (version <= 13)
         QCOMPARE(oUnitServer.exitCode(), 0);
 }

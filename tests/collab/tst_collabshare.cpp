@@ -6,6 +6,7 @@
 // participant's real NUVViewer shows it on a second X server, whose screen is
 // read back.
 #include "CBuildTraits.h"
+#include "TestEnv.h"
 #include "CGatewayTraits.h"
 #include "CLogin.h"
 #include "CMainWindow.h"
@@ -214,7 +215,7 @@ void TstCollabShare::viewerShowsTheRoomDisplay()
         QTRY_VERIFY(!mpMaster->mpPresentationProcess
                     || mpMaster->mpPresentationProcess->state() == QProcess::NotRunning);
         pViewer->terminate();
-        QVERIFY(pViewer->waitForFinished(10000));
+        QVERIFY(TestEnv::waitEnded(*pViewer, 60000));
     }
     QTRY_VERIFY_WITH_TIMEOUT(!participantShowsThePattern(), 10000);
 }

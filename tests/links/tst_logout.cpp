@@ -307,7 +307,7 @@ void TestLogout::untrustedCertificateIsTold()
                    {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
                     QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
                     QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), strKey, QStringLiteral("-out"), strCert});
-    QVERIFY(oOpenssl.waitForFinished(30000));
+    QVERIFY(TestEnv::waitEnded(oOpenssl, 60000));
     QCOMPARE(oOpenssl.exitCode(), 0);
     const QString strTrusted = mpEnv->iniValue(QStringLiteral("xmpp/ca_certificate"));
     mpEnv->setIniValue(QStringLiteral("xmpp/ca_certificate"), strCert);

@@ -165,7 +165,7 @@ void TestNotifyBridge::outsideProgramPostReachesEngine()
     QProcess oPoster;
     oPoster.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(baScript),
                                                        mpCenter->ListenPath()});
-    QVERIFY(oPoster.waitForFinished(10000));
+    QVERIFY(TestEnv::waitEnded(oPoster, 60000));
     QCOMPARE(oPoster.exitCode(), 0);
     QTRY_COMPARE(mpEngine->mpData->mnScreenNumber, 1);
 }

@@ -34,7 +34,7 @@ QRect xGeometry(WId nWindow)
 {
     QProcess oInfo;
     oInfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(nWindow)});
-    if (!oInfo.waitForFinished(5000))
+    if (!TestEnv::waitEnded(oInfo, 60000))
         return QRect();
     if (oInfo.exitCode() != 0)
         qWarning("xwininfo: %s", oInfo.readAllStandardError().constData());

@@ -6,6 +6,7 @@
 // store read back with sqlite3 and clips made with ffmpeg.
 
 #include "CBuildTraits.h"
+#include "TestEnv.h"
 #include "CMainWindow.h"
 #include "CMedia.h"
 #include "CMultimediaWindow.h"
@@ -112,7 +113,7 @@ inline QStringList storeRows(const QString &strDatabase)
                   {QStringLiteral("-separator"), QStringLiteral("|"), strDatabase,
                    QStringLiteral("select MediaName, MediaType, MediaSize, MediaLocation from "
                                   "MediaInformationTable order by MediaId")});
-    if (!oSqlite.waitForFinished(10000))
+    if (!TestEnv::waitEnded(oSqlite, 60000))
         return {QStringLiteral("sqlite3 did not finish")};
     return QString::fromUtf8(oSqlite.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
@@ -139,7 +140,7 @@ inline bool makeClip(const QString &strPath, int nSeconds)
                    QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
                    QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
                    QStringLiteral("-shortest"), strPath});
-    return oFfmpeg.waitForFinished(60000) && oFfmpeg.exitCode() == 0;
+    return TestEnv::waitEnded(oFfmpeg, 60000) && oFfmpeg.exitCode() == 0;
 }
 
 } // namespace MediaSupport

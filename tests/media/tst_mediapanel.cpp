@@ -212,7 +212,7 @@ void TestMediaPanel::fileGoneBeforePlay()
 void TestMediaPanel::displayProgramDown()
 {
     mpPlayer->terminate();
-    QVERIFY(mpPlayer->waitForFinished(10000));
+    QVERIFY(TestEnv::waitEnded(*mpPlayer, 60000));
     QCOMPARE(playState(), QByteArray("down"));
     clickRow(0);
     mpPanel->mcPushBtnPlay->click();

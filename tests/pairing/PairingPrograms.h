@@ -43,8 +43,12 @@ public:
                     if (lst.at(i).startsWith(strPrefix))
                         return i;
             QTest::qWait(50);
-        } while (oClock.elapsed() < nTimeoutMs && state() == QProcess::Running);
-        qWarning() << program() << "said" << lines();
+            // (Still starting counts: "ip netns exec" takes a while to
+            // become the program on a busy machine.)
+        } while (oClock.elapsed() < nTimeoutMs && state() != QProcess::NotRunning);
+        qWarning() << program() << arguments() << "gave up waiting" << oClock.elapsed() / 1000 << "s for a line"
+                   << lstPrefixes << (state() == QProcess::NotRunning ? "(it ended)" : "(still running)") << "; it said"
+                   << lines();
         return -1;
     }
     // The first line from index nFrom on that matches oPattern whole; ""
@@ -59,8 +63,10 @@ public:
                 if (oPattern.match(lst.at(i)).hasMatch())
                     return lst.at(i);
             QTest::qWait(50);
-        } while (oClock.elapsed() < nTimeoutMs && state() == QProcess::Running);
-        qWarning() << program() << "said" << lines() << "none like" << oPattern.pattern();
+        } while (oClock.elapsed() < nTimeoutMs && state() != QProcess::NotRunning);
+        qWarning() << program() << arguments() << "gave up waiting" << oClock.elapsed() / 1000
+                   << "s for a line like" << oPattern.pattern()
+                   << (state() == QProcess::NotRunning ? "(it ended)" : "(still running)") << "; it said" << lines();
         return QString();
     }
     // The first line from index nFrom on that starts with strPrefix; "" when
@@ -70,14 +76,18 @@ public:
         const int nAt = waitIndex({strPrefix}, nFrom, nTimeoutMs);
         return nAt < 0 ? QString() : mlstLines.at(nAt);
     }
+    ~LineProcess() override { stop(); }
     void stop()
     {
         if (state() == QProcess::NotRunning)
             return;
         terminate();
-        if (!waitForFinished(10000)) {
+        // (A program still starting takes no signal yet: wait for it to run.)
+        static_cast<void>(QTest::qWaitFor([this]() { return state() != QProcess::Starting; }, 60000));
+        terminate();
+        if (!QTest::qWaitFor([this]() { return state() == QProcess::NotRunning; }, 30000)) {
             kill();
-            waitForFinished(5000);
+            static_cast<void>(QTest::qWaitFor([this]() { return state() == QProcess::NotRunning; }, 10000));
         }
     }
 

@@ -123,7 +123,7 @@ struct Laptop
         mcProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         mcProcess.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pairing_unit"),
                         {oRoom.mstrAddress, strCa, QStringLiteral("laptop"), strNick, oRoom.roomCode()});
-        return mcProcess.waitForStarted(10000)
+        return mcProcess.waitForStarted(60000)
             && !mcProcess.waitFor(QStringLiteral("ready "), 0, 3 * knWaitMs).isEmpty();
     }
     void command(const QString &strLine) { mcProcess.write(strLine.toUtf8() + '\n'); }
@@ -387,7 +387,7 @@ QString TstPairingRooms::dropAt(Room &oRoom, const QPoint &cAt, const QStringLis
             return QStringLiteral("the drag did not end");
         if (oSource.mlstLines.at(nAt) == QLatin1String("dropped copy")) {
             oSource.write("quit\n");
-            oSource.waitForFinished(10000);
+            TestEnv::waitEnded(oSource, 60000, QStringLiteral("the drag source"));
             return QString();
         }
         strWhy = QStringLiteral("the target did not take the drop");
@@ -655,7 +655,7 @@ void TstPairingRooms::leaverNotBroughtBack()
                   QStringLiteral("-e"), QStringLiteral("INSERT INTO UserLoggedIn (UserName, Location, "
                                                        "ProcessDateTime, Success) VALUES ('%1', '%2', now(), 1)")
                                             .arg(strUser, env("PAIR_LAPTOPS"))});
-    QVERIFY(oAdmit.waitForFinished(60000));
+    QVERIFY(TestEnv::waitEnded(oAdmit, 60000));
     QCOMPARE(oAdmit.exitCode(), 0);
     TransferPeer oPeer(strUser, strPassword, mpEnv->path(QStringLiteral("in/leaver")),
                        {QStringLiteral("--host"), mcA.mstrAddress});

@@ -118,8 +118,9 @@ again() { # <what> <expected text> [env...]
   local what=$1 text=$2; shift 2
   local api rc=0; api=$(pid_of NUVApiServer)
   ip netns exec "$NS" env -u DISPLAY TESSALO_VAR="$VAR" TESSALO_BUILD="$BUILD" "$@" \
-    timeout 120 "$ROOT/scripts/room-unit.sh" --no-setup >"$WORK/again.out" 2>&1 || rc=$?
+    timeout 600 "$ROOT/scripts/room-unit.sh" --no-setup >"$WORK/again.out" 2>&1 || rc=$?
   sed 's/^/    /' "$WORK/again.out"
+  ((rc != 124)) || fail "$what: room-unit.sh had not refused within 600 s (waiting for it to say why and end)"
   ((rc == 1)) || fail "$what: room-unit.sh ended with $rc"
   grep -qF -- "$text" "$WORK/again.out" || fail "$what: no \"$text\""
   grep -q 'ready (pid' "$WORK/again.out" && fail "$what: it started a program"

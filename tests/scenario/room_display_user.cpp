@@ -1,6 +1,7 @@
 // The room display as a room user meets it (RoomDisplayUser.h).
 #include "RoomDisplayUser.h"
 
+#include "TestEnv.h"
 #include "XdotoolDrag.h"
 
 #include <QProcess>
@@ -36,13 +37,11 @@ QString RoomDisplayUser::run(const QString &strProgram, const QStringList &lstAr
     oRun.setProcessEnvironment(oEnv);
     const QStringList lstCommand = command(strProgram, lstArgs);
     oRun.start(lstCommand.first(), lstCommand.mid(1));
-    const bool bEnded = oRun.waitForFinished(20000);
-    if (!bEnded) {
-        oRun.kill();
-        oRun.waitForFinished(5000);
-    }
+    // The scenario's own client runs on this thread: the wait keeps its
+    // event loop going.
+    const bool bOk = TestEnv::waitSucceeded(oRun, 60000);
     if (pbOk)
-        *pbOk = bEnded && oRun.exitStatus() == QProcess::NormalExit && oRun.exitCode() == 0;
+        *pbOk = bOk;
     return QString::fromUtf8(oRun.readAllStandardOutput());
 }
 

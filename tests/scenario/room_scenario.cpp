@@ -117,7 +117,7 @@ QImage grabDisplay(const QString &strDisplay)
 {
     QProcess oInfo;
     oInfo.start(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), strDisplay});
-    oInfo.waitForFinished(10000);
+    TestEnv::waitEnded(oInfo, 60000);
     const QString strInfo = QString::fromLatin1(oInfo.readAllStandardOutput());
     const QRegularExpressionMatch oSize = QRegularExpression(QStringLiteral("dimensions:\\s+(\\d+)x(\\d+)")).match(strInfo);
     if (!oSize.hasMatch())
@@ -130,8 +130,7 @@ QImage grabDisplay(const QString &strDisplay)
                  QStringLiteral("-video_size"), QStringLiteral("%1x%2").arg(nWidth).arg(nHeight), QStringLiteral("-i"),
                  strDisplay, QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-pix_fmt"),
                  QStringLiteral("rgb24"), QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-")});
-    if (!oGrab.waitForFinished(20000))
-        oGrab.kill();
+    TestEnv::waitEnded(oGrab, 60000);
     const QByteArray baRaw = oGrab.readAllStandardOutput();
     if (baRaw.size() != nWidth * nHeight * 3)
         return QImage();
@@ -189,10 +188,7 @@ void endProcess(QProcess *pProcess)
     if (pProcess->state() == QProcess::NotRunning)
         return;
     pProcess->terminate();
-    if (!pProcess->waitForFinished(5000)) {
-        pProcess->kill();
-        pProcess->waitForFinished(5000);
-    }
+    TestEnv::waitEnded(*pProcess, 30000);
 }
 
 // The processes a process started that still run, each as "<pid> <name>".
@@ -200,7 +196,7 @@ QStringList childProcesses(qint64 nPid)
 {
     QProcess oPgrep;
     oPgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-l"), QStringLiteral("-P"), QString::number(nPid)});
-    oPgrep.waitForFinished(5000);
+    TestEnv::waitEnded(oPgrep, 60000);
     return QString::fromLatin1(oPgrep.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -504,7 +500,7 @@ void RoomScenario::cleanupTestCase()
     delete mpPattern;
     if (mpStaff) {
         tellStaff("quit");
-        if (!mpStaff->waitForFinished(30000))
+        if (!TestEnv::waitEnded(*mpStaff, 60000, QStringLiteral("the staff laptop")))
             endProgramAndChildren(mpStaff);
         delete mpStaff;
         mpStaff = nullptr;
@@ -573,7 +569,6 @@ bool RoomScenario::staffSaid(const QString &strLine, int nTimeoutMs)
     return QTest::qWaitFor([&]() {
         if (mpStaff->state() == QProcess::NotRunning)
             return true;
-        mpStaff->waitForReadyRead(50);
         mstrStaffOut += QString::fromUtf8(mpStaff->readAll());
         // A failed step of the staff laptop ends the wait.
         return mstrStaffOut.contains(strWanted) || mstrStaffOut.contains(QLatin1String("FAIL!"));
@@ -968,7 +963,7 @@ void RoomScenario::whiteboardOnRoomUnit()
     auto output = [](const QString &strProgram, const QStringList &lstArgs) {
         QProcess oRun;
         oRun.start(strProgram, lstArgs);
-        oRun.waitForFinished(30000);
+        TestEnv::waitEnded(oRun, 60000);
         return QString::fromUtf8(oRun.readAllStandardOutput());
     };
     const QString strInfo = output(QStringLiteral("pdfinfo"), {strPdf});
@@ -1016,7 +1011,7 @@ void RoomScenario::logoutLeavesNothing()
         tellStaff("quit");
         QVERIFY2(staffSaid(QStringLiteral("logged out"), knStepMs),
                  qPrintable(QStringLiteral("the staff laptop: ") + mstrStaffOut));
-        QVERIFY(mpStaff->waitForFinished(knStepMs));
+        QVERIFY(TestEnv::waitEnded(*mpStaff, knStepMs, QStringLiteral("the staff laptop")));
         mstrStaffOut += QString::fromUtf8(mpStaff->readAll());
         QVERIFY2(mpStaff->exitStatus() == QProcess::NormalExit && mpStaff->exitCode() == 0,
                  qPrintable(QStringLiteral("the staff laptop: ") + mstrStaffOut));

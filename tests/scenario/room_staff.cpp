@@ -59,7 +59,7 @@ static bool xdotoolAt(QWidget *pWidget, bool bClick)
         lstArgs << QStringLiteral("click") << QStringLiteral("1");
     QProcess oRun;
     oRun.start(QStringLiteral("xdotool"), lstArgs);
-    return oRun.waitForFinished(10000) && oRun.exitStatus() == QProcess::NormalExit && oRun.exitCode() == 0;
+    return TestEnv::waitSucceeded(oRun, 60000);
 }
 
 bool clickWidget(QWidget *pWidget) { return xdotoolAt(pWidget, true); }

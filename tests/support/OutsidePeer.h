@@ -8,6 +8,7 @@
 // peer closed, or the time ran out. Nothing of the product's code runs in it.
 
 #include <QByteArray>
+#include "TestEnv.h"
 #include <QList>
 #include <QProcess>
 #include <QString>
@@ -58,7 +59,7 @@ inline Result exchange(quint16 nPort, const QList<QByteArray> &lstChunks, const 
     QProcess oProcess;
     oProcess.start(QStringLiteral("/usr/bin/python3"), lstArgs);
     Result oResult;
-    if (!oProcess.waitForFinished(nTimeoutMs + 15000)) {
+    if (!TestEnv::waitEnded(oProcess, nTimeoutMs + 15000)) {
         oProcess.kill();
         oProcess.waitForFinished(3000);
         return oResult;

@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QTcpSocket>
 #include <QThread>
+#include <QtTest>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -438,6 +439,25 @@ QString TestEnv::varDir()
     return ba.isEmpty() ? sourceDir() + QStringLiteral("/var") : QString::fromLocal8Bit(ba);
 }
 
+bool TestEnv::waitEnded(QProcess &oProcess, int nTimeoutMs, const QString &strWhat)
+{
+    if (QTest::qWaitFor([&oProcess]() { return oProcess.state() == QProcess::NotRunning; }, nTimeoutMs))
+        return true;
+    qWarning().noquote() << "gave up waiting for"
+                         << (strWhat.isEmpty() ? oProcess.program() + QLatin1Char(' ') + oProcess.arguments().join(QLatin1Char(' '))
+                                               : strWhat)
+                         << "to end after" << nTimeoutMs / 1000 << "s";
+    oProcess.kill();
+    static_cast<void>(QTest::qWaitFor([&oProcess]() { return oProcess.state() == QProcess::NotRunning; }, 10000));
+    return false;
+}
+
+bool TestEnv::waitSucceeded(QProcess &oProcess, int nTimeoutMs, const QString &strWhat)
+{
+    return waitEnded(oProcess, nTimeoutMs, strWhat) && oProcess.exitStatus() == QProcess::NormalExit
+        && oProcess.exitCode() == 0;
+}
+
 bool TestEnv::waitForPort(quint16 nPort, int nTimeoutMs)
 {
     QElapsedTimer oTimer;
@@ -449,7 +469,7 @@ bool TestEnv::waitForPort(quint16 nPort, int nTimeoutMs)
             oSocket.disconnectFromHost();
             return true;
         }
-        QThread::msleep(100);
+        QTest::qWait(100);
     }
     return false;
 }
@@ -482,7 +502,7 @@ QString TestEnv::ejabberdctl(const QStringList &lstArgs)
                QStringList({QStringLiteral("--config-dir"), strEj + QStringLiteral("/etc"), QStringLiteral("--logs"),
                             strEj + QStringLiteral("/log"), QStringLiteral("--spool"), strEj + QStringLiteral("/db")})
                    + lstArgs);
-    oCtl.waitForFinished(30000);
+    waitEnded(oCtl, 120000, QStringLiteral("ejabberdctl ") + lstArgs.join(QLatin1Char(' ')));
     return QString::fromUtf8(oCtl.readAllStandardOutput());
 }
 

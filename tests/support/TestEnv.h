@@ -78,6 +78,15 @@ public:
     static QString sourceDir();
     static QString varDir();                       // $TESSALO_VAR or <source>/var
 
+    // Waits until a started program has ended, with the event loop running
+    // (a client of the test keeps answering its servers meanwhile). When it
+    // is still running after nTimeoutMs it is killed and a warning names
+    // strWhat (its program and arguments when empty); returns whether it
+    // ended by itself.
+    static bool waitEnded(QProcess &oProcess, int nTimeoutMs, const QString &strWhat = QString());
+    // waitEnded, and whether it ended with status 0.
+    static bool waitSucceeded(QProcess &oProcess, int nTimeoutMs, const QString &strWhat = QString());
+
     // Polls until something accepts TCP connections on 127.0.0.1:nPort.
     static bool waitForPort(quint16 nPort, int nTimeoutMs = 10000);
     // Connects, writes baData, collects what arrives until nothing more comes

@@ -139,7 +139,7 @@ bool XmppPeer::unregisterAccount(const QString &strUser)
                                  << QStringLiteral("--spool") << strDir + QStringLiteral("/db")
                                  << QStringLiteral("unregister") << strUser << domain());
     // The control program starts an Erlang node of its own.
-    return oProcess.waitForFinished(60000) && oProcess.exitCode() == 0;
+    return TestEnv::waitEnded(oProcess, 60000) && oProcess.exitCode() == 0;
 }
 
 XmppPeer *XmppPeer::registerNew(const QString &strPrefix, const QString &strPassword)

@@ -4,6 +4,7 @@
 // screens side by side. Drawing, erasing, hiding and the dock are driven by
 // real pointer input (xdotool) and read back from the screen.
 #include <QDir>
+#include "TestEnv.h"
 #include <QFileInfo>
 #include <QGraphicsPolygonItem>
 #include <QLabel>
@@ -234,7 +235,7 @@ QString TestWbAnnot::run(const QString &strProgram, const QStringList &lstArgs) 
 {
     QProcess oRun;
     oRun.start(strProgram, lstArgs);
-    oRun.waitForFinished(30000);
+    TestEnv::waitEnded(oRun, 60000);
     return QString::fromLocal8Bit(oRun.readAllStandardOutput());
 }
 
@@ -253,7 +254,7 @@ QString TestWbAnnot::xwininfo(WId nWindow) const
     QProcess oInfo;
     oInfo.setProcessEnvironment(mpEnv->environment());
     oInfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(nWindow)});
-    oInfo.waitForFinished(10000);
+    TestEnv::waitEnded(oInfo, 60000);
     return QString::fromLocal8Bit(oInfo.readAllStandardOutput());
 }
 

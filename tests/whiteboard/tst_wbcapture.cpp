@@ -4,6 +4,7 @@
 // driven by xdotool, its files compared with ImageMagick against a root
 // screenshot, the export read back with poppler's tools.
 #include <QDir>
+#include "TestEnv.h"
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGraphicsTextItem>
@@ -139,7 +140,7 @@ QString TestWbCapture::run(const QString &strProgram, const QStringList &lstArgs
 {
     QProcess oRun;
     oRun.start(strProgram, lstArgs);
-    if (!oRun.waitForFinished(30000))
+    if (!TestEnv::waitEnded(oRun, 60000))
         return QStringLiteral("(no end)");
     return QString::fromUtf8(bErrors ? oRun.readAllStandardError() : oRun.readAllStandardOutput());
 }

@@ -5,6 +5,7 @@
 // resize, close), the Send and Retrieve buttons, and the second view's close
 // closing the whole board.
 #include <QDir>
+#include "TestEnv.h"
 #include <QGraphicsPolygonItem>
 #include <QGraphicsSvgItem>
 #include <QGraphicsTextItem>
@@ -498,7 +499,7 @@ void TestWbDualHead::entriesOpenOnBothScreens()
     QVERIFY(mpBoard->SaveFileAsPDF(strPdf));
     QProcess oText;
     oText.start(QStringLiteral("pdftotext"), {strPdf, QStringLiteral("-")});
-    QVERIFY(oText.waitForFinished(30000));
+    QVERIFY(TestEnv::waitEnded(oText, 60000));
     const QString strText = QString::fromUtf8(oText.readAllStandardOutput());
     QVERIFY2(strText.contains(QStringLiteral("one here")) && strText.contains(QStringLiteral("two there")),
              qPrintable(strText));

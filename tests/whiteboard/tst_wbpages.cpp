@@ -2,6 +2,7 @@
 // and PNG export on one 1920x1080 screen: buttons pressed through the X
 // server, files checked with ImageMagick's identify and poppler's tools.
 #include <QComboBox>
+#include "TestEnv.h"
 #include <QDir>
 #include <QGraphicsScene>
 #include <QLabel>
@@ -237,7 +238,7 @@ QString TestWbPages::run(const QString &strProgram, const QStringList &lstArgs) 
 {
     QProcess oRun;
     oRun.start(strProgram, lstArgs);
-    if (!oRun.waitForFinished(30000))
+    if (!TestEnv::waitEnded(oRun, 60000))
         return QString();
     return QString::fromUtf8(oRun.readAllStandardOutput());
 }

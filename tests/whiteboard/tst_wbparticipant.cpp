@@ -5,6 +5,7 @@
 // screenshot, closes that must start no process, and on the dual head the
 // second screen's buttons clicked as the user would.
 #include <QComboBox>
+#include "TestEnv.h"
 #include <QDir>
 #include <QLineEdit>
 #include <QFileDialog>
@@ -231,7 +232,7 @@ QString TestWbParticipant::run(const QString &strProgram, const QStringList &lst
 {
     QProcess oRun;
     oRun.start(strProgram, lstArgs);
-    if (!oRun.waitForFinished(30000))
+    if (!TestEnv::waitEnded(oRun, 60000))
         return QStringLiteral("(no end)");
     return QString::fromUtf8(oRun.readAllStandardOutput());
 }

@@ -4,6 +4,7 @@
 // and Close, and the room display hears what to show; a board of two pages
 // with notes is saved as PDF from the close prompt.
 #include <QComboBox>
+#include "TestEnv.h"
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -159,7 +160,7 @@ void TestWbRoomUnit::closePromptSavesPdf()
     auto run = [](const QString &strProgram, const QStringList &lstArgs) {
         QProcess oRun;
         oRun.start(strProgram, lstArgs);
-        oRun.waitForFinished(30000);
+        TestEnv::waitEnded(oRun, 60000);
         return QString::fromUtf8(oRun.readAllStandardOutput());
     };
     const QString strPdf = strShare + QStringLiteral("meeting.pdf");

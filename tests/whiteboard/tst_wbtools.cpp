@@ -4,6 +4,7 @@
 // window, strokes read from the screen, and the close prompt answered as the
 // user would.
 #include <QGraphicsPolygonItem>
+#include "TestEnv.h"
 #include <QGraphicsTextItem>
 #include <QLabel>
 #include <QMessageBox>
@@ -125,7 +126,7 @@ void TestWbTools::windowGeometry()
     QProcess oInfo;
     oInfo.setProcessEnvironment(mpEnv->environment());
     oInfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(mpBoard->mpMainWidget->winId())});
-    QVERIFY(oInfo.waitForFinished(10000));
+    QVERIFY(TestEnv::waitEnded(oInfo, 60000));
     const QString strInfo = QString::fromLocal8Bit(oInfo.readAllStandardOutput());
     QVERIFY2(strInfo.contains(QStringLiteral("Absolute upper-left X:  1\n")), qPrintable(strInfo));
     QVERIFY2(strInfo.contains(QStringLiteral("Absolute upper-left Y:  1\n")), qPrintable(strInfo));

@@ -1,0 +1,19 @@
+#ifndef TESTWAITS_H
+#define TESTWAITS_H
+
+// Read before every test source (tests/support/CMakeLists.txt): the QTRY_
+// waits without a bound of their own wait up to knTestWaitMs, long enough
+// for a machine kept at load 30 (Qt's own 5 s is not). A wait that is met
+// returns at once; one that is not reports its expression, as before.
+#include <QtTest/qtestcase.h>
+
+constexpr int knTestWaitMs = 20000;
+
+#undef QTRY_VERIFY
+#undef QTRY_VERIFY2
+#undef QTRY_COMPARE
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT((expr), knTestWaitMs)
+#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT((expr), (messageExpression), knTestWaitMs)
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT((expr), expected, knTestWaitMs)
+
+#endif
