@@ -7,9 +7,11 @@
 # bench_pick FULL QUICK: prints FULL, or QUICK in the quick mode (sample
 #   counts, sizes, rounds).
 BENCH_QUICK=0
-[ "${TESSALO_BENCH_QUICK:-0}" = 1 ] && BENCH_QUICK=1
+if [ "${TESSALO_BENCH_QUICK:-0}" = 1 ]; then BENCH_QUICK=1; fi
 export TESSALO_BENCH_QUICK=$BENCH_QUICK
 bench_pick() {
     if [ "$BENCH_QUICK" = 1 ]; then echo "$2"; else echo "$1"; fi
 }
-[ "$BENCH_QUICK" = 1 ] && echo "(quick mode: few samples, no goal checked)"
+# (An if, not an &&: this file's status is its last command's, and a bench
+# under set -e would stop on a false test.)
+if [ "$BENCH_QUICK" = 1 ]; then echo "(quick mode: few samples, no goal checked)"; fi
