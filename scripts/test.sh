@@ -47,6 +47,13 @@ LOCK=${TESSALO_CTEST_LOCK:-/tmp/tessalo-ctest.lock}
 # waiting on its servers and programs).
 JOBS=${TESSALO_TEST_JOBS:-$(( $(nproc) > 4 ? $(nproc) : 4 ))}
 cd "$BUILD"
+# CTest starts the longest tests first once it has timed them; a new build
+# folder starts from the times of tests/ctest-costs.txt (name, runs,
+# seconds), so that the longest do not start last and hold the run's end.
+if [[ ! -f Testing/Temporary/CTestCostData.txt ]]; then
+  mkdir -p Testing/Temporary
+  cp "$ROOT/tests/ctest-costs.txt" Testing/Temporary/CTestCostData.txt
+fi
 set +e
 # Every test runs once: a failure fails the run.
 flock "$LOCK" ctest --output-on-failure -j"$JOBS" "$@"

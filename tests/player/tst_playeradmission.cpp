@@ -31,6 +31,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <memory>
+
 #include <signal.h>
 
 class tst_PlayerAdmission : public QObject
@@ -228,7 +230,12 @@ private slots:
                               "while [ ! -e '" + strRelease.toUtf8() + "' ]; do sleep 0.05; done\n"
                               "echo end >> '" + strRecord.toUtf8() + "'\n");
         const QString strCode = currentCode();
-        QProcess *pGuesser = startGuesser(QStringLiteral("127.0.0.2"), user(QStringLiteral("guess")), 8, 0);
+        // Fewer connections than one address from elsewhere may hold (and a
+        // count that the run's 200 answers are a multiple of): the
+        // locked address's right code below must still reach the program.
+        // (The run ends with the test, whatever fails on the way.)
+        const std::unique_ptr<QProcess> pGuesser(
+            startGuesser(QStringLiteral("127.0.0.2"), user(QStringLiteral("guess")), 4, 0));
         QByteArray baGuesses;
         const auto answered = [&](int nAnswers) {
             baGuesses += pGuesser->readAllStandardOutput();
@@ -263,7 +270,6 @@ private slots:
         QVERIFY(pGuesser->waitForFinished(30000));
         baGuesses += pGuesser->readAllStandardOutput();
         QVERIFY2(!baGuesses.contains("admitted"), baGuesses.constData());
-        delete pGuesser;
 
         // Let the script go: the run the guesses started, and one more for
         // every ask while it ran.

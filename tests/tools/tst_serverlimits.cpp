@@ -406,7 +406,7 @@ void TestServerLimits::httpRequestsClosed()
 void TestServerLimits::callBridgeWantsTheUnitKey()
 {
     SServer oServer{QStringLiteral("CallBridge"), {}, 9979, QStringLiteral("call/bridge_"), "users|", "usrlist|",
-                    true, false, true};
+                    true, false, true, true, {}};
     QProcess *pServer = start(oServer);
     QVERIFY2(pServer, "the server did not start");
     // The unit's own call panel, with the key: it hears of every call.
