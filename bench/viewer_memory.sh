@@ -39,6 +39,11 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$WORK/home/config" "$WORK/runtime"
 chmod 700 "$WORK/runtime"
+# The presentations come from the unit's own presentation server, which opens
+# each with the unit key: a key of the run's own, in its scratch unit.ini.
+UNIT_KEY=$(od -An -N24 -tx1 /dev/urandom | tr -d ' \n')
+( umask 077; printf '[accounts]\nunit_key=%s\n' "$UNIT_KEY" >"$WORK/home/config/unit.ini" )
+export UNIT_KEY
 
 . "$ROOT/bench/ports.sh"
 bench_hold_port 9990
@@ -93,7 +98,8 @@ after, showing = [], []
 for n in range(count):
     user = "bench%d" % n
     s = socket.create_connection(("127.0.0.1", 9990), timeout=30)
-    s.sendall(b"TESSALO-PRESENT 1 " + user.encode() + b"\n")
+    s.sendall(b"<UnitKey>" + os.environ["UNIT_KEY"].encode() + b"</UnitKey>\n"
+              + b"TESSALO-PRESENT 1 " + user.encode() + b"\n")
     # A second of the stream at a time, about twice as fast as it plays,
     # until the viewer shows it.
     step = len(stream) // 8
