@@ -50,6 +50,11 @@ chmod 755 "$W"
 mkdir -p "$W/home/config" "$W/home/Tessalolog" "$W/media"
 chmod 755 "$W/media"
 echo 127.0.0.1 > "$W/home/config/streamingIpConf.txt"
+# The Play records come from the unit's own programs, which open their link
+# to NUVPlayer with the unit key: a key of the run's own, in its unit.ini.
+UNIT_KEY=$(od -An -N24 -tx1 /dev/urandom | tr -d ' \n')
+( umask 077; printf '[accounts]\nunit_key=%s\n' "$UNIT_KEY" >"$W/home/config/unit.ini" )
+export UNIT_KEY
 # The clip: green with noise that changes every frame, a key frame every
 # second, and a tone.
 ffmpeg -loglevel error -y -f lavfi -i color=c=0x00C000:size=640x480:rate=25:duration=60 -f lavfi -i sine=duration=60 \
@@ -217,6 +222,7 @@ try:
             pass
 
     player = socket.create_connection(("127.0.0.1", 9984))
+    player.sendall(b"<UnitKey>" + os.environ["UNIT_KEY"].encode() + b"</UnitKey>\n")
     player.setblocking(False)
     last_play = [0.0]
 
