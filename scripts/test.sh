@@ -43,9 +43,10 @@ trap cleanup EXIT
 # of this namespace from meeting on those servers' ports.
 LOCK=${TESSALO_CTEST_LOCK:-/tmp/tessalo-ctest.lock}
 # A test asks CTest for the processors it keeps busy (PROCESSORS): the jobs
-# are this machine's processors, at least 4 (most of a test's time is
-# waiting on its servers and programs).
-JOBS=${TESSALO_TEST_JOBS:-$(( $(nproc) > 4 ? $(nproc) : 4 ))}
+# are twice this machine's processors, at least 4 (most of a test's time is
+# waiting on its servers and programs: on 8 cores 16 jobs took the suite
+# from 840 s to 383 s, at a load of about 16).
+JOBS=${TESSALO_TEST_JOBS:-$(( 2 * $(nproc) > 4 ? 2 * $(nproc) : 4 ))}
 cd "$BUILD"
 # CTest starts the longest tests first once it has timed them; a new build
 # folder starts from the times of tests/ctest-costs.txt (name, runs,
