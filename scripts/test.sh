@@ -12,7 +12,7 @@
 #
 # TESSALO_CTEST_LOCK: the lock file two runs on one machine take turns on
 # (default /tmp/tessalo-ctest.lock); TESSALO_TEST_JOBS: CTest's processors
-# (default this machine's, at least 4).
+# (default twice this machine's, at least 4).
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${TESSALO_BUILD:-$ROOT/build}
