@@ -325,7 +325,9 @@ void TstPanelsGateway::controlCell()
     pTable->itemClicked(pTable->item(rowOf(mpWaiting->bareJid()), 2));
     mpMaster->mpData->mmapParticipants[mpWaiting->bareJid()].mnState = 1;
     pPanel->FillParticipnatTable();
-    QTest::qWait(300);   // a pace: a second click within 250 ms is dropped
+    // A second click while the panel's guard is up is dropped: wait for it
+    // to come down (its timer may fire late on a busy machine).
+    QTRY_VERIFY(!pPanel->mbBusy);
     pTable->itemClicked(pTable->item(rowOf(mpWaiting->bareJid()), 2));
     QTRY_COMPARE_WITH_TIMEOUT(mpWaiting->received(QStringLiteral("Command"), QStringLiteral("GrantControl")), 1, 10000);
     QVERIFY(mpWaiting->roundTrip(mpMaster->mpData->mstrOwnJid));
@@ -374,6 +376,7 @@ void TstPanelsGateway::settingsAndPower()
     QVERIFY(mpLog->contains(QStringLiteral("FWSSPOS-CC")));
     QTest::qWait(300);
     QVERIFY(recorded(QStringLiteral("TessaloSettings")).isEmpty());
+    QTRY_VERIFY(!pPanel->mButtonBusy);
     {
         BoxAnswerer oAnswer(QMessageBox::Cancel);
         pPanel->button(QStringLiteral("SETTING"))->click();
