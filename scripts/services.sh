@@ -247,7 +247,12 @@ erlang_cookie() {
   cookie=$home/.erlang.cookie
   [[ -s $cookie ]] && return 0
   mkdir -p "$home"
-  ( umask 077; tr -dc 'A-Z' </dev/urandom | head -c 20 >"$cookie.new.$$" ) || die "cannot write $cookie"
+  # (A bounded read: tr on /dev/urandom into head ends by SIGPIPE, which
+  # pipefail counts as a failure.)
+  local letters
+  letters=$(head -c 4096 /dev/urandom | LC_ALL=C tr -dc 'A-Z')
+  ((${#letters} >= 20)) || die "cannot make an Erlang cookie from /dev/urandom"
+  ( umask 077; printf '%s' "${letters:0:20}" >"$cookie.new.$$" ) || die "cannot write $cookie"
   chown ejabberd:ejabberd "$cookie.new.$$"; chmod 400 "$cookie.new.$$"
   # (Two first starts at once, in two namespaces: the first link wins and
   # both nodes take its cookie.)
