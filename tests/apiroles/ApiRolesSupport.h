@@ -115,7 +115,7 @@ inline void stopServer(QProcess *&pProcess)
     }
     delete pProcess;
     pProcess = nullptr;
-    QTest::qWaitFor([]() { return !portAnswers(kApiPort); }, 5000);
+    waitOrSay([]() { return !portAnswers(kApiPort); }, knTestWaitMs, "the control server's port to close");
 }
 
 } // namespace apiroles

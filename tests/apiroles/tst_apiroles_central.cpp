@@ -232,11 +232,11 @@ void TestApiRolesCentral::t7RoomsAnswersNothing()
 
 QByteArray TestApiRolesCentral::unitRead(int nTimeoutMs, int nBytes)
 {
-    QTest::qWaitFor([&]() {
+    waitOrSay([&]() {
         if (mpUnitLink)
             mbaUnitIn += mpUnitLink->readAll();
         return mbaUnitIn.size() >= nBytes;
-    }, nTimeoutMs);
+    }, nTimeoutMs, "the bytes from the unit link");
     const QByteArray ba = mbaUnitIn;
     mbaUnitIn.clear();
     return ba;

@@ -55,10 +55,10 @@ void TestApiRolesLinks::reconnectsOnTheSameSocketAndLogsInOncePerGreeting()
         std::unique_ptr<QTcpSocket> pUnitSide(mpUnit->nextPendingConnection());
         pUnitSide->write("Login\r\n");
         QByteArray baIn;
-        QTest::qWaitFor([&]() {
+        waitOrSay([&]() {
             baIn += pUnitSide->readAll();
             return baIn.endsWith("</P>\n");
-        }, 5000);
+        }, knTestWaitMs, "the login record after the unit's greeting");
         QTest::qWait(200);
         baIn += pUnitSide->readAll();
         // Exactly one login record per greeting, on every reconnection.

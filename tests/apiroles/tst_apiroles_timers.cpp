@@ -40,10 +40,13 @@ public:
     // The datagrams that arrive within nMs (all of them, in order).
     QList<QByteArray> collect(int nExpected, int nMs = 5000)
     {
-        QTest::qWaitFor([&]() {
-            take();
-            return mlstGot.size() >= nExpected;
-        }, nMs);
+        if (nExpected > 0)
+            waitOrSay([&]() {
+                take();
+                return mlstGot.size() >= nExpected;
+            }, nMs, "the datagrams");
+        else
+            QTest::qWait(nMs);
         // Anything sent after them would have come right behind.
         QTest::qWait(100);
         take();

@@ -80,7 +80,7 @@ QString TestMediaPlayers::sendFrom(const QString &strFrom, const QByteArray &baC
     QTcpSocket oMarker;
     oMarker.connectToHost(QStringLiteral("127.0.0.1"), 9984);
     QByteArray baReply;
-    QTest::qWaitFor([&]() {
+    waitOrSay([&]() {
         if (oMarker.state() == QAbstractSocket::ConnectedState && baReply.isEmpty() && oMarker.bytesToWrite() == 0
             && !oMarker.property("asked").toBool()) {
             oMarker.write("getPlS");
@@ -88,7 +88,7 @@ QString TestMediaPlayers::sendFrom(const QString &strFrom, const QByteArray &baC
         }
         baReply += oMarker.readAll();
         return baReply.contains("getPlS|");
-    }, kDeadlineMs);
+    }, kDeadlineMs, "the display program's answer to getPlS");
     return playerLog().mid(nFrom);
 }
 

@@ -285,7 +285,7 @@ void TstPairingRooms::pairWithCodesTypedAtTheUnits()
             pRoom->mpUser->run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a")});
             QVERIFY(pRoom->mpUser->type(strCode));
             pRoom->mpUser->run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-            QTest::qWaitFor([&]() { return paired() || !dialogShown(); }, 15000);
+            waitOrSay([&]() { return paired() || !dialogShown(); }, 15000, "the code dialog to pair or close");
         }
         QVERIFY2(QTest::qWaitFor(paired, knWaitMs),
                  qPrintable(pRoom->mstrName + QStringLiteral(": the typed code did not pair the unit")));
@@ -426,11 +426,11 @@ QString TstPairingRooms::unitPList(const Room &oRoom, const QString &strWhat)
                       .toLatin1());
     QByteArray baIn;
     const QByteArray baStart = "PList|" + strWhat.toLatin1() + "|3|";
-    QTest::qWaitFor([&]() {
+    waitOrSay([&]() {
         if (oSocket.waitForReadyRead(100))
             baIn += oSocket.readAll();
         return baIn.contains(baStart) && baIn.indexOf("\r\n", baIn.indexOf(baStart)) > 0;
-    }, 20000);
+    }, 20000, "the unit's PList answer");
     const int nAt = baIn.indexOf(baStart);
     if (nAt < 0)
         return QString();

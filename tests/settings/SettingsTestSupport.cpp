@@ -175,6 +175,7 @@ CMainWindow *openSettingsWindow()
     pWindow->init();
     if (pWindow->mpSettingAuthentication)
         pWindow->mpSettingAuthentication->close();
-    QTest::qWaitForWindowExposed(pWindow);
+    if (!QTest::qWaitForWindowExposed(pWindow, knTestWaitMs))
+        qWarning("the settings window was not shown within %d ms", knTestWaitMs);
     return pWindow;
 }

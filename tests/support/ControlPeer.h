@@ -51,7 +51,7 @@ public:
     void send(const QByteArray &baData)
     {
         mcSocket.write(baData);
-        QTest::qWaitFor([this]() { return mcSocket.bytesToWrite() == 0; }, 5000);
+        waitOrSay([this]() { return mcSocket.bytesToWrite() == 0; }, knTestWaitMs, "the bytes to leave for the server");
     }
 
     // Logs in as one of the unit's own programs (no reply comes).
@@ -64,10 +64,10 @@ public:
     // that came when it did not come within the time-out.
     QByteArray readUntil(const QByteArray &baEnd, int nTimeoutMs = 15000)
     {
-        QTest::qWaitFor([&]() {
+        waitOrSay([&]() {
             mbaIn += mcSocket.readAll();
             return mbaIn.contains(baEnd);
-        }, nTimeoutMs);
+        }, nTimeoutMs, baEnd.constData());
         mbaIn += mcSocket.readAll();
         const int n = mbaIn.indexOf(baEnd);
         QByteArray baOut;

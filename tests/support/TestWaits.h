@@ -5,9 +5,22 @@
 // waits without a bound of their own wait up to knTestWaitMs, long enough
 // for a machine kept at load 30 (Qt's own 5 s is not). A wait that is met
 // returns at once; one that is not reports its expression, as before.
+#include <QtCore/qtestsupport_core.h>
 #include <QtTest/qtestcase.h>
 
 constexpr int knTestWaitMs = 20000;
+
+// QTest::qWaitFor for a wait whose caller goes on either way (it returns
+// what came, or cleans up): when the wait gives up it says what it waited
+// for, so that a later failure can be read.
+template <typename Functor>
+bool waitOrSay(Functor predicate, int nTimeoutMs, const char *pszWhat)
+{
+    if (QTest::qWaitFor(predicate, nTimeoutMs))
+        return true;
+    qWarning("gave up after %d ms waiting for %s", nTimeoutMs, pszWhat);
+    return false;
+}
 
 #undef QTRY_VERIFY
 #undef QTRY_VERIFY2

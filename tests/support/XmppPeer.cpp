@@ -192,7 +192,8 @@ void XmppPeer::logout()
         return;
     if (mpClient->state() != QXmppClient::DisconnectedState) {
         mpClient->disconnectFromServer();
-        QTest::qWaitFor([this]() { return mpClient->state() == QXmppClient::DisconnectedState; }, 5000);
+        waitOrSay([this]() { return mpClient->state() == QXmppClient::DisconnectedState; }, knTestWaitMs,
+                  "the XMPP session to close");
     }
     mpClient->disconnect(this);
     mpClient->deleteLater();

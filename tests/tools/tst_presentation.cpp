@@ -159,10 +159,10 @@ QByteArray TestPresentation::linkExchange(const QList<QByteArray> &lstWrites, co
     oSocket.write(item(21));
     oSocket.waitForBytesWritten(5000);
     QByteArray baReply;
-    QTest::qWaitFor([&]() {
+    waitOrSay([&]() {
         baReply += oSocket.readAll();
         return baReply.size() >= baExpected.size() + 2 || oSocket.state() != QAbstractSocket::ConnectedState;
-    }, 15000);
+    }, 15000, "the presentation server's answers");
     if (!baReply.endsWith("27"))
         return baReply + "<no probe answer>";
     baReply.chop(2);

@@ -749,7 +749,8 @@ void TstTransferGateway::fullDiskRefusesAndCuts()
         mpMaster->mpData->mstrSharePath = strShare;
         QProcess oUnmount;
         oUnmount.start(QStringLiteral("umount"), {strDisk});
-        QTest::qWaitFor([&]() { return oUnmount.state() == QProcess::NotRunning; }, knWaitMs);
+        if (!QTest::qWaitFor([&]() { return oUnmount.state() == QProcess::NotRunning; }, knWaitMs))
+            qWarning("umount %s had not ended after %d ms", qPrintable(strDisk), knWaitMs);
     });
     const auto refusal = [this](const QString &strSid) { return refusalFor(mpAnna, strSid).section(QLatin1Char('|'), 1, 1); };
 

@@ -205,8 +205,8 @@ SaveDialog *TestWbPages::openSaveDialog()
 {
     mpBoard->SlotSaveNotes();
     SaveDialog *pDialog = mpBoard->mpSaveDialog;
-    if (pDialog)
-        QTest::qWaitForWindowExposed(pDialog);
+    if (pDialog && !QTest::qWaitForWindowExposed(pDialog, knTestWaitMs))
+        qWarning("the save dialog was not shown within %d ms", knTestWaitMs);
     return pDialog;
 }
 
