@@ -96,7 +96,8 @@ endfunction()
 # meet no other test: its port locks go, and it runs beside the tests that
 # take the same ports. The locks on what the machine shares across
 # namespaces (processes found by name, ...) stay. Such a test asks CTest for
-# two processors: one for itself, one for its servers.
+# two processors: one for itself, one for its servers, and 120 s more than
+# its own timeout for them to come up.
 function(tessalo_own_netns)
   foreach(_test ${ARGN})
     if(NOT TARGET ${_test})
@@ -109,7 +110,11 @@ function(tessalo_own_netns)
       list(FILTER _locks EXCLUDE REGEX "^(port[0-9]+|xmpp_.*)$")
       set_tests_properties(${_test} PROPERTIES RESOURCE_LOCK "${_locks}")
     endif()
-    set_tests_properties(${_test} PROPERTIES PROCESSORS 2)
+    # Its servers come up before the test starts (38 s seen beside a whole
+    # parallel run): that is not the test's own time.
+    get_test_property(${_test} TIMEOUT _timeout)
+    math(EXPR _timeout "${_timeout} + 120")
+    set_tests_properties(${_test} PROPERTIES PROCESSORS 2 TIMEOUT ${_timeout})
   endforeach()
 endfunction()
 
