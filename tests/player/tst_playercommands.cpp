@@ -589,6 +589,10 @@ private slots:
             if (i % 2)
                 oClient.reset();
         }
+        // The program counts a closed connection until it has read its end:
+        // the next twenty come once it has (on a busy machine the last of
+        // the hundred were still counted against the address's limit).
+        QTRY_VERIFY_WITH_TIMEOUT(openSockets(nPid) <= nBaseline, knTestWaitMs);
         QList<PlayerClient *> lstOpen;
         for (int i = 0; i < 20; ++i)
             lstOpen << new PlayerClient;
