@@ -137,9 +137,11 @@ if ((rc != 0)); then
   for u in a b; do
     echo "-- room-unit.sh of unit ${u^^}:"; sed 's/^/    /' "$WORK/unit-$u.out" | tail -n 40
   done
-  # What the units' programs said last (the folder goes with the test).
+  # What the units' programs said last, and the client's trace (the folder
+  # goes with the test).
   for u in a b; do
-    for f in "${UNIT_VAR[$u]}"/unit/Tessalolog/{Tessalo,NUVApiServer,PairFileServer,NUVPlayer}.out; do
+    for f in "${UNIT_VAR[$u]}"/unit/Tessalolog/{Tessalo,NUVApiServer,PairFileServer,NUVPlayer}.out \
+      "${UNIT_VAR[$u]}"/unit/Tessalolog/tessaloclient.txt; do
       [[ -s $f ]] || continue
       echo "-- unit ${u^^}: the end of $(basename "$f"):"; tail -n 40 "$f" | sed 's/^/    /'
     done
