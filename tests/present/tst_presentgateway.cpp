@@ -521,10 +521,16 @@ void TestPresentGateway::viewerStaysUnderTheUnitsClient()
     QTRY_VERIFY2_WITH_TIMEOUT(XStackProbe::indexOf(oStack.viewable(), oViewer.pid(), strViewer) >= 0,
                               qPrintable(XStackProbe::describe(oStack.viewable())), kDeadlineMs);
     lstWindows = oStack.viewable();
-    const int nViewer = XStackProbe::indexOf(lstWindows, oViewer.pid(), strViewer);
-    QVERIFY2(nViewer > XStackProbe::indexOf(lstWindows, nPlain), qPrintable(XStackProbe::describe(lstWindows)));
-    QVERIFY2(XStackProbe::indexOf(lstWindows, mpGateway->processId(), strClient) > nViewer,
+    QVERIFY2(XStackProbe::indexOf(lstWindows, oViewer.pid(), strViewer) > XStackProbe::indexOf(lstWindows, nPlain),
              qPrintable(XStackProbe::describe(lstWindows)));
+    // The client raises itself once it hears of the presentation, which may
+    // be after the viewer's window came up (on a busy machine it was).
+    auto clientOverViewer = [&]() {
+        lstWindows = oStack.viewable();
+        return XStackProbe::indexOf(lstWindows, mpGateway->processId(), strClient)
+               > XStackProbe::indexOf(lstWindows, oViewer.pid(), strViewer);
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(clientOverViewer(), qPrintable(XStackProbe::describe(lstWindows)), kDeadlineMs);
     oPresenter.close();
     QVERIFY2(oViewer.said("presentation of stacked from 127.0.0.4 ended"), oViewer.output().constData());
 }
