@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QRandomGenerator>
 #include <QTextEdit>
+#include <QUuid>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -88,6 +89,20 @@ QString TransferPeer::sendFile(const QString &strTo, const QString &strPath, con
 void TransferPeer::message(const QString &strTo, const QString &strSubject, const QString &strBody)
 {
     command(QJsonObject{{"cmd", "message"}, {"to", strTo}, {"subject", strSubject}, {"body", strBody}});
+}
+
+bool TransferPeer::roundTrip(const QString &strFullJid, int nTimeoutMs)
+{
+    const QString strId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    command(QJsonObject{{"cmd", "ping"}, {"to", strFullJid}, {"id", strId}});
+    const QJsonObject oPong = waitFor(QStringLiteral("pong"), [&](const QJsonObject &o) {
+        return o.value(QStringLiteral("id")).toString() == strId;
+    }, nTimeoutMs);
+    if (oPong.isEmpty() || !oPong.value(QStringLiteral("answered")).toBool()) {
+        qWarning("gave up after %d ms waiting for %s to answer a ping", nTimeoutMs, qPrintable(strFullJid));
+        return false;
+    }
+    return true;
 }
 
 bool TransferPeer::has(const QString &strEvent, const std::function<bool(const QJsonObject &)> &fnTest) const

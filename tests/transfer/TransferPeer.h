@@ -29,6 +29,9 @@ public:
     QString sendFile(const QString &strTo, const QString &strPath, const QString &strDescription,
                      const QJsonObject &oExtra = QJsonObject());
     void message(const QString &strTo, const QString &strSubject, const QString &strBody);
+    // An XMPP ping to a session (a full JID) answered: what this peer sent it
+    // before has reached it.
+    bool roundTrip(const QString &strFullJid, int nTimeoutMs = 60000);
 
     // The first event of that kind (from the index on) that the test accepts;
     // an empty object when none came in time.

@@ -954,6 +954,9 @@ void TstTransferGateway::pairingCode()
     // A second code while the dialog is open opens nothing and changes
     // nothing: the first code still pairs below.
     mpMasterPeer->message(strAdmin, QStringLiteral("PassCode"), QStringLiteral("ZZZZ"));
+    // (Taken while the dialog is open: one still on its way would open the
+    // dialog of the next pairing below.)
+    QVERIFY(mpMasterPeer->roundTrip(mpMaster->mpData->mstrUnitSessionJid));
     int nFrom = mpMasterPeer->mlstEvents.size();
     QTest::keyClicks(pDialog->mLineEditPassCode, QStringLiteral("ab3y"));
     QCOMPARE(pDialog->mLineEditPassCode->text(), QStringLiteral("AB3Y"));

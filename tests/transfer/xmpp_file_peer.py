@@ -12,7 +12,9 @@ server's proxy (XEP-0065, proxy only), and speaks JSON lines:
           {"cmd": "policy", "value": "accept" | "decline" | "hold"}
           {"cmd": "accept" | "decline", "sid": ...}
           {"cmd": "presence"}   {"cmd": "unavailable"} (the session stays)   {"cmd": "quit"}
-  stdout  {"ev": "ready", "jid": ...}, "presence", "unavailable", "message",
+          {"cmd": "ping", "to": <full jid>, "id": ...} (an XMPP ping; its answer comes after
+           everything sent to that session before it)
+  stdout  {"ev": "ready", "jid": ...}, "presence", "unavailable", "message", "pong" (id, answered),
           "offer", "received", "incomplete", "declined", "accepted", "holding"
           ("hold": half of the bytes are out, the rest waits for "release"),
           "sent", "send-failed", "error"
@@ -149,8 +151,22 @@ class Peer(slixmpp.ClientXMPP):
             self.send_presence(pstatus=self.args.status)
         elif what == 'unavailable':
             self.send_presence(ptype='unavailable')
+        elif what == 'ping':
+            asyncio.ensure_future(self.ping(cmd['to'], cmd.get('id')))
         elif what == 'quit':
             self.quit()
+
+    async def ping(self, to, ident):
+        iq = self.make_iq_get(ito=to)
+        iq.xml.append(ET.Element('{urn:xmpp:ping}ping'))
+        try:
+            await iq.send(timeout=60)
+            emit(ev='pong', id=ident, answered=True)
+        except IqError:
+            # An error answer also comes only after what was sent before.
+            emit(ev='pong', id=ident, answered=True)
+        except IqTimeout:
+            emit(ev='pong', id=ident, answered=False)
 
     # ------------------------------------------------------------ taking files
     def on_si(self, iq):
