@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -201,13 +202,20 @@ void TestMediaPlayers::membersPlay()
 // In a room that admits nick names every member is staff: it plays at once.
 void TestMediaPlayers::nickNameMemberPlays()
 {
+    QScopedPointer<XmppPeer> oNick;
     mpEnv->writeConfigFile(QStringLiteral("chkPresentationMode.txt"), "0\n");
-    const int nFrom = playerLog().size();
-    XmppPeer *pNick = member(QStringLiteral("nick"), 0, QStringLiteral("127.0.0.5"));
-    mpEnv->writeConfigFile(QStringLiteral("chkPresentationMode.txt"), "1\n");
-    QVERIFY(pNick);
-    const QScopedPointer<XmppPeer> oNick(pNick);
-    QVERIFY(playersAre(QStringLiteral("127.0.0.2 127.0.0.5"), nFrom));
+    // The client reads the mode when it takes the member in, which on a busy
+    // machine comes after the login: the mode goes back once the member is
+    // named a player (or the test gave up).
+    {
+        const auto oPutBack = qScopeGuard([&]() {
+            mpEnv->writeConfigFile(QStringLiteral("chkPresentationMode.txt"), "1\n");
+        });
+        const int nFrom = playerLog().size();
+        oNick.reset(member(QStringLiteral("nick"), 0, QStringLiteral("127.0.0.5")));
+        QVERIFY(oNick);
+        QVERIFY(playersAre(QStringLiteral("127.0.0.2 127.0.0.5"), nFrom));
+    }
     const QString strSaid =
         sendFrom(QStringLiteral("127.0.0.5"),
                  playRecord(14, QStringLiteral("127.0.0.5"), QStringLiteral("ftp://127.0.0.5:9954//m/talk.mp4")));
