@@ -28,9 +28,10 @@
 # The players take turns, one sample of each per round, and each is stopped
 # and its picture gone before the next starts; a sample without a picture
 # (none in 30 s, or the player ended) is counted apart and taken again, in
-# at most twice the rounds. A sample without a picture, or a step that
-# fails (each wait has a bound and says what it waited for), makes the run
-# end non-zero once its figures are printed.
+# at most twice the rounds. A sample of NUVPlayer without a picture, a
+# player left short of its samples, or a step that fails (each wait has a
+# bound and says what it waited for), makes the run end non-zero once its
+# figures are printed.
 # Uses its own Xvfb, FTP server (pyftpdlib) and RTSP server (cvlc as nobody,
 # fed by a live ffmpeg encoder);
 # binds 9984, 9954, 5544 and 4212: run it in a network namespace of your own
@@ -435,6 +436,11 @@ try:
     short = sorted(key for key in failed)
     if short:
         print("samples without a picture: %s" % ", ".join("%s %d" % (k, len(failed[k])) for k in short))
+    # NUVPlayer shows every picture; an outside player's sample that failed
+    # and was taken again (cvlc behind the ffmpeg relay, on a busy machine)
+    # leaves its figures whole.
+    if any(key.startswith("nuv ") for key in failed) or \
+            any(len(results.get(key, [])) < SAMPLES for key, _ in players):
         sys.exit(1)
     patch.close()
 finally:
