@@ -78,18 +78,20 @@ QStringList recordsNaming(const BoardView *pView, const QList<QGraphicsScene *> 
 // cannot start one, the program runs on the offscreen platform with the
 // reason in TESSALO_TEST_NO_X, where the test's initTestCase skips or fails
 // with it. Every motion of a drag reaches the board on its own: a test
-// starved for a moment would otherwise get queued motions merged.
-#define WHITEBOARD_TEST_MAIN(TestClass, starter)                                        \
-    int main(int argc, char **argv)                                                    \
-    {                                                                                  \
-        QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);     \
-        return runWithXServerOf(                                                       \
-            argc, argv, starter,                                                       \
-            [argc, argv](TestEnv *pEnv) {                                              \
-                TestClass oTest(pEnv);                                                 \
-                return QTest::qExec(&oTest, argc, argv);                               \
-            },                                                                         \
-            WithoutX::Offscreen);                                                      \
+// starved for a moment would otherwise get queued motions merged. (The
+// application object turns the merging on as it is made, on X11: it is
+// turned off once the object exists.)
+#define WHITEBOARD_TEST_MAIN(TestClass, starter)                                           \
+    int main(int argc, char **argv)                                                        \
+    {                                                                                      \
+        return runWithXServerOf(                                                           \
+            argc, argv, starter,                                                           \
+            [argc, argv](TestEnv *pEnv) {                                                  \
+                QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false); \
+                TestClass oTest(pEnv);                                                     \
+                return QTest::qExec(&oTest, argc, argv);                                   \
+            },                                                                             \
+            WithoutX::Offscreen);                                                          \
     }
 
 #endif
