@@ -280,16 +280,22 @@ ejabberd_pids() {
 # takes seconds, so a kept spool whose accounts were made with these same
 # passwords is not asked again (a sum file per domain).
 ejabberd_domain() {
-  local host=$1 running=${2:-} sumfile
+  local host=$1 running=${2:-} sumfile srgfile
   case $host in
     127.0.0.1) sumfile=$E/accounts.sum ;;
     "$XMPP_HOST2") sumfile=$E/accounts2.sum ;;
     *) sumfile=$E/accounts-$host.sum ;;
   esac
-  if [[ -z $running ]] && ! ejctl srg_list "$host" 2>/dev/null | grep -qx everyone; then
-    ejctl srg_create everyone "$host" everyone all everyone >/dev/null
-    ejctl srg_user_add @all@ "$host" everyone "$host" >/dev/null
-    rm -f "$sumfile"
+  # (The spool keeps the group: once it has been seen there, a later start
+  # does not ask again.)
+  srgfile=${sumfile%.sum}.srg
+  if [[ -z $running && ! -f $srgfile ]]; then
+    if ! ejctl srg_list "$host" 2>/dev/null | grep -qx everyone; then
+      ejctl srg_create everyone "$host" everyone all everyone >/dev/null
+      ejctl srg_user_add @all@ "$host" everyone "$host" >/dev/null
+      rm -f "$sumfile"
+    fi
+    touch "$srgfile"
   fi
   local svcpw adminpw masterpw sum
   svcpw=$(account_password service_password service t4skbr2e659)
@@ -388,8 +394,15 @@ render_yml() {
     "$ROOT/scripts/ejabberd.yml.in"
 }
 
+# Whether our node answers. Each ejabberdctl call is an Erlang VM of its own
+# (more than a second, several on a busy machine): without a VM of our spool
+# there is no node to ask.
+ejabberd_running() {
+  [[ -d $E/etc && -n $(ejabberd_pids) ]] && ejctl status >/dev/null 2>&1
+}
+
 ejabberd_up() {
-  if [[ -d $E/etc ]] && ejctl status >/dev/null 2>&1; then
+  if ejabberd_running; then
     local running2=0
     grep -q "\"$XMPP_HOST2\"" "$E/etc/ejabberd.yml" 2>/dev/null && running2=1
     if ! grep -qF "hosts: [\"$XMPP_HOST\"" "$E/etc/ejabberd.yml" 2>/dev/null; then
@@ -434,9 +447,11 @@ ejabberd_up() {
   # What the node writes (its spool of accounts and messages, its logs) is
   # its user's alone; su keeps the mask.
   (umask 077; ejctl start >/dev/null 2>&1) || die "ejabberdctl start failed"
-  wait_until 180 ejabberd ejctl status
-  # The listener comes a moment after the node reports running.
-  wait_until 60 "ejabberd c2s" bash -c "exec 3<>/dev/tcp/127.0.0.1/5222"
+  # The listener comes a moment after the node reports running: it is
+  # waited for first (a connect costs nothing, a status call a VM), then the
+  # node is asked once that it is ours and running.
+  wait_until 180 "ejabberd c2s" bash -c "exec 3<>/dev/tcp/127.0.0.1/5222"
+  wait_until 60 ejabberd ejctl status
   [[ $XMPP_HOST != 127.0.0.1 ]] && wait_until 60 "ejabberd c2s on $XMPP_HOST" bash -c "exec 3<>/dev/tcp/$XMPP_HOST/5222"
   ((SECOND_HOST)) && wait_until 60 "ejabberd c2s on $XMPP_HOST2" bash -c "exec 3<>/dev/tcp/$XMPP_HOST2/5222"
   step "ejabberd: shared roster and accounts" "$E/log/ejabberd.log"
@@ -454,7 +469,7 @@ ejabberd_up() {
 }
 
 ejabberd_down() {
-  if [[ -d $E/etc ]] && ejctl status >/dev/null 2>&1; then
+  if ejabberd_running; then
     ejctl stop >/dev/null 2>&1 || true
     timeout 30 ejabberdctl --config-dir "$E/etc" --logs "$E/log" --spool "$E/db" stopped >/dev/null 2>&1 || true
   fi
@@ -702,7 +717,7 @@ case "${1:-}" in
     ;;
   status)
     pid_alive "$M/mysqld.pid" mariadbd && echo "MariaDB: running" || echo "MariaDB: stopped"
-    { [[ -d $E/etc ]] && ejctl status >/dev/null 2>&1; } && echo "ejabberd: running" || echo "ejabberd: stopped"
+    ejabberd_running && echo "ejabberd: running" || echo "ejabberd: stopped"
     pid_alive "$L/slapd.pid" slapd && echo "slapd: running" || echo "slapd: stopped"
     pid_alive "$X/xvfb.pid" Xvfb && echo "Xvfb: running on $(cat "$X/display")" || echo "Xvfb: stopped"
     ;;
