@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -132,7 +133,7 @@ private:
     {
         for (QWidget *pWidget : QApplication::topLevelWidgets()) {
             if (mnLeft == 0)
-                return;
+                break;
             auto *pBox = qobject_cast<QMessageBox *>(pWidget);
             if (!pBox || !pBox->isVisible() || mlstSeen.contains(pBox))
                 continue;
@@ -152,7 +153,25 @@ private:
             QAbstractButton *pButton = chosenButton(pBox);
             if (!pButton)
                 pBox->reject();
+            else if (mfnPress)
+                mlstToPress.append(pButton);
             else if (mnPauseMs > 0)
+                QTimer::singleShot(mnPauseMs, pButton, [this, pButton]() { press(pButton); });
+            else
+                press(pButton);
+        }
+        // A press of the answerer's own (a click through the X server) waits
+        // until the box's window is on the screen: a click made before then
+        // lands on whatever is there, and the box waits for good.
+        for (int i = mlstToPress.size() - 1; i >= 0; --i) {
+            const QPointer<QAbstractButton> pButton = mlstToPress.at(i);
+            QWidget *pWindow = pButton ? pButton->window() : nullptr;
+            if (pWindow && !(pWindow->windowHandle() && pWindow->windowHandle()->isExposed()))
+                continue;
+            mlstToPress.removeAt(i);
+            if (!pButton)
+                continue;
+            if (mnPauseMs > 0)
                 QTimer::singleShot(mnPauseMs, pButton, [this, pButton]() { press(pButton); });
             else
                 press(pButton);
@@ -176,6 +195,7 @@ private:
     std::function<void(QAbstractButton *)> mfnPress;
     QTimer mcTimer;
     QList<QPointer<QMessageBox>> mlstSeen;
+    QList<QPointer<QAbstractButton>> mlstToPress;   // their boxes not yet on the screen
 };
 
 #endif
