@@ -50,6 +50,11 @@ function(tessalo_add_qtest)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  # A timeout catches a test that hangs; it is given as the test's time on an
+  # idle machine allows, and three times that is what the test may take: at
+  # a load of 30 a test whose work is drawing and grabbing the screen ran
+  # six to ten times as long as idle (tst_wbpages: 300 s against 54 s).
+  math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
   # Under AddressSanitizer every program runs two to three times slower.
   if(TESSALO_SANITIZE)
     math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
