@@ -44,6 +44,10 @@ function(tessalo_add_qtest)
   add_executable(${T_NAME} ${T_SOURCES})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${T_NAME} PRIVATE tessalo_testsupport Qt5::Test ${T_LIBS})
+  # A test program's own code is compiled without optimisation (it links the
+  # programs' optimised libraries): it mostly waits, and compiles in half the
+  # time. (The last -O given wins over the build type's.)
+  target_compile_options(${T_NAME} PRIVATE -O0)
   # (tessalo_own_netns sets the launcher later; empty, it adds nothing.)
   add_test(NAME ${T_NAME} COMMAND "$<TARGET_PROPERTY:${T_NAME},TESSALO_TEST_LAUNCHER>" "$<TARGET_FILE:${T_NAME}>"
     COMMAND_EXPAND_LISTS)
