@@ -141,7 +141,7 @@ if ((rc != 0)); then
   # goes with the test).
   for u in a b; do
     for f in "${UNIT_VAR[$u]}"/unit/Tessalolog/{Tessalo,NUVApiServer,PairFileServer,NUVPlayer}.out \
-      "${UNIT_VAR[$u]}"/unit/Tessalolog/tessaloclient.txt; do
+      "${UNIT_VAR[$u]}"/unit/Tessalolog/tessaloclient.txt "${UNIT_VAR[$u]}"/unit/config/nuvapilog.txt; do
       [[ -s $f ]] || continue
       echo "-- unit ${u^^}: the end of $(basename "$f"):"; tail -n 40 "$f" | sed 's/^/    /'
     done

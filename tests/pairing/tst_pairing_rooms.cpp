@@ -426,11 +426,16 @@ QString TstPairingRooms::unitPList(const Room &oRoom, const QString &strWhat)
                       .toLatin1());
     QByteArray baIn;
     const QByteArray baStart = "PList|" + strWhat.toLatin1() + "|3|";
-    waitOrSay([&]() {
+    const bool bAnswered = waitOrSay([&]() {
         if (oSocket.waitForReadyRead(100))
             baIn += oSocket.readAll();
         return baIn.contains(baStart) && baIn.indexOf("\r\n", baIn.indexOf(baStart)) > 0;
     }, 20000, "the unit's PList answer");
+    if (!bAnswered)
+        qWarning("unit %s's control server, asked for PList %s from %s: the connection is %s and sent \"%s\"",
+                 qPrintable(oRoom.mstrName), qPrintable(strWhat), qPrintable(oSocket.localAddress().toString()),
+                 oSocket.state() == QAbstractSocket::ConnectedState ? "open" : "closed",
+                 baIn.left(300).toPercentEncoding(" |<>/:.").constData());
     const int nAt = baIn.indexOf(baStart);
     if (nAt < 0)
         return QString();
