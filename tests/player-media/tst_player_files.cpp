@@ -180,6 +180,11 @@ private slots:
         QVERIFY(oRequester.waitFor([&]() { return oRequester.all().contains("-3|" + kClipA); }, 15000));
         oRequester.send(playRecord(12));
         QVERIFY(waitPlayState("getPlS|0", 10000));
+        // On a busy machine the play can begin before the program reads the
+        // stop, and report a position or two: those come ahead of this
+        // answer on the same connection, and are no play after the stop.
+        QCOMPARE(oRequester.ask("getPlS", "getPlS|"), QByteArray("getPlS|0"));
+        oRequester.clear();
         // A play that went on would report its first positions within a
         // second or two.
         QVERIFY(!oRequester.waitFor([&]() { return !oRequester.positions().isEmpty(); }, 4000));
