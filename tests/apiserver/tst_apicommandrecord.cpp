@@ -8,6 +8,8 @@
 #include <QDomDocument>
 #include <QtTest>
 
+#include <ctime>
+
 using Info = CCommandParser::CmdInformation;
 
 static QByteArray record(const QString &strUN, const QString &strPwd, const QString &strCmd,
@@ -32,6 +34,7 @@ private slots:
     void controlCharactersThroughBothEnds_data();
     void controlCharactersThroughBothEnds();
     void inputTakenByteByByte();
+    void trickledRecordLookedAtOnce();
     void bytesFieldsBytes_data();
     void bytesFieldsBytes();
     void indentedFormAsTheDomWroteIt_data();
@@ -380,6 +383,54 @@ QList<Fields> clientReads(const QByteArray &baBytes)
 }
 
 } // namespace
+
+// The processor time (us) of this thread for cutting records off a
+// connection's input that gets the start of a record of nBytes a byte at a
+// time; -1 when a byte gave something other than "no record yet".
+static qint64 trickleCpuUs(int nBytes)
+{
+    const QByteArray baIn = "<P><UN>" + QByteArray(nBytes - 7, 'x');
+    CCommandRecord::Input oInput;
+    QString strRecord;
+    timespec tsStart, tsEnd;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &tsStart);
+    for (int i = 0; i < baIn.size(); ++i) {
+        oInput.append(baIn.mid(i, 1));
+        if (oInput.take(strRecord) != CCommandRecord::NoRecord)
+            return -1;
+    }
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &tsEnd);
+    return (tsEnd.tv_sec - tsStart.tv_sec) * 1000000 + (tsEnd.tv_nsec - tsStart.tv_nsec) / 1000;
+}
+
+void TestApiCommandRecord::trickledRecordLookedAtOnce()
+{
+    // Each byte of a record that trickles in is looked at once: four times
+    // the bytes cost about four times as much. Looking at all the input
+    // again on every byte costs sixteen times as much. The processor time is
+    // this thread's own, and the best of five, so a busy machine moves it
+    // little (at a load of 30: 2.6 to 5.6 times; looking at it all again:
+    // 113 times, 43 s for 60 KiB, which is not tried again).
+    const auto bestOf5 = [](int nBytes, qint64 nEnough) {
+        qint64 nBest = -1;
+        for (int i = 0; i < 5 && (nBest < 0 || nBest > nEnough); ++i) {
+            const qint64 nUs = trickleCpuUs(nBytes);
+            if (nUs < 0)
+                return nUs;
+            nBest = nBest < 0 ? nUs : qMin(nBest, nUs);
+            if (nEnough > 0 && nBest > 4 * nEnough)
+                break;
+        }
+        return nBest;
+    };
+    const qint64 nShort = bestOf5(15 * 1024, 0);
+    QVERIFY(nShort > 0);
+    const qint64 nLong = bestOf5(60 * 1024, 10 * nShort);
+    QVERIFY(nLong > 0);
+    qInfo("a record start a byte at a time: 15 KiB %lld us, 60 KiB %lld us", nShort, nLong);
+    QVERIFY2(nLong < 10 * nShort, qPrintable(QStringLiteral("60 KiB took %1 times as long as 15 KiB")
+                                                 .arg(double(nLong) / double(nShort), 0, 'f', 1)));
+}
 
 void TestApiCommandRecord::bytesFieldsBytes_data()
 {

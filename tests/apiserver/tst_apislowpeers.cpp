@@ -15,6 +15,7 @@
 #include "CUnitKey.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -53,7 +54,7 @@ class TestApiSlowPeers : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void tricklingRecordCostsLittle();
+    void tricklingPeersServed();
     void idlePeerBeforeLogin_data();
     void idlePeerBeforeLogin();
     void refusedRecords_data();
@@ -149,11 +150,17 @@ qint64 TestApiSlowPeers::trickle(QTcpSocket &oPeer, const QByteArray &baData)
     return cpuMs(mpServer->processId()) - nBefore;
 }
 
-void TestApiSlowPeers::tricklingRecordCostsLittle()
+void TestApiSlowPeers::tricklingPeersServed()
 {
     // A peer from elsewhere that has not logged in is closed when its time
     // runs out, whatever it sends: long enough here for the whole trickle.
     QVERIFY(restartServer({{QStringLiteral("api/login_idle_timeout_s"), QStringLiteral("300")}}));
+    // The tests after this one need the short time-out, also when a check
+    // here fails.
+    auto oRestore = qScopeGuard([this]() {
+        if (!restartServer({{QStringLiteral("api/login_idle_timeout_s"), QString::number(kIdleSeconds)}}))
+            qWarning("the control server did not come back with a login idle time-out of %d s", kIdleSeconds);
+    });
     // Every read costs the server a wake-up, whatever it then does with the
     // byte: blank input, which is dropped unseen, measures that part.
     QTcpSocket oBlank;
@@ -162,17 +169,15 @@ void TestApiSlowPeers::tricklingRecordCostsLittle()
     QTcpSocket oPeer;
     const qint64 nRecord = trickle(oPeer, "<P><UN>" + QByteArray(64 * 1024 - 7, 'x'));
     QVERIFY(nRecord >= 0);
+    // The figures, for a reader of the log: that a record is looked at once
+    // however it arrives is shown by tst_apicommandrecord, where the time
+    // is the reader's own; here the server's time at a load of 30 was 1.7
+    // times the blanks' both with and without that.
     qInfo("64 KiB a byte at a time: %lld ms of server CPU for a record, %lld ms for blanks", nRecord, nWakeUps);
-    // Parsing everything again on every byte cost more than twice the
-    // wake-ups; parsing only what is new stays within a fraction of them
-    // (or a second, on a quiet machine), however busy the machine is.
-    QVERIFY2(nRecord - nWakeUps < qMax<qint64>(1000, nWakeUps / 2),
-             qPrintable(QStringLiteral("reading the record took %1 ms of CPU more than blanks").arg(nRecord - nWakeUps)));
 
     // Neither trickle was cut short.
     QCOMPARE(oBlank.state(), QAbstractSocket::ConnectedState);
     QCOMPARE(oPeer.state(), QAbstractSocket::ConnectedState);
-    QVERIFY(restartServer({{QStringLiteral("api/login_idle_timeout_s"), QString::number(kIdleSeconds)}}));
 }
 
 void TestApiSlowPeers::idlePeerBeforeLogin_data()
