@@ -51,12 +51,7 @@ else
   say "the ${#PKGS[@]} Debian packages are installed"
 fi
 
-# Twice as many compile jobs as processors, at most one per GiB of free
-# memory: on a machine that other work keeps busy, a job gets a share of a
-# processor like any other task, and at a load of 30 on six cores 6 jobs took
-# the build to 19-24 min.
-mem_jobs=$(( $(awk '/^MemAvailable:/ {print $2}' /proc/meminfo) / 1048576 ))
-JOBS=${TESSALO_JOBS:-$(( 2 * $(nproc) < mem_jobs ? 2 * $(nproc) : (mem_jobs > 1 ? mem_jobs : 1) ))}
+JOBS=${TESSALO_JOBS:-$(nproc)}
 # A configured build folder is configured again only when its options
 # changed: the build itself re-runs CMake when a CMakeLists.txt changed.
 OPTIONS="-DCMAKE_BUILD_TYPE=${TESSALO_BUILD_TYPE:-RelWithDebInfo} ${TESSALO_CMAKE_OPTIONS:-}"

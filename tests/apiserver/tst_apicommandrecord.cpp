@@ -411,22 +411,18 @@ void TestApiCommandRecord::trickledRecordLookedAtOnce()
     // this thread's own, and the best of five, so a busy machine moves it
     // little (at a load of 30: 2.6 to 5.6 times; looking at it all again:
     // 113 times, 43 s for 60 KiB, which is not tried again).
-    const auto bestOf5 = [](int nBytes, qint64 nEnough) {
-        qint64 nBest = -1;
-        for (int i = 0; i < 5 && (nBest < 0 || nBest > nEnough); ++i) {
-            const qint64 nUs = trickleCpuUs(nBytes);
-            if (nUs < 0)
-                return nUs;
-            nBest = nBest < 0 ? nUs : qMin(nBest, nUs);
-            if (nEnough > 0 && nBest > 4 * nEnough)
-                break;
-        }
-        return nBest;
-    };
-    const qint64 nShort = bestOf5(15 * 1024, 0);
-    QVERIFY(nShort > 0);
-    const qint64 nLong = bestOf5(60 * 1024, 10 * nShort);
-    QVERIFY(nLong > 0);
+    qint64 nShort = -1;
+    for (int i = 0; i < 5; ++i) {
+        const qint64 nUs = trickleCpuUs(15 * 1024);
+        QVERIFY(nUs > 0);
+        nShort = nShort < 0 ? nUs : qMin(nShort, nUs);
+    }
+    qint64 nLong = -1;
+    for (int i = 0; i < 5 && (nLong < 0 || (nLong >= 10 * nShort && nLong <= 40 * nShort)); ++i) {
+        const qint64 nUs = trickleCpuUs(60 * 1024);
+        QVERIFY(nUs > 0);
+        nLong = nLong < 0 ? nUs : qMin(nLong, nUs);
+    }
     qInfo("a record start a byte at a time: 15 KiB %lld us, 60 KiB %lld us", nShort, nLong);
     QVERIFY2(nLong < 10 * nShort, qPrintable(QStringLiteral("60 KiB took %1 times as long as 15 KiB")
                                                  .arg(double(nLong) / double(nShort), 0, 'f', 1)));
