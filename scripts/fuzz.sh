@@ -45,10 +45,10 @@ run_one() {
   return $status
 }
 
-# The harnesses are independent single-threaded processes: run several at
-# once (half the cores by default) so the whole run takes a few rounds of
-# the given seconds rather than one per harness.
-parallel=${TESSALO_FUZZ_JOBS:-$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))}
+# The harnesses are independent single-threaded processes: run one per core
+# at once, so the whole run takes a few rounds of the given seconds rather
+# than one per harness (eleven harnesses on two cores: six rounds, not eleven).
+parallel=${TESSALO_FUZZ_JOBS:-$(nproc)}
 for h in "${harnesses[@]}"; do
   while (( $(jobs -rp | wc -l) >= parallel )); do wait -n || true; done
   rm -f "$BUILD/$h.failed"

@@ -52,23 +52,31 @@ else
 fi
 
 JOBS=${TESSALO_JOBS:-$(nproc)}
+# Ninja: one build graph for the whole tree, where recursive make ran each
+# folder's automoc step before that folder's compiles (on 8 cores the whole
+# build took 338 s and 2650 processor-seconds, against 362 s and 2800).
+GENERATOR=Ninja
 # A configured build folder is configured again only when its options
 # changed: the build itself re-runs CMake when a CMakeLists.txt changed.
-OPTIONS="-DCMAKE_BUILD_TYPE=${TESSALO_BUILD_TYPE:-RelWithDebInfo} ${TESSALO_CMAKE_OPTIONS:-}"
+OPTIONS="-G $GENERATOR -DCMAKE_BUILD_TYPE=${TESSALO_BUILD_TYPE:-RelWithDebInfo} ${TESSALO_CMAKE_OPTIONS:-}"
 if [[ -f $BUILD/CMakeCache.txt && $(cat "$BUILD/.setup-options" 2>/dev/null) == "$OPTIONS" ]]; then
   say "the build in $BUILD is configured"
 else
   say "configuring the build in $BUILD"
   rm -f "$BUILD/.setup-options"
+  # CMake keeps a folder's generator: a folder made with another one (an
+  # older checkout's make files) is configured afresh.
+  if [[ -f $BUILD/CMakeCache.txt ]] && ! grep -qx "CMAKE_GENERATOR:INTERNAL=$GENERATOR" "$BUILD/CMakeCache.txt"; then
+    say "$BUILD was made for another build tool: configuring it afresh"
+    rm -rf "$BUILD/CMakeCache.txt" "$BUILD/CMakeFiles"
+  fi
   # shellcheck disable=SC2086 # the options are several words
   cmake -S "$ROOT" -B "$BUILD" $OPTIONS >/dev/null
   printf '%s' "$OPTIONS" >"$BUILD/.setup-options"
 fi
 if (($#)); then
-  # A target that a changed CMakeLists.txt added is unknown to the build
-  # files until CMake runs again, which a build of all does by itself and a
-  # build of named targets does not.
-  [[ -f $BUILD/Makefile ]] && cmake --build "$BUILD" --target cmake_check_build_system >/dev/null
+  # (Ninja runs CMake again first when a CMakeLists.txt changed, also for a
+  # build of named targets, so a target that change added is known.)
   say "building $*"
   cmake --build "$BUILD" -j"$JOBS" --target "$@"
 else

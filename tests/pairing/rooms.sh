@@ -146,6 +146,15 @@ if ((rc != 0)); then
       echo "-- unit ${u^^}: the end of $(basename "$f"):"; tail -n 40 "$f" | sed 's/^/    /'
     done
   done
+  # The whole logs are kept: what went wrong often happened minutes before
+  # the end that is shown.
+  KEPT=$BUILD/test-logs/pairing_rooms-$(date +%Y%m%d-%H%M%S)-$$
+  for u in a b; do
+    mkdir -p "$KEPT/unit-$u"
+    cp -p "${UNIT_VAR[$u]}"/unit/Tessalolog/*.{out,txt} "${UNIT_VAR[$u]}"/unit/config/nuvapilog.txt \
+      "$WORK/unit-$u.out" "$KEPT/unit-$u/" 2>/dev/null || true
+  done
+  echo "-- the units' whole logs are kept in $KEPT"
   fail "tst_pairing_rooms failed (exit status $rc)"
 fi
 echo "PASS"
