@@ -12,7 +12,7 @@
 #
 # TESSALO_CTEST_LOCK: the lock file two runs on one machine take turns on
 # (default /tmp/tessalo-ctest.lock); TESSALO_TEST_JOBS: CTest's processors
-# (default three times this machine's, at least 4).
+# (default twice this machine's, at least 4).
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${TESSALO_BUILD:-$ROOT/build}
@@ -43,12 +43,11 @@ trap cleanup EXIT
 # of this namespace from meeting on those servers' ports.
 LOCK=${TESSALO_CTEST_LOCK:-/tmp/tessalo-ctest.lock}
 # A test asks CTest for the processors it keeps busy (PROCESSORS): the jobs
-# are three times this machine's processors, at least 4. Most of a test's
-# time is waiting on its servers and programs: on 8 cores 16 jobs took the
-# suite from 840 s to 383 s, at a load of about 16; at a load of 30 on 6
-# cores, with 12 jobs, the run took as long as the tests' processors
-# together divided by 12 (1360 s), so the jobs, not the cores, held it.
-JOBS=${TESSALO_TEST_JOBS:-$(( 3 * $(nproc) > 4 ? 3 * $(nproc) : 4 ))}
+# are twice this machine's processors, at least 4 (most of a test's time is
+# waiting on its servers and programs: on 8 cores 16 jobs took the suite
+# from 840 s to 383 s, at a load of about 16; 24 jobs took as long as 16,
+# 874 s against 853 s on an idle machine, whose load then stood at 20).
+JOBS=${TESSALO_TEST_JOBS:-$(( 2 * $(nproc) > 4 ? 2 * $(nproc) : 4 ))}
 cd "$BUILD"
 # CTest starts the longest tests first once it has timed them; a new build
 # folder starts from the times of tests/ctest-costs.txt (name, runs,

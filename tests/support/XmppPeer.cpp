@@ -43,7 +43,16 @@ QXmppConfiguration baseConfiguration()
 XmppPeer::XmppPeer(QObject *pParent)
     : QObject(pParent)
 {
-    mcClock.start();
+}
+
+qint64 XmppPeer::elapsedMs()
+{
+    static const QElapsedTimer s_cClock = []() {
+        QElapsedTimer cClock;
+        cClock.start();
+        return cClock;
+    }();
+    return s_cClock.elapsed();
 }
 
 XmppPeer::~XmppPeer()
@@ -176,7 +185,7 @@ bool XmppPeer::login(const QString &strUser, const QString &strPassword, const Q
                                                     this, [&bRoster]() { bRoster = true; });
     connect(mpClient, &QXmppClient::messageReceived, this, [this](const QXmppMessage &oMessage) {
         mlstReceived.append(oMessage);
-        mlstArrivedMs.append(mcClock.elapsed());
+        mlstArrivedMs.append(elapsedMs());
     });
     QXmppPresence oPresence(QXmppPresence::Available);
     oPresence.setStatusText(strStatus);

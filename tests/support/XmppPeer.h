@@ -30,7 +30,7 @@ public:
         QString strBody;
         QString strFrom;      // bare JID
         QString strFullFrom;  // with the resource
-        qint64 nAtMs;         // since the peer was made
+        qint64 nAtMs;         // on elapsedMs()'s clock
     };
 
     explicit XmppPeer(QObject *pParent = nullptr);
@@ -130,7 +130,9 @@ public:
     // Index of the first such message at or after nFrom, or -1.
     int find(const QString &strSubject, const QString &strBody = QString(), int nFrom = 0) const;
     void clear();
-    qint64 elapsedMs() const { return mcClock.elapsed(); }
+    // Milliseconds on one clock for every peer of the process, so that the
+    // arrivals at two peers compare.
+    static qint64 elapsedMs();
 
 private:
     Received entry(int nIndex) const;
@@ -138,7 +140,6 @@ private:
     QXmppClient *mpClient = nullptr;
     QString mstrUser;
     QList<qint64> mlstArrivedMs;
-    QElapsedTimer mcClock;
 };
 
 #endif
