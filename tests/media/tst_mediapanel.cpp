@@ -47,6 +47,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void init();
+    void cleanup();
     void playTwoFilesAndControl();
     void doubleClickPlaysTheRow();
     void fileGoneBeforePlay();
@@ -105,6 +106,15 @@ void TestMediaPanel::cleanupTestCase()
 void TestMediaPanel::init()
 {
     closeAlerts();
+}
+
+// The display program's own account of a failed step (its output is
+// mostly libvlc's).
+void TestMediaPanel::cleanup()
+{
+    if (!QTest::currentTestFailed())
+        return;
+    qWarning("the end of the display program's log: %s", playerLog().right(4000).constData());
 }
 
 void TestMediaPanel::clickRow(int nRow)
