@@ -94,6 +94,12 @@ up_finished() {
   trap - EXIT INT TERM
   if (( rc != 0 )); then
     log "error: up failed at: $STEP${STEP_LOG:+ (log: $STEP_LOG)}"
+    # The end of that server's log too: a test's or bench's folder, and
+    # the log with it, goes when it ends.
+    if [[ -n $STEP_LOG && -r $STEP_LOG ]]; then
+      log "the end of $STEP_LOG:"
+      tail -n 20 "$STEP_LOG" | sed 's/^/    /' >&2
+    fi
     local i
     for (( i = ${#STARTED[@]} - 1; i >= 0; i-- )); do
       log "stopping ${STARTED[i]}, started by this call"
