@@ -95,8 +95,9 @@ up_finished() {
   if (( rc != 0 )); then
     log "error: up failed at: $STEP${STEP_LOG:+ (log: $STEP_LOG)}"
     # The end of that server's log too: a test's or bench's folder, and
-    # the log with it, goes when it ends.
-    if [[ -n $STEP_LOG && -r $STEP_LOG ]]; then
+    # the log with it, goes when it ends. Only a log: the unit.ini steps
+    # name unit.ini, whose secrets are never shown.
+    if [[ $STEP_LOG == *.log && -r $STEP_LOG ]]; then
       log "the end of $STEP_LOG:"
       tail -n 20 "$STEP_LOG" | sed 's/^/    /' >&2
     fi

@@ -1,7 +1,6 @@
 #ifndef XMPPPEER_H
 #define XMPPPEER_H
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
