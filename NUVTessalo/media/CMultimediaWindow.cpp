@@ -6,6 +6,7 @@
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
 #include "Delegate.h"
+#include "DropData.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -553,7 +554,9 @@ void CMultimediaWindow::dragEnterEvent(QDragEnterEvent *pEvent)
 void CMultimediaWindow::dropEvent(QDropEvent *pEvent)
 {
     QStringList lstPaths;
-    const QList<QUrl> lstUrls = pEvent->mimeData() ? pEvent->mimeData()->urls() : QList<QUrl>();
+    const QList<QUrl> lstUrls = DroppedUrls(pEvent, QStringLiteral("CMWDE"));
+    if (lstUrls.isEmpty())
+        return;
     for (const QUrl &oUrl : lstUrls)
         if (oUrl.isLocalFile())
             lstPaths << oUrl.toLocalFile();

@@ -14,6 +14,7 @@
 #include "CNUVMaster.h"
 #include "CPartCall.h"
 #include "CPrefrences.h"
+#include "DropData.h"
 #include "CSettingAuthentication.h"
 #include "CTransAlertWindow.h"
 #include "CUnitConfig.h"
@@ -475,7 +476,7 @@ void CFeaturesWindow::dropEvent(QDropEvent *pEvent)
                                                     : pmMainWindow->CheckForDesForFileTransfer();
     if (strMode.trimmed().isEmpty())
         return;
-    const QList<QUrl> lstUrls = pEvent->mimeData() ? pEvent->mimeData()->urls() : QList<QUrl>();
+    const QList<QUrl> lstUrls = DroppedUrls(pEvent, QStringLiteral("FWSDROPS"));
     CNUVFunc::WriteLog(QStringLiteral("FWSDROPS"), QStringLiteral("DE"));
     const QString strAdmin = pData->GetT7AdminJid();
     QStringList lstFiles;

@@ -12,6 +12,7 @@
 #include "CAlertBox.h"
 #include "CLogin.h"
 #include "CMainWindow.h"
+#include "DropData.h"
 #include "CNUVMaster.h"
 #include "PanelSupport.h"
 
@@ -145,7 +146,7 @@ void CParticipantWindow::dropEvent(QDropEvent *pEvent)
     if (!resolveTarget(nRow, &strTarget, &strMode))
         return;
     CNUVMaster *pMaster = master();
-    const QList<QUrl> lstUrls = pEvent->mimeData() ? pEvent->mimeData()->urls() : QList<QUrl>();
+    const QList<QUrl> lstUrls = DroppedUrls(pEvent, QStringLiteral("CPWDE"));
     QStringList lstFiles;
     bool bRefused = false;
     for (const QUrl &oUrl : lstUrls) {

@@ -15,6 +15,7 @@
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
 #include "CPartCall.h"
+#include "DropData.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -60,9 +61,11 @@ void CMainWindow::dropEvent(QDropEvent *pEvent)
         return;
     }
 
+    const QList<QUrl> lstUrls = DroppedUrls(pEvent, QStringLiteral("CMWDROP"));
+    if (lstUrls.isEmpty())
+        return;
     mnDropMode = 1;
     mlstDroppedFiles.clear();
-    const QList<QUrl> lstUrls = pEvent->mimeData() ? pEvent->mimeData()->urls() : QList<QUrl>();
     for (const QUrl &oUrl : lstUrls) {
         if (oUrl.scheme() == QLatin1String("file")) {
             const QString strSuffix = QFileInfo(oUrl.toLocalFile()).suffix().toUpper().trimmed();

@@ -8,6 +8,7 @@
 #include "CNUVFunc.h"
 #include "CNUVMaster.h"
 #include "Delegate.h"
+#include "DropData.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -300,7 +301,9 @@ void CPairControlWindow::dropEvent(QDropEvent *pEvent)
     CNUVMaster *pMaster = mpMainWindow ? mpMainWindow->Master() : nullptr;
     QString strDescription;
     QStringList lstFiles;
-    const QList<QUrl> lstUrls = pEvent->mimeData() ? pEvent->mimeData()->urls() : QList<QUrl>();
+    const QList<QUrl> lstUrls = DroppedUrls(pEvent, QStringLiteral("CPCWDE"));
+    if (lstUrls.isEmpty())
+        return;
     for (const QUrl &oUrl : lstUrls) {
         if (oUrl.scheme() == QLatin1String("file")) {
             lstFiles << oUrl.toLocalFile();

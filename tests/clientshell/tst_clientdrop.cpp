@@ -127,7 +127,8 @@ void TestClientDrop::drop(QWidget *pTarget, const QList<QUrl> &lstUrls, const QS
     QVERIFY(oEnter.isAccepted());
     QDropEvent oDrop(cPoint, Qt::CopyAction, &oMime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(mpWindow, &oDrop);
-    QVERIFY(oDrop.isAccepted());
+    // A drop on the buttons that carries no file or link is refused.
+    QCOMPARE(oDrop.isAccepted(), !lstUrls.isEmpty());
 }
 
 QStringList TestClientDrop::newLogLines()

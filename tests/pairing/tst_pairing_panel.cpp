@@ -52,7 +52,7 @@ private slots:
 private:
     QString source(const QString &strName);
     QStringList offersSince(int nFrom) const;
-    void drop(const QPoint &oAt, const QList<QUrl> &lstUrls);
+    void drop(const QPoint &oAt, const QList<QUrl> &lstUrls, bool *pbTaken);
     // Offers that come in after a later marker message: by then every offer
     // the action made has reached the peer (the client sends in order).
     QStringList offersAfter(int nFrom);
@@ -149,7 +149,7 @@ QStringList TstPairingPanel::offersAfter(int nFrom)
     return lstOffers;
 }
 
-void TstPairingPanel::drop(const QPoint &oAt, const QList<QUrl> &lstUrls)
+void TstPairingPanel::drop(const QPoint &oAt, const QList<QUrl> &lstUrls, bool *pbTaken)
 {
     QMimeData oData;
     oData.setUrls(lstUrls);
@@ -159,6 +159,7 @@ void TstPairingPanel::drop(const QPoint &oAt, const QList<QUrl> &lstUrls)
     QVERIFY(oEnter.isAccepted());
     QDropEvent oEvent(oAt, Qt::CopyAction, &oData, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(mpPanel, &oEvent);
+    *pbTaken = oEvent.isAccepted();
 }
 
 void TstPairingPanel::rowClickAsksAndSends_data()
@@ -211,6 +212,8 @@ void TstPairingPanel::drops_data()
     QTest::newRow("file below the rows") << "below" << QStringList{"d5.txt"} << false
                                          << QStringList{"d5.txt=PairOpenSelected|10.0.0.9"};
     QTest::newRow("empty part") << "empty" << QStringList{"d6.txt"} << false << QStringList();
+    // A drop whose data came back empty is refused, so its source knows.
+    QTest::newRow("no data on all units") << "allT7" << QStringList() << false << QStringList();
 }
 
 // The drop position chooses the description; a row asks first (Yes here).
@@ -239,7 +242,9 @@ void TstPairingPanel::drops()
         oAt = QPoint(mpPanel->width() - 3, mpPanel->height() - 2);
     const int nFrom = mpUnit->mlstEvents.size();
     BoxAnswerer oAnswer{QMessageBox::Yes};
-    drop(oAt, lstUrls);
+    bool bTaken = false;
+    drop(oAt, lstUrls, &bTaken);
+    QCOMPARE(bTaken, !lstUrls.isEmpty());
     QCOMPARE(offersAfter(nFrom), sent);
 }
 
