@@ -6,11 +6,13 @@
 # (many connections held open, then a peer that sends and never reads) and
 # prints the server's resident memory and open descriptors before and after,
 # and the slowest answer a legitimate client on the unit (127.0.0.1, a new
-# connection every 50 ms) got while the attacks ran. Then eight addresses
-# (127.0.0.20-27) each try to hold that many connections on each server
-# while a ninth host (127.0.0.90) and a member of the room (the first address
-# of $TESSALO_HOME/config/roompeers.txt, when this machine has it) ask once:
-# it prints what the eight kept, how long the two waited for their answers
+# connection every 50 ms; to the call bridge, which serves the unit's own
+# programs alone, with the unit key of unit.ini) got while the attacks ran.
+# Then eight addresses (127.0.0.20-27) each try to hold that many
+# connections on each server, all at the same time, while a ninth host
+# (127.0.0.90) and a member of the room (the first address of
+# $TESSALO_HOME/config/roompeers.txt, when this machine has it) ask once: it
+# prints what the eight kept, how long the two waited for their answers
 # and the server's memory and descriptors before and after.
 #
 #   ip netns exec NAME bench/server_limits.sh [held connections] [flood MiB]
@@ -20,7 +22,7 @@
 . "$(dirname "$0")/quick.sh"
 cd "$(dirname "$0")/.." || exit 1
 exec /usr/bin/python3 - "${1:-300}" "${2:-$(bench_pick 64 16)}" <<'PY'
-import os, socket, subprocess, sys, threading, time
+import configparser, os, socket, subprocess, sys, threading, time
 
 HELD, FLOOD_MIB = int(sys.argv[1]), int(sys.argv[2])
 PEER = os.path.join(os.getcwd(), "tests/support/hostile_peer.py")
@@ -33,7 +35,23 @@ def pointer_handshake():
     rec = b"<CMD><T>R</T><K>1000</K><X>0</X><Y>0</Y><N>probe</N></CMD>"
     return rec + b"-" * (65 - len(rec))
 
-# port, name, what the legitimate client sends, what its answer holds
+# The room unit's folder, as scripts/room-unit.sh chooses it.
+HOME = os.environ.get("TESSALO_HOME") or os.path.join(os.environ.get("TESSALO_VAR") or os.path.join(os.getcwd(), "var"),
+                                                      "unit")
+
+def unit_key_record():
+    """The key record the unit's own programs open their connections with."""
+    ini = configparser.ConfigParser(interpolation=None, strict=False)
+    try:
+        ini.read(os.path.join(HOME, "config", "unit.ini"))
+        key = ini.get("accounts", "unit_key", fallback="").strip()
+    except (OSError, configparser.Error):
+        key = ""
+    return ("<UnitKey>%s</UnitKey>\n" % key).encode() if key else b""
+
+# port, name, what the legitimate client sends, what its answer holds. The
+# call bridge serves the unit's own programs alone: its legitimate client
+# opens with the unit key (the hostile peers never have it).
 SERVERS = [
     (9982, "NUVApiServer", api_record("Ping"), b"InvalidCommand|Ping"),
     (9984, "NUVPlayer", b"getPlS", b"getPlS|"),
@@ -64,12 +82,12 @@ def fds(pid):
     except OSError:
         return -1
 
-def ask(port, send, expect, source=None):
+def ask(port, send, expect, source=None, first=b""):
     start = time.monotonic()
     try:
         with socket.create_connection(("127.0.0.1", port), timeout=10,
                                       source_address=(source, 0) if source else None) as sock:
-            sock.sendall(send)
+            sock.sendall(first + send)
             got = b""
             while expect not in got:
                 chunk = sock.recv(65536)
@@ -80,16 +98,15 @@ def ask(port, send, expect, source=None):
         return None
     return (time.monotonic() - start) * 1000
 
-def legit_loop(port, send, expect, stop, worst):
+def legit_loop(port, send, expect, stop, worst, first):
     while not stop.is_set():
-        ms = ask(port, send, expect)
+        ms = ask(port, send, expect, first=first)
         worst[0] = max(worst[0], ms if ms is not None else float("inf"))
         time.sleep(0.05)
 
 def room_member():
-    home = os.environ.get("TESSALO_HOME") or "/home/Tessalo"
     try:
-        for line in open(os.path.join(home, "config", "roompeers.txt")):
+        for line in open(os.path.join(HOME, "config", "roompeers.txt")):
             words = line.split()
             if len(words) == 2 and words[0] in ("member", "unit"):
                 return words[1]
@@ -120,17 +137,19 @@ def run_peer(args, keep_s):
 print("%-15s %6s %9s %9s %5s %5s %-14s %-16s %s" % ("server", "pid", "RSS kB", "after", "fds", "after",
                                                      "held", "flood", "slowest legit answer"))
 answered = []
+KEY = unit_key_record()
 for port, name, send, expect in SERVERS:
+    first = KEY if name == "CallBridge" else b""
     pid = listener_pid(port)
     if pid is None:
         print("%-15s not listening on %d" % (name, port))
         continue
-    if ask(port, send, expect) is None:
+    if ask(port, send, expect, first=first) is None:
         print("%-15s does not answer its probe on %d" % (name, port))
         continue
     rss0, fd0 = rss_kb(pid), fds(pid)
     stop, worst = threading.Event(), [0.0]
-    legit = threading.Thread(target=legit_loop, args=(port, send, expect, stop, worst))
+    legit = threading.Thread(target=legit_loop, args=(port, send, expect, stop, worst, first))
     legit.start()
     held = run_peer(["hold", "--port", str(port), "--count", str(HELD)], 3)
     flood = run_peer(["flood", "--port", str(port), "--send", send.hex(), "--bytes", str(FLOOD_MIB << 20)], 1)
@@ -151,7 +170,7 @@ for port, name, send, expect in SERVERS:
     if pid is None or name not in answered:
         continue
     rss0, fd0 = rss_kb(pid), fds(pid)
-    proc = subprocess.Popen(["/usr/bin/python3", PEER, "hold", "--bind", "127.0.0.20", "--addresses", "8",
+    proc = subprocess.Popen(["/usr/bin/python3", PEER, "hold", "--bind", "127.0.0.20", "--addresses", "8", "--at-once",
                              "--port", str(port), "--count", str(HELD)],
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
     proc.stdout.readline()

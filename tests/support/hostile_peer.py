@@ -8,7 +8,8 @@
       not closed), "reset" resets every connection (RST) and prints
       "reset K"; at the end of input the connections are closed.
       --addresses M: N connections from each of M addresses, A and the
-      ones after it (127.0.0.10, 127.0.0.11, ...). --every S: sends HEX
+      ones after it (127.0.0.10, 127.0.0.11, ...), one after the other, or
+      all connecting at the same time with --at-once. --every S: sends HEX
       again on every connection each S seconds.
   hostile_peer.py flood --bind A --port P --send HEX --bytes N
       one connection that never reads (a small receive buffer) sends HEX
@@ -31,6 +32,7 @@ import select
 import socket
 import struct
 import sys
+import threading
 import time
 
 
@@ -99,16 +101,27 @@ def lines(every):
 
 
 def hold(args, payload):
-    socks = []
-    for address in addresses(args.bind, args.addresses):
+    # Each address stops at its first connection the server does not take
+    # (a connect that does not complete within its time-out counts).
+    def connect_all(address, into):
         for _ in range(args.count):
             try:
                 sock = connect(address, args.port)
                 if payload:
                     sock.sendall(payload)
-                socks.append(sock)
+                into.append(sock)
             except OSError:
                 break
+    held = [[] for _ in range(args.addresses)]
+    workers = [threading.Thread(target=connect_all, args=(address, into))
+               for address, into in zip(addresses(args.bind, args.addresses), held)]
+    for worker in workers:
+        worker.start()
+        if not args.at_once:
+            worker.join()
+    for worker in workers:
+        worker.join()
+    socks = [sock for into in held for sock in into]
     say("held %d" % len(socks))
     for line in lines(args.every):
         if line is None:
@@ -208,6 +221,7 @@ def main():
     parser.add_argument("--repeat", type=int, default=0)
     parser.add_argument("--piece", type=int, default=0, help="ask: send in pieces of this many bytes")
     parser.add_argument("--addresses", type=int, default=1, help="hold: --count connections from each of so many addresses")
+    parser.add_argument("--at-once", action="store_true", help="hold: the addresses connect at the same time")
     parser.add_argument("--every", type=float, default=0, help="hold: seconds between sending --send again")
     args = parser.parse_args()
     payload = bytes.fromhex(args.send) + bytes.fromhex(args.then) * args.repeat
