@@ -2,7 +2,8 @@
 # Installs what the room unit needs from Debian's packages and builds into
 # build/ (programs in build/bin). With target names, only those are built
 # (scripts/room-unit.sh builds the programs it starts); without, everything,
-# tests included. A second run only rebuilds what changed.
+# tests included; with --packages, nothing (the packages only). A second run
+# only rebuilds what changed.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${TESSALO_BUILD:-$ROOT/build}
@@ -50,6 +51,7 @@ if ((${#missing[@]})); then
 else
   say "the ${#PKGS[@]} Debian packages are installed"
 fi
+[[ ${1:-} == --packages ]] && exit 0
 
 JOBS=${TESSALO_JOBS:-$(nproc)}
 # Ninja: one build graph for the whole tree, where recursive make ran each

@@ -27,15 +27,32 @@ if [[ ${1:-} == --sanitize ]]; then
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fi
 
-"$ROOT/scripts/setup.sh"
+"$ROOT/scripts/setup.sh" --packages
 
 started=0
 status=$("$ROOT/scripts/services.sh" status)
 [[ $status == *"ejabberd: running"* ]] || started=1
-cleanup() { if ((started)); then "$ROOT/scripts/services.sh" down || true; fi; }
+SERVERS_PID=""
+cleanup() {
+  [[ -z $SERVERS_PID ]] || wait "$SERVERS_PID" 2>/dev/null || true
+  if ((started)); then "$ROOT/scripts/services.sh" down || true; fi
+}
 trap cleanup EXIT
-# The two-unit pairing test needs the XMPP server of a second unit.
-"$ROOT/scripts/services.sh" up --second-host
+# The servers need no build: they come up while it runs (on a busy machine
+# each takes a minute or more). The two-unit pairing test needs the XMPP
+# server of a second unit; the tests in namespaces of their own copy the
+# servers' folder that own_netns.sh --prepare makes.
+mkdir -p "$BUILD"
+SERVERS_LOG=$BUILD/servers-up.log
+{ "$ROOT/scripts/services.sh" up --second-host \
+    && TESSALO_BIN_DIR=$BUILD/bin bash "$ROOT/tests/support/own_netns.sh" --prepare; } >"$SERVERS_LOG" 2>&1 &
+SERVERS_PID=$!
+"$ROOT/scripts/setup.sh"
+rc=0
+wait "$SERVERS_PID" || rc=$?
+SERVERS_PID=""
+cat "$SERVERS_LOG"
+((rc == 0)) || { echo "test: the servers did not come up (above)" >&2; exit "$rc"; }
 
 # Tests that bind or dial the programs' fixed ports run each in a network
 # namespace of its own with servers of its own (tests/support/own_netns.sh);

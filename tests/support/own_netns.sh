@@ -10,14 +10,20 @@
 #
 # Without root or ip netns, COMMAND runs here with the servers of this
 # namespace, one such test at a time ($TESSALO_CTEST_LOCK.ports).
+#
+# own_netns.sh --prepare: only makes the servers' folder the namespaces copy
+# (below), when it is missing, so that the first tests do not wait for it.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-NAME=${1:?usage: own_netns.sh NAME COMMAND...}
+NAME=${1:?usage: own_netns.sh NAME COMMAND... | --prepare}
 shift
+PREPARE=0
+[[ $NAME == --prepare ]] && PREPARE=1
 [[ ${1:-} == -- ]] && shift
-(($#)) || { echo "own_netns: no command" >&2; exit 2; }
+(($#)) || ((PREPARE)) || { echo "own_netns: no command" >&2; exit 2; }
 
 if [[ $(id -u) -ne 0 ]] || ! command -v ip >/dev/null 2>&1; then
+  ((PREPARE)) && exit 0
   exec flock "${TESSALO_CTEST_LOCK:-/tmp/tessalo-ctest.lock}.ports" "$@"
 fi
 
@@ -58,8 +64,10 @@ for old in $(ip netns list 2>/dev/null | awk '{print $1}' | grep -E '^tessalo-.+
   ip netns del "$old" 2>/dev/null || true
 done
 
-ip netns add "$NS"
-ip netns exec "$NS" ip link set lo up
+if ((!PREPARE)); then
+  ip netns add "$NS"
+  ip netns exec "$NS" ip link set lo up
+fi
 
 # The servers' folder is made once per build (services.sh up, then down, in
 # a namespace of its own) and copied for each test: a kept folder comes up
@@ -86,8 +94,12 @@ KEY=$(cat "$ROOT"/scripts/* "$ROOT"/db/* 2>/dev/null | sha1sum | cut -c1-16)
     ((rc == 0)) || { sed 's/^/    /' "$TEMPLATES/$KEY/services.out"; exit 1; }
     touch "$TEMPLATES/$KEY/ready"
   fi
-  cp -a "$TEMPLATES/$KEY/var" "$VAR"
-) 8>"$TEMPLATES.lock" || echo "own_netns: no servers' folder to copy (above): $NS makes its own"
+  ((PREPARE)) || cp -a "$TEMPLATES/$KEY/var" "$VAR"
+) 8>"$TEMPLATES.lock" || {
+  ((PREPARE)) && { echo "own_netns: the servers' folder could not be made (above)"; exit 1; }
+  echo "own_netns: no servers' folder to copy (above): $NS makes its own"
+}
+((PREPARE)) && { echo "own_netns: the servers' folder is ready ($((SECONDS - start)) s)"; exit 0; }
 if ! ip netns exec "$NS" env TESSALO_VAR="$VAR" "$ROOT/scripts/services.sh" up --second-host \
      >"$WORK/services.out" 2>&1; then
   sed 's/^/    /' "$WORK/services.out"
