@@ -55,7 +55,17 @@ ip netns exec "$NS" env TESSALO_VAR="$VAR" TESSALO_BUILD="$BUILD" ROOM_SOUND_FIL
   "$ROOT/scripts/room-scenario.sh" \
   >"$WORK/scenario.out" 2>&1 || rc=$?
 sed 's/^/    /' "$WORK/scenario.out"
-(( rc == 0 )) || { show_out; fail "the scenario failed (exit status $rc)"; }
+if (( rc != 0 )); then
+  show_out
+  # The unit's whole logs are kept (what the room display's programs said
+  # while a step waited is not in the lines shown).
+  KEPT=$BUILD/test-logs/roomscenario-$(date +%Y%m%d-%H%M%S)-$$
+  mkdir -p "$KEPT"
+  cp -p "$VAR"/unit/Tessalolog/*.{out,txt} "$VAR"/unit/config/nuvapilog.txt "$OUT" "$WORK/scenario.out" "$KEPT/" \
+    2>/dev/null || true
+  echo "-- the unit's whole logs are kept in $KEPT"
+  fail "the scenario failed (exit status $rc)"
+fi
 [[ $(head -n1 "$CONF/ShareDirPath.txt") == "$VAR/unit/TessaloData" ]] || fail "the first start did not name the share folder in the data folder"
 [[ ! -e $CONF/chkPresentationMode.txt ]] || fail "the scenario did not put the room's presentation mode back"
 grep -q "room-scenario: NUVPlayer is back" "$WORK/scenario.out" || fail "the scenario did not restart NUVPlayer for the presentation mode"
