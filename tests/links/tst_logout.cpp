@@ -9,6 +9,7 @@
 #include "CParticipantWindow.h"
 #include "CUnitConfig.h"
 #include "LinksSupport.h"
+#include "PresentSupport.h"
 #include "TestEnv.h"
 #include "XmppPeer.h"
 
@@ -225,18 +226,6 @@ void TestLogout::errorLogoutSendsStopButNoPresence()
     logIn(nConnections);
 }
 
-// True while process nPid runs the program named pszName. The name alone
-// would also find a receiver of another test: the processes of this machine
-// are seen from every network namespace.
-static bool runsAs(int nPid, const char *pszName)
-{
-    QFile oCmdline(QStringLiteral("/proc/%1/cmdline").arg(nPid));
-    if (!oCmdline.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray baProgram = oCmdline.readAll().split('\0').value(0);
-    return !baProgram.isEmpty() && baProgram.mid(baProgram.lastIndexOf('/') + 1) == pszName;
-}
-
 QStringList TestLogout::killed() const
 {
     return QString::fromUtf8(mpEnv->readFile(QStringLiteral("killall.rec"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -271,7 +260,7 @@ void TestLogout::reloginAfterErrorIsWhole()
     QTRY_VERIFY(mpEngine->children().isEmpty());
     QVERIFY(!mpEngine->mpLaunchProcess && !mpEngine->mpStreamProcess && mpEngine->mmapReceivers.isEmpty());
     // Its receiver ended with it; the unit's viewer was left alone.
-    QTRY_VERIFY(!runsAs(nFirstReceiver, "7001.exe"));
+    QTRY_VERIFY(!Procs::isRunning(nFirstReceiver));
     for (const QString &strLine : killed())
         QVERIFY2(!strLine.contains(QLatin1String("NUVViewer")) && !strLine.contains(QLatin1String("Stream")),
                  qPrintable(strLine));
@@ -302,7 +291,7 @@ void TestLogout::reloginAfterErrorIsWhole()
     // The presenter leaves: its receiver ends and the viewer closes what it shows.
     mpEngine->ForceShutdownUserDisplay(QStringLiteral("bob"), QStringLiteral("second@127.0.0.1"));
     QTRY_VERIFY_WITH_TIMEOUT(mbaViewerOut.contains("presentation(s) of bob"), 10000);
-    QTRY_VERIFY(!runsAs(nSecondReceiver, "7001.exe"));
+    QTRY_VERIFY(!Procs::isRunning(nSecondReceiver));
     QVERIFY(!mpEngine->mmapAudioPorts.contains(QStringLiteral("second@127.0.0.1")));
     mpEngine->SendPresenceAtlogOut(1);
     QTRY_VERIFY(!mpWindow->mwidgetLogin->isHidden());
