@@ -53,7 +53,17 @@ else
 fi
 [[ ${1:-} == --packages ]] && exit 0
 
-JOBS=${TESSALO_JOBS:-$(nproc)}
+# Twice as many compiles as processors: on a machine that other work keeps
+# busy, each runnable process gets an even share of the processors, so the
+# build's share grows with its jobs (on an idle machine the extra jobs only
+# wait their turn). At most one job per 500 MB of free memory: a compile
+# takes up to about 350 MB.
+cpus=$(nproc)
+mem_jobs=$(awk '/^MemAvailable:/ { print int($2 / 512000) }' /proc/meminfo 2>/dev/null || echo 0)
+JOBS=$((2 * cpus))
+((mem_jobs >= JOBS || mem_jobs == 0)) || JOBS=$mem_jobs
+((JOBS >= cpus)) || JOBS=$cpus
+JOBS=${TESSALO_JOBS:-$JOBS}
 # Ninja: one build graph for the whole tree, where recursive make ran each
 # folder's automoc step before that folder's compiles (on 8 cores the whole
 # build took 338 s and 2650 processor-seconds, against 362 s and 2800).
