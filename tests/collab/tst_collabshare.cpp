@@ -86,6 +86,9 @@ private:
     void viewerSays(const QString &strSubject, const QString &strAddress);
     // The participant's screen shows the pattern: green left, blue right.
     bool participantShowsThePattern() const;
+    // What the unit's presenting program said: the client keeps it unread,
+    // and a picture that does not come needs it.
+    QByteArray presenterSaid() const;
 
     TestEnv *mpEnv;
     TestEnv *mpParticipant = nullptr;
@@ -166,6 +169,17 @@ bool TstCollabShare::participantShowsThePattern() const
         && near(CollabXWindow::screenPixel(strDisplay, QPoint(448, 240)), 0x0000ff);
 }
 
+QByteArray TstCollabShare::presenterSaid() const
+{
+    QProcess *pProcess = mpMaster->mpPresentationProcess;
+    if (!pProcess)
+        return QByteArrayLiteral("(no presentation program)");
+    QByteArray baSaid = pProcess->readAllStandardOutput() + pProcess->readAllStandardError();
+    if (pProcess->state() == QProcess::NotRunning)
+        baSaid += "(it ended with " + QByteArray::number(pProcess->exitCode()) + ")";
+    return baSaid;
+}
+
 void TstCollabShare::viewerShowsTheRoomDisplay_data()
 {
     QTest::addColumn<int>("version");
@@ -200,7 +214,7 @@ void TstCollabShare::viewerShowsTheRoomDisplay()
         QVERIFY(mpMaster->mpPresentationProcess);
         QVERIFY(!mpMaster->mbPresenting);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(participantShowsThePattern(), 45000);
+    QTRY_VERIFY2_WITH_TIMEOUT(participantShowsThePattern(), presenterSaid().constData(), 45000);
 
     // The end of the share ends the picture: the unit's server goes and the
     // viewer of a newer unit, whose stream it was, ends with it.
